@@ -1,0 +1,3 @@
+#include "frmEarth_Main.h"
+
+TfrmEarthMain::TfrmEarthMain(QWidget* parent) : TfrmEarthBase(parent) {}
