@@ -1,0 +1,684 @@
+#include "platform/core/IniFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h> // fsync
+
+namespace fs = std::filesystem;
+
+namespace gv {
+
+IniFileError::IniFileError(const std::string& action, std::string path, std::string reason)
+    : std::runtime_error(action + " \"" + path + "\": " + reason), path_(std::move(path)),
+      reason_(std::move(reason))
+{
+}
+
+namespace {
+
+const char* const kCannotWrite = "Cannot write the settings file";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string trim(const std::string& s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool isValidUtf8(const std::string& s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int len;
+        std::uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252 to UTF-8; the five unassigned bytes map to the C1 controls
+// of the same number, as Windows itself converts them.
+std::string windows1252ToUtf8(const std::string& s)
+{
+    static const std::uint16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80 && c < 0xA0)
+            appendUtf8(out, high[c - 0x80]);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+bool hasLineBreak(const std::string& s)
+{
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+void checkName(const std::string& name, const char* what)
+{
+    if (name.empty() || trim(name) != name || hasLineBreak(name))
+        throw std::invalid_argument(std::string("Invalid settings ") + what + " name \"" + name +
+                                    "\": it must be one line of text without leading or trailing blanks.");
+}
+
+void checkKey(const std::string& key)
+{
+    checkName(key, "key");
+    if (key.find('=') != std::string::npos || key.front() == '[' || key.front() == ';')
+        throw std::invalid_argument("Invalid settings key name \"" + key +
+                                    "\": it must not contain \"=\" or begin with \"[\" or \";\".");
+}
+
+bool needsQuotes(const std::string& v)
+{
+    if (v.empty())
+        return false;
+    if (isBlank(v.front()) || isBlank(v.back()))
+        return true;
+    return v.size() >= 2 && v.front() == '"' && v.back() == '"';
+}
+
+std::string unquote(const std::string& v)
+{
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// Whole-text integer parse: optional sign, decimal or "0x"/"$" hexadecimal.
+bool parseInteger(const std::string& text, long long& out)
+{
+    std::string s = trim(text);
+    if (s.empty())
+        return false;
+    bool negative = false;
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') {
+        negative = s[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (s.compare(i, 2, "0x") == 0 || s.compare(i, 2, "0X") == 0) {
+        base = 16;
+        i += 2;
+    } else if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    }
+    if (i >= s.size())
+        return false;
+    unsigned long long mag = 0;
+    const char* first = s.data() + i;
+    const char* last = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(first, last, mag, base);
+    if (ec != std::errc() || ptr != last)
+        return false;
+    if (mag > static_cast<unsigned long long>(LLONG_MAX))
+        return false;
+    out = negative ? -static_cast<long long>(mag) : static_cast<long long>(mag);
+    return true;
+}
+
+bool parseDouble(std::string s, double& out)
+{
+    s = trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.erase(0, 1);
+    if (s.empty())
+        return false;
+    auto attempt = [&out](const std::string& t) {
+        double v = 0;
+        auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || ptr != t.data() + t.size())
+            return false;
+        out = v;
+        return true;
+    };
+    if (attempt(s))
+        return true;
+    if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1) {
+        std::replace(s.begin(), s.end(), ',', '.');
+        return attempt(s);
+    }
+    return false;
+}
+
+fs::path canonicalFor(const std::string& path)
+{
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(path), ec);
+    if (ec)
+        abs = fs::path(path);
+    fs::path canon = fs::weakly_canonical(abs, ec);
+    if (ec)
+        return abs.lexically_normal();
+    return canon;
+}
+
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::weak_ptr<IniFile>>& registry()
+{
+    static std::map<std::string, std::weak_ptr<IniFile>> r;
+    return r;
+}
+
+std::string errnoText(int err)
+{
+    return std::error_code(err, std::generic_category()).message();
+}
+
+// Writes content to path through a temporary file in the same folder.
+void writeAtomically(const fs::path& path, const std::string& content)
+{
+    const std::string shown = path.string();
+    std::error_code ec;
+    const fs::path dir = path.parent_path();
+    if (!dir.empty() && !fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec)
+            throw IniFileError(kCannotWrite, shown, "cannot create the folder: " + ec.message());
+    }
+    if (fs::is_directory(path, ec))
+        throw IniFileError(kCannotWrite, shown, "a folder of that name is in the way");
+
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    FILE* f = nullptr;
+    fs::path temp;
+    for (int attempt = 0; attempt < 16 && !f; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+        temp = path;
+        temp += suffix;
+        errno = 0;
+        f = std::fopen(temp.c_str(), "wbx");
+        if (!f && errno != EEXIST)
+            break;
+    }
+    if (!f)
+        throw IniFileError(kCannotWrite, shown, errnoText(errno ? errno : EIO));
+
+    auto fail = [&](int err) {
+        if (f)
+            std::fclose(f);
+        std::error_code ignore;
+        fs::remove(temp, ignore);
+        throw IniFileError(kCannotWrite, shown, errnoText(err ? err : EIO));
+    };
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f) != content.size())
+        fail(errno);
+    if (std::fflush(f) != 0)
+        fail(errno);
+    if (::fsync(::fileno(f)) != 0 && errno != EINVAL)
+        fail(errno);
+    FILE* closing = f;
+    f = nullptr;
+    if (std::fclose(closing) != 0)
+        fail(errno);
+
+    // Keep the permissions of the file being replaced.
+    auto st = fs::status(path, ec);
+    if (!ec && fs::exists(st))
+        fs::permissions(temp, st.permissions(), ec);
+
+    fs::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignore;
+        fs::remove(temp, ignore);
+        throw IniFileError(kCannotWrite, shown, ec.message());
+    }
+}
+
+} // namespace
+
+std::shared_ptr<IniFile> IniFile::open(const std::string& path)
+{
+    if (path.empty())
+        throw std::invalid_argument("No settings file named.");
+    const std::string key = canonicalFor(path).string();
+    std::lock_guard lock(registryMutex());
+    auto& reg = registry();
+    for (auto it = reg.begin(); it != reg.end();)
+        it = it->second.expired() ? reg.erase(it) : std::next(it);
+    if (auto it = reg.find(key); it != reg.end())
+        if (auto existing = it->second.lock())
+            return existing;
+    std::shared_ptr<IniFile> ini(new IniFile(key));
+    ini->load();
+    reg[key] = ini;
+    return ini;
+}
+
+IniFile::IniFile(std::string canonicalPath) : path_(std::move(canonicalPath)) {}
+
+IniFile::~IniFile()
+{
+    if (unsaved_) {
+        try {
+            save();
+        } catch (...) {
+            // Reported when the write first failed.
+        }
+    }
+}
+
+void IniFile::load()
+{
+    std::error_code ec;
+    const fs::path p(path_);
+    auto st = fs::status(p, ec);
+    if (ec || !fs::exists(st))
+        return; // a missing file reads as empty
+    if (fs::is_directory(st))
+        throw IniFileError("Cannot read the settings file", path_, "it is a folder");
+    std::ifstream in(p, std::ios::binary);
+    if (!in)
+        throw IniFileError("Cannot read the settings file", path_, errnoText(errno ? errno : EIO));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad())
+        throw IniFileError("Cannot read the settings file", path_, errnoText(errno ? errno : EIO));
+    parse(buf.str());
+}
+
+void IniFile::parse(const std::string& raw)
+{
+    std::string content = raw;
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        content.erase(0, 3);
+    if (!isValidUtf8(content))
+        content = windows1252ToUtf8(content);
+
+    Section* current = nullptr;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t nl = content.find('\n', pos);
+        std::string line = content.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? content.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+
+        const std::string t = trim(line);
+        if (!t.empty() && t.front() == '[') {
+            std::size_t close = t.rfind(']');
+            std::string name = trim(close == std::string::npos || close == 0 ? t.substr(1) : t.substr(1, close - 1));
+            current = findSection(name);
+            if (!current) {
+                sections_.push_back(Section{name, {}});
+                current = &sections_.back();
+            }
+            continue;
+        }
+        Entry e;
+        std::size_t eq = t.find('=');
+        if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string::npos && eq > 0) {
+            e.key = trim(t.substr(0, eq));
+            e.value = unquote(trim(t.substr(eq + 1)));
+            e.isValue = true;
+            if (current && findEntry(*current, e.key))
+                continue; // the first of a repeated key counts
+        } else {
+            e.value = line;
+        }
+        if (current)
+            current->entries.push_back(std::move(e));
+        else
+            preamble_.push_back(e.isValue ? e.key + "=" + e.value : line);
+    }
+    // Blank lines at the end of a section are written again by textLocked().
+    for (auto& s : sections_)
+        while (!s.entries.empty() && !s.entries.back().isValue && trim(s.entries.back().value).empty())
+            s.entries.pop_back();
+    while (!preamble_.empty() && trim(preamble_.back()).empty())
+        preamble_.pop_back();
+}
+
+IniFile::Section* IniFile::findSection(const std::string& name)
+{
+    for (auto& s : sections_)
+        if (equalNoCase(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::findSection(const std::string& name) const
+{
+    for (const auto& s : sections_)
+        if (equalNoCase(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+IniFile::Entry* IniFile::findEntry(Section& s, const std::string& key)
+{
+    for (auto& e : s.entries)
+        if (e.isValue && equalNoCase(e.key, key))
+            return &e;
+    return nullptr;
+}
+
+const IniFile::Entry* IniFile::findEntry(const Section& s, const std::string& key)
+{
+    for (const auto& e : s.entries)
+        if (e.isValue && equalNoCase(e.key, key))
+            return &e;
+    return nullptr;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const
+{
+    std::lock_guard lock(mutex_);
+    const Section* s = findSection(section);
+    if (!s)
+        return defaultValue;
+    const Entry* e = findEntry(*s, key);
+    return e ? e->value : defaultValue;
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const
+{
+    long long v = 0;
+    if (!parseInteger(ReadString(section, key), v) || v < INT_MIN || v > INT_MAX)
+        return defaultValue;
+    return static_cast<int>(v);
+}
+
+double IniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const
+{
+    double v = 0;
+    return parseDouble(ReadString(section, key), v) ? v : defaultValue;
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const
+{
+    const std::string text = trim(ReadString(section, key));
+    long long v = 0;
+    if (parseInteger(text, v))
+        return v != 0;
+    static const char* const yes[] = {"true", "yes", "on"};
+    static const char* const no[] = {"false", "no", "off"};
+    for (const char* w : yes)
+        if (equalNoCase(text, w))
+            return true;
+    for (const char* w : no)
+        if (equalNoCase(text, w))
+            return false;
+    return defaultValue;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    checkName(section, "section");
+    checkKey(key);
+    if (hasLineBreak(value))
+        throw std::invalid_argument("The value of settings key \"" + key + "\" must be one line of text.");
+    std::lock_guard lock(mutex_);
+    Section* s = findSection(section);
+    if (!s) {
+        sections_.push_back(Section{section, {}});
+        s = &sections_.back();
+    }
+    if (Entry* e = findEntry(*s, key)) {
+        if (e->value == value && !unsaved_)
+            return; // the file holds it already
+        e->value = value;
+    } else {
+        s->entries.push_back(Entry{key, value, true});
+    }
+    save();
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteFloat(const std::string& section, const std::string& key, double value)
+{
+    WriteString(section, key, formatFloat(value));
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::formatFloat(double value)
+{
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+}
+
+bool IniFile::SectionExists(const std::string& section) const
+{
+    std::lock_guard lock(mutex_);
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::ValueExists(const std::string& section, const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const Section* s = findSection(section);
+    return s && findEntry(*s, key);
+}
+
+std::vector<std::string> IniFile::ReadSections() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& s : sections_)
+        out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string> IniFile::ReadSection(const std::string& section) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    if (const Section* s = findSection(section))
+        for (const auto& e : s->entries)
+            if (e.isValue)
+                out.push_back(e.key);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(const std::string& section) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, std::string>> out;
+    if (const Section* s = findSection(section))
+        for (const auto& e : s->entries)
+            if (e.isValue)
+                out.emplace_back(e.key, e.value);
+    return out;
+}
+
+void IniFile::EraseSection(const std::string& section)
+{
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(sections_.begin(), sections_.end(),
+                           [&](const Section& s) { return equalNoCase(s.name, section); });
+    if (it == sections_.end())
+        return;
+    sections_.erase(it);
+    save();
+}
+
+void IniFile::DeleteKey(const std::string& section, const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    Section* s = findSection(section);
+    if (!s)
+        return;
+    auto it = std::find_if(s->entries.begin(), s->entries.end(),
+                           [&](const Entry& e) { return e.isValue && equalNoCase(e.key, key); });
+    if (it == s->entries.end())
+        return;
+    s->entries.erase(it);
+    save();
+}
+
+void IniFile::create()
+{
+    std::lock_guard lock(mutex_);
+    std::error_code ec;
+    if (!fs::exists(fs::path(path_), ec) || unsaved_)
+        save();
+}
+
+void IniFile::flush()
+{
+    std::lock_guard lock(mutex_);
+    if (unsaved_)
+        save();
+}
+
+bool IniFile::hasUnsavedChanges() const
+{
+    std::lock_guard lock(mutex_);
+    return unsaved_;
+}
+
+std::string IniFile::text() const
+{
+    std::lock_guard lock(mutex_);
+    return textLocked();
+}
+
+std::string IniFile::textLocked() const
+{
+    std::string out;
+    for (const auto& l : preamble_) {
+        out += l;
+        out += "\r\n";
+    }
+    if (!preamble_.empty() && !sections_.empty())
+        out += "\r\n";
+    bool first = true;
+    for (const auto& s : sections_) {
+        if (!first)
+            out += "\r\n";
+        first = false;
+        out += '[';
+        out += s.name;
+        out += "]\r\n";
+        for (const auto& e : s.entries) {
+            if (e.isValue) {
+                out += e.key;
+                out += '=';
+                if (needsQuotes(e.value)) {
+                    out += '"';
+                    out += e.value;
+                    out += '"';
+                } else {
+                    out += e.value;
+                }
+            } else {
+                out += e.value;
+            }
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+void IniFile::save()
+{
+    try {
+        writeAtomically(fs::path(path_), textLocked());
+        unsaved_ = false;
+    } catch (...) {
+        unsaved_ = true;
+        throw;
+    }
+}
+
+} // namespace gv
