@@ -1,0 +1,437 @@
+#include "dialogframework/dlg_Busy.h"
+
+#include "dialogframework/dlg_Base.h"
+#include "platform/core/IUserInterface.h"
+#include "platform/ui/UiServices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFormWidth = 396;
+constexpr int kFormHeight = 225; // with the cancel panel
+
+QPixmap hourGlass()
+{
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(QColor(0xF0, 0xE0, 0xB0));
+    QPainterPath glass;
+    glass.moveTo(16, 6);
+    glass.lineTo(48, 6);
+    glass.lineTo(34, 32);
+    glass.lineTo(48, 58);
+    glass.lineTo(16, 58);
+    glass.lineTo(30, 32);
+    glass.closeSubpath();
+    p.drawPath(glass);
+    p.setBrush(QColor(0xC0, 0x90, 0x40));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(QPolygonF({QPointF(22, 56), QPointF(42, 56), QPointF(32, 44)}));
+    p.setPen(QPen(Qt::black, 4));
+    p.drawLine(12, 4, 52, 4);
+    p.drawLine(12, 60, 52, 60);
+    return pm;
+}
+
+QWidget* mainWindow(QWidget* preferred)
+{
+    if (preferred)
+        return preferred->window();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ TdlgBusy
+
+TdlgBusy::TdlgBusy(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("dlgBusy"));
+    setWindowTitle(QStringLiteral("Calculating"));
+    setModal(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(0);
+
+    auto* panel3 = new QFrame(this);
+    panel3->setFrameShape(QFrame::Panel);
+    panel3->setFrameShadow(QFrame::Sunken);
+    auto* inner = new QVBoxLayout(panel3);
+    inner->setContentsMargins(10, 10, 10, 10);
+    inner->setSpacing(0);
+
+    auto* panel4 = new QWidget(panel3);
+    panel4->setFixedHeight(82);
+    auto* top = new QHBoxLayout(panel4);
+    top->setContentsMargins(9, 6, 0, 0);
+    auto* image = new QLabel(panel4);
+    image->setObjectName(QStringLiteral("ImageHourGlass"));
+    image->setPixmap(hourGlass());
+    image->setFixedSize(64, 64);
+    Label1 = new QLabel(QStringLiteral("Please wait."), panel4);
+    Label1->setAlignment(Qt::AlignCenter);
+    top->addWidget(image, 0, Qt::AlignTop);
+    top->addWidget(Label1, 1);
+    inner->addWidget(panel4);
+
+    Label3 = new QLabel(panel3);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setWordWrap(true);
+    Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    inner->addWidget(Label3, 1);
+
+    Panel1 = new QFrame(panel3);
+    Panel1->setFixedHeight(17);
+    auto* gaugeLayout = new QHBoxLayout(Panel1);
+    gaugeLayout->setContentsMargins(0, 0, 0, 0);
+    Gauge1 = new QProgressBar(Panel1);
+    Gauge1->setTextVisible(false);
+    Gauge1->setRange(0, 1);
+    Gauge1->setValue(0);
+    QPalette pal = Gauge1->palette();
+    pal.setColor(QPalette::Highlight, QColor(0, 0, 0x80));
+    Gauge1->setPalette(pal);
+    gaugeLayout->addWidget(Gauge1);
+    Panel1->hide();
+    inner->addWidget(Panel1);
+    outer->addWidget(panel3, 1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setFixedHeight(kCancelPanelHeight);
+    auto* bottom = new QHBoxLayout(Panel2);
+    bottom->setContentsMargins(0, 4, 0, 4);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), Panel2);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setFixedSize(81, 41);
+    btnCancel->setAutoDefault(false);
+    lblCancel = new QLabel(QStringLiteral("Cancelling. Please be patient."), Panel2);
+    lblCancel->setObjectName(QStringLiteral("lblCancel"));
+    lblCancel->setWordWrap(true);
+    lblCancel->setFixedSize(115, 32);
+    lblCancel->setStyleSheet(QStringLiteral("color: red;"));
+    lblCancel->hide();
+    bottom->addStretch();
+    bottom->addWidget(btnCancel);
+    bottom->addWidget(lblCancel);
+    bottom->addStretch();
+    outer->addWidget(Panel2);
+    connect(btnCancel, &QPushButton::clicked, this, &TdlgBusy::btnCancelClick);
+
+    setFixedSize(kFormWidth, kFormHeight);
+}
+
+TdlgBusy::~TdlgBusy() = default;
+
+void TdlgBusy::letEventsRun()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TdlgBusy::setCancelVisible(bool v)
+{
+    if (v != fCancelVisible) {
+        fCancelVisible = v;
+        Panel2->setVisible(v);
+        const int h = height() + (v ? kCancelPanelHeight : -kCancelPanelHeight);
+        setFixedSize(width(), h);
+    }
+    lblCancel->hide();
+    btnCancel->show();
+}
+
+void TdlgBusy::setProgress(int v)
+{
+    if (v == fProgress)
+        return;
+    fProgress = v;
+    Gauge1->setValue(std::clamp(v, Gauge1->minimum(), Gauge1->maximum()));
+    letEventsRun();
+    if (fUseTimer) {
+        QEventLoop wait;
+        QTimer::singleShot(500, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}
+
+void TdlgBusy::setProgressMax(int v)
+{
+    if (v == fProgressMax)
+        return;
+    fProgressMax = v;
+    // A zero range would make the bar an endless "busy" animation.
+    Gauge1->setRange(0, std::max(v, 1));
+    Gauge1->setValue(std::clamp(fProgress, 0, std::max(v, 1)));
+}
+
+bool TdlgBusy::ProgressVisible() const
+{
+    return !Panel1->isHidden();
+}
+
+void TdlgBusy::setProgressVisible(bool v)
+{
+    Panel1->setVisible(v);
+}
+
+QString TdlgBusy::StatusMessage() const
+{
+    return Label3->text();
+}
+
+void TdlgBusy::setStatusMessage(const QString& text)
+{
+    Label3->setText(text);
+    letEventsRun();
+}
+
+void TdlgBusy::setStayOnTop(bool v)
+{
+    if (v == bool(windowFlags() & Qt::WindowStaysOnTopHint))
+        return;
+    setWindowFlag(Qt::WindowStaysOnTopHint, v);
+}
+
+void TdlgBusy::Initialize()
+{
+    QRect area;
+    QWidget* main = fScreenCenter ? nullptr : mainWindow(parentWidget());
+    if (main)
+        area = main->frameGeometry();
+    else if (const QScreen* s = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        area = s->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    fExecuting = false;
+    fStarted = false;
+    fCancelPressed = false;
+    fFailure.clear();
+    Label3->clear();
+}
+
+void TdlgBusy::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    lblCancel->setVisible(fCancelPressed && fCancelVisible);
+    // The operation begins only once the window is on screen.
+    if (!fStarted && !fExecuting) {
+        fStarted = true;
+        QMetaObject::invokeMethod(this, &TdlgBusy::startOperation, Qt::QueuedConnection);
+    }
+}
+
+void TdlgBusy::startOperation()
+{
+    if (!fOperation || fExecuting) {
+        done(mrAbort);
+        return;
+    }
+    fExecuting = true;
+    int result = mrOk;
+    try {
+        fOperation();
+    } catch (const std::exception& e) {
+        fCancelPressed = true;
+        fFailure = QString::fromStdString(e.what());
+        result = mrAbort;
+    } catch (...) {
+        fCancelPressed = true;
+        fFailure = QStringLiteral("Unknown error.");
+        result = mrAbort;
+    }
+    fExecuting = false;
+    done(result);
+}
+
+void TdlgBusy::btnCancelClick()
+{
+    fCancelPressed = true;
+    btnCancel->hide();
+    lblCancel->show();
+    letEventsRun();
+}
+
+void TdlgBusy::reject()
+{
+    // Esc presses Cancel when there is one; the window itself only closes
+    // when the operation ends.
+    if (fCancelVisible && btnCancel->isVisible() && btnCancel->isEnabled())
+        btnCancelClick();
+}
+
+void TdlgBusy::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+// --------------------------------------------------------------- TBusyDialog
+
+TBusyDialog::TBusyDialog(QObject* owner, gv::IUserInterface* ui) : QObject(owner), fUi(ui)
+{
+    QWidget* parentWidget = nullptr;
+    for (QObject* o = owner; o && !parentWidget; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(o))
+            parentWidget = w->window();
+    fDialog = new TdlgBusy(parentWidget);
+}
+
+TBusyDialog::~TBusyDialog()
+{
+    delete fDialog.data();
+}
+
+void TBusyDialog::setCaption(const std::string& caption)
+{
+    fDialogCaption = QString::fromStdString(caption);
+    if (fDialog)
+        fDialog->setWindowTitle(fDialogCaption);
+}
+
+std::string TBusyDialog::caption() const
+{
+    return fDialogCaption.toStdString();
+}
+
+void TBusyDialog::setStatusMessage(const std::string& text)
+{
+    if (fDialog)
+        fDialog->setStatusMessage(QString::fromStdString(text));
+}
+
+std::string TBusyDialog::statusMessage() const
+{
+    return fDialog ? fDialog->StatusMessage().toStdString() : std::string();
+}
+
+void TBusyDialog::setProgressMax(int value)
+{
+    fProgressMax = value;
+    if (fDialog)
+        fDialog->setProgressMax(value);
+}
+
+int TBusyDialog::progressMax() const
+{
+    return fDialog ? fDialog->ProgressMax() : fProgressMax;
+}
+
+void TBusyDialog::setProgress(int value)
+{
+    fProgress = value;
+    if (fDialog)
+        fDialog->setProgress(value);
+}
+
+int TBusyDialog::progress() const
+{
+    return fDialog ? fDialog->Progress() : fProgress;
+}
+
+void TBusyDialog::setProgressVisible(bool visible)
+{
+    fProgressVisible = visible;
+    if (fDialog)
+        fDialog->setProgressVisible(visible);
+}
+
+bool TBusyDialog::progressVisible() const
+{
+    return fDialog ? fDialog->ProgressVisible() : fProgressVisible;
+}
+
+void TBusyDialog::setCancelVisible(bool visible)
+{
+    fCancelVisible = visible;
+    if (fDialog)
+        fDialog->setCancelVisible(visible);
+}
+
+bool TBusyDialog::cancelVisible() const
+{
+    return fDialog ? fDialog->CancelVisible() : fCancelVisible;
+}
+
+bool TBusyDialog::cancelled() const
+{
+    return fDialog && fDialog->CancelPressed();
+}
+
+void TBusyDialog::setCancelled(bool value)
+{
+    if (fDialog)
+        fDialog->setCancelPressed(value);
+}
+
+void TBusyDialog::setScreenCenter(bool v)
+{
+    fScreenCenter = v;
+    if (fDialog)
+        fDialog->setScreenCenter(v);
+}
+
+bool TBusyDialog::executing() const
+{
+    return fDialog && (fDialog->Executing() || fDialog->isVisible());
+}
+
+void TBusyDialog::closeDialog()
+{
+    // The window closes when the operation returns.
+}
+
+bool TBusyDialog::execute(std::function<void()> operation)
+{
+    if (!operation)
+        throw eNoExecuteException();
+    if (executing())
+        return false; // one run at a time
+    if (!fDialog)
+        fDialog = new TdlgBusy;
+    fDialog->setScreenCenter(fScreenCenter);
+    fDialog->setWindowTitle(fDialogCaption);
+    fDialog->setOperation(std::move(operation));
+    fDialog->setProgressMax(fProgressMax);
+    fDialog->setProgress(fProgress);
+    fDialog->setProgressVisible(fProgressVisible);
+    fDialog->setStayOnTop(fStayOnTop);
+    fDialog->setCancelVisible(fCancelVisible);
+    fDialog->setUseTimer(fUseTimer);
+    fDialog->Initialize(); // centred at its final size
+    fDialog->exec();
+    fDialog->setOperation(nullptr);
+    const QString failure = fDialog->failure();
+    if (!failure.isEmpty())
+        (fUi ? *fUi : gv::userInterface()).showException(failure.toStdString());
+    return true;
+}
+
+void TBusyDialog::Execute()
+{
+    if (!OnExecute)
+        throw eNoExecuteException();
+    auto handler = OnExecute.handler();
+    execute([this, handler] { handler(fDialog.data()); });
+}

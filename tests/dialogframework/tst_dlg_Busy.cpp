@@ -1,0 +1,164 @@
+#include "dialogframework/dlg_Busy.h"
+
+#include "platform/core/Fakes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+class TestDlgBusy : public QObject {
+    Q_OBJECT
+private slots:
+    void startsUncancelledAndRefusesAnEmptyOperation()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        QVERIFY(!busy.cancelled());
+        QVERIFY_THROWS_EXCEPTION(eNoExecuteException, busy.execute(nullptr));
+        QVERIFY(!busy.form()->isVisible());
+        QVERIFY_THROWS_EXCEPTION(eNoExecuteException, busy.Execute());
+    }
+
+    void runsOnScreenAndClosesWhenDone()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setCaption("Saving Data to job.ewd");
+        bool visibleWhileRunning = false;
+        QString title;
+        QVERIFY(busy.execute([&] {
+            visibleWhileRunning = busy.form()->isVisible();
+            title = busy.form()->windowTitle();
+            busy.setStatusMessage("Writing Header");
+        }));
+        QVERIFY(visibleWhileRunning);
+        QCOMPARE(title, QStringLiteral("Saving Data to job.ewd"));
+        QVERIFY(!busy.form()->isVisible());
+        QVERIFY(!busy.cancelled());
+        QVERIFY(ui.exceptions.empty());
+        const auto flags = busy.form()->windowFlags();
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    }
+
+    void cancelIsSeenByTheOperation_data()
+    {
+        QTest::addColumn<bool>("useEsc");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelIsSeenByTheOperation()
+    {
+        QFETCH(bool, useEsc);
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setCancelVisible(true);
+        busy.setProgressVisible(true);
+        busy.setProgressMax(100000);
+        int steps = 0;
+        bool stillShown = false, labelShown = false, buttonHidden = false;
+        QVERIFY(busy.execute([&] {
+            QTimer::singleShot(20, busy.form(), [&] {
+                if (useEsc)
+                    QTest::keyClick(busy.form(), Qt::Key_Escape);
+                else
+                    busy.form()->btnCancel->click();
+            });
+            for (int i = 1; i <= 100000 && !busy.cancelled(); ++i) {
+                busy.setProgress(i); // lets the click through
+                QThread::usleep(200);
+                ++steps;
+            }
+            stillShown = busy.form()->isVisible();
+            labelShown = busy.form()->lblCancel->isVisible();
+            buttonHidden = !busy.form()->btnCancel->isVisible();
+        }));
+        QVERIFY(busy.cancelled());
+        QVERIFY(steps < 100000);
+        QVERIFY(stillShown); // the window waits for the operation to stop
+        QVERIFY(labelShown);
+        QVERIFY(buttonHidden);
+        QVERIFY(!busy.form()->isVisible());
+        QCOMPARE(busy.form()->lblCancel->text(), QStringLiteral("Cancelling. Please be patient."));
+    }
+
+    void exceptionIsShownAndReadAsCancelled()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        QVERIFY(busy.execute([] { throw std::runtime_error("Unable to create output file."); }));
+        QVERIFY(busy.cancelled());
+        QVERIFY(!busy.form()->isVisible());
+        QCOMPARE(ui.exceptions.size(), size_t(1));
+        QCOMPARE(ui.exceptions[0], std::string("Unable to create output file."));
+
+        // The next run starts afresh.
+        QVERIFY(busy.execute([] {}));
+        QVERIFY(!busy.cancelled());
+        QCOMPARE(ui.exceptions.size(), size_t(1));
+    }
+
+    void refusesToNest()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        bool innerRan = false, innerResult = true;
+        QVERIFY(busy.execute([&] { innerResult = busy.execute([&] { innerRan = true; }); }));
+        QVERIFY(!innerResult);
+        QVERIFY(!innerRan);
+        QVERIFY(!busy.cancelled()); // the running operation was not disturbed
+    }
+
+    void cancelPanelChangesTheHeightOnlyOnChange()
+    {
+        TBusyDialog busy;
+        TdlgBusy* f = busy.form();
+        const int h = f->height();
+        f->setCancelVisible(true);
+        QCOMPARE(f->height(), h); // already visible on a fresh form
+        f->setCancelVisible(false);
+        QCOMPARE(f->height(), h - TdlgBusy::kCancelPanelHeight);
+        f->setCancelVisible(false);
+        QCOMPARE(f->height(), h - TdlgBusy::kCancelPanelHeight);
+        f->setCancelVisible(true);
+        QCOMPARE(f->height(), h);
+    }
+
+    void centredOnTheMainWindow()
+    {
+        QMainWindow main;
+        main.setGeometry(100, 80, 600, 500);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(&main, &ui);
+        busy.setScreenCenter(false);
+        QPoint pos;
+        QSize size;
+        busy.execute([&] {
+            pos = busy.form()->pos();
+            size = busy.form()->size();
+        });
+        const QRect m = main.frameGeometry();
+        QCOMPARE(pos, QPoint(m.left() + (m.width() - size.width()) / 2, m.top() + (m.height() - size.height()) / 2));
+    }
+
+    void onExecuteEventRunsWithTheForm()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        QObject* sender = nullptr;
+        busy.OnExecute = [&](QObject* s) { sender = s; };
+        busy.Execute();
+        QCOMPARE(sender, static_cast<QObject*>(busy.form()));
+    }
+};
+
+QTEST_MAIN(TestDlgBusy)
+#include "tst_dlg_Busy.moc"
