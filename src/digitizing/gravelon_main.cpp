@@ -1,14 +1,17 @@
 #include "frmEarth_Main.h"
 #include "gravelon_version.h"
-
-#include <QApplication>
+#include "platform/ui/Application.h"
+#include "platform/ui/SettingsLocation.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Gravelon"));
-    QApplication::setOrganizationName(QStringLiteral("Hollenbrak"));
-    QApplication::setApplicationVersion(QStringLiteral(GRAVELON_VERSION_STRING));
+    gv::Application app(argc, argv);
+    gv::Application::setApplicationName(QStringLiteral("Gravelon"));
+    gv::Application::setOrganizationName(QStringLiteral("Hollenbrak"));
+    gv::Application::setApplicationVersion(QStringLiteral(GRAVELON_VERSION_STRING));
+
+    const gv::SettingsFile settings = gv::prepareSettingsFile();
+    (void)settings;
 
     TfrmEarthMain window;
     window.show();

@@ -1,0 +1,43 @@
+#include "platform/core/Fakes.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/UiServices.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+class Thrower : public QObject {
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("broken handler");
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void exceptionFromHandlerIsShown()
+    {
+        gv::FakeUserInterface ui;
+        gv::setUserInterface(&ui);
+        Thrower t;
+        QEvent e(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&t, &e));
+        QCOMPARE(ui.exceptions.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(ui.exceptions.front()), QStringLiteral("broken handler"));
+        gv::setUserInterface(nullptr);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    gv::Application app(argc, argv);
+    TestApplication t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_Application.moc"
