@@ -1,0 +1,151 @@
+#include "document/ProjectFileLines.h"
+
+#include "document/Cp1252.h"
+#include "geometry/QMVwwMemTable.h"
+#include "platform/core/NumberFormat.h"
+
+#include <cmath>
+#include <cstring>
+
+TProjectLineReader::TProjectLineReader(std::string fileBytes) : fBytes(std::move(fileBytes))
+{
+    fCRC.Initialize();
+}
+
+bool TProjectLineReader::NextLine(std::string& text)
+{
+    if (AtEnd())
+        return false;
+    const char* base = fBytes.data() + fPos;
+    const std::size_t left = fBytes.size() - fPos;
+    const void* lf = std::memchr(base, '\n', left);
+    std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : left;
+    fPos += lf ? len + 1 : len;
+    if (len > 0 && base[len - 1] == '\r')
+        --len;
+    fLast = std::string_view(base, len);
+    ++fLineNo;
+    text = Cp1252ToUtf8(fLast);
+    return true;
+}
+
+std::string TProjectLineReader::ReadLine()
+{
+    std::string text;
+    if (!NextLine(text))
+        throw EProjectFileError("the file ends at line " + std::to_string(fLineNo) +
+                                " where more lines were expected (the file is truncated or a count is wrong)");
+    AddLastLineToChecksum();
+    return text;
+}
+
+void TProjectLineWriter::WriteLine(std::string_view text)
+{
+    const std::string bytes = Utf8ToCp1252(text, &fReplaced);
+    fCRC.Generate(bytes);
+    fBytes += bytes;
+    fBytes += "\r\n";
+}
+
+void TProjectLineWriter::WriteChecksumLine()
+{
+    fBytes += "[X]=";
+    fBytes += fCRC.AsText();
+    fBytes += "\r\n";
+}
+
+std::string FileReal(double value)
+{
+    if (!std::isfinite(value))
+        return std::string();
+    return gv::formatFloatGeneral(value);
+}
+
+std::string FileInt(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string FileBool10(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::string FileTrueFalse(bool value)
+{
+    return value ? "True" : "False";
+}
+
+std::string FileText(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return out;
+}
+
+std::string FileNote(std::string_view note)
+{
+    std::string pairs;
+    pairs.reserve(note.size());
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        const char c = note[i];
+        if (c == '\r') {
+            pairs += "\r\n";
+            if (i + 1 < note.size() && note[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            pairs += "\r\n";
+        } else {
+            pairs += c;
+        }
+    }
+    return EncodeNote(pairs);
+}
+
+double ReadFloatField(std::string_view text, double defaultValue)
+{
+    double v = 0;
+    return gv::parseFloat(text, v) ? v : defaultValue;
+}
+
+std::int32_t ReadIntField(std::string_view text, std::int32_t defaultValue)
+{
+    std::int32_t v = 0;
+    return gv::parseInt32(text, v) ? v : defaultValue;
+}
+
+std::int32_t ReadStrictInt(std::string_view text, std::string_view what)
+{
+    std::int32_t v = 0;
+    if (!gv::parseInt32(text, v))
+        throw EProjectFileError(std::string(what) + " \"" + std::string(text) + "\" is not a valid integer");
+    return v;
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext)
+{
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    const bool hasExt = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+    std::string out(hasExt ? path.substr(0, dot) : path);
+    out += ext;
+    return out;
+}
+
+std::string ExtractFileName(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFileDir(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return std::string();
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}

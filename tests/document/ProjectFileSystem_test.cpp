@@ -1,0 +1,171 @@
+#include "document/ProjectFileSystem.h"
+#include "document/ProjectFileLines.h"
+
+#include "ScriptedFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("gv_save_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+    static std::string contents(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void put(const std::string& p, const std::string& text)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+    void save(const std::string& p, const std::string& bytes)
+    {
+        SaveFileThroughTemporary(TPosixFileSystem::instance(), p, bytes, kBackupExt,
+                                 "Unable to create output file - ");
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SaveOnDisk, NewFileThenBackupOfThePrevious)
+{
+    const std::string p = path("site.ewd");
+    save(p, "one\r\n");
+    EXPECT_EQ(contents(p), "one\r\n");
+    EXPECT_FALSE(fs::exists(path("site.~ewd")));
+
+    save(p, "two\r\n");
+    save(p, "three\r\n");
+    EXPECT_EQ(contents(p), "three\r\n");
+    EXPECT_EQ(contents(path("site.~ewd")), "two\r\n");
+    EXPECT_FALSE(fs::exists(path("site.e~~")));
+}
+
+TEST_F(SaveOnDisk, FailuresLeaveThePreviousFileAndSayWhy)
+{
+    const std::string p = path("site.ewd");
+    put(p, "previous");
+
+    // A folder where the temporary file belongs.
+    fs::create_directory(path("site.e~~"));
+    try {
+        save(p, "new");
+        FAIL();
+    } catch (const EProjectFileSaveError& e) {
+        EXPECT_NE(std::string(e.what()).find("site.e~~"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("directory"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(contents(p), "previous");
+    fs::remove(path("site.e~~"));
+
+    // A folder where the backup belongs: the previous file cannot move aside.
+    fs::create_directory(path("site.~ewd"));
+    fs::create_directory(path("site.~ewd/keep"));
+    try {
+        save(p, "new");
+        FAIL();
+    } catch (const EProjectFileSaveError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to create backup file.", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(contents(p), "previous");
+    EXPECT_FALSE(fs::exists(path("site.e~~")));
+
+    // A project path whose parent is a file.
+    try {
+        save(path("site.ewd/inner.ewd"), "new");
+        FAIL();
+    } catch (const EProjectFileSaveError& e) {
+        EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(contents(p), "previous");
+}
+
+TEST_F(SaveOnDisk, AFolderInPlaceOfTheProjectIsNotReplaced)
+{
+    const std::string p = path("site.ewd");
+    fs::create_directory(p);
+    try {
+        save(p, "new");
+        FAIL();
+    } catch (const EProjectFileSaveError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to create output file - " + p, 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_FALSE(fs::exists(path("site.e~~")));
+}
+
+TEST_F(SaveOnDisk, ReadingReportsMissingAndFolders)
+{
+    std::string bytes;
+    EXPECT_NE(TPosixFileSystem::instance().readFile(path("none.ewd"), bytes).find("No such file"),
+              std::string::npos);
+    EXPECT_EQ(TPosixFileSystem::instance().readFile(dir.string(), bytes), "it is not a regular file");
+}
+
+// Every step of the sequence failing in turn: the project file keeps its
+// content, no temporary file is left behind, and the message says why.
+TEST(SaveSequence, EachFailingStepKeepsThePreviousFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedFileSystem&)> arm;
+        const char* messageStart;
+    } cases[] = {
+        {"disk full", [](ScriptedFileSystem& f) { f.failWrite = "No space left on device"; },
+         "Unable to write the temporary file /p/site.e~~"},
+        {"file locked", [](ScriptedFileSystem& f) { f.failRenameFrom["/p/site.ewd"] = "Device or resource busy"; },
+         "Unable to create backup file."},
+        {"final rename", [](ScriptedFileSystem& f) { f.failRenameFrom["/p/site.e~~"] = "Read-only file system"; },
+         "Unable to create output file - /p/site.ewd"},
+    };
+    for (const auto& c : cases) {
+        ScriptedFileSystem f;
+        f.files["/p/site.ewd"] = "previous";
+        f.files["/p/site.~ewd"] = "older";
+        c.arm(f);
+        try {
+            SaveFileThroughTemporary(f, "/p/site.ewd", "new", kBackupExt, "Unable to create output file - ");
+            ADD_FAILURE() << c.name;
+        } catch (const EProjectFileSaveError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.messageStart, 0), 0u) << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(f.files["/p/site.ewd"], "previous") << c.name;
+        EXPECT_EQ(f.files.count("/p/site.e~~"), 0u) << c.name;
+    }
+}
+
+TEST(SaveSequence, WritesFlushedTemporaryBeforeAnyRename)
+{
+    ScriptedFileSystem f;
+    f.files["/p/site.ewd"] = "previous";
+    SaveFileThroughTemporary(f, "/p/site.ewd", "new", kPhaseBackupExt, "Unable to create output file.");
+    EXPECT_EQ(f.files["/p/site.ewd"], "new");
+    EXPECT_EQ(f.files["/p/site.~ews"], "previous");
+    const std::vector<std::string> expected = {"write /p/site.e~~", "rename /p/site.ewd /p/site.~ews",
+                                               "rename /p/site.e~~ /p/site.ewd", "sync /p"};
+    EXPECT_EQ(f.log, expected);
+}
+
+} // namespace
