@@ -38,8 +38,9 @@
 //   finishes a pending edit: posted when a field was set, else cancelled.
 // - BOF/EOF: first() sets BOF, last() sets EOF; next() on the last visible
 //   record sets EOF and stays there, prior() on the first sets BOF. An empty
-//   view has both set. AfterScroll fires after every positioning call that
-//   lands on a record (not when next()/prior() cannot move).
+//   view has both set. AfterScroll fires after first(), last() and every
+//   search or bookmark jump that lands, and after next()/prior() when they
+//   move (not when they cannot).
 // - Post keeps the cursor on the posted record. When the record is no longer
 //   visible (the filter rejects it, or it left the master's range), the
 //   cursor goes to the next visible record, else to the last one, and
