@@ -1,0 +1,39 @@
+# Configures, builds and runs the project-reader fuzzer for a bounded time.
+#   cmake -DSOURCE_DIR=<repo> -DBUILD_DIR=<dir> -DCLANGXX=<clang++> [-DSECONDS=45] -P run_fuzz.cmake
+# Prints "fuzzing skipped" (the test then counts as skipped) without clang.
+if(NOT CLANGXX)
+  message("fuzzing skipped: clang++ was not found")
+  return()
+endif()
+if(NOT SECONDS)
+  set(SECONDS 45)
+endif()
+if(DEFINED ENV{GRAVELON_FUZZ_SECONDS})
+  set(SECONDS $ENV{GRAVELON_FUZZ_SECONDS})
+endif()
+
+cmake_host_system_information(RESULT _cores QUERY NUMBER_OF_LOGICAL_CORES)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/fuzz -B ${BUILD_DIR} -G Ninja
+                        -DCMAKE_CXX_COMPILER=${CLANGXX}
+                RESULT_VARIABLE _rc)
+if(_rc)
+  message(FATAL_ERROR "configuring the fuzz build failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} -j ${_cores} RESULT_VARIABLE _rc)
+if(_rc)
+  message(FATAL_ERROR "building the fuzz target failed")
+endif()
+
+# New inputs the fuzzer finds go into a working corpus; the seeds stay as they are.
+set(_work ${BUILD_DIR}/corpus)
+set(_artifacts ${BUILD_DIR}/artifacts/)
+file(MAKE_DIRECTORY ${_work} ${_artifacts})
+execute_process(COMMAND ${BUILD_DIR}/fuzz_project_reader
+                        -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=16384
+                        -print_final_stats=1 -artifact_prefix=${_artifacts}
+                        ${_work} ${SOURCE_DIR}/fuzz/corpus
+                RESULT_VARIABLE _rc)
+if(_rc)
+  message(FATAL_ERROR "the fuzzer found a failing input (see ${_artifacts}); make it a test in tests/document")
+endif()
