@@ -1,0 +1,341 @@
+#include "geometry/QMVGridArrayBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::size_t SlotIndex(bool proposed) { return proposed ? 1 : 0; }
+
+// Visits the nodes of the square ring of radius r around O, side by side: the
+// row above from left to right, the right column downwards, the row below
+// from right to left, the left column upwards. With corners twice, each
+// corner is visited by both of its sides; otherwise only by the first.
+// Sides on a row or column outside the grid are skipped whole, single nodes
+// outside it one by one.
+template <typename F>
+void ForEachRingNode(const TXYPoint& O, std::int32_t r, bool cornersTwice, std::int32_t numCols,
+                     std::int32_t numRows, F&& visit)
+{
+    const std::int32_t k = cornersTwice ? 0 : 1;
+    auto colOk = [&](std::int32_t c) { return c >= 0 && c < numCols; };
+    auto rowOk = [&](std::int32_t w) { return w >= 0 && w < numRows; };
+    std::int32_t row = O.Y - r;
+    if (rowOk(row))
+        for (std::int32_t c = O.X - r; c <= O.X + r; ++c)
+            if (colOk(c))
+                visit(c, row);
+    std::int32_t col = O.X + r;
+    if (colOk(col))
+        for (std::int32_t w = O.Y - r + k; w <= O.Y + r; ++w)
+            if (rowOk(w))
+                visit(col, w);
+    row = O.Y + r;
+    if (rowOk(row))
+        for (std::int32_t c = O.X + r - k; c >= O.X - r; --c)
+            if (colOk(c))
+                visit(c, row);
+    col = O.X - r;
+    if (colOk(col))
+        for (std::int32_t w = O.Y + r - k; w >= O.Y - r + k; --w)
+            if (rowOk(w))
+                visit(col, w);
+}
+
+double NodeDistance(const TXYPoint& a, std::int32_t col, std::int32_t row)
+{
+    const double dc = static_cast<double>(col) - a.X;
+    const double dr = static_cast<double>(row) - a.Y;
+    return std::sqrt(dc * dc + dr * dr);
+}
+
+} // namespace
+
+TQMVBaseGridArray::TQMVBaseGridArray() = default;
+TQMVBaseGridArray::~TQMVBaseGridArray() = default;
+
+void TQMVBaseGridArray::setNumCols(std::int32_t v)
+{
+    if (v != fNumCols)
+        DeAllocate();
+    fNumCols = v;
+}
+
+void TQMVBaseGridArray::setNumRows(std::int32_t v)
+{
+    if (v != fNumRows)
+        DeAllocate();
+    fNumRows = v;
+}
+
+TViewGridPoint& TQMVBaseGridArray::NodeRef(std::int32_t Col, std::int32_t Row)
+{
+    if (!fView || Col < 0 || Col > fNumCols || Row < 0 || Row > fNumRows)
+        throw std::out_of_range("Grid node (" + std::to_string(Col) + ", " + std::to_string(Row) +
+                                ") is out of range");
+    return NodeAt(Col, Row);
+}
+
+const TViewGridPoint& TQMVBaseGridArray::NodeRef(std::int32_t Col, std::int32_t Row) const
+{
+    return const_cast<TQMVBaseGridArray*>(this)->NodeRef(Col, Row);
+}
+
+double TQMVBaseGridArray::Existing(std::int32_t Col, std::int32_t Row) const
+{
+    return NodeRef(Col, Row).GridPoints[0].Elevation;
+}
+
+double TQMVBaseGridArray::Proposed(std::int32_t Col, std::int32_t Row) const
+{
+    return NodeRef(Col, Row).GridPoints[1].Elevation;
+}
+
+bool TQMVBaseGridArray::InBounds(std::int32_t Col, std::int32_t Row) const
+{
+    return NodeRef(Col, Row).InBounds;
+}
+
+void TQMVBaseGridArray::setExisting(std::int32_t Col, std::int32_t Row, double Value)
+{
+    NodeRef(Col, Row).GridPoints[0].Elevation = Value;
+}
+
+const TViewGridPoint& TQMVBaseGridArray::ViewPoint(std::int32_t Col, std::int32_t Row) const
+{
+    return NodeRef(Col, Row);
+}
+
+void TQMVBaseGridArray::AllocateViewArray()
+{
+    if (fNumCols > MaxGridDimension || fNumRows > MaxGridDimension)
+        throw e_ViewGridException("Maximum grid dimension exceeded. Use a larger grid size.");
+    if (fNumCols < 0 || fNumRows < 0)
+        throw e_ViewGridException("Invalid grid dimension.");
+    DeAllocate();
+    // Each column keeps its own one-past row, so that writes to the extra
+    // row never land on the next column's first node.
+    const std::size_t count =
+        static_cast<std::size_t>(fNumCols + 1) * static_cast<std::size_t>(fNumRows + 1);
+    void* nodes = std::calloc(count, sizeof(TViewGridPoint));
+    if (!nodes)
+        throw std::bad_alloc();
+    fView.reset(static_cast<TViewGridPoint*>(nodes));
+}
+
+void TQMVBaseGridArray::DeAllocate()
+{
+    fView.reset();
+}
+
+void TQMVBaseGridArray::ColRowToXY(std::int32_t Col, std::int32_t Row, double& X, double& Y) const
+{
+    X = Col * fGridFactor - fCalculationOffset.X;
+    Y = fCADCoordinates ? fCADOriginY - Row * fGridFactor : Row * fGridFactor - fCalculationOffset.Y;
+}
+
+void TQMVBaseGridArray::XYtoColRow(double X, double Y, std::int32_t& Col, std::int32_t& Row)
+{
+    if (OnXYtoColRow) {
+        OnXYtoColRow(X, Y, Col, Row, this);
+        return;
+    }
+    Col = RoundToInt32((X + fCalculationOffset.X) / fGridFactor);
+    Row = RoundToInt32(fCADCoordinates ? (fCADOriginY - Y) / fGridFactor
+                                       : (Y + fCalculationOffset.Y) / fGridFactor);
+}
+
+void TQMVBaseGridArray::setPoint(std::int32_t jX, std::int32_t jY, std::int32_t jPoint,
+                                 std::int32_t iFlagBits, double Elev, bool Proposed, bool PFlag)
+{
+    if (!InGrid(jX, jY))
+        return;
+    TViewGridSlot& s = NodeRef(jX, jY).GridPoints[SlotIndex(Proposed)];
+    s.PFlag = PFlag;
+    s.FlagBits |= iFlagBits;
+    s.Elevation = Elev;
+    s.PointNo = jPoint;
+    if (Proposed)
+        fProposedEmpty = false;
+    else
+        fExistingEmpty = false;
+}
+
+std::string TQMVBaseGridArray::MakeLocation(std::int32_t Col, std::int32_t Row) const
+{
+    const std::int32_t per = fCalcPerGrid > 0 ? fCalcPerGrid : 1;
+    return ColRowToCellName(Col / per, Row / per);
+}
+
+void TQMVBaseGridArray::MakeRXY(std::int32_t X, std::int32_t Y, RXYCoord& RXY)
+{
+    if (!OnMakeRXY)
+        throw e_MakeRXYException(fName + " - OnMakeRXY is not assigned!");
+    OnMakeRXY(X, Y, RXY, this);
+}
+
+bool TQMVBaseGridArray::CaptionMessage(const std::string& Caption)
+{
+    bool cancel = false;
+    OnCaptionMessage(Caption, cancel, this);
+    return cancel;
+}
+
+bool TQMVBaseGridArray::StatusMessage(const std::string& Message, std::int32_t Position,
+                                      bool ShowProgress, std::int32_t Max)
+{
+    bool cancel = false;
+    OnStatusMessage(Message, Position, Max, ShowProgress, cancel, this);
+    return cancel;
+}
+
+std::string TQMVBaseGridArray::SurfaceName(bool Proposed) { return Proposed ? "proposed" : "existing"; }
+
+void TQMVBaseGridArray::RasterLine(std::int32_t ACol, std::int32_t ARow, std::int32_t BCol,
+                                   std::int32_t BRow, double EA, double EB, std::int32_t PointNo,
+                                   bool Proposed, bool PFlag)
+{
+    if (ACol == BCol && ARow == BRow) {
+        setPoint(ACol, ARow, PointNo, 0, EA, Proposed, PFlag);
+        return;
+    }
+    const std::int32_t dc = BCol - ACol;
+    const std::int32_t dr = BRow - ARow;
+    const bool alongCols = std::abs(dc) >= std::abs(dr);
+    const std::int32_t steps = alongCols ? std::abs(dc) : std::abs(dr);
+    const std::int32_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
+    const double otherStep = static_cast<double>(alongCols ? dr : dc) / steps;
+    const double elevStep = (EB - EA) / steps;
+    double other = alongCols ? ARow : ACol;
+    double elev = EA;
+    std::int32_t main = alongCols ? ACol : ARow;
+    for (std::int32_t i = 0; i <= steps; ++i) {
+        const std::int32_t o = RoundToInt32(other);
+        if (alongCols)
+            setPoint(main, o, PointNo, 0, elev, Proposed, PFlag);
+        else
+            setPoint(o, main, PointNo, 0, elev, Proposed, PFlag);
+        main += dir;
+        other += otherStep;
+        elev += elevStep;
+    }
+}
+
+void TQMVBaseGridArray::DrawSegment(std::int32_t ACol, std::int32_t ARow, double EA,
+                                    std::int32_t BCol, std::int32_t BRow, double EB,
+                                    std::int32_t PointNo, bool Proposed)
+{
+    const std::size_t s = SlotIndex(Proposed);
+    const std::int32_t pointA = InGrid(ACol, ARow) ? NodeRef(ACol, ARow).GridPoints[s].PointNo : pn_None;
+    const std::int32_t pointB = InGrid(BCol, BRow) ? NodeRef(BCol, BRow).GridPoints[s].PointNo : pn_None;
+    RasterLine(ACol, ARow, BCol, BRow, EA, EB, PointNo, Proposed, false);
+    if (pointA != pn_None)
+        NodeRef(ACol, ARow).GridPoints[s].PointNo = pointA;
+    if (pointB != pn_None)
+        NodeRef(BCol, BRow).GridPoints[s].PointNo = pointB;
+    if (InGrid(BCol, BRow))
+        NodeRef(BCol, BRow).GridPoints[s].FlagBits |= fb_SegmentEnd;
+}
+
+bool TQMVBaseGridArray::LineOfSight(const TXYPoint& O, const TXYPoint& T, bool Proposed) const
+{
+    const std::size_t s = SlotIndex(Proposed);
+    auto empty = [&](std::int32_t c, std::int32_t r) {
+        if (c < 0 || c > fNumCols || r < 0 || r > fNumRows)
+            return true;
+        const TViewGridPoint& n = NodeRef(c, r);
+        return n.GridPoints[s].PointNo == pn_None && (!Proposed || n.InBounds);
+    };
+    const std::int32_t dc = T.X - O.X;
+    const std::int32_t dr = T.Y - O.Y;
+    const bool alongCols = std::abs(dc) >= std::abs(dr);
+    const std::int32_t steps = alongCols ? std::abs(dc) : std::abs(dr);
+    if (steps <= 1)
+        return true;
+    const std::int32_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
+    const double otherStep = static_cast<double>(alongCols ? dr : dc) / steps;
+    // Eastward, both rows next to the line must be empty.
+    const bool bothRows = alongCols && dc > 0;
+    double other = alongCols ? O.Y : O.X;
+    std::int32_t main = alongCols ? O.X : O.Y;
+    for (std::int32_t i = 1; i < steps; ++i) {
+        main += dir;
+        other += otherStep;
+        const std::int32_t rounded = RoundToInt32(other);
+        if (alongCols) {
+            if (!empty(main, rounded))
+                return false;
+            if (bothRows && !empty(main, static_cast<std::int32_t>(std::trunc(other))))
+                return false;
+        } else if (!empty(rounded, main)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TNearestNode TQMVBaseGridArray::FindNearestKnown(const TXYPoint& O, bool Proposed,
+                                                 bool AcceptAny) const
+{
+    TNearestNode best;
+    if (!Allocated())
+        return best;
+    const std::size_t s = SlotIndex(Proposed);
+    const std::int32_t ownNo = InGrid(O.X, O.Y) ? NodeRef(O.X, O.Y).GridPoints[s].PointNo : pn_None;
+    const std::int32_t lineNo = ownNo == pn_PointElevation ? pn_None : ownNo;
+    constexpr std::int32_t known = fb_PointElevation | fb_ContourVertex | fb_DesignLineVertex;
+    const std::int32_t maxR = std::max({O.X, fNumCols - O.X, O.Y, fNumRows - O.Y});
+    for (std::int32_t r = 1; r <= maxR; ++r) {
+        // Every node of this ring and beyond is at least r away: none can
+        // tie or beat a nearer best.
+        if (r > best.Distance)
+            break;
+        ForEachRingNode(O, r, true, fNumCols, fNumRows, [&](std::int32_t c, std::int32_t w) {
+            if (c == O.X && w == O.Y)
+                return;
+            const TViewGridPoint& n = NodeAt(c, w);
+            const TViewGridSlot& slot = n.GridPoints[s];
+            if (Proposed && !n.InBounds)
+                return;
+            const bool carries = (slot.FlagBits & known) != 0 && (slot.FlagBits & fb_SegmentEnd) == 0;
+            if (!carries && !AcceptAny)
+                return;
+            if (slot.PointNo == pn_None || slot.PointNo == pn_WireFrame || slot.PointNo == lineNo)
+                return;
+            const double d = NodeDistance(O, c, w);
+            if (d <= best.Distance) {
+                best.Node = TXYPoint{c, w};
+                best.Elevation = slot.Elevation;
+                best.Distance = d;
+            }
+        });
+    }
+    return best;
+}
+
+TNearestNode TQMVBaseGridArray::FindNearestMarked(const TXYPoint& O) const
+{
+    TNearestNode best;
+    if (!Allocated())
+        return best;
+    const std::int32_t maxR = std::max({O.X, fNumCols - O.X, O.Y, fNumRows - O.Y});
+    for (std::int32_t r = 1; r <= maxR; ++r) {
+        if (r >= best.Distance)
+            break; // nothing further can be strictly nearer
+        ForEachRingNode(O, r, false, fNumCols, fNumRows, [&](std::int32_t c, std::int32_t w) {
+            if (c == O.X && w == O.Y)
+                return;
+            const TViewGridPoint& n = NodeAt(c, w);
+            if ((n.GridPoints[1].FlagBits & fb_ProjectBoundary) == 0)
+                return;
+            const double d = NodeDistance(O, c, w);
+            if (d < best.Distance) {
+                best.Node = TXYPoint{c, w};
+                best.Elevation = n.GridPoints[0].Elevation;
+                best.Distance = d;
+            }
+        });
+    }
+    return best;
+}

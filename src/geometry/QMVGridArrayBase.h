@@ -1,0 +1,232 @@
+#pragma once
+
+// The grid of the surface model: nodes with an existing and a proposed
+// elevation each, the mapping between nodes and drawing coordinates, the
+// primitives that write elevations along lines, the nearest-node searches,
+// and the events through which the model asks its owner.
+
+#include "geometry/QMVAreaPoly.h"
+#include "geometry/QMV_Base_Const.h"
+#include "platform/core/Event.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// One surface of a node.
+struct TViewGridSlot {
+    double Elevation = 0.0;
+    std::int32_t PointNo = 0; // what set the elevation (pn_... codes, object numbers)
+    std::int32_t FlagBits = 0;
+    bool PFlag = false;       // marked by the area being processed
+};
+
+struct TViewGridPoint {
+    TViewGridSlot GridPoints[2]; // 0 existing, 1 proposed
+    bool InBounds = false;       // the node lies inside the calculation
+};
+// Nodes live in zero-filled memory: all-zero bytes must be a valid node.
+static_assert(std::is_trivially_copyable_v<TViewGridPoint> &&
+              std::is_trivially_destructible_v<TViewGridPoint>);
+
+// PointNo codes shared by the grid steps (object numbers are the others).
+constexpr std::int32_t pn_None = -1;               // no elevation yet
+constexpr std::int32_t pn_EquatedOutside = -7;     // proposed copied from existing outside
+constexpr std::int32_t pn_Smoothed = -15;          // smoothing phase 1
+constexpr std::int32_t pn_FromNeighbour = -31;     // copied from a neighbour
+constexpr std::int32_t pn_BoundarySlope = -127;    // set or checked by boundary sloping
+constexpr std::int32_t pn_PointElevation = -255;   // a point elevation
+constexpr std::int32_t pn_WireFrame = -512;        // the wire frame
+constexpr std::int32_t pn_BoundaryMatch = 0;       // proposed matched to existing on the boundary
+constexpr std::int32_t pn_DesignLine = 134217728;  // a node on a design line of 2+ vertices
+constexpr std::int32_t pn_AreaEdgeBase = 33554432; // + area number: an edge of a surface area
+
+// FlagBits.
+constexpr std::int32_t fb_PointElevation = 0x40000000;
+constexpr std::int32_t fb_ContourVertex = 0x20000000;
+constexpr std::int32_t fb_SegmentEnd = 0x10000000;
+constexpr std::int32_t fb_DesignLineVertex = 0x08000000;
+constexpr std::int32_t fb_ProjectBoundary = 0x04000000; // proposed slot
+
+// The most columns or rows a grid may have.
+constexpr std::int32_t MaxGridDimension = 5000;
+
+// thePoint (column, row); IsOut := the node lies outside the calculation.
+using TQMVInCalculationEvent = gv::Event<const TXYPoint&, bool&, void*>;
+// Message, Position, Max, ShowProgress, var Cancel, Sender.
+using TOnStatusMessageEvent =
+    gv::Event<const std::string&, std::int32_t, std::int32_t, bool, bool&, void*>;
+// Caption, var Cancel, Sender.
+using TOnStatusCaptionEvent = gv::Event<const std::string&, bool&, void*>;
+
+class e_ViewGridException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class e_BoundaryCalcException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The node found by a nearest-node search.
+struct TNearestNode {
+    TXYPoint Node{-1, -1};
+    double Elevation = 0.0;
+    double Distance = 1e37; // in grid steps
+    bool Found() const { return Node.X >= 0; }
+};
+
+class TQMVBaseGridArray {
+public:
+    TQMVBaseGridArray();
+    virtual ~TQMVBaseGridArray();
+    TQMVBaseGridArray(const TQMVBaseGridArray&) = delete;
+    TQMVBaseGridArray& operator=(const TQMVBaseGridArray&) = delete;
+
+    TQMVInCalculationEvent OnInCalculation;
+    TQMVXYtoColRowEvent OnXYtoColRow; // replaces the node mapping when assigned
+    TOnStatusMessageEvent OnStatusMessage;
+    TOnStatusCaptionEvent OnCaptionMessage;
+    TOnMakeRXY OnMakeRXY;
+    TOnMakeRXYReal OnMakeRXYReal;
+
+    // The component's name, shown in messages.
+    const std::string& Name() const { return fName; }
+    void setName(const std::string& v) { fName = v; }
+
+    const TQMVRealPoint& CalculationOffset() const { return fCalculationOffset; }
+    void setCalculationOffset(const TQMVRealPoint& v) { fCalculationOffset = v; }
+    double CADOriginY() const { return fCADOriginY; }
+    void setCADOriginY(double v) { fCADOriginY = v; }
+    std::int32_t NumCols() const { return fNumCols; }
+    std::int32_t NumRows() const { return fNumRows; }
+    // Changing either frees the nodes.
+    void setNumCols(std::int32_t v);
+    void setNumRows(std::int32_t v);
+    double AdjFactor() const { return fAdjFactor; }
+    void setAdjFactor(double v) { fAdjFactor = v; }
+    std::int32_t Units() const { return fUnits; }
+    void setUnits(std::int32_t v) { fUnits = v; }
+    double MinimumElevation() const { return fMinimumElevation; }
+    void setMinimumElevation(double v) { fMinimumElevation = v; }
+    double MaximumElevation() const { return fMaximumElevation; }
+    void setMaximumElevation(double v) { fMaximumElevation = v; }
+    double MaximumDelta() const { return fMaximumDelta; }
+    void setMaximumDelta(double v) { fMaximumDelta = v; }
+    double GridFactor() const { return fGridFactor; }
+    void setGridFactor(double v) { fGridFactor = v; }
+    bool ProposedEmpty() const { return fProposedEmpty; }
+    bool ExistingEmpty() const { return fExistingEmpty; }
+    std::int32_t Metric_Units() const { return fMetric_Units; }
+    void setMetric_Units(std::int32_t v) { fMetric_Units = v; }
+    bool EquateOB() const { return fEquateOB; }
+    void setEquateOB(bool v) { fEquateOB = v; }
+    double BoundaryPitch() const { return fBoundaryPitch; }
+    void setBoundaryPitch(double v) { fBoundaryPitch = v; }
+    bool MatchAtBoundary() const { return fMatchAtBoundary; }
+    void setMatchAtBoundary(bool v) { fMatchAtBoundary = v; }
+    bool CADCoordinates() const { return fCADCoordinates; }
+    void setCADCoordinates(bool v) { fCADCoordinates = v; }
+    std::int32_t CalcPerGrid() const { return fCalcPerGrid; }
+    void setCalcPerGrid(std::int32_t v) { fCalcPerGrid = v; }
+
+    // Node access by (Col, Row): columns 0 .. NumCols and rows 0 .. NumRows
+    // (one past the real nodes on each axis); std::out_of_range elsewhere or
+    // without nodes.
+    double Existing(std::int32_t Col, std::int32_t Row) const;
+    double Proposed(std::int32_t Col, std::int32_t Row) const;
+    bool InBounds(std::int32_t Col, std::int32_t Row) const;
+    void setExisting(std::int32_t Col, std::int32_t Row, double Value);
+    const TViewGridPoint& ViewPoint(std::int32_t Col, std::int32_t Row) const;
+    bool Allocated() const { return fView != nullptr; }
+    // Whether (Col, Row) is a real node: columns 0 .. NumCols - 1, rows 0 .. NumRows - 1.
+    bool InGrid(std::int32_t Col, std::int32_t Row) const
+    {
+        return Col >= 0 && Col < fNumCols && Row >= 0 && Row < fNumRows;
+    }
+
+    // Zeroed nodes for every column 0 .. NumCols and row 0 .. NumRows; throws
+    // e_ViewGridException beyond 5000 columns or rows, before allocating.
+    void AllocateViewArray();
+    virtual void DeAllocate();
+
+    // Drawing point of a node.
+    void ColRowToXY(std::int32_t Col, std::int32_t Row, double& X, double& Y) const;
+    // Nearest node of a drawing point (halves to even); std::range_error
+    // when it does not fit 32 bits.
+    void XYtoColRow(double X, double Y, std::int32_t& Col, std::int32_t& Row);
+
+    // Writes one slot of a real node; other nodes are ignored.
+    void setPoint(std::int32_t jX, std::int32_t jY, std::int32_t jPoint, std::int32_t iFlagBits,
+                  double Elev, bool Proposed, bool PFlag);
+    // The name of the grid square holding the node (A1, B1, ... Z1, BA1).
+    std::string MakeLocation(std::int32_t Col, std::int32_t Row) const;
+    // OnMakeRXY; e_MakeRXYException when it is not assigned.
+    void MakeRXY(std::int32_t X, std::int32_t Y, RXYCoord& RXY);
+    // Raise the caption and status events; true when the owner cancels. The
+    // owner's handler lets pending window messages run.
+    bool CaptionMessage(const std::string& Caption);
+    bool StatusMessage(const std::string& Message, std::int32_t Position, bool ShowProgress,
+                       std::int32_t Max);
+    static std::string SurfaceName(bool Proposed);
+
+    // Nodes from A to B (both included) with elevations from EA to EB.
+    void RasterLine(std::int32_t ACol, std::int32_t ARow, std::int32_t BCol, std::int32_t BRow,
+                    double EA, double EB, std::int32_t PointNo, bool Proposed, bool PFlag);
+    // RasterLine that keeps the end nodes' point numbers and marks B as a segment end.
+    void DrawSegment(std::int32_t ACol, std::int32_t ARow, double EA, std::int32_t BCol,
+                     std::int32_t BRow, double EB, std::int32_t PointNo, bool Proposed);
+    // Whether every node strictly between O and T is empty.
+    bool LineOfSight(const TXYPoint& O, const TXYPoint& T, bool Proposed) const;
+    // The nearest node that may carry elevation to O (ties: the last examined).
+    TNearestNode FindNearestKnown(const TXYPoint& O, bool Proposed, bool AcceptAny) const;
+    // The nearest node on the project boundary other than O (ties: the first
+    // examined), with its existing elevation.
+    TNearestNode FindNearestMarked(const TXYPoint& O) const;
+
+protected:
+    TViewGridPoint& NodeRef(std::int32_t Col, std::int32_t Row);
+    const TViewGridPoint& NodeRef(std::int32_t Col, std::int32_t Row) const;
+    // Unchecked: the caller keeps to columns 0 .. NumCols and rows 0 .. NumRows.
+    TViewGridPoint& NodeAt(std::int32_t Col, std::int32_t Row)
+    {
+        return fView[static_cast<std::size_t>(Row) +
+                     static_cast<std::size_t>(Col) * static_cast<std::size_t>(fNumRows + 1)];
+    }
+    const TViewGridPoint& NodeAt(std::int32_t Col, std::int32_t Row) const
+    {
+        return const_cast<TQMVBaseGridArray*>(this)->NodeAt(Col, Row);
+    }
+
+    bool fProposedEmpty = false;
+    bool fExistingEmpty = false;
+
+private:
+    std::string fName;
+    TQMVRealPoint fCalculationOffset;
+    double fCADOriginY = 0.0;
+    std::int32_t fNumCols = 0;
+    std::int32_t fNumRows = 0;
+    double fAdjFactor = 0.0;
+    std::int32_t fUnits = 0;
+    struct FreeNodes {
+        void operator()(TViewGridPoint* p) const noexcept { std::free(p); }
+    };
+    // Zeroed memory: a grid of 5001 x 5001 nodes takes no time to clear.
+    std::unique_ptr<TViewGridPoint[], FreeNodes> fView;
+    double fMinimumElevation = 0.0;
+    double fMaximumElevation = 0.0;
+    double fMaximumDelta = 0.0;
+    double fGridFactor = 0.0;
+    std::int32_t fMetric_Units = 0;
+    bool fEquateOB = false;
+    double fBoundaryPitch = 0.0;
+    bool fMatchAtBoundary = false;
+    bool fCADCoordinates = false;
+    std::int32_t fCalcPerGrid = 0;
+};
