@@ -228,6 +228,54 @@ QBrush hatchBrush(int hatchStyle, const QColor& foreground)
     return QBrush(hatchImage(hatchStyle, foreground));
 }
 
+void drawLineTo(QPainter& g, const QPoint& from, const QPoint& to)
+{
+    const QPen pen = g.pen();
+    const int dx = to.x() - from.x();
+    const int dy = to.y() - from.y();
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const bool reversed = xMajor ? dx < 0 : dy < 0;
+    // Wide and dashed pens cover the segment itself; Qt leaves out the right
+    // or lower end of a thin line, which is the end wanted when it runs that way.
+    if (!reversed || pen.widthF() > 1.0 || pen.style() != Qt::SolidLine) {
+        g.drawLine(from, to);
+        return;
+    }
+    const QPoint u((dx < 0) - (dx > 0), (dy < 0) - (dy > 0)); // one step back toward from
+    if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
+        // the same pixels run the other way, one step on
+        g.drawLine(to + u, from + u);
+        return;
+    }
+    const int adx = std::abs(dx);
+    const int ady = -std::abs(dy);
+    if (adx - ady > 4096) {
+        g.drawLine(from, to);
+        return;
+    }
+    const int sx = -u.x();
+    const int sy = -u.y();
+    QVarLengthArray<QPoint, 64> pts;
+    int err = adx + ady;
+    for (int x = from.x(), y = from.y(); x != to.x() || y != to.y();) {
+        pts.append(QPoint(x, y));
+        const int e2 = 2 * err;
+        if (e2 >= ady) {
+            err += ady;
+            x += sx;
+        }
+        if (e2 <= adx) {
+            err += adx;
+            y += sy;
+        }
+    }
+    QPen dot = pen;
+    dot.setCapStyle(Qt::SquareCap);
+    g.setPen(dot);
+    g.drawPoints(pts.data(), static_cast<int>(pts.size()));
+    g.setPen(pen);
+}
+
 } // namespace gv
 
 QPen MakeGPPen(TColor color, std::int32_t width, std::int32_t penStyle)
@@ -271,40 +319,9 @@ void prepare(QPainter& g, const QPen& pen)
     g.setPen(pen);
 }
 
-// One stroke from (x0, y0) up to, not including, (x1, y1), whichever way it
-// runs. Qt leaves out the right or lower end of a thin line instead, which
-// would shift half of a symbol's strokes by a pixel; so thin strokes are
-// plotted here. Wide pens cover the segment itself and go to Qt.
 void stroke(QPainter& g, int x0, int y0, int x1, int y1)
 {
-    const QPen pen = g.pen();
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
-    if (pen.widthF() > 1.0 || dx - dy > 4096) {
-        g.drawLine(x0, y0, x1, y1);
-        return;
-    }
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    QVarLengthArray<QPoint, 64> pts;
-    int err = dx + dy;
-    for (int x = x0, y = y0; x != x1 || y != y1;) {
-        pts.append(QPoint(x, y));
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-    QPen dot = pen;
-    dot.setCapStyle(Qt::SquareCap);
-    g.setPen(dot);
-    g.drawPoints(pts.data(), static_cast<int>(pts.size()));
-    g.setPen(pen);
+    gv::drawLineTo(g, QPoint(x0, y0), QPoint(x1, y1));
 }
 
 } // namespace

@@ -43,6 +43,10 @@ QImage hatchImage(int hatchStyle, const QColor& foreground);
 // A brush that tiles the pattern from the painter's brush origin.
 QBrush hatchBrush(int hatchStyle, const QColor& foreground);
 
+// A one-pixel line from 'from' up to, not including, 'to', whichever way it
+// runs, as line-to drawing does; wide and dashed pens draw the segment.
+void drawLineTo(QPainter& g, const QPoint& from, const QPoint& to);
+
 } // namespace gv
 
 // An opaque pen of the colour, width in pixels and the dash pattern of the

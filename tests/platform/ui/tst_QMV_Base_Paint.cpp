@@ -80,6 +80,7 @@ class TestQMVBasePaint : public QObject {
 private slots:
     void symbolsStrokeTheirEndPoints();
     void triangleAndCircleStayInTheirBox();
+    void lineToLeavesOutItsEndWhicheverWayItRuns();
     void dashPatternsScaleWithTheWidth();
     void penIsFlatMiteredAndCosmeticAtWidthZero();
     void hatchPatternsTileFromTheOrigin();
@@ -143,6 +144,42 @@ void TestQMVBasePaint::triangleAndCircleStayInTheirBox()
     for (int px = 20 - a; px <= 20 + a; ++px)
         QVERIFY(t.count({px, 20 + b}));
     QVERIFY(!t.count({20 - a, 20 - b}));
+}
+
+void TestQMVBasePaint::lineToLeavesOutItsEndWhicheverWayItRuns()
+{
+    struct Case {
+        QPoint from, to;
+    };
+    const Case straight[] = {
+        {{10, 10}, {2, 10}}, {{2, 10}, {10, 10}}, {{10, 10}, {10, 3}}, {{10, 3}, {10, 10}},
+        {{10, 10}, {4, 16}}, {{4, 16}, {10, 10}}, {{10, 10}, {3, 3}}, {{3, 3}, {10, 10}},
+    };
+    for (const Case& c : straight) {
+        QImage img = whiteImage(20, 20);
+        {
+            QPainter p(&img);
+            p.setPen(MakeGPPen(0, 1, 0));
+            gv::drawLineTo(p, c.from, c.to);
+        }
+        PixelSet want;
+        addLine(want, c.from.x(), c.from.y(), c.to.x(), c.to.y());
+        QCOMPARE(inked(img), want);
+    }
+    // any slope: the first point is drawn, the last is not
+    for (auto [from, to] : {std::pair{QPoint(20, 20), QPoint(10, 15)}, {QPoint(3, 18), QPoint(9, 2)},
+                            {QPoint(15, 2), QPoint(2, 8)}}) {
+        QImage img = whiteImage(25, 25);
+        {
+            QPainter p(&img);
+            p.setPen(MakeGPPen(0, 1, 0));
+            gv::drawLineTo(p, from, to);
+        }
+        const PixelSet s = inked(img);
+        QVERIFY(s.count({from.x(), from.y()}));
+        QVERIFY(!s.count({to.x(), to.y()}));
+        QCOMPARE(int(s.size()), std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())));
+    }
 }
 
 void TestQMVBasePaint::dashPatternsScaleWithTheWidth()

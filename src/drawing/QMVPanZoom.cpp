@@ -1,0 +1,1020 @@
+#include "drawing/QMVPanZoom.h"
+
+#include "platform/ui/QMV_Base_Paint.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+std::int32_t RoundClipped(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(v); // the default rounding mode: halves to even
+    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(r);
+}
+
+namespace {
+
+std::int32_t clip32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Keeps the canvas's pen, brush and antialiasing as they were: a primitive
+// draws with its own pen and brush for the one call.
+class CanvasState {
+public:
+    explicit CanvasState(QPainter* p)
+        : fP(p), fPen(p->pen()), fBrush(p->brush()),
+          fAntialias(p->testRenderHint(QPainter::Antialiasing))
+    {
+        p->setRenderHint(QPainter::Antialiasing, false);
+    }
+    ~CanvasState()
+    {
+        fP->setPen(fPen);
+        fP->setBrush(fBrush);
+        fP->setRenderHint(QPainter::Antialiasing, fAntialias);
+    }
+    CanvasState(const CanvasState&) = delete;
+    CanvasState& operator=(const CanvasState&) = delete;
+
+private:
+    QPainter* fP;
+    QPen fPen;
+    QBrush fBrush;
+    bool fAntialias;
+};
+
+// Also keeps the font and the text background, for the labels.
+class TextState : public CanvasState {
+public:
+    explicit TextState(QPainter* p)
+        : CanvasState(p), fP(p), fFont(p->font()), fMode(p->backgroundMode()),
+          fBackground(p->background())
+    {
+    }
+    ~TextState()
+    {
+        fP->setFont(fFont);
+        fP->setBackgroundMode(fMode);
+        fP->setBackground(fBackground);
+    }
+
+private:
+    QPainter* fP;
+    QFont fFont;
+    Qt::BGMode fMode;
+    QBrush fBackground;
+};
+
+// The label font: the canvas's font at the given point size, text in the
+// colour on an opaque white box.
+void setLabelFont(QPainter* p, const QColor& colour, int pointSize)
+{
+    QFont f = p->font();
+    f.setPointSize(pointSize);
+    p->setFont(f);
+    p->setPen(QPen(colour));
+    p->setBrush(QBrush(Qt::white));
+    p->setBackgroundMode(Qt::OpaqueMode);
+    p->setBackground(QBrush(Qt::white));
+}
+
+// The part of the canvas's logical space that reaches the device.
+QRectF visibleArea(const QPainter* p)
+{
+    const QPaintDevice* d = p->device();
+    if (!d)
+        return {};
+    bool invertible = false;
+    const QTransform inv = p->combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    return inv.mapRect(QRectF(0, 0, d->width(), d->height()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQMVDirtDrawEngine_Base
+
+TQMVDirtDrawEngine_Base::TQMVDirtDrawEngine_Base(QObject* owner) : QObject(owner) {}
+
+void TQMVDirtDrawEngine_Base::SaveParameters()
+{
+    fSavedLineColor = fLineColor;
+    fSavedLineWidth = fLineWidth;
+    fSavedLineStyle = fLineStyle;
+    fSavedFillStyle = fFillStyle;
+    fSavedPointStyle = fPointStyle;
+}
+
+void TQMVDirtDrawEngine_Base::RestoreParameters()
+{
+    fLineColor = fSavedLineColor;
+    fLineWidth = fSavedLineWidth;
+    fLineStyle = fSavedLineStyle;
+    fFillStyle = fSavedFillStyle;
+    fPointStyle = fSavedPointStyle;
+}
+
+void TQMVDirtDrawEngine_Base::SetZoom(double v)
+{
+    if (v == fZoom || std::isnan(v))
+        return;
+    fZoom = v;
+    if (v < 0.01)
+        fZoom = 0.01;
+    if (v > fMaxZoom)
+        fZoom = fMaxZoom;
+}
+
+int TQMVDirtDrawEngine_Base::GetPointSize() const
+{
+    switch (fLineWidth) {
+    case 1:
+        return 6;
+    case 2:
+        return 8;
+    default:
+        return 10;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TQMVDirtDrawEngine
+
+TQMVDirtDrawEngine::TQMVDirtDrawEngine(QObject* owner) : TQMVDirtDrawEngine_Base(owner) {}
+
+QPoint TQMVDirtDrawEngine::BMPtoPBox(const TQMVRealPoint& p) const
+{
+    if (fZoom == 0.0)
+        return QPoint(RoundClipped(p.X), RoundClipped(p.Y));
+    const std::int64_t x = RoundClipped((p.X - fOrigin.X) / fZoom);
+    const std::int64_t y = RoundClipped((p.Y - fOrigin.Y) / fZoom);
+    return QPoint(clip32(x - fPan.x()), clip32(y - fPan.y()));
+}
+
+TQMVRealPoint TQMVDirtDrawEngine::PBoxtoBMP(const QPoint& px) const
+{
+    return TQMVRealPoint{px.x() * fZoom + fZoom / 2 + fOrigin.X,
+                         px.y() * fZoom + fZoom / 2 + fOrigin.Y};
+}
+
+void TQMVDirtDrawEngine::SetOrigin(const TQMVRealPoint& request)
+{
+    fOrigin = TQMVRealPoint{0, 0};
+    const QPoint req = BMPtoPBox(request);
+    const QPoint far = BMPtoPBox(TQMVRealPoint{double(fBitmapWidth), double(fBitmapHeight)});
+    std::int64_t rx = req.x();
+    std::int64_t ry = req.y();
+    if (rx > std::int64_t(far.x()) - fCanvasWidth)
+        rx = std::int64_t(far.x()) - fCanvasWidth;
+    if (rx < 0)
+        rx = 0;
+    if (ry > std::int64_t(far.y()) - fCanvasHeight)
+        ry = std::int64_t(far.y()) - fCanvasHeight;
+    if (ry < 0)
+        ry = 0;
+    // the origin always lies on a whole drawing unit
+    fOrigin = TQMVRealPoint{double(RoundClipped(double(rx) * fZoom)),
+                            double(RoundClipped(double(ry) * fZoom))};
+    fOldCenter = PBoxtoBMP(QPoint(fCanvasWidth / 2, fCanvasHeight / 2));
+    OnOriginChange(this);
+}
+
+void TQMVDirtDrawEngine::RequireDrawingToScreen() const
+{
+    if (!OnDrawingToScreen)
+        throw e_MissingEventException(objectName().toStdString() +
+                                      " OnDrawingToScreen event not assigned.");
+}
+
+QPoint TQMVDirtDrawEngine::ToScreen(const TQMVRealPoint& p)
+{
+    QPoint px;
+    OnDrawingToScreen(p, px, this);
+    return px;
+}
+
+QPoint TQMVDirtDrawEngine::GridToScreen(const TQMVRealPoint& p)
+{
+    QPoint px;
+    OnDeskewGridPoint(p, px, this);
+    return px;
+}
+
+void TQMVDirtDrawEngine::MoveTo(const TQMVRealPoint& thePoint)
+{
+    fCurrentPoint = thePoint;
+}
+
+void TQMVDirtDrawEngine::LineTo(const TQMVRealPoint& thePoint)
+{
+    RequireDrawingToScreen();
+    const QPoint from = ToScreen(fCurrentPoint);
+    const QPoint to = ToScreen(thePoint);
+    fCurrentPoint = thePoint;
+    if (!fCanvas)
+        return;
+    CanvasState keep(fCanvas);
+    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
+    fCanvas->drawLine(from, to);
+}
+
+void TQMVDirtDrawEngine::PointAt(const TQMVRealPoint& thePoint)
+{
+    RequireDrawingToScreen();
+    fCurrentPoint = thePoint;
+    const QPoint at = ToScreen(thePoint);
+    if (!fCanvas)
+        return;
+    CanvasState keep(fCanvas);
+    DrawPointSymbol(at);
+}
+
+namespace {
+
+using SymbolStroke = void (*)(const QPoint&, int, int, QPainter&, const QPen&);
+
+// The strokes of each point style, in order; the custom style draws nothing.
+constexpr std::array<std::array<SymbolStroke, 2>, 13> kSymbols = {{
+    {GPDrawCross, nullptr},
+    {GPDrawX, nullptr},
+    {GPDrawBox, nullptr},
+    {GPDrawCircle, nullptr},
+    {GPDrawTriangle, nullptr},
+    {GPDrawDiamond, nullptr},
+    {GPDrawBox, GPDrawCross},
+    {GPDrawBox, GPDrawX},
+    {GPDrawCircle, GPDrawCross},
+    {GPDrawCircle, GPDrawX},
+    {GPDrawDiamond, GPDrawCross},
+    {GPDrawDiamond, GPDrawX},
+    {nullptr, nullptr},
+}};
+
+} // namespace
+
+void TQMVDirtDrawEngine::DrawPointSymbol(const QPoint& at)
+{
+    if (fPointStyle >= kSymbols.size())
+        return;
+    const int s = GetPointSize();
+    const QPen pen = MakeGPPen(fLineColor, fLineWidth, 0);
+    for (SymbolStroke stroke : kSymbols[fPointStyle])
+        if (stroke)
+            stroke(at, s, s, *fCanvas, pen);
+}
+
+namespace {
+
+// The points converted into one pixel array for the call.
+std::vector<QPoint> toPixels(const TQMVRealPoint* pts, std::int32_t count,
+                             const TQMVOnDrawingToScreenEvent& ev, QObject* sender)
+{
+    std::vector<QPoint> px(static_cast<std::size_t>(count));
+    const auto convert = ev.handler();
+    for (std::int32_t i = 0; i < count; ++i)
+        convert(pts[i], px[static_cast<std::size_t>(i)], sender);
+    return px;
+}
+
+} // namespace
+
+void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count)
+{
+    RequireDrawingToScreen();
+    if (Count < 1 || !pPoints)
+        return;
+    const std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    fCurrentPoint = pPoints[Count - 1];
+    fCurrentPointScreen = px.back();
+    if (!fCanvas)
+        return;
+    CanvasState keep(fCanvas);
+    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
+    fCanvas->drawPolyline(px.data(), Count);
+}
+
+void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative)
+{
+    RequireDrawingToScreen();
+    if (Count < 1 || !pPoints)
+        return;
+    const std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    fCurrentPoint = pPoints[Count - 1];
+    fCurrentPointScreen = px.back();
+    if (!fCanvas)
+        return;
+    CanvasState keep(fCanvas);
+    if (Count > 2 && fFillStyle != 1) {
+        fCanvas->setPen(Qt::NoPen);
+        fCanvas->setBrush(fFillStyle == 0 ? MakeGPSolidBrush(fLineColor, bNegative)
+                                          : MakeGPHatchBrush(fLineColor, fFillStyle, bNegative));
+        fCanvas->drawPolygon(px.data(), Count, Qt::OddEvenFill);
+    }
+    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
+    fCanvas->setBrush(Qt::NoBrush);
+    fCanvas->drawPolygon(px.data(), Count, Qt::OddEvenFill);
+}
+
+void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)
+{
+    RequireDrawingToScreen();
+    const QPoint p = ToScreen(thePoint);
+    const QPoint q = ToScreen(TQMVRealPoint{thePoint.X + 30, thePoint.Y});
+    if (!fCanvas)
+        return;
+    const int r = std::max(q.x() - p.x(), 3);
+    const QColor colour = First ? QColor(Qt::red) : QColor(Qt::blue);
+    CanvasState keep(fCanvas);
+    QPen pen(colour);
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    fCanvas->setPen(pen);
+    fCanvas->drawLine(p.x() - r, p.y() - r, p.x() + r, p.y() + r);
+    fCanvas->drawLine(p.x() + r, p.y() - r, p.x() - r, p.y() + r);
+    // the lower and the upper quarter of the circle, filled
+    const QRect box(p.x() - r, p.y() - r, 2 * r, 2 * r);
+    fCanvas->setPen(Qt::NoPen);
+    fCanvas->setBrush(colour);
+    fCanvas->drawPie(box, -45 * 16, -90 * 16);
+    fCanvas->drawPie(box, -225 * 16, -90 * 16);
+    fCanvas->setPen(pen);
+    fCanvas->setBrush(Qt::NoBrush);
+    fCanvas->drawEllipse(box);
+}
+
+void TQMVDirtDrawEngine::PrintElevation(const TQMVRealPoint& thePoint, const QString& theElevation)
+{
+    RequireDrawingToScreen();
+    if (!fCanvas)
+        return;
+    TextState keep(fCanvas);
+    setLabelFont(fCanvas, gv::toQColor(fLineColor), 8);
+    const QPoint at = ToScreen(thePoint);
+    const QFontMetrics fm(fCanvas->font());
+    fCanvas->drawText(QPoint(at.x() + 2, at.y() + 2 + fm.ascent()), theElevation);
+}
+
+int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
+{
+    if (!OnDeskewGridPoint)
+        throw e_MissingEventException(objectName().toStdString() +
+                                      " OnDeskewGridPoint event not assigned.");
+    // a negative or unusable size is no grid size either
+    if (!(fGridSize > 0.0) || !std::isfinite(fGridSize))
+        return -1;
+    const double nxd = std::trunc(fCalculationExtent.X / fGridSize) + 1;
+    const double nyd = std::trunc(fCalculationExtent.Y / fGridSize) + 1;
+    if (!(nxd <= 10000 && nyd <= 10000))
+        return 1;
+    const int nx = static_cast<int>(nxd);
+    const int ny = static_cast<int>(nyd);
+    const TQMVRealPoint o = fProjectOrigin;
+    const TQMVRealPoint f{o.X + nx * fGridSize, o.Y + ny * fGridSize};
+    if (!fCanvas)
+        return 0;
+
+    TextState keep(fCanvas);
+    setLabelFont(fCanvas, gv::toQColor(fGridColor), 10);
+    QPen pen(gv::toQColor(fGridColor));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    fCanvas->setPen(pen);
+
+    QPoint current = GridToScreen(o);
+    auto lineTo = [&](const TQMVRealPoint& d) {
+        const QPoint next = GridToScreen(d);
+        gv::drawLineTo(*fCanvas, current, next);
+        current = next;
+    };
+    auto moveTo = [&](const TQMVRealPoint& d) { current = GridToScreen(d); };
+
+    lineTo(TQMVRealPoint{f.X, o.Y});
+    lineTo(f);
+    lineTo(TQMVRealPoint{o.X, f.Y});
+    lineTo(o);
+    for (int i = 0; i <= nx; ++i) {
+        const double x = fCalculationOrigin.X + i * fGridSize;
+        if (o.X < x && x < f.X) {
+            moveTo(TQMVRealPoint{x, o.Y});
+            lineTo(TQMVRealPoint{x, f.Y});
+        }
+    }
+    for (int j = 0; j <= ny; ++j) {
+        const double y = fCalculationOrigin.Y + j * fGridSize;
+        if (o.Y < y && y < f.Y) {
+            moveTo(TQMVRealPoint{o.X, y});
+            lineTo(TQMVRealPoint{f.X - 1, y});
+        }
+    }
+
+    const QFontMetrics fm(fCanvas->font());
+    const QRectF visible = visibleArea(fCanvas);
+    for (std::int32_t i = 0; i <= fGridNumX; ++i) {
+        const double cx = fCalculationOrigin.X + i * fGridSize + fGridSize / 2;
+        if (!(o.X < cx && cx < f.X))
+            continue;
+        for (std::int32_t j = 0; j <= fGridNumY; ++j) {
+            const double cy = fCalculationOrigin.Y + j * fGridSize + fGridSize / 2;
+            if (!(o.Y < cy && cy < f.Y))
+                continue;
+            const QPoint c = GridToScreen(TQMVRealPoint{cx, cy});
+            const QString name = QString::fromStdString(ColRowToCellName(i, j));
+            const int w = fm.horizontalAdvance(name);
+            const int h = fm.height();
+            const QRect box(c.x() - w / 2, c.y() - h / 2, w, h);
+            if (!visible.isEmpty() && !visible.intersects(box))
+                continue;
+            fCanvas->drawText(QPoint(box.left(), box.top() + fm.ascent()), name);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TQMVPaintBox
+
+TQMVPaintBox::TQMVPaintBox(TQMVPanZoomPanel* panel) : QWidget(panel), fPanel(panel)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void TQMVPaintBox::paintEvent(QPaintEvent* e)
+{
+    fPanel->PaintBoxPaint(e);
+}
+
+void TQMVPaintBox::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    fPanel->EnsurePlan();
+}
+
+void TQMVPaintBox::mousePressEvent(QMouseEvent* e)
+{
+    fPanel->PaintBoxMouseDown(e->button(), e->modifiers(), e->position().toPoint());
+}
+
+void TQMVPaintBox::mouseMoveEvent(QMouseEvent* e)
+{
+    fPanel->PaintBoxMouseMove(e->modifiers(), e->position().toPoint());
+}
+
+void TQMVPaintBox::mouseReleaseEvent(QMouseEvent* e)
+{
+    fPanel->PaintBoxMouseUp(e->button(), e->modifiers(), e->position().toPoint());
+}
+
+void TQMVPaintBox::enterEvent(QEnterEvent* e)
+{
+    QWidget::enterEvent(e);
+    fPanel->PaintBoxEnter();
+}
+
+void TQMVPaintBox::leaveEvent(QEvent* e)
+{
+    QWidget::leaveEvent(e);
+    fPanel->PaintBoxLeave();
+}
+
+// ---------------------------------------------------------------------------
+// TQMVPanZoomPanel
+
+TQMVPanZoomPanel::TQMVPanZoomPanel(QWidget* owner) : QFrame(owner)
+{
+    resize(81, 81);
+    SetBorderStyle(bsSingle);
+
+    fDrawEngine = new TQMVDirtDrawEngine(this);
+    fDrawEngine->setObjectName(QStringLiteral("DrawEngine"));
+    fDrawEngine->OnOriginChange = [this](QObject*) { FollowOrigin(); };
+
+    fTimer = new QTimer(this); // kept for owners; never started
+    fTimer->setInterval(50);
+
+    fHorizScrollBar = new QScrollBar(Qt::Horizontal, this);
+    fVertScrollBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {fHorizScrollBar, fVertScrollBar}) {
+        bar->hide();
+        bar->setEnabled(false); // they only show where the view is
+        const bool horizontal = bar == fHorizScrollBar;
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, horizontal](int v) { ScrollBarMoved(horizontal, v); });
+    }
+    fPaintBox = new TQMVPaintBox(this);
+    fModeCursors[zm_In] = fModeCursors[zm_Out] = QCursor(Qt::CrossCursor);
+    fModeCursors[zm_Selection] = fModeCursors[zm_Zoom] = QCursor(Qt::CrossCursor);
+    fModeCursors[zm_Pan] = QCursor(Qt::OpenHandCursor);
+
+    LayoutChildren();
+    setBitMapSize(1100, 850);
+}
+
+TQMVPanZoomPanel::~TQMVPanZoomPanel()
+{
+    fDrawEngine->SetCanvas(nullptr);
+    fPlanPainter.reset();
+}
+
+void TQMVPanZoomPanel::SetBorderStyle(TBorderStyle v)
+{
+    fBorderStyle = v;
+    if (v == bsSingle) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        setLineWidth(1);
+    } else {
+        setFrameStyle(QFrame::NoFrame);
+    }
+    if (fPaintBox)
+        LayoutChildren();
+}
+
+void TQMVPanZoomPanel::LayoutChildren()
+{
+    const QRect r = contentsRect();
+    const int ext = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool h = !fHorizScrollBar->isHidden();
+    const bool v = !fVertScrollBar->isHidden();
+    const int w = std::max(0, r.width() - (v ? ext : 0));
+    const int ht = std::max(0, r.height() - (h ? ext : 0));
+    if (h)
+        fHorizScrollBar->setGeometry(r.left(), r.top() + ht, w, ext);
+    if (v)
+        fVertScrollBar->setGeometry(r.left() + w, r.top(), ext, ht);
+    fPaintBox->setGeometry(r.left(), r.top(), w, ht);
+    fDrawEngine->SetCanvasWidth(w);
+    fDrawEngine->SetCanvasHeight(ht);
+}
+
+void TQMVPanZoomPanel::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    LayoutChildren();
+    if (const auto z = FitZoom(fDrawEngine->BitmapWidth(), fDrawEngine->BitmapHeight()))
+        fDrawEngine->SetMaxZoom(*z);
+    // keep the zoom and go back to the drawing space's top-left corner
+    fDrawEngine->SetOrigin(TQMVRealPoint{0, 0});
+    ZoomAt(fDrawEngine->OldCenter(), fDrawEngine->Zoom());
+}
+
+std::optional<double> TQMVPanZoomPanel::FitZoom(double extentX, double extentY) const
+{
+    // A hidden or minimised view has no size: there is nothing to fit then,
+    // and dividing by it would poison the zoom.
+    const int w = fPaintBox->width();
+    const int h = fPaintBox->height();
+    std::optional<double> z;
+    if (h > 0)
+        z = extentY / h;
+    if (w > 0)
+        z = z ? std::max(*z, extentX / w) : extentX / w;
+    return z;
+}
+
+void TQMVPanZoomPanel::ZoomAt(const TQMVRealPoint& centre, double zoom)
+{
+    fDrawEngine->SetZoom(zoom);
+    UpdateScrollBars();
+    fDrawEngine->SetOrigin(TQMVRealPoint{0, 0});
+    const TQMVRealPoint m =
+        fDrawEngine->PBoxtoBMP(QPoint(fPaintBox->width() / 2, fPaintBox->height() / 2));
+    fDrawEngine->SetOrigin(TQMVRealPoint{centre.X - m.X, centre.Y - m.Y});
+    Invalidate();
+}
+
+void TQMVPanZoomPanel::ZoomAtPixel(const QPoint& px, double zoom)
+{
+    ZoomAt(fDrawEngine->PBoxtoBMP(px), zoom);
+}
+
+void TQMVPanZoomPanel::UpdateScrollBars()
+{
+    if (fUpdatingBars)
+        return;
+    fUpdatingBars = true;
+    const TQMVRealPoint keep = fDrawEngine->Origin();
+    fDrawEngine->SetOrigin(TQMVRealPoint{0, 0});
+    fDrawEngine->SetBmpMax(fDrawEngine->PBoxtoBMP(QPoint(fPaintBox->width(), fPaintBox->height())));
+    fDrawEngine->SetOrigin(keep);
+
+    bool changed = false;
+    auto setBar = [&](QScrollBar* bar, double farEdge, std::int32_t size) {
+        const std::int32_t a = RoundClipped(farEdge);
+        const bool visible = a < size && fShowScrollBars;
+        if (visible) {
+            fSettingBarPosition = true;
+            bar->setRange(0, size - a);
+            bar->setValue(0);
+            bar->setPageStep(a / 2);
+            fSettingBarPosition = false;
+        }
+        if (visible == bar->isHidden()) {
+            bar->setVisible(visible);
+            changed = true;
+        }
+    };
+    setBar(fHorizScrollBar, fDrawEngine->BmpMax().X, fDrawEngine->BitmapWidth());
+    setBar(fVertScrollBar, fDrawEngine->BmpMax().Y, fDrawEngine->BitmapHeight());
+    if (changed)
+        LayoutChildren();
+    fUpdatingBars = false;
+}
+
+void TQMVPanZoomPanel::FollowOrigin()
+{
+    fSettingBarPosition = true;
+    if (!fHorizScrollBar->isHidden())
+        fHorizScrollBar->setValue(RoundClipped(fDrawEngine->Origin().X));
+    if (!fVertScrollBar->isHidden())
+        fVertScrollBar->setValue(RoundClipped(fDrawEngine->Origin().Y));
+    fSettingBarPosition = false;
+}
+
+void TQMVPanZoomPanel::ScrollBarMoved(bool horizontal, int value)
+{
+    if (fSettingBarPosition || fPanning)
+        return;
+    TQMVRealPoint o = fDrawEngine->Origin();
+    (horizontal ? o.X : o.Y) = value;
+    fDrawEngine->SetOrigin(o);
+    Invalidate();
+}
+
+void TQMVPanZoomPanel::SetShowScrollBars(bool v)
+{
+    fShowScrollBars = v;
+    UpdateScrollBars();
+}
+
+void TQMVPanZoomPanel::setBitMapSize(std::int32_t iHeight, std::int32_t iWidth)
+{
+    if (iHeight == fDrawEngine->BitmapHeight() && iWidth == fDrawEngine->BitmapWidth())
+        return;
+    fDrawEngine->SetBitmapHeight(iHeight);
+    fDrawEngine->SetBitmapWidth(iWidth);
+    if (const auto z = FitZoom(iWidth, iHeight)) {
+        fDrawEngine->SetMaxZoom(*z);
+        fDrawEngine->SetZoom(*z);
+    }
+    fDrawEngine->SetOrigin(TQMVRealPoint{0, 0});
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TQMVPanZoomPanel::ZoomDrawing()
+{
+    if (fDrawingExtent.X * fDrawingExtent.Y == 0)
+        return;
+    const auto z = FitZoom(std::fabs(fDrawingExtent.X), std::fabs(fDrawingExtent.Y));
+    if (!z)
+        return;
+    SetCursorXY(QPoint(-1, -1));
+    ZoomAt(TQMVRealPoint{fDrawingOrigin.X + fDrawingExtent.X / 2,
+                         fDrawingOrigin.Y + fDrawingExtent.Y / 2},
+           *z);
+}
+
+void TQMVPanZoomPanel::ZoomProject(const TQMVRealPoint& newCenter, double newZoom)
+{
+    SetCursorXY(QPoint(-1, -1));
+    ZoomAt(newCenter, newZoom);
+}
+
+void TQMVPanZoomPanel::MouseWheel(bool WheelUp)
+{
+    const double zoom = fDrawEngine->Zoom() * (WheelUp ? 0.9 : 1.1);
+    ZoomAtPixel(QPoint(fPaintBox->width() / 2, fPaintBox->height() / 2), zoom);
+}
+
+void TQMVPanZoomPanel::KeyPressed(Qt::KeyboardModifiers Shift)
+{
+    const bool ctrl = Shift.testFlag(Qt::ControlModifier);
+    const bool shift = Shift.testFlag(Qt::ShiftModifier);
+    if (ctrl && !shift)
+        SetZoomMode(zm_Pan);
+    else if (shift && !ctrl)
+        SetZoomMode(zm_Zoom);
+    else
+        SetZoomMode(zm_None);
+}
+
+void TQMVPanZoomPanel::SetZoomModeCursor(TQMVZoomMode mode, const QCursor& cursor)
+{
+    if (mode >= zm_None && mode <= zm_Zoom)
+        fModeCursors[static_cast<std::size_t>(mode)] = cursor;
+}
+
+void TQMVPanZoomPanel::SetZoomMode(TQMVZoomMode mode)
+{
+    if (mode == fZoomMode)
+        return;
+    // Only leaving a zoom mode gives the saved cursor back: the owner may have
+    // set its own cursor meanwhile, which entering a mode must not undo.
+    if (fZoomMode != zm_None)
+        fPaintBox->setCursor(fSavedCursor);
+    fZoomMode = mode;
+    // a drag begun in the old mode does not carry over
+    fPanStart = fSelStart = fSelEnd = QPoint(-1, -1);
+    if (mode == zm_None) {
+        fCursorVisible = true;
+    } else {
+        fSavedCursor = fPaintBox->cursor();
+        if (mode >= zm_In && mode <= zm_Zoom)
+            fPaintBox->setCursor(fModeCursors[static_cast<std::size_t>(mode)]);
+        SetCursorXY(QPoint(-1, -1));
+        fCursorVisible = false;
+    }
+    fPaintBox->update();
+    OnZoomModeChange(this);
+}
+
+void TQMVPanZoomPanel::SetCursorXY(const QPoint& p)
+{
+    if (p == fCursor || !fShowCursor)
+        return;
+    if (p.x() < 0 || p.y() < 0 || p.x() >= fPaintBox->width() || p.y() >= fPaintBox->height())
+        fCursor = QPoint(-1, -1);
+    else
+        fCursor = p;
+    UpdateView();
+}
+
+void TQMVPanZoomPanel::SetShowCursor(bool v)
+{
+    if (v == fShowCursor)
+        return;
+    fShowCursor = v;
+    if (!v)
+        fCursor = QPoint(-1, -1);
+    UpdateView();
+}
+
+void TQMVPanZoomPanel::SetSelectionCursor(bool v)
+{
+    fSelectionCursor = v;
+    UpdateView();
+}
+
+void TQMVPanZoomPanel::SetCopyArea(bool v)
+{
+    if (v == fCopyArea)
+        return;
+    fCopyArea = v;
+    if (!v)
+        fCopyAreaCursor.Free();
+    UpdateView();
+}
+
+void TQMVPanZoomPanel::Clear()
+{
+    QPainter* p = fDrawEngine->Canvas();
+    if (!p)
+        return;
+    p->fillRect(fPlan.rect(), Qt::white);
+    p->setBrush(gv::toQColor(fDrawEngine->LineColor()));
+    UpdateView();
+}
+
+void TQMVPanZoomPanel::Invalidate()
+{
+    // while the owner draws the plan, it is being made anew already
+    if (fPainting)
+        return;
+    fPlanDirty = true;
+    fPaintBox->update();
+}
+
+void TQMVPanZoomPanel::UpdateView()
+{
+    // a paint in progress shows the new state already
+    if (!fPainting)
+        fPaintBox->update();
+}
+
+void TQMVPanZoomPanel::EnsurePlan()
+{
+    if (fPlan.size() == fPaintBox->size())
+        return;
+    fDrawEngine->SetCanvas(nullptr);
+    fPlanPainter.reset();
+    fPlan = QImage();
+    if (!fPaintBox->size().isEmpty()) {
+        fPlan = QImage(fPaintBox->size(), QImage::Format_RGB32);
+        fPlan.fill(Qt::white);
+        fPlanPainter = std::make_unique<QPainter>(&fPlan);
+        fDrawEngine->SetCanvas(fPlanPainter.get());
+    }
+    fPlanDirty = true;
+}
+
+void TQMVPanZoomPanel::PaintBoxPaint(QPaintEvent*)
+{
+    EnsurePlan();
+    if (fPlanDirty && fPlanPainter) {
+        fPlanDirty = false;
+        fPainting = true;
+        try {
+            OnPaint(this);
+        } catch (const std::exception& e) {
+            qWarning("Plan view: drawing the plan failed: %s", e.what());
+        } catch (...) {
+            qWarning("Plan view: drawing the plan failed");
+        }
+        fPainting = false;
+    }
+    QPainter p(fPaintBox);
+    if (fPlan.isNull())
+        p.fillRect(fPaintBox->rect(), Qt::white);
+    else
+        p.drawImage(0, 0, fPlan);
+    PaintOverlays(p);
+}
+
+void TQMVPanZoomPanel::PaintOverlays(QPainter& p)
+{
+    // XOR with white inverts what lies beneath, so the shapes show on any
+    // plan; they are painted from state over the cached plan each time.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::FlatCap));
+
+    if (fShowCursor && fCursorVisible && fCursor.x() >= 0 && fCursor.y() >= 0) {
+        const int x = fCursor.x();
+        const int y = fCursor.y();
+        const TCopyAreaCursor& c = fCopyAreaCursor;
+        if (fCopyArea && c.Allocated && c.Count > 0) {
+            const auto n = std::min<std::size_t>(static_cast<std::size_t>(c.Count), c.Cursor.size());
+            std::vector<QPoint> pts;
+            pts.reserve(n);
+            for (std::size_t i = 0; i < n; ++i)
+                pts.emplace_back(clip32(std::int64_t(c.Cursor[i].X) + x),
+                                 clip32(std::int64_t(c.Cursor[i].Y) + y));
+            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+        } else if (fSelectionCursor) {
+            p.drawRect(x - 8, y - 8, 15, 15);
+        } else {
+            p.drawLine(x, y - 7, x, y + 8);
+            p.drawLine(x - 7, y, x + 8, y);
+        }
+    }
+
+    if (fZoomMode == zm_Selection && fSelStart.x() >= 0 && fSelEnd != fSelStart) {
+        QPen band(Qt::white, 1, Qt::DashLine, Qt::FlatCap);
+        p.setPen(band);
+        const int l = std::min(fSelStart.x(), fSelEnd.x());
+        const int r = std::max(fSelStart.x(), fSelEnd.x());
+        const int t = std::min(fSelStart.y(), fSelEnd.y());
+        const int b = std::max(fSelStart.y(), fSelEnd.y());
+        p.drawRect(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0));
+    }
+}
+
+void TQMVPanZoomPanel::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
+                                         const QPoint& at)
+{
+    const double zoom = fDrawEngine->Zoom();
+    switch (fZoomMode) {
+    case zm_None:
+        OnMouseDown(button, mods, at.x(), at.y(), this);
+        break;
+    case zm_In:
+        ZoomAtPixel(at, zoom / 1.5);
+        break;
+    case zm_Out:
+        ZoomAtPixel(at, zoom * 1.5);
+        break;
+    case zm_Selection:
+        fSelStart = fSelEnd = at;
+        break;
+    case zm_Pan:
+        fPanStart = at;
+        break;
+    case zm_Zoom:
+        ZoomAtPixel(at, button == Qt::LeftButton ? zoom / 1.2 : zoom * 1.2);
+        break;
+    }
+}
+
+void TQMVPanZoomPanel::PaintBoxMouseMove(Qt::KeyboardModifiers mods, const QPoint& at)
+{
+    if (fZoomMode == zm_None) {
+        OnMouseMove(Qt::NoButton, mods, at.x(), at.y(), this);
+    } else if (fZoomMode == zm_Selection && fSelStart.x() >= 0 && at != fSelEnd) {
+        fSelEnd = at;
+        fPaintBox->update();
+    }
+}
+
+void TQMVPanZoomPanel::PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods,
+                                       const QPoint& at)
+{
+    if (fZoomMode == zm_None) {
+        OnMouseUp(button, mods, at.x(), at.y(), this);
+    } else if (fZoomMode == zm_Selection && fSelStart.x() >= 0) {
+        fSelEnd = at;
+        const QPoint start = fSelStart;
+        fSelStart = fSelEnd = QPoint(-1, -1);
+        const QPoint centre((at.x() + start.x()) / 2, (at.y() + start.y()) / 2);
+        const TQMVRealPoint a = fDrawEngine->PBoxtoBMP(at);
+        const TQMVRealPoint b = fDrawEngine->PBoxtoBMP(start);
+        if (const auto z = FitZoom(std::fabs(a.X - b.X), std::fabs(a.Y - b.Y)))
+            ZoomAtPixel(centre, *z);
+        fPaintBox->update();
+    } else if (fZoomMode == zm_Pan && !fPanning) {
+        fPanning = true;
+        if (fPanStart.x() >= 0 && at != fPanStart) {
+            const QPoint c(RoundClipped(width() / 2.0 - (at.x() - fPanStart.x())),
+                           RoundClipped(height() / 2.0 - (at.y() - fPanStart.y())));
+            ZoomAtPixel(c, fDrawEngine->Zoom());
+        }
+        fPanStart = QPoint(-1, -1);
+        fPanning = false;
+    }
+}
+
+void TQMVPanZoomPanel::PaintBoxEnter()
+{
+    OnMouseEnter(this);
+}
+
+void TQMVPanZoomPanel::PaintBoxLeave()
+{
+    OnMouseLeave(this);
+}
+
+void TQMVPanZoomPanel::MoveTo(int X, int Y)
+{
+    MoveToPoint(TQMVRealPoint{double(X), double(Y)});
+}
+
+void TQMVPanZoomPanel::LineTo(int X, int Y)
+{
+    LineToPoint(TQMVRealPoint{double(X), double(Y)});
+}
+
+void TQMVPanZoomPanel::PointAt(int X, int Y)
+{
+    PointAtPoint(TQMVRealPoint{double(X), double(Y)});
+}
+
+void TQMVPanZoomPanel::MoveToPoint(const TQMVRealPoint& p)
+{
+    fDrawEngine->MoveTo(p);
+    SetCursorXY(BmptoPBox(p));
+}
+
+void TQMVPanZoomPanel::LineToPoint(const TQMVRealPoint& p)
+{
+    EnsurePlan();
+    fDrawEngine->LineTo(p);
+    UpdateView();
+    SetCursorXY(BmptoPBox(p));
+}
+
+void TQMVPanZoomPanel::PointAtPoint(const TQMVRealPoint& p)
+{
+    EnsurePlan();
+    fDrawEngine->PointAt(p);
+    UpdateView();
+    SetCursorXY(BmptoPBox(p));
+}
+
+void TQMVPanZoomPanel::PrintElevation(const TQMVRealPoint& thePoint, const QString& theElevation)
+{
+    EnsurePlan();
+    fDrawEngine->PrintElevation(thePoint, theElevation);
+    UpdateView();
+}
+
+int TQMVPanZoomPanel::DrawGrid(int GridFactor)
+{
+    EnsurePlan();
+    const int result = fDrawEngine->DrawGrid(GridFactor);
+    UpdateView();
+    return result;
+}

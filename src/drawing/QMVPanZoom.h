@@ -1,0 +1,408 @@
+#pragma once
+
+// The plan drawing engine and the plan view control.
+//
+// The engine draws in drawing units and never converts a point itself: every
+// point goes through its owner's OnDrawingToScreen (grid points through
+// OnDeskewGridPoint), so the same engine draws on the screen, a preview or
+// paper. It also keeps the plan view's geometry (zoom, origin, pan).
+//
+// The plan view keeps a cached image of the plan. Its owner draws the plan
+// in OnPaint, which runs only when the plan was invalidated; the drawing
+// helpers draw straight into the cache. The tracking cross, the rubber band
+// and the outline of an area being placed are painted from state over the
+// cache in every paint.
+
+#include "geometry/QMV_Base_Const.h"
+#include "platform/core/Event.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QPainter;
+class QScrollBar;
+class QTimer;
+class TQMVPanZoomPanel;
+
+class e_MissingEventException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Drawing point in, pixel out (written by the handler); sender last.
+using TQMVOnDrawingToScreenEvent = gv::Event<const TQMVRealPoint&, QPoint&, QObject*>;
+// Pixel in, drawing point out; declared for owners, raised by no engine.
+using TQMVOnScreenToDrawingEvent = gv::Event<const QPoint&, TQMVRealPoint&, QObject*>;
+using TQMVNotifyEvent = gv::Event<QObject*>;
+// Button, modifier keys, X and Y on the paint surface, sender.
+using TQMVMouseEvent = gv::Event<Qt::MouseButton, Qt::KeyboardModifiers, int, int, QObject*>;
+
+// Nearest integer, halves to even; NaN gives 0 and values beyond the 32-bit
+// range are clipped to it, so a conversion never fails in a paint.
+std::int32_t RoundClipped(double v);
+
+// Pen and symbol attributes and the zoom.
+class TQMVDirtDrawEngine_Base : public QObject {
+    Q_OBJECT
+public:
+    explicit TQMVDirtDrawEngine_Base(QObject* owner = nullptr);
+
+    // The surface drawn on; the owner keeps it alive while it is set.
+    QPainter* Canvas() const { return fCanvas; }
+    void SetCanvas(QPainter* canvas) { fCanvas = canvas; }
+
+    bool InvertY() const { return fInvertY; }
+    void SetInvertY(bool v) { fInvertY = v; }
+
+    TColor LineColor() const { return fLineColor; }
+    void SetLineColor(TColor v) { fLineColor = v; }
+    std::int32_t LineWidth() const { return fLineWidth; }
+    void SetLineWidth(std::int32_t v) { fLineWidth = v; }
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    std::int32_t LineStyle() const { return fLineStyle; }
+    void SetLineStyle(std::int32_t v) { fLineStyle = v; }
+    // 0 solid, 1 outline only, 2 and up hatch patterns
+    std::int32_t FillStyle() const { return fFillStyle; }
+    void SetFillStyle(std::int32_t v) { fFillStyle = v; }
+    TZRPointStyle PointStyle() const { return fPointStyle; }
+    void SetPointStyle(TZRPointStyle v) { fPointStyle = v; }
+    TColor GridColor() const { return fGridColor; }
+    void SetGridColor(TColor v) { fGridColor = v; }
+
+    // One saved copy of the five line attributes (no stack).
+    void SaveParameters();
+    void RestoreParameters();
+
+    double MaxZoom() const { return fMaxZoom; }
+    void SetMaxZoom(double v) { fMaxZoom = v; }
+    // Drawing units per view pixel.
+    double Zoom() const { return fZoom; }
+    void SetZoom(double v);
+
+    TQMVRealPoint ProjectExtent() const { return fProjectExtent; }
+    void SetProjectExtent(const TQMVRealPoint& v) { fProjectExtent = v; }
+    TQMVRealPoint ProjectOrigin() const { return fProjectOrigin; }
+    void SetProjectOrigin(const TQMVRealPoint& v) { fProjectOrigin = v; }
+    std::int32_t PointUnitLength() const { return fPointUnitLength; }
+    void SetPointUnitLength(std::int32_t v) { fPointUnitLength = v; }
+    double Scale() const { return fScale; }
+    void SetScale(double v) { fScale = v; }
+
+    // Half size of a point symbol in pixels: 6 for width 1, 8 for width 2,
+    // 10 otherwise.
+    virtual int GetPointSize() const;
+    virtual int DrawGrid(int GridFactor) = 0;
+
+protected:
+    QPainter* fCanvas = nullptr;
+    bool fInvertY = false;
+    TColor fLineColor = 0;
+    std::int32_t fLineWidth = 0;
+    std::int32_t fLineStyle = 0;
+    std::int32_t fFillStyle = 0;
+    TZRPointStyle fPointStyle = zrpsCross;
+    TColor fSavedLineColor = 0;
+    std::int32_t fSavedLineWidth = 0;
+    std::int32_t fSavedLineStyle = 0;
+    std::int32_t fSavedFillStyle = 0;
+    TZRPointStyle fSavedPointStyle = zrpsCross;
+    TColor fGridColor = 0;
+    double fMaxZoom = 0.0;
+    double fZoom = 0.0;
+    TQMVRealPoint fProjectExtent;
+    TQMVRealPoint fProjectOrigin;
+    std::int32_t fPointUnitLength = 0;
+    double fScale = 0.0;
+};
+
+// The view geometry, the calculation grid and the drawing primitives.
+class TQMVDirtDrawEngine : public TQMVDirtDrawEngine_Base {
+    Q_OBJECT
+public:
+    explicit TQMVDirtDrawEngine(QObject* owner = nullptr);
+
+    // Size of the drawing space in drawing units.
+    std::int32_t BitmapHeight() const { return fBitmapHeight; }
+    void SetBitmapHeight(std::int32_t v) { fBitmapHeight = v; }
+    std::int32_t BitmapWidth() const { return fBitmapWidth; }
+    void SetBitmapWidth(std::int32_t v) { fBitmapWidth = v; }
+    // Size of the view in pixels.
+    std::int32_t CanvasWidth() const { return fCanvasWidth; }
+    void SetCanvasWidth(std::int32_t v) { fCanvasWidth = v; }
+    std::int32_t CanvasHeight() const { return fCanvasHeight; }
+    void SetCanvasHeight(std::int32_t v) { fCanvasHeight = v; }
+    // Pixels subtracted after converting a drawing point to a view pixel.
+    QPoint Pan() const { return fPan; }
+    void SetPan(const QPoint& v) { fPan = v; }
+    // The drawing point at the view's centre, recorded by every origin change.
+    TQMVRealPoint OldCenter() const { return fOldCenter; }
+    TQMVRealPoint BmpMax() const { return fBmpMax; }
+    void SetBmpMax(const TQMVRealPoint& v) { fBmpMax = v; }
+    TQMVRealPoint GridOrigin() const { return fGridOrigin; }
+    void SetGridOrigin(const TQMVRealPoint& v) { fGridOrigin = v; }
+    // The drawing point shown at the view's top-left pixel; the setter keeps
+    // the view inside the drawing space and raises OnOriginChange.
+    TQMVRealPoint Origin() const { return fOrigin; }
+    void SetOrigin(const TQMVRealPoint& request);
+    double GridSize() const { return fGridSize; }
+    void SetGridSize(double v) { fGridSize = v; }
+    std::int32_t GridNumX() const { return fGridNumX; }
+    void SetGridNumX(std::int32_t v) { fGridNumX = v; }
+    std::int32_t GridNumY() const { return fGridNumY; }
+    void SetGridNumY(std::int32_t v) { fGridNumY = v; }
+    TQMVRealPoint CalculationOrigin() const { return fCalculationOrigin; }
+    void SetCalculationOrigin(const TQMVRealPoint& v) { fCalculationOrigin = v; }
+    TQMVRealPoint CalculationExtent() const { return fCalculationExtent; }
+    void SetCalculationExtent(const TQMVRealPoint& v) { fCalculationExtent = v; }
+    // Where the last primitive ended.
+    TQMVRealPoint CurrentPoint() const { return fCurrentPoint; }
+    void SetCurrentPoint(const TQMVRealPoint& v) { fCurrentPoint = v; }
+
+    TQMVOnDrawingToScreenEvent OnDeskewGridPoint;
+    TQMVOnDrawingToScreenEvent OnDrawingToScreen;
+    TQMVOnDrawingToScreenEvent OnDrawingToScreenSnap; // never raised
+    TQMVOnScreenToDrawingEvent OnScreenToDrawing;     // never raised
+    TQMVNotifyEvent OnOriginChange;
+
+    // The view conversions.
+    QPoint BMPtoPBox(const TQMVRealPoint& p) const;
+    TQMVRealPoint PBoxtoBMP(const QPoint& px) const;
+
+    void MoveTo(const TQMVRealPoint& thePoint);
+    void LineTo(const TQMVRealPoint& thePoint);
+
+    // Returns -1 without a grid size, 1 for more than 10,000 columns or rows
+    // (nothing drawn), 0 when drawn.
+    int DrawGrid(int GridFactor) override;
+    virtual void AlignPointAt(const TQMVRealPoint& thePoint, bool First);
+    virtual void PointAt(const TQMVRealPoint& thePoint);
+    virtual void PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count);
+    virtual void Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative);
+    virtual void PrintElevation(const TQMVRealPoint& thePoint, const QString& theElevation);
+
+protected:
+    void RequireDrawingToScreen() const;
+    QPoint ToScreen(const TQMVRealPoint& p);
+    QPoint GridToScreen(const TQMVRealPoint& p);
+    void DrawPointSymbol(const QPoint& at);
+
+    std::int32_t fBitmapHeight = 0;
+    std::int32_t fBitmapWidth = 0;
+    std::int32_t fCanvasWidth = 0;
+    std::int32_t fCanvasHeight = 0;
+    QPoint fPan;
+    TQMVRealPoint fOldCenter;
+    TQMVRealPoint fBmpMax;
+    TQMVRealPoint fGridOrigin;
+    TQMVRealPoint fOrigin;
+    double fGridSize = 0.0;
+    std::int32_t fGridNumX = 0;
+    std::int32_t fGridNumY = 0;
+    TQMVRealPoint fCalculationOrigin;
+    TQMVRealPoint fCalculationExtent;
+    TQMVRealPoint fCurrentPoint;
+    QPoint fCurrentPointScreen;
+};
+
+// The paint surface of the plan view: forwards paint and mouse to the panel.
+class TQMVPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TQMVPaintBox(TQMVPanZoomPanel* panel);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    TQMVPanZoomPanel* fPanel;
+};
+
+// The plan view: zoom, pan, scroll bars, the tracking cross, the rubber band
+// and the outline of an area being placed.
+class TQMVPanZoomPanel : public QFrame {
+    Q_OBJECT
+public:
+    enum TBorderStyle { bsNone, bsSingle };
+
+    explicit TQMVPanZoomPanel(QWidget* owner = nullptr);
+    ~TQMVPanZoomPanel() override;
+
+    TQMVDirtDrawEngine* DrawEngine() const { return fDrawEngine; }
+    TQMVPaintBox* PaintBox() const { return fPaintBox; }
+    QScrollBar* HorizScrollBar() const { return fHorizScrollBar; }
+    QScrollBar* VertScrollBar() const { return fVertScrollBar; }
+
+    TBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TBorderStyle v);
+
+    // The engine's attributes.
+    TColor LineColor() const { return fDrawEngine->LineColor(); }
+    void SetLineColor(TColor v) { fDrawEngine->SetLineColor(v); }
+    std::int32_t LineWidth() const { return fDrawEngine->LineWidth(); }
+    void SetLineWidth(std::int32_t v) { fDrawEngine->SetLineWidth(v); }
+    std::int32_t LineStyle() const { return fDrawEngine->LineStyle(); }
+    void SetLineStyle(std::int32_t v) { fDrawEngine->SetLineStyle(v); }
+    std::int32_t FillStyle() const { return fDrawEngine->FillStyle(); }
+    void SetFillStyle(std::int32_t v) { fDrawEngine->SetFillStyle(v); }
+    TColor GridColor() const { return fDrawEngine->GridColor(); }
+    void SetGridColor(TColor v) { fDrawEngine->SetGridColor(v); }
+    TZRPointStyle PointStyle() const { return fDrawEngine->PointStyle(); }
+    void SetPointStyle(TZRPointStyle v) { fDrawEngine->SetPointStyle(v); }
+    std::int32_t BitmapHeight() const { return fDrawEngine->BitmapHeight(); }
+    std::int32_t BitmapWidth() const { return fDrawEngine->BitmapWidth(); }
+    TQMVRealPoint CalculationExtent() const { return fDrawEngine->CalculationExtent(); }
+    void SetCalculationExtent(const TQMVRealPoint& v) { fDrawEngine->SetCalculationExtent(v); }
+    TQMVRealPoint CalculationOrigin() const { return fDrawEngine->CalculationOrigin(); }
+    void SetCalculationOrigin(const TQMVRealPoint& v) { fDrawEngine->SetCalculationOrigin(v); }
+    TQMVRealPoint CurrentPoint() const { return fDrawEngine->CurrentPoint(); }
+    void SetCurrentPoint(const TQMVRealPoint& v) { fDrawEngine->SetCurrentPoint(v); }
+    std::int32_t GridNumX() const { return fDrawEngine->GridNumX(); }
+    void SetGridNumX(std::int32_t v) { fDrawEngine->SetGridNumX(v); }
+    std::int32_t GridNumY() const { return fDrawEngine->GridNumY(); }
+    void SetGridNumY(std::int32_t v) { fDrawEngine->SetGridNumY(v); }
+    TQMVRealPoint GridOrigin() const { return fDrawEngine->GridOrigin(); }
+    void SetGridOrigin(const TQMVRealPoint& v) { fDrawEngine->SetGridOrigin(v); }
+    double GridSize() const { return fDrawEngine->GridSize(); }
+    void SetGridSize(double v) { fDrawEngine->SetGridSize(v); }
+    TQMVRealPoint ProjectExtent() const { return fDrawEngine->ProjectExtent(); }
+    void SetProjectExtent(const TQMVRealPoint& v) { fDrawEngine->SetProjectExtent(v); }
+    TQMVRealPoint ProjectOrigin() const { return fDrawEngine->ProjectOrigin(); }
+    void SetProjectOrigin(const TQMVRealPoint& v) { fDrawEngine->SetProjectOrigin(v); }
+    double Zoom() const { return fDrawEngine->Zoom(); }
+    bool Zooming() const { return fZoomMode != zm_None; }
+
+    // The conversions the engine uses; handed to the engine at once.
+    void SetOnDeskewGridPoint(const TQMVOnDrawingToScreenEvent& e) { fDrawEngine->OnDeskewGridPoint = e; }
+    void SetOnDrawingToScreen(const TQMVOnDrawingToScreenEvent& e) { fDrawEngine->OnDrawingToScreen = e; }
+
+    // The tracking cross, in view pixels; (-1, -1) when none is shown.
+    QPoint CursorXY() const { return fCursor; }
+    void SetCursorXY(const QPoint& p);
+    bool ShowCursor() const { return fShowCursor; }
+    void SetShowCursor(bool v);
+    bool SelectionCursor() const { return fSelectionCursor; }
+    void SetSelectionCursor(bool v);
+    bool ShowScrollBars() const { return fShowScrollBars; }
+    void SetShowScrollBars(bool v);
+    TQMVZoomMode ZoomMode() const { return fZoomMode; }
+    void SetZoomMode(TQMVZoomMode mode);
+    // The mouse cursor shown in a zoom mode (the owner sets its own).
+    void SetZoomModeCursor(TQMVZoomMode mode, const QCursor& cursor);
+
+    // The outline of an area being placed; shown in place of the cross while
+    // CopyArea is on. Pixel offsets in Cursor are relative to CursorXY.
+    TCopyAreaCursor& CopyAreaCursor() { return fCopyAreaCursor; }
+    bool CopyArea() const { return fCopyArea; }
+    void SetCopyArea(bool v);
+
+    TQMVRealPoint DrawingExtent() const { return fDrawingExtent; }
+    void SetDrawingExtent(const TQMVRealPoint& v) { fDrawingExtent = v; }
+    TQMVRealPoint DrawingOrigin() const { return fDrawingOrigin; }
+    void SetDrawingOrigin(const TQMVRealPoint& v) { fDrawingOrigin = v; }
+
+    void setBitMapSize(std::int32_t iHeight, std::int32_t iWidth);
+    void ZoomDrawing();
+    void ZoomProject(const TQMVRealPoint& newCenter, double newZoom);
+    void MouseWheel(bool WheelUp);
+    virtual void KeyPressed(Qt::KeyboardModifiers Shift);
+
+    // Drawing helpers: draw through the engine into the plan and move the
+    // tracking cross to the point's pixel.
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    void PointAt(int X, int Y);
+    void MoveToPoint(const TQMVRealPoint& p);
+    void LineToPoint(const TQMVRealPoint& p);
+    void PointAtPoint(const TQMVRealPoint& p);
+    void PrintElevation(const TQMVRealPoint& thePoint, const QString& theElevation);
+    int DrawGrid(int GridFactor);
+    void SaveParameters() { fDrawEngine->SaveParameters(); }
+    void RestoreParameters() { fDrawEngine->RestoreParameters(); }
+    QPoint BmptoPBox(const TQMVRealPoint& p) const { return fDrawEngine->BMPtoPBox(p); }
+    TQMVRealPoint PBoxtoBmp(const QPoint& px) const { return fDrawEngine->PBoxtoBMP(px); }
+
+    // Fills the whole plan white and sets the canvas brush to the line colour.
+    void Clear();
+    // Has the owner draw the plan again at the next paint.
+    void Invalidate();
+
+    // The cached plan as last drawn (for tests and printing the view).
+    const QImage& PlanImage() const { return fPlan; }
+
+    TQMVNotifyEvent OnMouseEnter;
+    TQMVNotifyEvent OnMouseLeave;
+    TQMVNotifyEvent OnPaint;
+    TQMVNotifyEvent OnZoomModeChange;
+    TQMVMouseEvent OnMouseDown;
+    TQMVMouseEvent OnMouseMove;
+    TQMVMouseEvent OnMouseUp;
+
+protected:
+    friend class TQMVPaintBox;
+    virtual void PaintBoxPaint(QPaintEvent* e);
+    // Makes the cached plan match the paint surface (a new one is dirty).
+    void EnsurePlan();
+    void PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& at);
+    void PaintBoxMouseMove(Qt::KeyboardModifiers mods, const QPoint& at);
+    void PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods, const QPoint& at);
+    void PaintBoxEnter();
+    void PaintBoxLeave();
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void LayoutChildren();
+    void ZoomAt(const TQMVRealPoint& centre, double zoom);
+    void ZoomAtPixel(const QPoint& px, double zoom);
+    void UpdateScrollBars();
+    void FollowOrigin();
+    void ScrollBarMoved(bool horizontal, int value);
+    std::optional<double> FitZoom(double extentX, double extentY) const;
+    void PaintOverlays(QPainter& p);
+    void UpdateView(); // schedules a repaint of the view
+
+    TQMVDirtDrawEngine* fDrawEngine = nullptr;
+    TBorderStyle fBorderStyle = bsSingle;
+    TQMVPaintBox* fPaintBox = nullptr;
+    QTimer* fTimer = nullptr;
+    bool fCursorVisible = true;
+    bool fShowCursor = false;
+    QPoint fCursor{-1, -1};
+    bool fSelectionCursor = false;
+    TQMVZoomMode fZoomMode = zm_None;
+    QPoint fPanStart{-1, -1};
+    QPoint fSelStart{-1, -1};
+    QPoint fSelEnd{-1, -1};
+    QScrollBar* fHorizScrollBar = nullptr;
+    QScrollBar* fVertScrollBar = nullptr;
+    QCursor fSavedCursor;
+    bool fPanning = false;
+    bool fUpdatingBars = false;
+    bool fSettingBarPosition = false;
+    TCopyAreaCursor fCopyAreaCursor;
+    bool fCopyArea = false;
+    TQMVRealPoint fDrawingExtent;
+    TQMVRealPoint fDrawingOrigin;
+    bool fShowScrollBars = false;
+    std::array<QCursor, 6> fModeCursors;
+
+    QImage fPlan;
+    std::unique_ptr<QPainter> fPlanPainter;
+    bool fPlanDirty = true;
+    bool fPainting = false;
+};

@@ -1,0 +1,472 @@
+#include "drawing/QMVPanZoom.h"
+#include "platform/ui/QMV_Base_Paint.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+constexpr QRgb White = 0xFFFFFFFFu;
+constexpr QRgb Red = 0xFFFF0000u; // TColor 0x0000FF
+constexpr QRgb Black = 0xFF000000u;
+
+PixelSet inked(const QImage& img)
+{
+    PixelSet s;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != White)
+                s.insert({x, y});
+    return s;
+}
+
+// An engine drawing on a white image; drawing units are pixels unless a test
+// routes the conversion through the engine's own view.
+struct Canvas {
+    QImage img;
+    QPainter painter;
+    TQMVDirtDrawEngine engine;
+
+    explicit Canvas(int w = 100, int h = 100) : img(w, h, QImage::Format_RGB32)
+    {
+        img.fill(Qt::white);
+        painter.begin(&img);
+        engine.setObjectName(QStringLiteral("Plan"));
+        engine.SetCanvas(&painter);
+        engine.SetLineColor(0x0000FF);
+        engine.SetLineWidth(1);
+        engine.OnDrawingToScreen = [](const TQMVRealPoint& d, QPoint& s, QObject*) {
+            s = QPoint(RoundClipped(d.X), RoundClipped(d.Y));
+        };
+        engine.OnDeskewGridPoint = engine.OnDrawingToScreen;
+    }
+    ~Canvas() { painter.end(); }
+    void throughView()
+    {
+        engine.OnDrawingToScreen = [this](const TQMVRealPoint& d, QPoint& s, QObject*) {
+            s = engine.BMPtoPBox(d);
+        };
+    }
+    void square(double l, double t, double r, double b, bool negative = false)
+    {
+        const TQMVRealPoint pts[] = {{l, t}, {r, t}, {r, b}, {l, b}};
+        engine.Polygon(pts, 4, negative);
+    }
+};
+
+} // namespace
+
+class TestQMVDirtDrawEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void conversionsRoundHalvesToEven();
+    void zoomIsClampedToItsRange();
+    void originStaysInsideTheDrawingSpace();
+    void polygonFillsByFillStyle();
+    void negativePolygonCoversWithWhite();
+    void missingConversionThrowsBeforeDrawing();
+    void pointSymbolsAreComposedOfStrokes();
+    void alignmentTargetHasAMinimumRadius();
+    void gridFrameLinesAndLimits();
+    void labelsAndGridKeepTheCanvasState();
+    void farPointsAreClippedNotWrapped();
+    void systemColourIsResolved();
+    void withoutCanvasNothingIsDrawn();
+};
+
+void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
+{
+    TQMVDirtDrawEngine e;
+    e.SetOrigin(TQMVRealPoint{0, 0});
+    // zoom 0: the drawing point rounded, no origin, no pan
+    e.SetPan(QPoint(7, 7));
+    QCOMPARE(e.BMPtoPBox({2.5, 3.5}), QPoint(2, 4));
+    QCOMPARE(e.BMPtoPBox({-2.5, 0.49}), QPoint(-2, 0));
+
+    e.SetMaxZoom(10);
+    e.SetZoom(2);
+    e.SetBitmapWidth(1000);
+    e.SetBitmapHeight(1000);
+    e.SetCanvasWidth(10);
+    e.SetCanvasHeight(10);
+    e.SetPan(QPoint(0, 0));
+    e.SetOrigin(TQMVRealPoint{10, 20});
+    QCOMPARE(e.Origin(), (TQMVRealPoint{10, 20}));
+    e.SetPan(QPoint(1, -1));
+    QCOMPARE(e.BMPtoPBox({15, 25}), QPoint(2 - 1, 2 + 1));
+    QCOMPARE(e.BMPtoPBox({17, 21}), QPoint(4 - 1, 0 + 1));
+    // back to drawing units: the centre of the pixel, without the pan
+    QCOMPARE(e.PBoxtoBMP(QPoint(1, 3)), (TQMVRealPoint{13, 27}));
+    // nothing outside the 32-bit range, NaN lands on 0
+    e.SetPan(QPoint(0, 0));
+    QCOMPARE(e.BMPtoPBox({1e300, -1e300}),
+             QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+    QCOMPARE(e.BMPtoPBox({std::nan(""), 10}), QPoint(0, -5));
+}
+
+void TestQMVDirtDrawEngine::zoomIsClampedToItsRange()
+{
+    TQMVDirtDrawEngine e;
+    e.SetMaxZoom(5);
+    e.SetZoom(0.001);
+    QCOMPARE(e.Zoom(), 0.01);
+    e.SetZoom(7);
+    QCOMPARE(e.Zoom(), 5.0);
+    // the current value again changes nothing, even above a lowered maximum
+    e.SetMaxZoom(2);
+    e.SetZoom(5);
+    QCOMPARE(e.Zoom(), 5.0);
+    e.SetZoom(std::nan(""));
+    QCOMPARE(e.Zoom(), 5.0);
+}
+
+void TestQMVDirtDrawEngine::originStaysInsideTheDrawingSpace()
+{
+    TQMVDirtDrawEngine e;
+    int changes = 0;
+    e.OnOriginChange = [&](QObject* sender) {
+        QCOMPARE(sender, &e);
+        ++changes;
+    };
+    e.SetMaxZoom(10);
+    e.SetZoom(1);
+    e.SetBitmapWidth(1000);
+    e.SetBitmapHeight(800);
+    e.SetCanvasWidth(400);
+    e.SetCanvasHeight(300);
+    e.SetOrigin(TQMVRealPoint{900, 100});
+    QCOMPARE(e.Origin(), (TQMVRealPoint{600, 100}));
+    QCOMPARE(e.OldCenter(), (TQMVRealPoint{800.5, 250.5}));
+    e.SetOrigin(TQMVRealPoint{-50, -10});
+    QCOMPARE(e.Origin(), (TQMVRealPoint{0, 0}));
+    QCOMPARE(changes, 2);
+    // the origin lies on whole drawing units
+    e.SetZoom(2.5);
+    e.SetCanvasWidth(100);
+    e.SetOrigin(TQMVRealPoint{101, 0});
+    QCOMPARE(e.Origin().X, 100.0);
+    // a drawing space narrower than the view keeps the origin at 0
+    e.SetZoom(1);
+    e.SetCanvasWidth(400);
+    e.SetBitmapWidth(300);
+    e.SetOrigin(TQMVRealPoint{50, 0});
+    QCOMPARE(e.Origin().X, 0.0);
+}
+
+void TestQMVDirtDrawEngine::polygonFillsByFillStyle()
+{
+    {
+        // two points: outlined only, even with a solid fill
+        Canvas c;
+        c.engine.SetFillStyle(0);
+        const TQMVRealPoint pts[] = {{10, 10}, {50, 10}};
+        c.engine.Polygon(pts, 2, false);
+        for (const auto& [x, y] : inked(c.img))
+            QVERIFY(y == 10 && x >= 10 && x <= 50);
+        QCOMPARE(c.engine.CurrentPoint(), (TQMVRealPoint{50, 10}));
+    }
+    {
+        Canvas c;
+        c.engine.SetFillStyle(0);
+        c.square(10, 10, 40, 40);
+        QCOMPARE(c.img.pixel(25, 25), Red);
+        QCOMPARE(c.img.pixel(10, 25), Red);
+        QCOMPARE(c.img.pixel(45, 25), White);
+    }
+    {
+        Canvas c;
+        c.engine.SetFillStyle(1);
+        c.square(10, 10, 40, 40);
+        QCOMPARE(c.img.pixel(25, 25), White);
+        QCOMPARE(c.img.pixel(10, 25), Red);
+        QCOMPARE(c.img.pixel(40, 25), Red);
+    }
+    {
+        // fill style 2 is the first hatch: horizontal lines every 8 rows
+        Canvas c;
+        c.engine.SetFillStyle(2);
+        c.engine.SetLineStyle(0);
+        c.square(10, 10, 40, 40);
+        for (int y = 11; y < 40; ++y)
+            for (int x = 11; x < 40; ++x)
+                QCOMPARE(c.img.pixel(x, y), y % 8 == 0 ? Red : White);
+    }
+}
+
+void TestQMVDirtDrawEngine::negativePolygonCoversWithWhite()
+{
+    Canvas c;
+    c.painter.fillRect(0, 0, 100, 100, Qt::black);
+    c.engine.SetFillStyle(2);
+    c.square(10, 10, 40, 40, true);
+    for (int y = 11; y < 40; ++y)
+        for (int x = 11; x < 40; ++x)
+            QCOMPARE(c.img.pixel(x, y), y % 8 == 0 ? White : Black);
+    QCOMPARE(c.img.pixel(10, 20), Red); // outline in its own colour
+    QCOMPARE(c.img.pixel(5, 20), Black);
+
+    c.engine.SetFillStyle(0);
+    c.square(50, 50, 80, 80, true);
+    QCOMPARE(c.img.pixel(65, 65), White);
+    QCOMPARE(c.img.pixel(50, 65), Red);
+}
+
+void TestQMVDirtDrawEngine::missingConversionThrowsBeforeDrawing()
+{
+    Canvas c;
+    c.engine.OnDrawingToScreen = nullptr;
+    const TQMVRealPoint pts[] = {{10, 10}, {50, 10}, {50, 50}};
+    const std::vector<std::function<void()>> calls = {
+        [&] { c.engine.LineTo({50, 50}); },
+        [&] { c.engine.PointAt({50, 50}); },
+        [&] { c.engine.PolyLine(pts, 3); },
+        [&] { c.engine.Polygon(pts, 3, false); },
+        [&] { c.engine.AlignPointAt({50, 50}, true); },
+        [&] { c.engine.PrintElevation({50, 50}, QStringLiteral("12.5")); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            QFAIL("no exception");
+        } catch (const e_MissingEventException& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Plan OnDrawingToScreen event not assigned."));
+        }
+    }
+    c.engine.OnDeskewGridPoint = nullptr;
+    c.engine.SetGridSize(10);
+    try {
+        c.engine.DrawGrid(1);
+        QFAIL("no exception");
+    } catch (const e_MissingEventException& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Plan OnDeskewGridPoint event not assigned."));
+    }
+    QVERIFY(inked(c.img).empty());
+}
+
+void TestQMVDirtDrawEngine::pointSymbolsAreComposedOfStrokes()
+{
+    using Stroke = void (*)(const QPoint&, int, int, QPainter&, const QPen&);
+    const std::vector<std::vector<Stroke>> shapes = {
+        {GPDrawCross},
+        {GPDrawX},
+        {GPDrawBox},
+        {GPDrawCircle},
+        {GPDrawTriangle},
+        {GPDrawDiamond},
+        {GPDrawBox, GPDrawCross},
+        {GPDrawBox, GPDrawX},
+        {GPDrawCircle, GPDrawCross},
+        {GPDrawCircle, GPDrawX},
+        {GPDrawDiamond, GPDrawCross},
+        {GPDrawDiamond, GPDrawX},
+        {}, // custom: nothing
+    };
+    for (int width : {1, 2, 3}) {
+        for (int style = 0; style <= zrpsCustom; ++style) {
+            Canvas c;
+            c.engine.SetLineWidth(width);
+            c.engine.SetLineStyle(1); // symbols are solid whatever the line style
+            c.engine.SetPointStyle(static_cast<TZRPointStyle>(style));
+            c.engine.PointAt({50, 50});
+            QCOMPARE(c.engine.CurrentPoint(), (TQMVRealPoint{50, 50}));
+
+            QImage want(100, 100, QImage::Format_RGB32);
+            want.fill(Qt::white);
+            {
+                QPainter p(&want);
+                const int s = width == 1 ? 6 : width == 2 ? 8 : 10;
+                QCOMPARE(c.engine.GetPointSize(), s);
+                for (Stroke f : shapes[static_cast<std::size_t>(style)])
+                    f(QPoint(50, 50), s, s, p, MakeGPPen(0x0000FF, width, 0));
+            }
+            QVERIFY2(c.img == want, qPrintable(QStringLiteral("style %1 width %2").arg(style).arg(width)));
+        }
+    }
+    TQMVDirtDrawEngine e;
+    e.SetLineWidth(0);
+    QCOMPARE(e.GetPointSize(), 10);
+}
+
+void TestQMVDirtDrawEngine::alignmentTargetHasAMinimumRadius()
+{
+    {
+        // 30 drawing units are 2 pixels: the radius is raised to 3
+        Canvas c;
+        c.engine.SetMaxZoom(100);
+        c.engine.SetZoom(15);
+        c.throughView();
+        c.engine.AlignPointAt({750, 750}, true); // pixel (50, 50)
+        const PixelSet s = inked(c.img);
+        QVERIFY(!s.empty());
+        for (const auto& [x, y] : s) {
+            QVERIFY(std::abs(x - 50) <= 3 && std::abs(y - 50) <= 3);
+            QCOMPARE(c.img.pixel(x, y), Red);
+        }
+        QVERIFY(s.count({47, 47}) && s.count({53, 50}) && s.count({47, 50}));
+    }
+    {
+        // 30 pixels at zoom 1, blue: diagonals, lower and upper quarters filled
+        Canvas c;
+        c.engine.AlignPointAt({50, 50}, false);
+        const QRgb blue = 0xFF0000FFu;
+        QCOMPARE(c.img.pixel(50, 65), blue);
+        QCOMPARE(c.img.pixel(50, 35), blue);
+        QCOMPARE(c.img.pixel(65, 50), White);
+        QCOMPARE(c.img.pixel(35, 50), White);
+        QCOMPARE(c.img.pixel(30, 30), blue);
+        QCOMPARE(c.img.pixel(70, 30), blue);
+        QCOMPARE(c.img.pixel(80, 50), blue); // the circle
+        QCOMPARE(c.img.pixel(82, 50), White);
+    }
+}
+
+void TestQMVDirtDrawEngine::gridFrameLinesAndLimits()
+{
+    Canvas c(300, 150);
+    TQMVDirtDrawEngine& e = c.engine;
+    e.SetGridColor(0x000000);
+    e.SetGridSize(10);
+    e.SetCalculationExtent({250, 100});
+    e.SetCalculationOrigin({5, 5});
+    e.SetProjectOrigin({5, 5});
+    e.SetGridNumX(-1); // no labels
+    e.SetGridNumY(-1);
+    QCOMPARE(e.DrawGrid(7), 0);
+    // 26 columns and 11 rows: the frame runs from (5, 5) to (265, 115)
+    for (int x = 5; x <= 265; ++x) {
+        QCOMPARE(c.img.pixel(x, 5), Black);
+        QCOMPARE(c.img.pixel(x, 115), Black);
+    }
+    for (int y = 5; y <= 115; ++y) {
+        QCOMPARE(c.img.pixel(5, y), Black);
+        QCOMPARE(c.img.pixel(265, y), Black);
+    }
+    QCOMPARE(c.img.pixel(266, 50), White);
+    QCOMPARE(c.img.pixel(50, 116), White);
+    // column lines inside the frame, every 10 units
+    for (int x = 15; x <= 255; x += 10)
+        QCOMPARE(c.img.pixel(x, 60), Black);
+    QCOMPARE(c.img.pixel(20, 60), White);
+    // row lines stop one unit before the far side
+    QCOMPARE(c.img.pixel(263, 15), Black);
+    QCOMPARE(c.img.pixel(264, 15), White);
+    QCOMPARE(c.img.pixel(262, 105), Black);
+
+    Canvas big(300, 150);
+    big.engine.SetGridSize(0.01);
+    big.engine.SetCalculationExtent({200, 200});
+    QCOMPARE(big.engine.DrawGrid(1), 1);
+    big.engine.SetGridSize(0);
+    QCOMPARE(big.engine.DrawGrid(1), -1);
+    big.engine.SetGridSize(-5);
+    QCOMPARE(big.engine.DrawGrid(1), -1);
+    QVERIFY(inked(big.img).empty());
+}
+
+void TestQMVDirtDrawEngine::labelsAndGridKeepTheCanvasState()
+{
+    Canvas c(300, 150);
+    QPen pen(Qt::green, 3);
+    c.painter.setPen(pen);
+    c.painter.setBrush(Qt::yellow);
+    QFont font = c.painter.font();
+    font.setPointSize(20);
+    c.painter.setFont(font);
+
+    c.engine.SetGridSize(50);
+    c.engine.SetCalculationExtent({180, 80});
+    c.engine.SetGridNumX(3);
+    c.engine.SetGridNumY(1);
+    QCOMPARE(c.engine.DrawGrid(1), 0);
+    c.engine.PrintElevation({200, 120}, QStringLiteral("101.25"));
+
+    QCOMPARE(c.painter.pen(), pen);
+    QCOMPARE(c.painter.brush().color(), QColor(Qt::yellow));
+    QCOMPARE(c.painter.font().pointSize(), 20);
+    QCOMPARE(c.painter.backgroundMode(), Qt::TransparentMode);
+
+    // the label starts two pixels right of and below its point
+    bool below = false;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (c.img.pixel(x, y) == Red) {
+                QVERIFY(x >= 202 && y >= 122);
+                below = true;
+            }
+    QVERIFY(below);
+    // cell names sit inside their cells: nothing beyond the frame and label
+    for (int y = 0; y < 150; ++y)
+        QCOMPARE(c.img.pixel(290, y), White);
+}
+
+void TestQMVDirtDrawEngine::farPointsAreClippedNotWrapped()
+{
+    Canvas c;
+    const TQMVRealPoint line[] = {{10, 50}, {1e15, 50}};
+    c.engine.PolyLine(line, 2);
+    for (int x = 10; x < 100; ++x)
+        QCOMPARE(c.img.pixel(x, 50), Red);
+    QCOMPARE(c.img.pixel(9, 50), White);
+
+    c.engine.SetFillStyle(0);
+    const TQMVRealPoint wedge[] = {{60, 60}, {1e18, 60}, {1e18, 1e18}};
+    c.engine.Polygon(wedge, 3, false);
+    QCOMPARE(c.img.pixel(90, 70), Red);
+    QCOMPARE(c.img.pixel(70, 90), White);
+}
+
+void TestQMVDirtDrawEngine::systemColourIsResolved()
+{
+    QPalette pal = QGuiApplication::palette();
+    pal.setColor(QPalette::Active, QPalette::Text, QColor(1, 2, 3));
+    QGuiApplication::setPalette(pal);
+    Canvas c;
+    c.engine.SetLineColor(static_cast<TColor>(0xFF000008)); // window text
+    c.engine.MoveTo({10, 10});
+    c.engine.LineTo({50, 10});
+    QCOMPARE(c.img.pixel(30, 10), qRgb(1, 2, 3));
+    c.engine.SetFillStyle(0);
+    c.square(20, 20, 40, 40);
+    QCOMPARE(c.img.pixel(30, 30), qRgb(1, 2, 3));
+}
+
+void TestQMVDirtDrawEngine::withoutCanvasNothingIsDrawn()
+{
+    TQMVDirtDrawEngine e;
+    e.OnDrawingToScreen = [](const TQMVRealPoint&, QPoint& s, QObject*) { s = QPoint(1, 1); };
+    e.OnDeskewGridPoint = e.OnDrawingToScreen;
+    const TQMVRealPoint pts[] = {{1, 2}, {3, 4}, {5, 6}};
+    e.LineTo({1, 1});
+    e.PointAt({2, 2});
+    e.PolyLine(pts, 3);
+    QCOMPARE(e.CurrentPoint(), (TQMVRealPoint{5, 6}));
+    e.Polygon(pts, 0, false); // no points: nothing, not even a current point
+    QCOMPARE(e.CurrentPoint(), (TQMVRealPoint{5, 6}));
+    e.AlignPointAt({1, 1}, true);
+    e.PrintElevation({1, 1}, QStringLiteral("1"));
+    e.SetGridSize(1);
+    QCOMPARE(e.DrawGrid(1), 0);
+
+    e.SetLineColor(1);
+    e.SetFillStyle(5);
+    e.SaveParameters();
+    e.SetLineColor(2);
+    e.SetFillStyle(6);
+    e.RestoreParameters();
+    QCOMPARE(e.LineColor(), TColor(1));
+    QCOMPARE(e.FillStyle(), 5);
+}
+
+QTEST_MAIN(TestQMVDirtDrawEngine)
+#include "tst_QMVDirtDrawEngine.moc"
