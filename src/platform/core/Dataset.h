@@ -62,7 +62,8 @@
 //
 // Event order: Append/Insert: BeforeInsert, (state Insert, link fields),
 // OnNewRecord, AfterInsert, AfterScroll. Post: BeforePost (the doBeforePost
-// step), store, AfterPost. Delete: BeforeDelete, delete, AfterDelete,
+// step), store, AfterPost (then AfterScroll when the posted record is hidden
+// and the cursor moved on). Delete: BeforeDelete, delete, AfterDelete,
 // AfterScroll. Cancel: AfterCancel. Open: AfterOpen, AfterScroll.
 // A handler may start another operation (a Post from inside AfterPost): the
 // dataset is in its final state before each After... event runs.

@@ -480,7 +480,10 @@ Field& Field::setVisible(bool visible)
 
 Field& Field::setReadOnly(bool readOnly)
 {
-    readOnly_ = readOnly;
+    if (readOnly_ != readOnly) {
+        readOnly_ = readOnly;
+        changed();
+    }
     return *this;
 }
 

@@ -378,6 +378,23 @@ TEST_F(Tables, APostThatHidesTheRecordMovesToTheNextVisibleOne)
     EXPECT_TRUE(obj.bof());
 }
 
+TEST_F(Tables, RefreshAppliesAChangedFilterCondition)
+{
+    for (int n : {1, 2, 3, 4})
+        addObj(n);
+    int below = 99;
+    obj.onFilterRecord = [&](bool& accept, Dataset& t) { accept = t.fieldByName("Obj_No").asInteger() < below; };
+    obj.setFiltered(true);
+    ASSERT_TRUE(obj.findKey({Value(3)}));
+    EXPECT_EQ(obj.rowOf(obj.bookmark()), 2u);
+    below = 3; // the condition changed: record 3 is hidden now
+    obj.refresh();
+    EXPECT_EQ(obj.fieldByName("Obj_No").asInteger(), 2); // nothing visible after it
+    EXPECT_TRUE(obj.eof());
+    EXPECT_EQ(obj.recordCount(), 2u);
+    EXPECT_EQ(obj.bookmarkAt(1), obj.bookmark());
+}
+
 TEST_F(Tables, MovingFinishesAPendingEdit)
 {
     addObj(1);
