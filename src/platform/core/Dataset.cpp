@@ -418,7 +418,9 @@ void Dataset::Impl::growTo(std::uint32_t slotCount)
         alive.resize(words, 0);
 }
 
-void Dataset::Impl::store()
+// Writes the edit buffer into the columns and the index. Runs no handler,
+// so that a failure here is a failure of the post itself.
+Dataset::Impl::Stored Dataset::Impl::store()
 {
     const bool inserting = state == DatasetState::Insert;
     std::uint32_t s;
@@ -450,22 +452,26 @@ void Dataset::Impl::store()
     modified = false;
     editSlot = kNoSlot;
     ++version;
+    setCur(s, p);
+    return Stored{s, p, reordered};
+}
 
+// Puts the cursor after a post and tells observers; true when the posted
+// record is hidden and the cursor moved on.
+bool Dataset::Impl::settle(const Stored& stored)
+{
     bool scrolled = false;
-    if (visible(s)) {
-        setCur(s, p);
-        bof = eof = false;
+    bool reordered = stored.reordered;
+    if (!visible(stored.slot)) {
+        landNear(tree.next(positionOf(stored.slot)));
+        scrolled = reordered = true;
     } else {
-        landNear(tree.next(p));
-        scrolled = true;
-        reordered = true;
+        bof = eof = false;
     }
     notify(DataChange::State);
     notify(reordered ? DataChange::DataSet : DataChange::Record);
     notifyDetails();
-    self.afterPost.raise(self);
-    if (scrolled)
-        self.afterScroll.raise(self);
+    return scrolled;
 }
 
 void Dataset::Impl::discardEdit()
@@ -1019,7 +1025,11 @@ void Dataset::insert()
     d.notify(DataChange::State);
     d.notify(DataChange::DataSet);
     d.notifyDetails();
-    onNewRecord.raise(*this);
+    {
+        ScopeGuard dropNew([&] { cancel(); }); // a failed or aborted OnNewRecord leaves no half-made record
+        onNewRecord.raise(*this);
+        dropNew.dismiss();
+    }
     afterInsert.raise(*this);
     afterScroll.raise(*this);
 }
@@ -1047,6 +1057,7 @@ void Dataset::post()
 {
     Impl& d = *d_;
     d.checkActive();
+    Impl::Stored stored;
     for (;;) {
         if (!d.editing())
             return;
@@ -1054,8 +1065,8 @@ void Dataset::post()
             doBeforePost();
             if (!d.editing())
                 return;
-            d.store();
-            return;
+            stored = d.store();
+            break;
         } catch (const DatasetError& e) {
             if (!onPostError.assigned())
                 throw;
@@ -1068,6 +1079,10 @@ void Dataset::post()
             throw;
         }
     }
+    const bool scrolled = d.settle(stored);
+    afterPost.raise(*this);
+    if (scrolled)
+        afterScroll.raise(*this);
 }
 
 void Dataset::doBeforePost()

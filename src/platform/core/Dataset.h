@@ -316,7 +316,9 @@ public:
     // Goes to the first visible record whose leading index fields equal the
     // values (as many values as given, at most the index's field count).
     // With partialKey a text value matches a field that begins with it;
-    // numbers must be equal. O(log n). False leaves the cursor where it was.
+    // numbers must be equal. O(log n) (a partial text followed by further
+    // values walks the records that begin with it). False leaves the cursor
+    // where it was.
     bool findKey(const std::vector<Value>& keyValues, bool partialKey = false);
     // Goes to the first visible record in index order whose fields ("A;B")
     // have the values. Uses the index when the fields lead it, else walks.

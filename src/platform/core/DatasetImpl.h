@@ -198,7 +198,13 @@ struct Dataset::Impl {
     void step(bool forward);
 
     // editing
-    void store();
+    struct Stored {
+        std::uint32_t slot = detail::kNoSlot;
+        Pos pos;
+        bool reordered = false;
+    };
+    Stored store();
+    bool settle(const Stored& stored);
     void discardEdit();
     void clearStorage();
     void growTo(std::uint32_t slotCount);

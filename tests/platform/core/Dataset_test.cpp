@@ -346,6 +346,22 @@ TEST_F(Tables, PostErrorsGoToTheHandler)
     obj.post();
     EXPECT_EQ(obj.recordCount(), 1u);
     EXPECT_EQ(obj.fieldByName("Elevation").asFloat(), 0);
+
+    // A failure after the record is stored is not a post error.
+    obj.afterPost = [](Dataset&) { throw DatasetError("after"); };
+    obj.append();
+    EXPECT_THROW(obj.post(), DatasetError);
+    EXPECT_EQ(obj.recordCount(), 2u);
+    EXPECT_EQ(obj.state(), DatasetState::Browse);
+}
+
+TEST_F(Tables, AnAbortInOnNewRecordLeavesNoRecord)
+{
+    addObj(1);
+    obj.onNewRecord = [](Dataset&) { gv::abortSilently(); };
+    EXPECT_THROW(obj.append(), gv::Abort);
+    EXPECT_EQ(obj.state(), DatasetState::Browse);
+    EXPECT_EQ(obj.fieldByName("Obj_No").asInteger(), 1);
 }
 
 TEST_F(Tables, APostThatHidesTheRecordMovesToTheNextVisibleOne)
