@@ -21,6 +21,27 @@ const char* RegionKindName(std::int32_t type)
 
 } // namespace
 
+TAreaPolySource TAreaPolySource::FromObjectEvent(std::int32_t Object_No, std::int32_t Object_Type,
+                                                 std::int32_t FillStyle, pElevationArray Elevations,
+                                                 pXYRealArray Points, std::int32_t Count,
+                                                 bool Negative, const std::string& Name)
+{
+    TAreaPolySource s;
+    s.Object_No = Object_No;
+    s.Name = Name;
+    s.FillStyle = FillStyle;
+    s.Negative = Negative;
+    s.Type = Object_Type;
+    const std::size_t n = Count > 0 ? static_cast<std::size_t>(Count) : 0;
+    if (Points)
+        s.Points.assign(Points, Points + n);
+    if (Elevations) {
+        s.Elevations.assign(Elevations, Elevations + n);
+        s.Depth = n > 0 ? Elevations[0] : 0.0;
+    }
+    return s;
+}
+
 // ---------------------------------------------------------------------------
 // TQMVCustomBoundsArray
 

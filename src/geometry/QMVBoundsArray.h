@@ -32,6 +32,13 @@ struct TAreaPolySource {
     double Depth = 0.0;      // regions: the depth of a topsoil region
     std::vector<TQMVRealPoint> Points; // drawing units, in order
     std::vector<double> Elevations;    // areas: one per point (may be empty)
+
+    // From the arguments of a table's object event during a visit: a region
+    // carries its depth in the first elevation and its type as the object type.
+    static TAreaPolySource FromObjectEvent(std::int32_t Object_No, std::int32_t Object_Type,
+                                           std::int32_t FillStyle, pElevationArray Elevations,
+                                           pXYRealArray Points, std::int32_t Count, bool Negative,
+                                           const std::string& Name);
 };
 
 // What a set needs before it is filled.

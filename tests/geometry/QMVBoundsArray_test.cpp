@@ -180,10 +180,18 @@ TEST(RegionSet, TheInnermostRegionDecides)
 
 TEST(RegionSet, TopsoilDepths)
 {
+    // A visit hands a region's depth over as its first elevation.
+    std::vector<TQMVRealPoint> pts{P(40, 0), P(50, 0), P(50, 10), P(40, 10)};
+    std::vector<double> elev{0.25, 0, 0, 0};
+    const auto visited = TAreaPolySource::FromObjectEvent(3, rt_TopsoilStrip, 7, elev.data(), pts.data(), 4, false, "East");
+    EXPECT_EQ(visited.Depth, 0.25);
+    EXPECT_EQ(visited.Type, rt_TopsoilStrip);
+    EXPECT_EQ(visited.Points, pts);
+
     Set strip(rt_TopsoilStrip);
     strip.LoadFromSources(Settings(), std::vector{Rect(1, 0, 0, 30, 30, false, rt_TopsoilStrip, 0.5),
                                        Rect(2, 10, 10, 20, 20, true, rt_TopsoilStrip, 9),
-                                       Rect(3, 40, 0, 50, 10, false, rt_TopsoilStrip, 0.25)});
+                                       visited});
     EXPECT_EQ(strip.At(5, 5), std::make_pair(true, 0.5));
     // An exclude region keeps the depth of the include region around it.
     EXPECT_EQ(strip.At(15, 15), std::make_pair(false, 0.5));
