@@ -33,8 +33,12 @@ Decimal splitScientific(const char* first, const char* last)
     for (; p != last && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             d.digits += *p;
-    if (p != last)
-        d.exponent = std::atoi(p + 1);
+    if (p != last) {
+        ++p;
+        if (p != last && *p == '+')
+            ++p;
+        std::from_chars(p, last, d.exponent); // to_chars leaves no terminator to stop at
+    }
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
     return d;
