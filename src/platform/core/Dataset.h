@@ -27,8 +27,9 @@
 //   booleans; for text fields "" and null are the same (setting "" stores
 //   null). Reading a null gives 0 / 0.0 / false / "".
 // - Fields are set only in Edit or Insert state; a read-only field refuses
-//   every write (make it writable first). Text longer than its field's size
-//   (in characters) is refused with a DatasetError rather than cut.
+//   every write (make it writable first). Text longer than a data field's
+//   size (in characters) is refused with a DatasetError rather than cut;
+//   calculated and lookup values are not limited.
 // - Field names are matched without regard to ASCII case.
 // - Text keys of the index compare without regard to case (ASCII and the
 //   Latin-1 letters); equal keys keep their insertion order. findKey and the

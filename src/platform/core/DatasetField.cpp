@@ -340,7 +340,7 @@ void Dataset::Impl::ensureCalc(RecRef r)
             anyNull = anyNull || keys.back().isNull();
         }
         if (!anyNull && f->lookupDs_->active())
-            calcValues[i] = convert(f->lookupDs_->lookup(f->lookupKeyFields_, keys, f->lookupResult_), *f);
+            calcValues[i] = convert(f->lookupDs_->lookup(f->lookupKeyFields_, keys, f->lookupResult_), *f, false);
     }
     self.onCalcFields.raise(self);
     calcRef = r;
@@ -362,7 +362,7 @@ Value Dataset::Impl::fieldValue(const Field& f)
 void Dataset::Impl::setField(Field& f, const Value& v)
 {
     if (f.kind() != FieldKind::Data && state == DatasetState::CalcFields) {
-        calcValues[static_cast<std::size_t>(f.column_)] = convert(v, f);
+        calcValues[static_cast<std::size_t>(f.column_)] = convert(v, f, false); // sizes limit stored text only
         return;
     }
     if (f.kind() == FieldKind::Calculated)

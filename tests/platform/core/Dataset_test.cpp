@@ -580,12 +580,16 @@ TEST_F(Tables, CalculatedAndLookupFields)
     EXPECT_THROW(logs.fieldByName("Material").setAsString("Loam"), DatasetError);
     EXPECT_THROW(logs.fieldByName("Depth").setAsFloat(1), DatasetError);
 
-    // The lookup follows changes of the soil table.
+    // The lookup follows changes of the soil table, also past its own size.
     ASSERT_TRUE(soil.findKey({Value("Sand")}));
     soil.edit();
     soil.fieldByName("Description").setAsString("Gravel");
     soil.post();
     EXPECT_EQ(logs.fieldByName("Material").asString(), "Gravel");
+    soil.edit();
+    soil.fieldByName("Description").setAsString(std::string(40, 'g'));
+    soil.post();
+    EXPECT_EQ(logs.fieldByName("Material").asString(), std::string(40, 'g'));
 }
 
 TEST_F(Tables, DisabledControlsNestAndSendOneChangeAtTheEnd)
