@@ -108,6 +108,9 @@ void BM_PaintFullPlan(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }
+    // Set PLAN_BENCH_IMAGE=file.png to look at what was painted.
+    if (const QByteArray out = qgetenv("PLAN_BENCH_IMAGE"); !out.isEmpty())
+        image.save(QString::fromLocal8Bit(out));
     state.counters["vertices"] = 200000;
     state.counters["areas"] = 500;
 }
