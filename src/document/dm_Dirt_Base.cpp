@@ -40,6 +40,16 @@ TdmDirt_Base::TdmDirt_Base(gv::IDocumentHost& host, gv::IUserInterface& ui, gv::
 
 TdmDirt_Base::~TdmDirt_Base()
 {
+    // Closing the tables changes their state; subscribers hear nothing from
+    // a document that is going away.
+    for (TNotifyEvent* e : {&OnOpenFile, &OnDataChange, &OnStateChange, &OnSelectionChange, &OnCalcGridSize,
+                            &OnAfterBoringScroll})
+        e->clear();
+    OnStatusMessageEvent.clear();
+    OnRegionDataChange.clear();
+    OnAreaDataChange.clear();
+    for (TQMVMemTableDirt* t : KindTables())
+        t->OnObjectChange.clear();
     try {
         CloseTables();
     } catch (...) {
