@@ -1172,24 +1172,40 @@ void TdmDirt_Base::ScanRegion(std::int32_t iType, bool bInclude, bool bShowBoth,
     tblRegion.Scan();
 }
 
-bool TdmDirt_Base::HaveAreas() const
+bool TdmDirt_Base::HoldsRecords(gv::Dataset& table)
 {
-    return tblPoly.active() && !tblPoly.isEmpty();
+    if (!table.active())
+        return false;
+    if (!table.filtered())
+        return !table.isEmpty();
+    // Whatever section the table shows: look past the filter and come back.
+    const gv::Bookmark here = table.bookmark();
+    table.setFiltered(false);
+    const bool any = !table.isEmpty();
+    table.setFiltered(true);
+    if (here.valid())
+        table.gotoBookmark(here);
+    return any;
 }
 
-bool TdmDirt_Base::HaveBorings() const
+bool TdmDirt_Base::HaveAreas()
 {
-    return fHeaderInfo.BoringLogs && tblBorings.active() && !tblBorings.isEmpty();
+    return HoldsRecords(tblPoly);
 }
 
-bool TdmDirt_Base::HaveSoils() const
+bool TdmDirt_Base::HaveBorings()
 {
-    return fHeaderInfo.BoringLogs && tblMaterial.active() && !tblMaterial.isEmpty();
+    return fHeaderInfo.BoringLogs && HoldsRecords(tblBorings);
 }
 
-bool TdmDirt_Base::HaveStrata() const
+bool TdmDirt_Base::HaveSoils()
 {
-    return fHeaderInfo.BoringLogs && tblStrata.active() && !tblStrata.isEmpty();
+    return fHeaderInfo.BoringLogs && HoldsRecords(tblMaterial);
+}
+
+bool TdmDirt_Base::HaveStrata()
+{
+    return fHeaderInfo.BoringLogs && HoldsRecords(tblStrata);
 }
 
 // ---------------------------------------------------------------------------
@@ -1263,14 +1279,14 @@ std::string TdmDirt_Base::Boring_ID() const
     return tblBorings.fieldByName("Boring_id").asString();
 }
 
-bool TdmDirt_Base::BoringsCalculated() const
+bool TdmDirt_Base::BoringsCalculated()
 {
-    return HaveBorings() && fBoringsCalculated && fCutsCalculated && tblStrata.active() && !tblStrata.isEmpty();
+    return HaveBorings() && fBoringsCalculated && fCutsCalculated && HoldsRecords(tblStrata);
 }
 
-bool TdmDirt_Base::StrataCalculated() const
+bool TdmDirt_Base::StrataCalculated()
 {
-    return HaveBorings() && (fBoringsCalculated || fCutsCalculated) && tblStrata.active() && !tblStrata.isEmpty();
+    return HaveBorings() && (fBoringsCalculated || fCutsCalculated) && HoldsRecords(tblStrata);
 }
 
 bool TdmDirt_Base::CheckInvalidSoilTypes() const

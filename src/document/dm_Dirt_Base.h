@@ -191,10 +191,12 @@ public:
     void ScanBoringLogs(bool bProposed, bool bShowBoth);
     void ScanTrench();
     void ScanRegion(std::int32_t iType, bool bInclude, bool bShowBoth, bool BoundaryOnly);
-    bool HaveAreas() const;
-    bool HaveBorings() const;
-    bool HaveSoils() const;
-    bool HaveStrata() const;
+    // Content tests: records of any section; borings, soil types and strata
+    // only count while the project uses boring logs.
+    bool HaveAreas();
+    bool HaveBorings();
+    bool HaveSoils();
+    bool HaveStrata();
 
     // ---- user-defined fields 1 to 8 ----
     void getFieldInfo(std::string& sCaption, std::string& sText, bool& bVisible, std::int32_t iField) const;
@@ -208,8 +210,8 @@ public:
     std::int32_t BalanceAdjustmentCount() const { return static_cast<std::int32_t>(fBalanceList.size()); }
     std::vector<std::string>& BalanceList() { return fBalanceList; }
     std::string Boring_ID() const;
-    bool BoringsCalculated() const;
-    bool StrataCalculated() const;
+    bool BoringsCalculated();
+    bool StrataCalculated();
     double CADOriginY() const { return fCADOriginY; }
     void setCADOriginY(double v) { fCADOriginY = v; }
     std::int32_t CalcMethod() const { return fCalcMethod; }
@@ -381,6 +383,8 @@ private:
     void BindTables();
     void BindHandlers();
     void ClearModel();
+    // The table holds a record, whatever its filter shows.
+    static bool HoldsRecords(gv::Dataset& table);
     void InstallPostError(gv::Dataset& table, const char* text);
     // The tables whose pending edits belong to an object kind.
     std::vector<gv::Dataset*> PendingTables(std::int32_t kind);
