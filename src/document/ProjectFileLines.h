@@ -23,6 +23,9 @@ public:
 class TProjectLineReader {
 public:
     explicit TProjectLineReader(std::string fileBytes);
+    // It hands out views into its own bytes.
+    TProjectLineReader(const TProjectLineReader&) = delete;
+    TProjectLineReader& operator=(const TProjectLineReader&) = delete;
 
     bool AtEnd() const { return fPos >= fBytes.size(); }
     // The next line, not added to the checksum (the reader loop decides);

@@ -1,0 +1,139 @@
+#include "document/ProjectFile.h"
+
+#include "document/ProjectFileLines.h"
+#include "document/ProjectFileReader.h"
+#include "document/ProjectFileWriter.h"
+#include "document/dm_Dirt.h"
+
+#include <cctype>
+
+namespace {
+
+std::string Capitalized(std::string s)
+{
+    if (!s.empty())
+        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+void ShowCannotRead(gv::IUserInterface& ui, const std::string& fileName, const std::string& why)
+{
+    gv::showMessage(ui, gv::MsgIcon::Error, "Open Project",
+                    "The project file " + fileName + " cannot be read.\n\n" + Capitalized(why) + ".");
+}
+
+} // namespace
+
+TProjectFile::TProjectFile(TdmDirt& doc, IProjectFileSystem& fs) : fDoc(doc), fFs(fs) {}
+
+bool TProjectFile::OpenFile(bool ShowDialog)
+{
+    gv::IUserInterface& ui = fDoc.UI();
+    if (ShowDialog) {
+        if (fDoc.dlgOpen.initialDir.empty())
+            fDoc.dlgOpen.initialDir = fDoc.ProjectDir();
+        const std::optional<std::string> chosen = ui.chooseOpenFile(fDoc.dlgOpen);
+        if (!chosen)
+            return false;
+        fDoc.SetFileName(*chosen);
+        fDoc.setProjectDir(ExtractFileDir(*chosen));
+    }
+    gv::CursorGuard busy(ui, gv::Cursor::Busy);
+    const std::string fileName = fDoc.FileName();
+
+    std::string bytes;
+    const std::string why = fFs.readFile(fileName, bytes);
+    if (!why.empty()) {
+        ShowCannotRead(ui, fileName, why);
+        return false;
+    }
+
+    bool accepted = false;
+    try {
+        TProjectFileReader reader(fDoc, fileName);
+        accepted = reader.Read(std::move(bytes));
+    } catch (const EProjectFileError& e) {
+        ShowCannotRead(ui, fileName, e.what());
+    }
+    if (!accepted) {
+        fDoc.Initialize();
+        return false;
+    }
+
+    fDoc.OnStatusMessageEvent.raise("Read file complete. Processing data.", &fDoc);
+    const std::string folder = ExtractFileDir(fileName);
+    fDoc.dlgSave.initialDir = folder;
+    fDoc.dlgSave.fileName = ExtractFileName(fileName);
+    fDoc.dlgOpen.initialDir = folder;
+    fDoc.OnOpenFile.raise(&fDoc);
+    fDoc.OnStatusMessageEvent.raise("", &fDoc);
+    fDoc.ResetChanged();
+    return true;
+}
+
+bool TProjectFile::getFileName()
+{
+    gv::IUserInterface& ui = fDoc.UI();
+    if (fDoc.dlgSave.initialDir.empty())
+        fDoc.dlgSave.initialDir = fDoc.ProjectDir();
+    std::optional<std::string> chosen;
+    {
+        gv::CursorGuard normal(ui, gv::Cursor::Default);
+        chosen = ui.chooseSaveFile(fDoc.dlgSave);
+    }
+    ui.setCursor(gv::Cursor::Busy);
+    if (!chosen)
+        return false;
+    fDoc.SetFileName(*chosen);
+    return true;
+}
+
+bool TProjectFile::SaveFileAs()
+{
+    return getFileName() && SaveFile();
+}
+
+bool TProjectFile::SaveFile()
+{
+    if (fDoc.FileName().empty() && !getFileName())
+        return false;
+    gv::IBusyDialog& busy = fDoc.BusyDialog();
+    busy.setCaption("Saving Data to " + ExtractFileName(fDoc.FileName()));
+    busy.setStatusMessage("");
+    busy.setProgressVisible(false);
+    busy.setCancelVisible(false);
+    fWritten = false;
+    fReplaced = false;
+    busy.execute([this] { WriteProjectFile(); });
+    if (fWritten && fReplaced)
+        gv::showMessage(fDoc.UI(), gv::MsgIcon::Warning, "Save Project",
+                        "Some characters of this project cannot be stored in a project file and were saved as "
+                        "\"?\".");
+    return fWritten;
+}
+
+void TProjectFile::WriteProjectFile()
+{
+    gv::IBusyDialog& busy = fDoc.BusyDialog();
+    struct Close {
+        gv::IBusyDialog& b;
+        ~Close() { b.closeDialog(); }
+    } close{busy};
+
+    TProjectFileWriter writer(fDoc);
+    const bool complete = writer.WriteProject([&busy](const std::string& status) {
+        busy.setStatusMessage(status);
+        return !busy.cancelled();
+    });
+    if (!complete)
+        return; // cancelled: nothing reached the disk
+
+    busy.setStatusMessage("Backing up old data.");
+    if (busy.cancelled())
+        return;
+    fReplaced = writer.Lines().CharactersReplaced();
+    SaveFileThroughTemporary(fFs, fDoc.FileName(), writer.Lines().Bytes(), kBackupExt,
+                             "Unable to create output file - ");
+    fWritten = true;
+    fDoc.ResetChanged();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Opening and saving the project file of a document: the open and save
+// dialogs through the user-interface port, the reader and the writer, the
+// busy dialog of a save and the save through a temporary file and backup.
+//
+//   TProjectFile file(doc);
+//   doc.SetFileName(""); doc.Initialize();       // the caller starts fresh
+//   if (!file.OpenFile(true)) { /* start fresh again */ }
+//   file.SaveFile();                              // asks for a name when there is none
+
+#include "document/ProjectFileSystem.h"
+
+#include <string>
+
+class TdmDirt;
+
+class TProjectFile {
+public:
+    explicit TProjectFile(TdmDirt& doc, IProjectFileSystem& fs = TPosixFileSystem::instance());
+
+    // Reads the file named by the document's FileName (with ShowDialog, the
+    // one the user picks in the open dialog) into the document. True when
+    // the file was read and accepted. A file that cannot be read is named to
+    // the user with what is wrong; then, and whenever the result is false
+    // after reading began, the document is started fresh, so a half-read
+    // project is never left in it.
+    bool OpenFile(bool ShowDialog);
+
+    // Writes the project to FileName, asking for a name first when there is
+    // none. True when the file was written. A failed save leaves the previous
+    // file as it was, tells the user why (through the busy dialog) and keeps
+    // the document changed.
+    bool SaveFile();
+    // Asks for a name, then saves under it.
+    bool SaveFileAs();
+    // The save dialog; true when a name was chosen (it becomes FileName).
+    bool getFileName();
+
+private:
+    // The writer run by the busy dialog; throws on failure.
+    void WriteProjectFile();
+
+    TdmDirt& fDoc;
+    IProjectFileSystem& fFs;
+    bool fWritten = false;
+    bool fReplaced = false;
+};
