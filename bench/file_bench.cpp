@@ -88,9 +88,10 @@ void BM_ReadProject(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         p.doc.Initialize();
+        std::string copy = bytes;
         state.ResumeTiming();
         TProjectFileReader reader(p.doc, "bench.ewd");
-        if (!reader.Read(bytes))
+        if (!reader.Read(std::move(copy)))
             throw std::runtime_error("the bench file was refused");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());

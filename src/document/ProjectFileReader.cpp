@@ -150,7 +150,6 @@ struct TProjectFileReader::Impl {
                     Extra&& extra)
     {
         gv::ScopedValue detach(t.beforeInsert, nullptr);
-        Writable w(*t.PointNoField);
         std::int32_t i = 0;
         while (i < n) {
             std::string line = reader().ReadLine();
@@ -162,6 +161,7 @@ struct TProjectFileReader::Impl {
                 ++i;
                 SplitTab(line); // the stored number is not used
                 t.append();
+                Writable w(*t.PointNoField);
                 t.PointNoField->setAsInteger(i);
                 Set(*t.FldX, SplitTab(line));
                 Set(*t.FldY, SplitTab(line));
@@ -597,7 +597,6 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
     TQMVwwMemTableAreaLayer& layer = *t.TableAreaLayer();
     {
         gv::ScopedValue detach(layer.beforeInsert, nullptr);
-        Writable w(*layer.LayerNoField);
         gv::Field& note = layer.fieldByName("Note");
         for (std::int32_t i = 1; i <= layers; ++i) {
             std::string line = reader().ReadLine();
@@ -607,6 +606,7 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
             }
             SplitTab(line);
             layer.append();
+            Writable w(*layer.LayerNoField);
             layer.LayerNoField->setAsInteger(i);
             Set(*layer.DepthField, SplitTab(line));
             Set(*layer.MaterialField, SplitTab(line));
@@ -730,12 +730,13 @@ void TProjectFileReader::Impl::ReadBoring(std::string s)
         gv::ScopedValue rebuilding(doc.*(&DocAccess::fUpdatingElevations), true);
         gv::Field& top = strata.fieldByName("TopElevation");
         gv::Field& bottom = strata.fieldByName("BottomElevation");
-        Writable w1(*strata.StrataNoField), w2(*strata.MaterialIDField), w3(top), w4(bottom),
-            w5(*strata.DepthField);
         for (std::int32_t i = 0; i < n; ++i) {
             std::string line = reader().ReadLine();
             const std::string number = SplitEquals(line);
             strata.append();
+            // After the append: the table's new-record step sets its own read-only states.
+            Writable w1(*strata.StrataNoField), w2(*strata.MaterialIDField), w3(top), w4(bottom),
+                w5(*strata.DepthField);
             Set(*strata.StrataNoField, number);
             Set(*strata.MaterialIDField, SplitTab(line));
             Set(top, SplitTab(line));
