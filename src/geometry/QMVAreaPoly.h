@@ -215,6 +215,8 @@ protected:
     void FinishLoad(const TQMVRealPoint& first, double firstElevation, bool sourceClosed);
     void VerticesChanged();
     TPolyRingScanner& Scanner() const;
+    // For loads that take the area from a stored record instead of computing it.
+    void setArea(double v) { fArea = v; }
 
     std::vector<TPolyPoint> fPoly;
     std::int32_t fPolyNo = 0;

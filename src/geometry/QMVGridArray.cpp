@@ -1,5 +1,97 @@
 #include "geometry/QMVGridArray.h"
 
+#include "platform/core/Abort.h"
+#include "platform/core/ScopeGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+std::size_t SlotIndex(bool proposed) { return proposed ? 1 : 0; }
+
+double NodeDistance(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int32_t r1)
+{
+    const double dc = static_cast<double>(c1) - c0;
+    const double dr = static_cast<double>(r1) - r0;
+    return std::sqrt(dc * dc + dr * dr);
+}
+
+// The straight grid line from A to B: stepped along columns when
+// |drow| < |dcol|, else along rows; the other coordinate is rounded to the
+// nearest node, halves to even.
+struct GridLine {
+    TXYPoint A;
+    bool AlongCols = false;
+    std::int32_t Steps = 0;
+    std::int32_t Dir = 1;
+    double OtherStep = 0;
+
+    GridLine(const TXYPoint& a, const TXYPoint& b) : A(a)
+    {
+        const std::int32_t dc = b.X - a.X;
+        const std::int32_t dr = b.Y - a.Y;
+        AlongCols = std::abs(dr) < std::abs(dc);
+        Steps = AlongCols ? std::abs(dc) : std::abs(dr);
+        Dir = (AlongCols ? dc : dr) >= 0 ? 1 : -1;
+        OtherStep = Steps == 0 ? 0.0 : static_cast<double>(AlongCols ? dr : dc) / Steps;
+    }
+    TXYPoint At(std::int32_t k) const
+    {
+        if (AlongCols)
+            return TXYPoint{A.X + k * Dir, RoundToInt32(A.Y + k * OtherStep)};
+        return TXYPoint{RoundToInt32(A.X + k * OtherStep), A.Y + k * Dir};
+    }
+};
+
+std::string SmoothingText(std::int32_t phase, bool proposed)
+{
+    return "Smoothing (phase " + std::to_string(phase) + ") " + TQMVBaseGridArray::SurfaceName(proposed) +
+           " elevations - ";
+}
+
+} // namespace
+
+struct TQMVGridArray::AreaWork {
+    TAreaRecord* Rec = nullptr;
+    bool S = false;
+    std::int32_t N = 0;
+    double D = 0;
+    TQMVPolyOffset Poly;
+    TNodeRange Box;
+    // Inside answers of the box's integer nodes, built on first use.
+    std::vector<std::uint8_t> Mask;
+    bool MaskBuilt = false;
+    // Nodes of the interior spot elevations, which chords must leave alone.
+    std::vector<TXYPoint> SpotNodes;
+
+    void BuildMask()
+    {
+        MaskBuilt = true;
+        if (Box.empty())
+            return;
+        const std::size_t w = static_cast<std::size_t>(Box.Col1 - Box.Col0 + 1);
+        Mask.assign(w * static_cast<std::size_t>(Box.Row1 - Box.Row0 + 1), 0);
+        for (std::int32_t r = Box.Row0; r <= Box.Row1; ++r)
+            Poly.PointInPolyRow(r, Box.Col0, Box.Col1, Mask.data() + (r - Box.Row0) * w);
+    }
+    bool Inside(std::int32_t c, std::int32_t r)
+    {
+        if (c >= Box.Col0 && c <= Box.Col1 && r >= Box.Row0 && r <= Box.Row1) {
+            if (!MaskBuilt)
+                BuildMask();
+            const std::size_t w = static_cast<std::size_t>(Box.Col1 - Box.Col0 + 1);
+            return Mask[static_cast<std::size_t>(r - Box.Row0) * w + (c - Box.Col0)] != 0;
+        }
+        return Poly.PointInPolyReal(TQMVRealPoint{static_cast<double>(c), static_cast<double>(r)});
+    }
+};
+
+TQMVGridArray::TQMVGridArray() = default;
+TQMVGridArray::~TQMVGridArray() = default;
+
 void TQMVGridArray::InitializeArray()
 {
     // Without the owner's answer every node would silently count as inside.
@@ -17,5 +109,1272 @@ void TQMVGridArray::InitializeArray()
             inCalculation(TXYPoint{col, row}, isOut, this);
             n.InBounds = !isOut;
         }
+    }
+}
+
+bool TQMVGridArray::Status(const std::string& text)
+{
+    if (StatusMessage(text, 0, false, 100))
+        fCancelled = true;
+    return fCancelled;
+}
+
+bool TQMVGridArray::Progress(const std::string& text, std::int32_t position, std::int32_t max)
+{
+    if (StatusMessage(text, position, true, max))
+        fCancelled = true;
+    return fCancelled;
+}
+
+bool TQMVGridArray::Caption(const std::string& text)
+{
+    if (CaptionMessage(text))
+        fCancelled = true;
+    return fCancelled;
+}
+
+bool TQMVGridArray::Known(std::int32_t col, std::int32_t row, bool proposed) const
+{
+    if (proposed ? fProposedEmpty : fExistingEmpty)
+        return false;
+    return NodeAt(col, row).GridPoints[SlotIndex(proposed)].PointNo != pn_None;
+}
+
+gv::MsgButton TQMVGridArray::ShowBox(gv::MsgIcon icon, const std::string& title,
+                                     const std::string& text, gv::MsgButtons buttons)
+{
+    if (!UserInterface)
+        return gv::MsgButton::None;
+    return gv::showMessage(*UserInterface, icon, title, text, buttons);
+}
+
+// ---------------------------------------------------------------------------
+// The pipeline
+
+void TQMVGridArray::createViewGrid()
+{
+    if (GridFactor() == 0)
+        throw e_GridArrayException("Grid factor is 0. Unable to calclulate.");
+    if (!Source)
+        throw e_GridArrayException("TQMVGridArray - no source of objects assigned.");
+    if (!Allocated())
+        AllocateViewArray();
+    fProposedEmpty = true;
+    fExistingEmpty = true;
+    setMinimumElevation(1e37);
+    setMaximumElevation(-1e37);
+    setMaximumDelta(0);
+    fCancelled = false;
+    InitializeArray();
+
+    if (Caption("Loading Elevations") || Status("Scanning contour lines"))
+        return;
+    ScanContours();
+    if (Status("Scanning point elevations"))
+        return;
+    ScanPointElevations();
+    if (Status("Scanning design lines"))
+        return;
+    ScanDesignLines();
+    if (Status("Scanning area corner elevations"))
+        return;
+    ScanAreaCorners();
+
+    if (Caption("Creating Existing Wire Frame"))
+        return;
+    ScanElevations(false);
+    if (fCancelled || Caption("Creating Existing Surface"))
+        return;
+    interpolation(false);
+    if (fCancelled)
+        return;
+    Final_Fill(false);
+    if (fCancelled)
+        return;
+    SmoothSurface(false);
+    if (fCancelled || Caption("Processing Existing Area Elevations"))
+        return;
+    ApplyAreaElevations(false);
+
+    if (fCancelled || Caption("Creating Proposed Wire Frame"))
+        return;
+    ScanElevations(true);
+    if (fCancelled || Caption("Creating Proposed Surface"))
+        return;
+    interpolation(true);
+    if (fCancelled)
+        return;
+    Final_Fill(true);
+    if (fCancelled)
+        return;
+    if (MatchAtBoundary()) {
+        if (Caption("Processing Boundary Slopes"))
+            return;
+        ProcessBoundarySlopes();
+        if (fCancelled)
+            return;
+    }
+    SmoothSurface(true);
+    if (fCancelled || Caption("Calculating Area Volumes"))
+        return;
+    OnCalculateVolumes(this);
+    if (Caption("Calculating Backfill"))
+        return;
+    OnCalculateBackfill(this);
+    if (Caption("Processing Proposed Area Elevations"))
+        return;
+    ApplyAreaElevations(true);
+    if (fCancelled || Caption("Processing Out of Bounds"))
+        return;
+    ProcessOutOfBounds(EquateOB());
+    if (fCancelled || Caption("Determining Min and Max Elevations"))
+        return;
+    FindMinMax();
+}
+
+// ---------------------------------------------------------------------------
+// Known elevations
+
+void TQMVGridArray::ScanContours()
+{
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::Contours, TSurfaceView::All);
+    Source->Walk(TSurfaceTable::Contours, [&](const TSurfaceObject& o) {
+        const double elev = o.Elevations.empty() ? 0.0 : o.Elevations[0];
+        TXYPoint last{-1, -1};
+        for (const TQMVRealPoint& p : o.Points) {
+            std::int32_t c, r;
+            XYtoColRow(p.X, p.Y, c, r);
+            if ((c == last.X && r == last.Y) || c < 0 || r < 0)
+                continue;
+            c = std::min(c, NumCols() - 1);
+            r = std::min(r, NumRows() - 1);
+            setPoint(c, r, o.Object_No, fb_ContourVertex, elev, o.Proposed, false);
+            const bool neighbour = std::abs(c - last.X) <= 1 && std::abs(r - last.Y) <= 1;
+            if (!neighbour && last.Y != -1)
+                RasterLine(last.X, last.Y, c, r, elev, elev, o.Object_No, o.Proposed, false);
+            last = TXYPoint{c, r};
+        }
+        return true;
+    });
+}
+
+void TQMVGridArray::ScanPointElevations()
+{
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::Points, TSurfaceView::All);
+    Source->Walk(TSurfaceTable::Points, [&](const TSurfaceObject& o) {
+        if (o.Points.empty())
+            return true;
+        std::int32_t c, r;
+        XYtoColRow(o.Points[0].X, o.Points[0].Y, c, r);
+        if (InGrid(c, r))
+            setPoint(c, r, pn_PointElevation, fb_PointElevation,
+                     o.Elevations.empty() ? 0.0 : o.Elevations[0], o.Proposed, false);
+        return true;
+    });
+}
+
+void TQMVGridArray::ScanDesignLines()
+{
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::DesignLines, TSurfaceView::All);
+    Source->Walk(TSurfaceTable::DesignLines, [&](const TSurfaceObject& o) {
+        bool first = true;
+        TXYPoint last{-1, -1};
+        double lastElev = 0;
+        for (std::size_t i = 0; i < o.Points.size(); ++i) {
+            std::int32_t c, r;
+            XYtoColRow(o.Points[i].X, o.Points[i].Y, c, r);
+            if (c < 0 || r < 0 || (!first && c == last.X && r == last.Y))
+                continue;
+            c = std::min(c, NumCols() - 1);
+            r = std::min(r, NumRows() - 1);
+            const double elev = i < o.Elevations.size() ? o.Elevations[i] : 0.0;
+            setPoint(c, r, o.Object_No, fb_DesignLineVertex, elev, o.Proposed, false);
+            if (!first)
+                RasterLine(last.X, last.Y, c, r, lastElev, elev, pn_DesignLine, o.Proposed, false);
+            last = TXYPoint{c, r};
+            lastElev = elev;
+            first = false;
+        }
+        return true;
+    });
+}
+
+void TQMVGridArray::ScanAreaCorners()
+{
+    if (!OnSetPIPFilter)
+        throw e_GridArrayException("TQMVGridArray - OnSetPIPFilter not assigned.");
+    if (!OnResetPIPFilter)
+        throw e_GridArrayException("TQMVGridArray - OnResetPIPFilter not assigned.");
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::Areas, TSurfaceView::All);
+    Source->Walk(TSurfaceTable::Areas, [&](const TSurfaceObject& o) {
+        if (!o.Area || o.Area->Type != at_Surface)
+            return true;
+        const TAreaRecord& a = *o.Area;
+        const auto& outline = a.UseOffsetOutline() ? a.OffsetCorners : a.Corners;
+        const std::size_t n = outline.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const TAreaVertex& p = outline[i];
+            const TAreaVertex& q = outline[(i + 1) % n];
+            std::int32_t c0, r0, c1, r1;
+            XYtoColRow(p.X, p.Y, c0, r0);
+            XYtoColRow(q.X, q.Y, c1, r1);
+            if (InGrid(c0, r0) && InGrid(c1, r1))
+                RasterLine(c0, r0, c1, r1, p.Elevation, q.Elevation, a.Poly_No + pn_AreaEdgeBase,
+                           a.Proposed, false);
+        }
+        return true;
+    });
+    OnResetPIPFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Wire frame
+
+void TQMVGridArray::DrawWireSegment(std::int32_t ACol, std::int32_t ARow, double EA, std::int32_t BCol,
+                                    std::int32_t BRow, double EB, std::int32_t PointNo, bool Proposed)
+{
+    DrawSegment(ACol, ARow, EA, BCol, BRow, EB, PointNo, Proposed);
+    const std::size_t s = SlotIndex(Proposed);
+    if (fTrackSegmentEnds[s] && InGrid(BCol, BRow))
+        fSegmentEnds[s].push_back(static_cast<std::size_t>(BRow) +
+                                  static_cast<std::size_t>(BCol) * (NumRows() + 1));
+}
+
+// The first clear of a wire frame sweeps the grid; after it only the nodes
+// flagged since are visited.
+void TQMVGridArray::ClearSegmentEnds(bool Proposed)
+{
+    const std::size_t s = SlotIndex(Proposed);
+    TViewGridPoint* nodes = &NodeAt(0, 0);
+    if (!fTrackSegmentEnds[s]) {
+        const std::size_t count =
+            static_cast<std::size_t>(NumCols() + 1) * static_cast<std::size_t>(NumRows() + 1);
+        for (std::size_t i = 0; i < count; ++i)
+            nodes[i].GridPoints[s].FlagBits &= ~fb_SegmentEnd;
+        fTrackSegmentEnds[s] = true;
+    } else {
+        for (std::size_t i : fSegmentEnds[s])
+            nodes[i].GridPoints[s].FlagBits &= ~fb_SegmentEnd;
+    }
+    fSegmentEnds[s].clear();
+}
+
+void TQMVGridArray::ConnectNode(const TXYPoint& O, std::int32_t n, bool Proposed)
+{
+    if (Proposed && !NodeAt(O.X, O.Y).InBounds)
+        return;
+    ClearSegmentEnds(Proposed);
+    const double elevO = Slot(O.X, O.Y, Proposed).Elevation;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const TNearestNode found = FindNearestKnown(O, Proposed, false);
+        if (!found.Found())
+            return;
+        // A node out of sight is found again by every further search.
+        if (!LineOfSight(O, found.Node, Proposed))
+            return;
+        DrawWireSegment(O.X, O.Y, elevO, found.Node.X, found.Node.Y, found.Elevation, pn_WireFrame,
+                        Proposed);
+    }
+}
+
+void TQMVGridArray::ScanElevations(bool Proposed)
+{
+    const std::size_t s = SlotIndex(Proposed);
+    gv::ScopeGuard untrack([this, s] {
+        fTrackSegmentEnds[s] = false;
+        fSegmentEnds[s].clear();
+    });
+    ConnectPointElevations(Proposed);
+    if (fCancelled)
+        return;
+    ConnectContourVertices(Proposed);
+    if (fCancelled)
+        return;
+    ProcessBorders(Proposed);
+}
+
+void TQMVGridArray::ConnectPointElevations(bool Proposed)
+{
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::Points, SurfaceView(Proposed));
+    const std::int32_t n = Source->WalkCount(TSurfaceTable::Points);
+    std::int32_t i = 0;
+    Source->Walk(TSurfaceTable::Points, [&](const TSurfaceObject& o) {
+        ++i;
+        if (Progress("Processing point elevation " + std::to_string(i) + " of " + std::to_string(n), i, n))
+            return false;
+        if (o.Points.empty())
+            return true;
+        std::int32_t c, r;
+        XYtoColRow(o.Points[0].X, o.Points[0].Y, c, r);
+        if (InGrid(c, r))
+            ConnectNode(TXYPoint{c, r}, 8, Proposed);
+        return true;
+    });
+}
+
+void TQMVGridArray::ConnectContourVertices(bool Proposed)
+{
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::Contours, SurfaceView(Proposed));
+    const std::int32_t n = Source->WalkCount(TSurfaceTable::Contours);
+    std::int32_t i = 0;
+    bool haveLast = false;
+    TXYPoint last;
+    Source->Walk(TSurfaceTable::Contours, [&](const TSurfaceObject& o) {
+        ++i;
+        if (Progress("Processing contour elevation " + std::to_string(i) + " of " + std::to_string(n), i, n))
+            return false;
+        for (const TQMVRealPoint& p : o.Points) {
+            std::int32_t c, r;
+            XYtoColRow(p.X, p.Y, c, r);
+            if (!InGrid(c, r))
+                continue;
+            if (haveLast && std::abs(c - last.X) <= 1 && std::abs(r - last.Y) <= 1)
+                continue;
+            if (Slot(c, r, Proposed).PointNo == o.Object_No)
+                ConnectNode(TXYPoint{c, r}, 2, Proposed);
+            last = TXYPoint{c, r};
+            haveLast = true;
+        }
+        return true;
+    });
+}
+
+void TQMVGridArray::ConnectBorderNode(const TXYPoint& B, bool Proposed)
+{
+    const TNearestNode found = FindNearestKnown(B, Proposed, true);
+    if (!found.Found())
+        return;
+    DrawWireSegment(B.X, B.Y, found.Elevation, found.Node.X, found.Node.Y, found.Elevation, pn_WireFrame,
+                    Proposed);
+    Slot(B.X, B.Y, Proposed).PointNo = pn_WireFrame;
+}
+
+void TQMVGridArray::ProcessBorders(bool Proposed)
+{
+    constexpr std::int32_t Gap = 7;
+    auto border = [&](const std::string& text, TXYPoint start, TXYPoint step, std::int32_t count) {
+        if (Status(text))
+            return false;
+        std::int32_t empty = 0;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const TXYPoint p{start.X + k * step.X, start.Y + k * step.Y};
+            if (Slot(p.X, p.Y, Proposed).PointNo != pn_None) {
+                empty = 0;
+                continue;
+            }
+            if (++empty == Gap) {
+                ConnectBorderNode(TXYPoint{p.X - 3 * step.X, p.Y - 3 * step.Y}, Proposed);
+                empty = 0;
+            }
+        }
+        return true;
+    };
+    const std::int32_t lastCol = NumCols() - 1;
+    const std::int32_t lastRow = NumRows() - 1;
+    if (!border("Processing left border.", {0, 0}, {0, 1}, NumRows()))
+        return;
+    if (!border("Processing bottom border.", {0, lastRow}, {1, 0}, NumCols()))
+        return;
+    if (!border("Processing right border.", {lastCol, lastRow}, {0, -1}, NumRows()))
+        return;
+    border("Processing top border.", {lastCol, 0}, {-1, 0}, NumCols());
+}
+
+// ---------------------------------------------------------------------------
+// Phase 1: interpolation between known nodes on opposite sides
+
+void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Proposed, std::int32_t pass)
+{
+    const TViewGridPoint& node = NodeAt(col, row);
+    const std::size_t s = SlotIndex(Proposed);
+    if (!node.InBounds || node.GridPoints[s].PointNo != pn_None)
+        return;
+    const std::int32_t numCols = NumCols();
+    const std::int32_t numRows = NumRows();
+    // The first node along (dc, dr) that stops the ray; hit when it is usable.
+    auto ray = [&](std::int32_t dc, std::int32_t dr, TXYPoint& hit) {
+        std::int32_t c = col + dc, r = row + dr;
+        while (c >= 0 && c < numCols && r >= 0 && r < numRows) {
+            const TViewGridPoint& n = NodeAt(c, r);
+            const std::int32_t no = n.GridPoints[s].PointNo;
+            if (no != pn_None) {
+                const bool usable = (!Proposed || n.InBounds) && (pass >= 2 || no != pn_Smoothed);
+                if (usable) {
+                    hit = TXYPoint{c, r};
+                    return true;
+                }
+                if (no == pn_Smoothed)
+                    return false;
+            }
+            c += dc;
+            r += dr;
+        }
+        return false;
+    };
+    static constexpr std::int32_t dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+    bool have = false;
+    double bestLength = 0;
+    TXYPoint bestA, bestB;
+    for (const auto& d : dirs) {
+        TXYPoint a, b;
+        if (!ray(d[0], d[1], a) || !ray(-d[0], -d[1], b))
+            continue;
+        if (pass <= 3 && Slot(a.X, a.Y, Proposed).PointNo == pn_Smoothed &&
+            Slot(b.X, b.Y, Proposed).PointNo == pn_Smoothed)
+            continue;
+        const double length = NodeDistance(a.X, a.Y, b.X, b.Y);
+        if (!have || length < bestLength) {
+            have = true;
+            bestLength = length;
+            bestA = a;
+            bestB = b;
+        }
+    }
+    if (!have)
+        return;
+    if (bestLength <= std::min(numCols, numRows) / 8.0 || pass >= 4)
+        DrawSegment(bestA.X, bestA.Y, Slot(bestA.X, bestA.Y, Proposed).Elevation, bestB.X, bestB.Y,
+                    Slot(bestB.X, bestB.Y, Proposed).Elevation, pn_Smoothed, Proposed);
+}
+
+void TQMVGridArray::interpolation(bool Proposed)
+{
+    if (!Allocated())
+        return;
+    const std::int32_t numCols = NumCols(), numRows = NumRows();
+    const std::int32_t cx = numCols / 2, cy = numRows / 2;
+    const std::int32_t rmax = std::max(numCols, numRows) / 2 + 2;
+    // An empty surface fills nothing; its rays would only run to the edges.
+    const bool empty = Proposed ? fProposedEmpty : fExistingEmpty;
+    const std::string text = SmoothingText(1, Proposed);
+    for (std::int32_t pass = 0; pass <= 8; ++pass) {
+        const std::int32_t parity = pass % 2;
+        if (cx < numCols && cy < numRows && !empty)
+            InterpolateNode(cx, cy, Proposed, pass);
+        for (std::int32_t r = 1; r <= rmax; ++r) {
+            const std::int32_t step = pass * rmax + r;
+            if (Progress(text + std::to_string(step) + " of " + std::to_string(9 * rmax), step, 9 * rmax))
+                return;
+            if (empty)
+                continue;
+            const std::int32_t left = std::max(cx - r, 0), right = std::min(cx + r, numCols - 1);
+            const std::int32_t top = std::max(cy - r, 0), bottom = std::min(cy + r, numRows - 1);
+            if (cy - r >= 0)
+                for (std::int32_t c = right - 1; c >= left; --c)
+                    if ((c & 1) == parity)
+                        InterpolateNode(c, top, Proposed, pass);
+            if (cx - r >= 0)
+                for (std::int32_t w = top + 1; w <= bottom; ++w)
+                    if ((w & 1) == parity)
+                        InterpolateNode(left, w, Proposed, pass);
+            if (cy + r < numRows)
+                for (std::int32_t c = left + 1; c <= right; ++c)
+                    if ((c & 1) == parity)
+                        InterpolateNode(c, bottom, Proposed, pass);
+            if (cx + r < numCols)
+                for (std::int32_t w = bottom - 1; w >= top; --w)
+                    if ((w & 1) == parity)
+                        InterpolateNode(right, w, Proposed, pass);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Phase 2: copying from neighbours
+
+void TQMVGridArray::Final_Fill(bool Proposed)
+{
+    if (!Allocated())
+        return;
+    const std::int32_t numCols = NumCols(), numRows = NumRows();
+    const std::int32_t cx = numCols / 2, cy = numRows / 2;
+    const std::int32_t rmax = std::max(numCols, numRows) / 2 + 2;
+    const std::size_t s = SlotIndex(Proposed);
+    const bool surfaceEmpty = Proposed ? fProposedEmpty : fExistingEmpty;
+    std::int64_t unfilled = 0;
+    std::int64_t filled = 0;
+    auto fillFrom = [&](std::int32_t c, std::int32_t r, std::int32_t oc, std::int32_t orow) {
+        TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
+        if (!surfaceEmpty && n.PointNo != pn_None)
+            return;
+        const std::int32_t mc = c + oc, mr = r + orow;
+        if (!InGrid(mc, mr))
+            return;
+        const TViewGridSlot& m = NodeAt(mc, mr).GridPoints[s];
+        if (!surfaceEmpty && m.PointNo != pn_None) {
+            n.Elevation = m.Elevation;
+            n.PointNo = pn_FromNeighbour;
+            ++filled;
+            return;
+        }
+        if (Proposed) {
+            bool isOut = false;
+            OnInCalculation(TXYPoint{c, r}, isOut, this);
+            if (isOut)
+                return;
+        }
+        ++unfilled;
+    };
+    // The four sides of a ring; outward each node copies from the neighbour
+    // one step nearer the centre, inward from the one farther out.
+    auto sweep = [&](std::int32_t r, bool outward) {
+        const std::int32_t left = std::max(cx - r, 0), right = std::min(cx + r, numCols - 1);
+        const std::int32_t top = std::max(cy - r, 0), bottom = std::min(cy + r, numRows - 1);
+        const std::int32_t k = outward ? 1 : -1;
+        for (std::int32_t c = right; c >= left; --c)
+            fillFrom(c, top, 0, k);
+        for (std::int32_t w = bottom; w >= top; --w)
+            fillFrom(left, w, k, 0);
+        for (std::int32_t c = left; c <= right; ++c)
+            fillFrom(c, bottom, 0, -k);
+        for (std::int32_t w = top; w <= bottom; ++w)
+            fillFrom(right, w, -k, 0);
+    };
+    const std::string text = SmoothingText(2, Proposed);
+    std::int64_t filledBefore = -1;
+    for (std::int32_t pass = 1;; ++pass) {
+        // A whole pass that filled nothing will not fill anything next time.
+        if (pass > 19 || filled == filledBefore) {
+            ShowBox(gv::MsgIcon::Warning, "Modeling Error",
+                    "Gravelon has detected an error modeling the surface of this project. Please call "
+                    "Hollenbrak technical support for further instructions.",
+                    gv::MsgButton::Ok);
+            return;
+        }
+        filledBefore = filled;
+        unfilled = 0;
+        if (cx < numCols && cy < numRows) {
+            fillFrom(cx, cy, 0, 1);
+            if (unfilled > 0)
+                fillFrom(cx, cy, 0, -1);
+            if (unfilled > 1)
+                fillFrom(cx, cy, 1, 0);
+            if (unfilled > 2)
+                fillFrom(cx, cy, -1, 0);
+        }
+        for (std::int32_t r = 1; r <= rmax; ++r) {
+            if (Progress("Pass " + std::to_string(pass) + text + std::to_string(r) + " of " +
+                             std::to_string(rmax),
+                         r, rmax))
+                return;
+            sweep(r, true);
+        }
+        if (unfilled == 0)
+            return;
+        for (std::int32_t r = rmax - 1; r >= 1; --r)
+            sweep(r, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Phase 3: the moving mean, in place
+
+void TQMVGridArray::SmoothSurface(bool Proposed)
+{
+    if (fCalcRes <= 1 || !Allocated())
+        return;
+    const std::int32_t k = fCalcRes == 2 ? 1 : 2;
+    const double cells = (2 * k + 1) * (2 * k + 1);
+    const std::int32_t first = k + 1;
+    const std::int32_t lastCol = NumCols() - first, lastRow = NumRows() - first;
+    const std::int32_t max = NumCols() - 2 * first;
+    const std::size_t s = SlotIndex(Proposed);
+    const std::string text = SmoothingText(3, Proposed);
+    const auto inCalculation = OnInCalculation.handler();
+    for (std::int32_t c = first; c <= lastCol; ++c) {
+        if (Progress(text + std::to_string(c) + " of " + std::to_string(max), c, max))
+            return;
+        for (std::int32_t r = first; r <= lastRow; ++r) {
+            if (Proposed) {
+                bool isOut = false;
+                if (inCalculation)
+                    inCalculation(TXYPoint{c, r}, isOut, this);
+                if (isOut)
+                    continue;
+            }
+            double sum = 0;
+            for (std::int32_t dc = -k; dc <= k; ++dc) {
+                const TViewGridPoint* column = &NodeAt(c + dc, r - k);
+                for (std::int32_t dr = 0; dr <= 2 * k; ++dr)
+                    sum += column[dr].GridPoints[s].Elevation;
+            }
+            NodeAt(c, r).GridPoints[s].Elevation = sum / cells;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Out of bounds and the elevation range
+
+void TQMVGridArray::ProcessOutOfBounds(bool equateOB)
+{
+    const auto inCalculation = OnInCalculation.handler();
+    for (std::int32_t i = 0; i < NumCols(); ++i) {
+        if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i,
+                     NumCols()))
+            return;
+        if (!inCalculation)
+            continue;
+        for (std::int32_t r = 0; r < NumRows(); ++r) {
+            bool isOut = false;
+            inCalculation(TXYPoint{i, r}, isOut, this);
+            TViewGridPoint& n = NodeAt(i, r);
+            n.InBounds = !isOut;
+            if (isOut && equateOB) {
+                n.GridPoints[1].Elevation = n.GridPoints[0].Elevation;
+                n.GridPoints[1].PointNo = pn_EquatedOutside;
+            }
+        }
+    }
+}
+
+void TQMVGridArray::FindMinMax()
+{
+    double lo = MinimumElevation(), hi = MaximumElevation(), delta = MaximumDelta();
+    gv::ScopeGuard store([&] {
+        setMinimumElevation(lo);
+        setMaximumElevation(hi);
+        setMaximumDelta(delta);
+    });
+    for (std::int32_t i = 0; i < NumCols(); ++i) {
+        if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i + 1,
+                     NumCols()))
+            return;
+        for (std::int32_t r = 0; r < NumRows(); ++r) {
+            const TViewGridPoint& n = NodeAt(i, r);
+            if (!n.InBounds && !EquateOB())
+                continue;
+            const double e = n.GridPoints[0].Elevation, p = n.GridPoints[1].Elevation;
+            lo = std::min({lo, e, p});
+            hi = std::max({hi, e, p});
+            delta = std::max(delta, std::fabs(e - p));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Area elevations
+
+void TQMVGridArray::ClearPFlags(bool Proposed)
+{
+    const std::size_t s = SlotIndex(Proposed);
+    TNodeRange& box = fPFlagBox[s];
+    const std::int32_t c0 = std::max(box.Col0, 0), c1 = std::min(box.Col1, NumCols());
+    const std::int32_t r0 = std::max(box.Row0, 0), r1 = std::min(box.Row1, NumRows());
+    for (std::int32_t c = c0; c <= c1; ++c)
+        for (std::int32_t r = r0; r <= r1; ++r)
+            NodeAt(c, r).GridPoints[s].PFlag = false;
+    box = TNodeRange{};
+}
+
+void TQMVGridArray::AreaLine(AreaWork& w, const TXYPoint& A, const TXYPoint& B, double EA, double EB,
+                             std::int32_t PointNo)
+{
+    RasterLine(A.X, A.Y, B.X, B.Y, EA, EB, PointNo, w.S, true);
+    TNodeRange& box = fPFlagBox[SlotIndex(w.S)];
+    if (box.empty()) {
+        box = TNodeRange{std::min(A.X, B.X), std::max(A.X, B.X), std::min(A.Y, B.Y), std::max(A.Y, B.Y)};
+    } else {
+        box.Col0 = std::min({box.Col0, A.X, B.X});
+        box.Col1 = std::max({box.Col1, A.X, B.X});
+        box.Row0 = std::min({box.Row0, A.Y, B.Y});
+        box.Row1 = std::max({box.Row1, A.Y, B.Y});
+    }
+}
+
+bool TQMVGridArray::LineInsidePolygon(AreaWork& w, const TXYPoint& A, const TXYPoint& B)
+{
+    const std::int32_t dc = B.X - A.X, dr = B.Y - A.Y;
+    const bool alongRows = std::abs(dr) >= std::abs(dc);
+    const std::int32_t steps = alongRows ? std::abs(dr) : std::abs(dc);
+    if (steps < 3)
+        return true;
+    const std::int32_t dir = (alongRows ? dr : dc) > 0 ? 1 : -1;
+    const std::int32_t otherDiff = alongRows ? dc : dr;
+    const double otherStep = static_cast<double>(otherDiff) / steps;
+    for (std::int32_t k = 1; k < steps; ++k) {
+        const std::int32_t main = (alongRows ? A.Y : A.X) + k * dir;
+        bool inside;
+        if (otherDiff == 0) {
+            inside = alongRows ? w.Inside(A.X, main) : w.Inside(main, A.Y);
+        } else {
+            const double other = (alongRows ? A.X : A.Y) + k * otherStep;
+            inside = alongRows ? w.Poly.PointInPolyReal(TQMVRealPoint{other, static_cast<double>(main)})
+                               : w.Poly.PointInPolyReal(TQMVRealPoint{static_cast<double>(main), other});
+        }
+        if (!inside)
+            return false;
+    }
+    return true;
+}
+
+void TQMVGridArray::ConnectAreaNodes(AreaWork& w, const TXYPoint& P, const TXYPoint& Q)
+{
+    // An end off the grid has no elevation to carry.
+    if (!InGrid(P.X, P.Y) || !InGrid(Q.X, Q.Y))
+        return;
+    if (LineInsidePolygon(w, P, Q))
+        AreaLine(w, P, Q, Slot(P.X, P.Y, w.S).Elevation, Slot(Q.X, Q.Y, w.S).Elevation, w.N);
+}
+
+void TQMVGridArray::AreaOutline(AreaWork& w, const std::vector<TAreaVertex>& vertices)
+{
+    auto inBox = [&](const TXYPoint& p) {
+        return p.X >= w.Box.Col0 && p.X <= w.Box.Col1 && p.Y >= w.Box.Row0 && p.Y <= w.Box.Row1;
+    };
+    bool started = false;
+    TXYPoint first, prev;
+    double firstElev = 0, prevElev = 0;
+    bool lastInside = false;
+    for (const TAreaVertex& v : vertices) {
+        TXYPoint p;
+        XYtoColRow(v.X, v.Y, p.X, p.Y);
+        lastInside = inBox(p);
+        if (!lastInside)
+            continue;
+        const double e = v.Elevation - w.D;
+        if (!started) {
+            started = true;
+            first = p;
+            firstElev = e;
+        } else {
+            AreaLine(w, prev, p, prevElev, e, w.N);
+        }
+        prev = p;
+        prevElev = e;
+    }
+    if (started && lastInside)
+        AreaLine(w, prev, first, prevElev, firstElev, w.N);
+}
+
+void TQMVGridArray::AreaInteriorPoints(AreaWork& w)
+{
+    struct Spot {
+        TXYPoint Node;
+        RXYCoord Real;
+    };
+    std::vector<Spot> spots;
+    {
+        TSurfaceWalkGuard walk(*Source, TSurfaceTable::Points, SurfaceView(w.S));
+        OnSetPIPFilter(this);
+        gv::ScopeGuard reset([this] { OnResetPIPFilter(this); });
+        Source->Walk(TSurfaceTable::Points, [&](const TSurfaceObject& o) {
+            if (o.Points.empty())
+                return true;
+            TXYPoint p;
+            XYtoColRow(o.Points[0].X, o.Points[0].Y, p.X, p.Y);
+            const double elev = (o.Elevations.empty() ? 0.0 : o.Elevations[0]) - w.D;
+            AreaLine(w, p, p, elev, elev, w.N); // one node: setPoint
+            if (InGrid(p.X, p.Y))
+                w.SpotNodes.push_back(p);
+            spots.push_back(Spot{p, RXYCoord{}});
+            return true;
+        });
+        for (Spot& s : spots)
+            MakeRXY(s.Node.X, s.Node.Y, s.Real);
+        auto dist = [](const RXYCoord& a, const RXYCoord& b) {
+            const double dx = a.X - b.X, dy = a.Y - b.Y;
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        std::vector<bool> used(spots.size(), false);
+        if (!spots.empty()) {
+            for (std::int32_t k = 1; k <= w.Poly.PolyCount(); ++k) {
+                const TXYPoint v = w.Poly.PolyPoint(k);
+                RXYCoord rv;
+                MakeRXY(v.X, v.Y, rv);
+                std::size_t best = 0;
+                double bestD = dist(rv, spots[0].Real);
+                for (std::size_t i = 1; i < spots.size(); ++i) {
+                    const double d = dist(rv, spots[i].Real);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = i;
+                    }
+                }
+                ConnectAreaNodes(w, v, spots[best].Node);
+                used[best] = true;
+            }
+        }
+        if (spots.size() >= 2) {
+            auto nearest = [&](std::size_t from, std::size_t skip1, std::size_t skip2) {
+                std::size_t best = spots.size();
+                double bestD = 0;
+                for (std::size_t i = 0; i < spots.size(); ++i) {
+                    if (i == from || i == skip1 || i == skip2)
+                        continue;
+                    const double d = dist(spots[from].Real, spots[i].Real);
+                    if (best == spots.size() || d < bestD) {
+                        bestD = d;
+                        best = i;
+                    }
+                }
+                return best;
+            };
+            for (std::size_t r = 0; r < spots.size(); ++r) {
+                if (used[r])
+                    continue;
+                const std::size_t c1 = nearest(r, r, r);
+                ConnectAreaNodes(w, spots[r].Node, spots[c1].Node);
+                const std::size_t c2 = nearest(r, c1, c1);
+                if (c2 < spots.size())
+                    ConnectAreaNodes(w, spots[r].Node, spots[c2].Node);
+            }
+        }
+    }
+}
+
+void TQMVGridArray::AreaChords(AreaWork& w)
+{
+    const std::int32_t n = w.Poly.PolyCount();
+    auto interior = [&](const TXYPoint& p) {
+        return p.X >= 1 && p.X <= NumCols() - 1 && p.Y >= 1 && p.Y <= NumRows() - 1;
+    };
+    std::vector<TXYPoint> vertices(static_cast<std::size_t>(std::max(n, 0)) + 1);
+    for (std::int32_t i = 1; i <= n; ++i)
+        vertices[static_cast<std::size_t>(i)] = w.Poly.PolyPoint(i);
+    std::vector<std::pair<TXYPoint, TViewGridSlot>> kept;
+    for (std::int32_t i = 1; i <= n - 3; ++i) {
+        const TXYPoint a = vertices[static_cast<std::size_t>(i)];
+        if (!interior(a))
+            continue;
+        for (std::int32_t j = i + 2; j <= n - 1; ++j) {
+            const TXYPoint b = vertices[static_cast<std::size_t>(j)];
+            if (!interior(b) || !LineInsidePolygon(w, a, b))
+                continue;
+            // A spot elevation on the chord stays as it is.
+            kept.clear();
+            for (const TXYPoint& p : w.SpotNodes)
+                if (p.X >= std::min(a.X, b.X) && p.X <= std::max(a.X, b.X) && p.Y >= std::min(a.Y, b.Y) &&
+                    p.Y <= std::max(a.Y, b.Y))
+                    kept.emplace_back(p, Slot(p.X, p.Y, w.S));
+            AreaLine(w, a, b, Slot(a.X, a.Y, w.S).Elevation, Slot(b.X, b.Y, w.S).Elevation, -w.N);
+            for (const auto& [p, slot] : kept)
+                Slot(p.X, p.Y, w.S) = slot;
+        }
+    }
+}
+
+void TQMVGridArray::AreaScanFill(AreaWork& w)
+{
+    if (w.Box.empty())
+        return;
+    const std::size_t s = SlotIndex(w.S);
+    auto interior = [&](const TXYPoint& p) {
+        return p.X >= 1 && p.X <= NumCols() - 1 && p.Y >= 1 && p.Y <= NumRows() - 1;
+    };
+    auto sweep = [&](TXYPoint start, TXYPoint step, std::int32_t count) {
+        bool havePrev = false;
+        TXYPoint prev;
+        double prevElev = 0;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const TXYPoint p{start.X + k * step.X, start.Y + k * step.Y};
+            if (!InGrid(p.X, p.Y))
+                continue;
+            const TViewGridSlot& slot = NodeAt(p.X, p.Y).GridPoints[s];
+            if (!slot.PFlag || slot.PointNo != w.N)
+                continue;
+            const double elev = slot.Elevation;
+            if (!havePrev) {
+                havePrev = true;
+                prev = p;
+                prevElev = elev;
+            } else if (interior(prev) && interior(p) && LineInsidePolygon(w, prev, p)) {
+                AreaLine(w, prev, p, prevElev, elev, w.N);
+                prev = p;
+                prevElev = elev;
+            }
+        }
+    };
+    const TNodeRange& b = w.Box;
+    const std::int32_t width = b.Col1 - b.Col0 + 1, height = b.Row1 - b.Row0 + 1;
+    for (std::int32_t r = b.Row0; r <= b.Row1; ++r) {
+        sweep({b.Col0, r}, {1, 0}, width);
+        sweep({b.Col1, r}, {-1, 0}, width);
+    }
+    for (std::int32_t c = b.Col1; c >= b.Col0; --c) {
+        sweep({c, b.Row1}, {0, -1}, height);
+        sweep({c, b.Row0}, {0, 1}, height);
+    }
+}
+
+void TQMVGridArray::AreaAdjustment(AreaWork& w)
+{
+    if (w.Box.empty())
+        return;
+    const std::int32_t c0 = w.Box.Col0, c1 = std::min(w.Box.Col1, NumCols() - 1);
+    if (c1 < c0)
+        return;
+    const std::size_t s = SlotIndex(w.S);
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(c1 - c0 + 1));
+    for (std::int32_t r = w.Box.Row0; r <= std::min(w.Box.Row1, NumRows() - 1); ++r) {
+        w.Poly.PointInPolyRow(r, c0, c1, inside.data());
+        for (std::int32_t c = c0; c <= c1; ++c)
+            if (inside[static_cast<std::size_t>(c - c0)])
+                NodeAt(c, r).GridPoints[s].Elevation -= w.D;
+    }
+}
+
+void TQMVGridArray::ApplyArea(TAreaRecord& rec, bool Proposed)
+{
+    auto w = std::make_unique<AreaWork>();
+    w->Rec = &rec;
+    w->S = Proposed;
+    w->N = rec.Poly_No;
+    w->D = rec.LayerDepth();
+    ClearPFlags(Proposed);
+
+    TQMVPolyOffset& poly = w->Poly;
+    poly.setCalculationOffset(CalculationOffset());
+    poly.setCADOriginY(CADOriginY());
+    poly.setCADCoordinates(CADCoordinates());
+    poly.setAdjFactor(AdjFactor());
+    poly.setUnits(Units());
+    poly.setMetric_Units(Metric_Units());
+    poly.setCalculating(true);
+    poly.setIsRegion(false);
+    if (!OnMakeRXYReal)
+        throw e_MakeRXYException(Name() + " - OnMakeRXYReal is not assigned!");
+    poly.OnMakeRXYReal = OnMakeRXYReal;
+    try {
+        poly.SetTicsPerGrid(GridFactor());
+        poly.LoadAreaPolyReal(rec, 2147483647.0, 2147483647.0);
+    } catch (const e_AreaCalcException& e) {
+        const std::string text = "Error creating area - " + std::to_string(w->N) + ": " + e.what() +
+                                 ".\n\nDo you want to delete this area?";
+        if (ShowBox(gv::MsgIcon::Error, "Invalid Area", text, gv::MsgButton::Yes | gv::MsgButton::No) ==
+            gv::MsgButton::Yes)
+            Source->DeleteArea(w->N);
+        gv::abortSilently();
+    } catch (const e_AreaPolyError& e) {
+        ShowBox(gv::MsgIcon::Error, e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
+        gv::abortSilently();
+    }
+    Source->PostArea(rec);
+
+    const std::int32_t type = rec.Type;
+    if (type == at_Other)
+        return;
+    // The box of the outline's vertex nodes.
+    const auto& outline =
+        type == at_ElevationAdj ? rec.Corners : (rec.UseOffsetOutline() ? rec.OffsetCorners : rec.Corners);
+    TNodeRange box;
+    bool any = false;
+    for (const TAreaVertex& v : outline) {
+        std::int32_t c, r;
+        XYtoColRow(v.X, v.Y, c, r);
+        if (!any) {
+            box = TNodeRange{c, c, r, r};
+            any = true;
+        } else {
+            box.Col0 = std::min(box.Col0, c);
+            box.Col1 = std::max(box.Col1, c);
+            box.Row0 = std::min(box.Row0, r);
+            box.Row1 = std::max(box.Row1, r);
+        }
+    }
+    if (any) {
+        box.Col0 = std::max(box.Col0, 0);
+        box.Row0 = std::max(box.Row0, 0);
+        box.Col1 = std::min(box.Col1, NumCols());
+        box.Row1 = std::min(box.Row1, NumRows());
+    }
+    w->Box = box;
+
+    if (type == at_ElevationAdj) {
+        AreaAdjustment(*w);
+        return;
+    }
+    if (rec.UseOffsetOutline())
+        AreaOutline(*w, rec.OffsetCorners);
+    AreaOutline(*w, rec.Corners);
+    if (type == at_Surface)
+        AreaInteriorPoints(*w);
+    AreaChords(*w);
+    AreaScanFill(*w);
+}
+
+void TQMVGridArray::ApplyAreaElevations(bool Proposed)
+{
+    if (!OnSetPIPFilter)
+        throw e_GridArrayException("TQMVGridArray - OnSetPIPFilter not assigned.");
+    const std::string label = Proposed ? "Proposed" : "Exisiting";
+    // The first area clears every mark of the surface; later ones only what
+    // the area before them marked.
+    fPFlagBox[SlotIndex(Proposed)] = TNodeRange{0, NumCols(), 0, NumRows()};
+    TSurfaceWalkGuard walk(*Source, TSurfaceTable::Areas, SurfaceView(Proposed));
+    const std::int32_t n = Source->WalkCount(TSurfaceTable::Areas);
+    std::int32_t i = 0;
+    Source->Walk(TSurfaceTable::Areas, [&](const TSurfaceObject& o) {
+        if (Progress("Processing " + label + " Area Elevations", i, n))
+            return false;
+        ++i;
+        if (!o.Area)
+            return true;
+        TAreaRecord& rec = *o.Area;
+        if (rec.Type < at_Surface || rec.Type > at_Basement) {
+            ShowBox(gv::MsgIcon::Warning, "Invalid Area",
+                    "Area " + std::to_string(rec.Poly_No) + " has an unknown type (" + std::to_string(rec.Type) +
+                        ") and is left out of the calculation.",
+                    gv::MsgButton::Ok);
+            return true;
+        }
+        ApplyArea(rec, Proposed);
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Boundary slopes
+
+namespace {
+
+// A breakpoint of the lower envelope: Num / Den with Den > 0, or an infinity
+// (Den 0, the sign in Num).
+struct Breakpoint {
+    std::int64_t Num = 0;
+    std::int64_t Den = 0;
+};
+
+bool Less(const Breakpoint& a, const Breakpoint& b)
+{
+    if (a.Den == 0 || b.Den == 0) {
+        const int ka = a.Den == 0 ? (a.Num < 0 ? -1 : 1) : 0;
+        const int kb = b.Den == 0 ? (b.Num < 0 ? -1 : 1) : 0;
+        return ka < kb;
+    }
+    return a.Num * b.Den < b.Num * a.Den;
+}
+
+bool LessThanInt(const Breakpoint& a, std::int64_t x)
+{
+    if (a.Den == 0)
+        return a.Num < 0;
+    return a.Num < x * a.Den;
+}
+
+bool EqualsInt(const Breakpoint& a, std::int64_t x) { return a.Den != 0 && a.Num == x * a.Den; }
+
+// Position of the offset (dx, dy) in the ring search around a node: the
+// ring's radius, then the place on the ring (top row left to right, right
+// column down, bottom row right to left, left column up).
+std::int64_t RingPlace(std::int32_t dx, std::int32_t dy)
+{
+    const std::int64_t r = std::max(std::abs(dx), std::abs(dy));
+    std::int64_t pos;
+    if (dy == -r)
+        pos = dx + r;
+    else if (dx == r)
+        pos = 2 * r + (dy + r);
+    else if (dy == r)
+        pos = 4 * r + (r - dx);
+    else
+        pos = 6 * r + (r - dy);
+    return r * (8 * r + 1) + pos;
+}
+
+} // namespace
+
+std::vector<std::int32_t> TQMVGridArray::NearestMarkedNodes() const
+{
+    const std::int32_t numCols = NumCols(), numRows = NumRows();
+    std::vector<std::int32_t> nearest(static_cast<std::size_t>(numCols) * numRows, -1);
+    auto marked = [&](std::int32_t c, std::int32_t r) {
+        return (NodeAt(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary) != 0;
+    };
+    // The marked rows of every column.
+    std::vector<std::int32_t> colStart(static_cast<std::size_t>(numCols) + 1, 0);
+    std::vector<std::int32_t> rows;
+    for (std::int32_t c = 0; c < numCols; ++c) {
+        colStart[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(rows.size());
+        for (std::int32_t r = 0; r < numRows; ++r)
+            if (marked(c, r))
+                rows.push_back(r);
+    }
+    colStart[static_cast<std::size_t>(numCols)] = static_cast<std::int32_t>(rows.size());
+    if (rows.empty())
+        return nearest;
+
+    std::vector<std::int32_t> next(colStart.begin(), colStart.end() - 1); // first marked row >= r
+    std::vector<std::int32_t> h(static_cast<std::size_t>(numCols));
+    std::vector<std::int32_t> env(static_cast<std::size_t>(numCols));
+    std::vector<Breakpoint> z(static_cast<std::size_t>(numCols) + 1);
+    for (std::int32_t r = 0; r < numRows; ++r) {
+        // Vertical distance to the nearest marked node of each column.
+        for (std::int32_t c = 0; c < numCols; ++c) {
+            std::int32_t& k = next[static_cast<std::size_t>(c)];
+            const std::int32_t end = colStart[static_cast<std::size_t>(c) + 1];
+            while (k < end && rows[static_cast<std::size_t>(k)] < r)
+                ++k;
+            std::int32_t best = -1;
+            if (k < end)
+                best = rows[static_cast<std::size_t>(k)] - r;
+            if (k > colStart[static_cast<std::size_t>(c)]) {
+                const std::int32_t up = r - rows[static_cast<std::size_t>(k) - 1];
+                if (best < 0 || up < best)
+                    best = up;
+            }
+            h[static_cast<std::size_t>(c)] = best;
+        }
+        // Lower envelope of (x - c)^2 + h(c)^2, keeping pieces that only
+        // touch it, so that every column tied at a node is seen.
+        auto F = [&](std::int32_t c) {
+            const std::int64_t hc = h[static_cast<std::size_t>(c)];
+            return hc * hc + static_cast<std::int64_t>(c) * c;
+        };
+        std::int32_t m = -1;
+        for (std::int32_t q = 0; q < numCols; ++q) {
+            if (h[static_cast<std::size_t>(q)] < 0)
+                continue;
+            if (m < 0) {
+                m = 0;
+                env[0] = q;
+                z[0] = Breakpoint{-1, 0};
+                z[1] = Breakpoint{1, 0};
+                continue;
+            }
+            Breakpoint s;
+            for (;;) {
+                const std::int32_t p = env[static_cast<std::size_t>(m)];
+                s = Breakpoint{F(q) - F(p), 2 * static_cast<std::int64_t>(q - p)};
+                if (m > 0 && Less(s, z[static_cast<std::size_t>(m)]))
+                    --m;
+                else
+                    break;
+            }
+            ++m;
+            env[static_cast<std::size_t>(m)] = q;
+            z[static_cast<std::size_t>(m)] = s;
+            z[static_cast<std::size_t>(m) + 1] = Breakpoint{1, 0};
+        }
+        std::int32_t j = 0;
+        for (std::int32_t x = 0; x < numCols; ++x) {
+            const std::size_t out = static_cast<std::size_t>(r) + static_cast<std::size_t>(x) * numRows;
+            if (marked(x, r)) {
+                const TNearestNode found = FindNearestMarked(TXYPoint{x, r});
+                if (found.Found())
+                    nearest[out] = found.Node.Y + found.Node.X * numRows;
+                continue;
+            }
+            while (LessThanInt(z[static_cast<std::size_t>(j) + 1], x))
+                ++j;
+            std::int64_t bestD = 0, bestPlace = 0;
+            std::int32_t best = -1;
+            for (std::int32_t e = j; e <= m; ++e) {
+                if (e > j && !EqualsInt(z[static_cast<std::size_t>(e)], x))
+                    break;
+                const std::int32_t c = env[static_cast<std::size_t>(e)];
+                const std::int32_t hc = h[static_cast<std::size_t>(c)];
+                const std::int64_t d = static_cast<std::int64_t>(c - x) * (c - x) +
+                                       static_cast<std::int64_t>(hc) * hc;
+                for (const std::int32_t site : {r - hc, r + hc}) {
+                    if (site < 0 || site >= numRows || !marked(c, site))
+                        continue;
+                    const std::int64_t place = RingPlace(c - x, site - r);
+                    if (best < 0 || d < bestD || (d == bestD && place < bestPlace)) {
+                        best = site + c * numRows;
+                        bestD = d;
+                        bestPlace = place;
+                    }
+                }
+            }
+            nearest[out] = best;
+        }
+    }
+    return nearest;
+}
+
+void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const std::vector<std::int32_t>& nearest)
+{
+    c = std::clamp(c, 0, NumCols() - 1);
+    r = std::clamp(r, 0, NumRows() - 1);
+    TViewGridPoint& node = NodeAt(c, r);
+    if (!node.InBounds || node.GridPoints[1].PointNo == pn_BoundarySlope)
+        return;
+    const std::int32_t idx = nearest[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * NumRows()];
+    if (idx < 0)
+        return;
+    const TXYPoint B{idx / NumRows(), idx % NumRows()};
+    const double p0 = node.GridPoints[1].Elevation;
+    const double d = NodeDistance(c, r, B.X, B.Y);
+    const double E = NodeAt(B.X, B.Y).GridPoints[0].Elevation;
+    const double scale = AdjFactor() * GridFactor();
+    const double h = d * scale;
+    if (h == 0)
+        return;
+    const double diff = p0 - E;
+    if (diff == 0 || h / std::fabs(diff) >= BoundaryPitch())
+        return;
+    const double newElev = (diff > 0 ? 1.0 : -1.0) * h / BoundaryPitch() + E;
+    bool clear = !(B.X == c && B.Y == r);
+    if (clear && (std::abs(B.X - c) > 1 || std::abs(B.Y - r) > 1)) {
+        const GridLine line(TXYPoint{c, r}, B);
+        for (std::int32_t k = 1; k < line.Steps; ++k) {
+            const TXYPoint p = line.At(k);
+            const double e = NodeAt(p.X, p.Y).GridPoints[1].Elevation;
+            if (e == p0 || NodeDistance(p.X, p.Y, c, r) * scale / std::fabs(e - p0) > BoundaryPitch()) {
+                clear = false;
+                break;
+            }
+        }
+    }
+    if (clear)
+        RasterLine(B.X, B.Y, c, r, E, newElev, pn_BoundarySlope, true, false);
+    else
+        node.GridPoints[1].PointNo = pn_BoundarySlope;
+}
+
+void TQMVGridArray::ProcessBoundarySlopes()
+{
+    if (BoundaryPitch() == 0)
+        throw e_BoundaryCalcException("Boundary Pitch is 0. Unable to calculate.");
+    {
+        TSurfaceWalkGuard walk(*Source, TSurfaceTable::Regions, TSurfaceView::Boundary);
+        const std::int32_t n = Source->WalkCount(TSurfaceTable::Regions);
+        std::int32_t i = 0;
+        Source->Walk(TSurfaceTable::Regions, [&](const TSurfaceObject& o) {
+            ++i;
+            if (Progress("Processing boundary " + std::to_string(o.Object_No), i, n))
+                return false;
+            for (std::size_t v = 1; v < o.Points.size(); ++v) {
+                TXYPoint a, b;
+                XYtoColRow(o.Points[v - 1].X, o.Points[v - 1].Y, a.X, a.Y);
+                XYtoColRow(o.Points[v].X, o.Points[v].Y, b.X, b.Y);
+                if (a == b)
+                    continue;
+                const GridLine line(a, b);
+                for (std::int32_t k = 0; k <= line.Steps; ++k) {
+                    const TXYPoint p = line.At(k);
+                    if (!InGrid(p.X, p.Y))
+                        continue;
+                    TViewGridPoint& node = NodeAt(p.X, p.Y);
+                    node.GridPoints[1].Elevation = node.GridPoints[0].Elevation;
+                    node.GridPoints[1].PointNo = pn_BoundaryMatch;
+                    node.GridPoints[1].FlagBits |= fb_ProjectBoundary;
+                }
+            }
+            return true;
+        });
+    }
+    if (fCancelled)
+        return;
+    const std::vector<std::int32_t> nearest = NearestMarkedNodes();
+    // Without a boundary node there is nothing to slope towards.
+    if (std::all_of(nearest.begin(), nearest.end(), [](std::int32_t v) { return v < 0; }))
+        return;
+    const std::int32_t cx = NumCols() / 2, cy = NumRows() / 2;
+    const std::int32_t R = std::max(cx, cy) + 1;
+    for (std::int32_t j = 0; j < R; ++j) {
+        if (Progress("Sloping boundaries: " + std::to_string(j) + " of " + std::to_string(R), j, R))
+            return;
+        for (std::int32_t c = cx - j; c <= cx + j; ++c) {
+            SlopeNode(c, cy - j, nearest);
+            if (j > 0)
+                SlopeNode(c, cy + j, nearest);
+        }
+        if (j >= 1)
+            for (std::int32_t r = cy - j + 1; r <= cy + j - 1; ++r) {
+                SlopeNode(cx - j, r, nearest);
+                SlopeNode(cx + j, r, nearest);
+            }
     }
 }

@@ -1,13 +1,26 @@
 #pragma once
 
-// The surface model on the grid base: the owner's hooks of the build and the
-// reset of every node with its in-bounds answer.
+// The surface model: turns the traced objects of a project into an existing
+// and a proposed surface on the grid.
+//
+//   model.Source = &source;           // the objects (QMVSurfaceSource.h)
+//   model.OnInCalculation = ...;      // and the other owner's events
+//   model.createViewGrid();           // known elevations, wire frame, fill,
+//                                     // areas, boundary slopes, out of bounds
+//
+// Every walk of the source's tables is ended on every way out (cancel and
+// failure included), so the owner's filter settings come back as they were.
 
 #include "geometry/QMVGridArrayBase.h"
+#include "geometry/QMVPolyOffset.h"
+#include "geometry/QMVSurfaceSource.h"
 #include "platform/core/Event.h"
+#include "platform/core/IUserInterface.h"
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using TNotifyEvent = gv::Event<void*>;
 
@@ -18,20 +31,107 @@ public:
 
 class TQMVGridArray : public TQMVBaseGridArray {
 public:
-    // The owner restricts the point table to the current area, and lifts it.
+    TQMVGridArray();
+    ~TQMVGridArray() override;
+
+    // The owner restricts the point table to the area the area walk is on, and lifts it.
     TNotifyEvent OnSetPIPFilter;
     TNotifyEvent OnResetPIPFilter;
     TNotifyEvent OnCalculateBackfill;
     TNotifyEvent OnCalculateVolumes;
 
+    // Where the objects come from; required by createViewGrid.
+    TQMVSurfaceSource* Source = nullptr;
+    // Message boxes of the build; without one they are skipped (a question
+    // is answered No).
+    gv::IUserInterface* UserInterface = nullptr;
+
     std::int32_t CalcRes() const { return fCalcRes; }
     void setCalcRes(std::int32_t v) { fCalcRes = v; }
+    // Whether the last build or phase stopped on the owner's Cancel.
+    bool Cancelled() const { return fCancelled; }
 
     // Empties both slots of every node of columns 0 .. NumCols and rows
     // 0 .. NumRows and asks OnInCalculation whether each lies inside.
     // Throws e_GridArrayException when OnInCalculation is not assigned.
     void InitializeArray();
 
+    // Builds both surfaces; returns early and silently when the owner cancels.
+    virtual void createViewGrid();
+    // The wire frame of a surface (false existing, true proposed).
+    virtual void ScanElevations(bool Proposed);
+    // Fills empty nodes by interpolating between known nodes on opposite sides.
+    void interpolation(bool Proposed);
+    // Fills what is left by copying from neighbours, ring by ring.
+    virtual void Final_Fill(bool Proposed);
+    // The moving mean chosen by CalcRes, in place.
+    void SmoothSurface(bool Proposed);
+
+protected:
+    // The known elevations.
+    void ScanContours();
+    void ScanPointElevations();
+    void ScanDesignLines();
+    void ScanAreaCorners();
+    // The wire frame's steps.
+    void ConnectNode(const TXYPoint& O, std::int32_t n, bool Proposed);
+    void ConnectPointElevations(bool Proposed);
+    void ConnectContourVertices(bool Proposed);
+    void ProcessBorders(bool Proposed);
+    void ConnectBorderNode(const TXYPoint& B, bool Proposed);
+    // The areas and the boundary.
+    void ApplyAreaElevations(bool Proposed);
+    void ProcessBoundarySlopes();
+    void ProcessOutOfBounds(bool EquateOB);
+    void FindMinMax();
+
+    // A status line (no progress bar) and a progress line; true on Cancel,
+    // which is remembered until the next build.
+    bool Status(const std::string& text);
+    bool Progress(const std::string& text, std::int32_t position, std::int32_t max);
+    bool Caption(const std::string& text);
+
+    TViewGridSlot& Slot(std::int32_t col, std::int32_t row, bool proposed)
+    {
+        return NodeAt(col, row).GridPoints[proposed ? 1 : 0];
+    }
+    // Whether the surface has any elevation and the node carries one.
+    bool Known(std::int32_t col, std::int32_t row, bool proposed) const;
+
+    // Per node of the real grid (Row + Col x NumRows): the nearest node on
+    // the project boundary other than itself, by the same rules as
+    // FindNearestMarked; -1 for none.
+    std::vector<std::int32_t> NearestMarkedNodes() const;
+
+    // A message box through UserInterface; None without one.
+    gv::MsgButton ShowBox(gv::MsgIcon icon, const std::string& title, const std::string& text,
+                          gv::MsgButtons buttons);
+
 private:
+    struct AreaWork;
+    void DrawWireSegment(std::int32_t ACol, std::int32_t ARow, double EA, std::int32_t BCol,
+                         std::int32_t BRow, double EB, std::int32_t PointNo, bool Proposed);
+    void ClearSegmentEnds(bool Proposed);
+    void InterpolateNode(std::int32_t col, std::int32_t row, bool Proposed, std::int32_t pass);
+    void ApplyArea(TAreaRecord& rec, bool Proposed);
+    void AreaOutline(AreaWork& w, const std::vector<TAreaVertex>& vertices);
+    void AreaInteriorPoints(AreaWork& w);
+    void AreaChords(AreaWork& w);
+    void AreaScanFill(AreaWork& w);
+    void AreaAdjustment(AreaWork& w);
+    bool LineInsidePolygon(AreaWork& w, const TXYPoint& A, const TXYPoint& B);
+    void ConnectAreaNodes(AreaWork& w, const TXYPoint& P, const TXYPoint& Q);
+    void AreaLine(AreaWork& w, const TXYPoint& A, const TXYPoint& B, double EA, double EB,
+                  std::int32_t PointNo);
+    void ClearPFlags(bool Proposed);
+    void SlopeNode(std::int32_t c, std::int32_t r, const std::vector<std::int32_t>& nearest);
+
     std::int32_t fCalcRes = 0;
+    bool fCancelled = false;
+    // Nodes given the segment-end flag since the last clear, per surface;
+    // tracked only inside a wire frame once the first clear swept the grid.
+    bool fTrackSegmentEnds[2] = {false, false};
+    std::vector<std::size_t> fSegmentEnds[2];
+    // The nodes that may carry an area mark, per surface.
+    TNodeRange fPFlagBox[2];
 };
