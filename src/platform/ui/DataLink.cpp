@@ -117,6 +117,22 @@ QString editTextOf(const Field& field)
     return QString::fromStdString(field.asString());
 }
 
+QStringList lookupList(const Field& lookupField)
+{
+    QStringList out;
+    const Dataset* table = lookupField.lookupDataSet();
+    if (lookupField.kind() != FieldKind::Lookup || !table || !table->active())
+        return out;
+    const Field* result = table->findField(lookupField.lookupResultField());
+    if (!result)
+        return out;
+    const std::size_t n = table->recordCount();
+    out.reserve(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(QString::fromStdString(result->displayTextAt(table->bookmarkAt(i))));
+    return out;
+}
+
 // ---------------------------------------------------------------- writing
 
 bool runForUser(const std::function<void()>& action)

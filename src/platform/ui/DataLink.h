@@ -9,6 +9,7 @@
 #include "platform/core/Event.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -53,6 +54,10 @@ std::optional<Value> valueFromText(const Field& field, const QString& text, QStr
 
 // The text an editor starts from: the plain value, not the display format.
 QString editTextOf(const Field& field);
+
+// The values a lookup field offers: its lookup table's result field over
+// the table's visible records, in their order. Empty for other fields.
+QStringList lookupList(const Field& lookupField);
 
 // Runs an action for the user: a failure is shown through
 // gv::userInterface(), gv::Abort passes silently. False when it failed.
