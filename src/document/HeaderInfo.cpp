@@ -54,3 +54,8 @@ void InitializeHeaderGV(THeaderInfo_GV& g)
     g.AlignPoint0 = RealPoint(-1.0, -1.0);
     g.AlignPoint1 = RealPoint(-1.0, -1.0);
 }
+
+TProjectScale ProjectScaleOf(const THeaderInfo& h)
+{
+    return TProjectScale{h.Units, h.Factor, h.Resolution, h.TabletFactor};
+}

@@ -4,6 +4,7 @@
 // the digitizing extension. The document allocates them zero-filled; readers
 // and writers reach them through pointers and may write through them.
 
+#include "geometry/QMVProjectScale.h"
 #include "geometry/QMV_Base_Const.h"
 
 #include <cstdint>
@@ -97,3 +98,6 @@ using pHeaderInfo_GV = THeaderInfo_GV*;
 void InitializeHeader(THeaderInfo& header, std::int32_t defaultCopyLayer, std::int32_t defaultCopyTrench);
 void Initialize3DInfo(T3DInfo& info);
 void InitializeHeaderGV(THeaderInfo_GV& info);
+
+// The project's scale: what every length and area of the project is measured by.
+TProjectScale ProjectScaleOf(const THeaderInfo& header);

@@ -14,12 +14,8 @@ void TdmDirt::Initialize()
 
 void TdmDirt::SetCalculating(bool Value)
 {
-    // Drawing units to project units: the factor is per 100 (metric) or per
-    // 12 (English) paper units at the tablet's resolution.
-    const THeaderInfo& h = fHeaderInfo;
-    double factor = 0.0;
-    if (h.Resolution != 0)
-        factor = h.Units == 2 ? h.Factor / 100.0 / h.Resolution : h.Factor / 12.0 / h.Resolution;
-    baProject.setAdjFactor(factor);
+    // The sets measure in drawing units times the tablet factor (their
+    // coordinate answers); the rest of the project's scale is this factor.
+    baProject.setAdjFactor(ScaleAdjFactor(ProjectScaleOf(fHeaderInfo)));
     TdmDirt_Base::SetCalculating(Value);
 }

@@ -1,5 +1,6 @@
 #include "document/dm_Dirt_Base.h"
 
+#include "document/dm_Dirt_Internal.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <stdexcept>
@@ -11,10 +12,7 @@ using gv::FieldType;
 // Reals of the trench table all show two decimals.
 constexpr const char* TrenchFormat = "0.00";
 
-bool Editing(const gv::Dataset& t)
-{
-    return t.state() == gv::DatasetState::Edit || t.state() == gv::DatasetState::Insert;
-}
+using dmdirt::Editing;
 
 } // namespace
 
@@ -283,12 +281,14 @@ void TdmDirt_Base::DefineFields()
                          "Description")
             .setDisplayLabel("Soil Type");
         t.addCalculatedField("Display", FieldType::String, 10).setDisplayLabel("Style");
-        t.addFloatField("TopElevation").setDisplayLabel("Top~Elevation").setDisplayFormat("#0.0");
+        // A stratum's number and top follow from the strata above it; its
+        // depth follows from its bottom until depths are entered.
+        t.addFloatField("TopElevation").setDisplayLabel("Top~Elevation").setDisplayFormat("#0.0").setReadOnly(true);
         t.addFloatField("BottomElevation").setDisplayLabel("Bottom~Elevation").setDisplayFormat("#.#");
-        t.addFloatField("Depth").setDisplayLabel("Depth below~Surface").setDisplayFormat("#0.0");
+        t.addFloatField("Depth").setDisplayLabel("Depth below~Surface").setDisplayFormat("#0.0").setReadOnly(true);
         t.addLookupField("Topsoil", FieldType::Boolean, 0, tblMaterial, "Material_id", "Material_Id", "Topsoil");
         t.addIntegerField("Point_No").setDisplayLabel("Point~No.").setVisible(false);
-        t.addIntegerField("Strata_No").setDisplayLabel("Strata~No").setVisible(false);
+        t.addIntegerField("Strata_No").setDisplayLabel("Strata~No").setVisible(false).setReadOnly(true);
         t.addIntegerField("Material_id").setVisible(false);
         t.addLookupField("Color", FieldType::Integer, 0, tblMaterial, "Material_id", "Material_Id", "Color")
             .setVisible(false);
@@ -545,11 +545,16 @@ void TdmDirt_Base::BindTables()
 
 void TdmDirt_Base::BindHandlers()
 {
-    // Record filters: the section (existing or proposed) unless both are shown.
-    auto sectionFilter = [](TQMVMemTableDirt& t, gv::Field* proposed) {
-        t.onFilterRecord = [&t, proposed](bool& accept, gv::Dataset&) {
+    // Record filters: the section (existing or proposed) unless both are
+    // shown. They are kept, so that a check can put them back.
+    auto install = [this](gv::Dataset& t, TFilterHandler filter) {
+        fNormalFilters.emplace_back(&t, filter);
+        t.onFilterRecord = std::move(filter);
+    };
+    auto sectionFilter = [&install](TQMVMemTableDirt& t, gv::Field* proposed) {
+        install(t, [&t, proposed](bool& accept, gv::Dataset&) {
             accept = t.ShowBoth() || proposed->asBoolean() == t.Proposed();
-        };
+        });
     };
     sectionFilter(tblContour, tblContour.ProposedField);
     sectionFilter(tblPoint, tblPoint.ProposedField);
@@ -558,22 +563,22 @@ void TdmDirt_Base::BindHandlers()
     {
         gv::Field* type = tblRegion.TypeField;
         gv::Field* include = tblRegion.IncExcField;
-        tblRegion.onFilterRecord = [this, type, include](bool& accept, gv::Dataset&) {
+        install(tblRegion, [this, type, include](bool& accept, gv::Dataset&) {
             accept = type->asInteger() == tblRegion.RegionType() &&
                      (tblRegion.ShowBoth() || include->asBoolean() == tblRegion.Proposed());
-        };
+        });
     }
     {
         gv::Field* point = tblBoringLogs.PointNoField;
         gv::Field* boring = tblBorings.IndexField;
-        tblBoringLogs.onFilterRecord = [point, boring](bool& accept, gv::Dataset&) {
+        install(tblBoringLogs, [point, boring](bool& accept, gv::Dataset&) {
             accept = point->asInteger() == boring->asInteger();
-        };
+        });
         gv::Field* line = &tblDes_LineXY.fieldByName("Line_No");
         gv::Field* current = tblDes_Line.IndexField;
-        tblDes_LineXY.onFilterRecord = [line, current](bool& accept, gv::Dataset&) {
+        install(tblDes_LineXY, [line, current](bool& accept, gv::Dataset&) {
             accept = line->asInteger() == current->asInteger();
-        };
+        });
     }
     for (gv::Dataset* t : std::initializer_list<gv::Dataset*>{&tblContour, &tblPoly, &tblPoint, &tblRegion,
                                                               &tblTrench, &tblDes_Line})
@@ -796,6 +801,8 @@ void TdmDirt_Base::BindHandlers()
         tblRegionXY.onCalcFields = [elevation](gv::Dataset&) { elevation->setAsFloat(0.0); };
     }
 
+    BindTableRules();
+
     InstallPostError(tblContour, "An error occurred saving a contour. Please check your takeoff.");
     InstallPostError(tblContourXY, "An error occurred saving a contour. Please check your takeoff.");
     InstallPostError(tblPoint, "An error occurred saving a point. Please check your takeoff.");
@@ -854,7 +861,8 @@ void TdmDirt_Base::SetLastStratum()
     gv::ControlsDisabled quiet(tblBoringLogs);
     const gv::Bookmark here = tblBoringLogs.bookmark();
     tblBoringLogs.last();
-    fLastSoilLayer = tblBoringLogs.StrataNoField->asInteger();
+    // Past the last stratum: its own number would give the next one the same key.
+    fLastSoilLayer = tblBoringLogs.StrataNoField->asInteger() + 2;
     fLastElevation = tblBoringLogs.fieldByName("BottomElevation").asFloat();
     tblBoringLogs.gotoBookmark(here);
 }
@@ -1009,9 +1017,10 @@ void TdmDirt_Base::SaveChanges()
 
 void TdmDirt_Base::CancelChanges()
 {
-    const std::vector<gv::Dataset*> tables = PendingTables(fTakeoffMode);
-    if (!tables.empty())
-        tables.back()->cancel();
+    // Everything pending for the kind goes, not only its object record: a
+    // point or layer edit left behind would post itself at the next move.
+    for (gv::Dataset* t : PendingTables(fTakeoffMode))
+        t->cancel();
 }
 
 bool TdmDirt_Base::CheckEdit()

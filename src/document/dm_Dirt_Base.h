@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class TQMVBoringLog;
 using TOnDMStatusEvent = gv::Event<const std::string&, void*>;
 using TOnRegionDataChangeEvent = gv::Event<bool, void*>;
 using TOnAreaDataChangeEvent = gv::Event<bool, void*>;
+// A table's record filter: (Accept, the table).
+using TFilterHandler = std::function<void(bool&, gv::Dataset&)>;
 
 class e_dmDirtException : public std::runtime_error {
 public:
@@ -169,6 +172,52 @@ public:
     void CancelChanges();
     bool CheckEdit();
 
+    // ---- numbering of new records ----
+    // A master table numbers a new record from its counter (counter + 1;
+    // borings and soil types count from 0, after a table opened at -1);
+    // points, corners and layers take their master's LastPoint or LastLayer
+    // raised by 1; strata are numbered 2, 4, 6 ... below their boring.
+    enum TCounter {
+        ctContour, ctPoint, ctPoly, ctRegion, ctTrench, ctDesign, ctLength, ctBoring, ctMaterial,
+        ctOffsetPoint, // corners of overcut outlines, one counter for the whole table
+        ctSoilLayer    // the number the next stratum of the current boring takes
+    };
+    std::int32_t& Counter(TCounter which);
+    // Whoever adds records that keep numbers of their own (a reader, a
+    // copy) suspends the numbering for a scope and keeps the counters at or
+    // above the numbers it stores:
+    //   { TdmDirt_Base::NumberingSuspension keep(doc);
+    //     t.append(); t.IndexField->setAsInteger(stored); t.post();
+    //     doc.Counter(TdmDirt_Base::ctContour) = std::max(doc.Counter(...), stored); }
+    // While suspended a new record gets its defaults but no number, and a new
+    // point or layer leaves its master's counter alone. Suspensions nest.
+    class NumberingSuspension {
+    public:
+        explicit NumberingSuspension(TdmDirt_Base& doc) : doc_(doc) { ++doc_.fNumberingSuspended; }
+        ~NumberingSuspension() { --doc_.fNumberingSuspended; }
+        NumberingSuspension(const NumberingSuspension&) = delete;
+        NumberingSuspension& operator=(const NumberingSuspension&) = delete;
+
+    private:
+        TdmDirt_Base& doc_;
+    };
+    bool NumberingSuspended() const { return fNumberingSuspended > 0; }
+
+    // ---- soil types and strata ----
+    // Appends a soil type with the defaults and this description; returns its id.
+    std::int32_t AddMaterial(const std::string& Description);
+    // Gives the current stratum this soil type.
+    void setSoilType(std::int32_t SoilType_ID);
+    // Renumbers the current boring's strata 2, 4, 6 ..., chains each top to
+    // the bottom above it and recomputes bottoms or depths.
+    void RefreshBorings();
+    // Clears the flag that a tracked region field changed.
+    void ResetTypeChanged() { fRegionTypeChanged = false; }
+    bool RegionTypeChanged() const { return fRegionTypeChanged; }
+    // The next stratum of the current boring: its number and top elevation.
+    std::int32_t LastSoilLayer() const { return fLastSoilLayer; }
+    double LastElevation() const { return fLastElevation; }
+
     // ---- object kinds and selection ----
     std::int32_t TakeoffMode() const { return fTakeoffMode; }
     void setTakeoffMode(std::int32_t Value);
@@ -182,6 +231,61 @@ public:
     std::vector<TQMVMemTableDirt*> KindTables();
     // "Surface", "Other", "Subgrade", "Basement" for area types 0 to 3, else "Unknown".
     static const char* AreaTypeName(std::int32_t type);
+
+    // Hit test of a kind's table; true on a hit (thePoint moves to the point hit).
+    bool SelectTest(std::int32_t Takeoff_Type, bool bProposed, TQMVRealPoint& thePoint, double Radius);
+    // Step to the next (updUp) or previous (updDown) object and select it;
+    // returns the selection (-1 for an empty table).
+    std::int32_t stepArea(TUpDownDirection Direction);
+    std::int32_t StepBoring(TUpDownDirection Direction);
+    std::int32_t StepContour(TUpDownDirection Direction);
+    std::int32_t StepLength(TUpDownDirection Direction);
+    std::int32_t StepPoint(TUpDownDirection Direction);
+    std::int32_t StepRegion(TUpDownDirection Direction);
+    std::int32_t StepTrench(TUpDownDirection Direction);
+    std::int32_t StepDesignLine(TUpDownDirection Direction);
+    // Deletes the current object of the current kind with its points, layers and strata.
+    void DeleteObject();
+    // Drops the last point of the current object of a kind. True when no
+    // point is left (or the kind's object is a point itself); otherwise
+    // newPoint is the new last point.
+    bool DeleteLastPoint(std::int32_t TakeoffType, TQMVRealPoint& newPoint);
+    // Gives every object of the current object's kind its drawing attributes.
+    void ChangeObject();
+    // Every corner of the current surface or basement area takes this elevation.
+    void ChangeAreaElevation(double newElevation);
+    // Closes the current area on its first corner; X, Y become that corner.
+    bool CloseArea(double& X, double& Y);
+    // Completes the current area (or drops it when it has no corner) and adds it to its set.
+    void CloseAreaEndLine();
+    // Closes the current region on its first point and adds it to its set.
+    bool CloseRegion(double& X, double& Y);
+    // Copies the layers of area idxOld to area idxNew.
+    void CopyPolyLayers(std::int32_t idxOld, std::int32_t idxNew);
+    // Appends the cursor's corners to area idxNew, moved so that its origin lies at Position.
+    void CopyPolyPoints(std::int32_t idxNew, const TCopyAreaCursor& CopyAreaCursor, const TQMVRealPoint& Position);
+    // The section (existing or proposed, or both) a kind's table shows.
+    void DisplayFilter(std::int32_t TakeOffType, bool newProposed, bool newShowBoth);
+    // Examine mode: one kind's objects shown one by one.
+    void setExamine(bool Value, std::int32_t Takeoff, std::int32_t Filter_Value);
+    // The checking filters: objects of a kind that fail a check. None of the
+    // three flags set puts the normal filters back.
+    virtual void setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool Point);
+    // The point table shows the points inside the selected area.
+    void SetupPointinAreaFilter();
+    // Installs a record filter (filter on only when one is given).
+    static void setFilter(gv::Dataset& theTable, const TFilterHandler& theFilter);
+    std::int32_t GetAreaParentFillStyle(std::int32_t AreaNo, bool Proposed) const;
+    // The number of boring-log errors over all borings.
+    std::int32_t CheckLogs();
+    // The section has elevations to build a surface from.
+    bool HaveElevations(bool Proposed);
+    // The extent of the included project boundaries; false when there is none.
+    bool FindBoundsMinMax(double& MinX, double& MaxX, double& MinY, double& MaxY);
+    void getTotals(double& totCut, double& totFill, double& totTopsoilCut, double& totTopsoilFill, double& totSubCut,
+                   double& totSubFill, double& fSubsoilCutLoose, double& fAvailableFill,
+                   double& fAvailbleFillLoose);
+    void GoToLast();
 
     // ---- visits ----
     void ScanContour(bool bProposed, bool bShowBoth);
@@ -198,9 +302,38 @@ public:
     bool HaveSoils();
     bool HaveStrata();
 
+    // ---- region and area sets ----
+    // Rebuild the three region sets (with their areas) and the two area sets
+    // from the tables. A polygon that cannot be built is named to the user
+    // (who may delete its record) and the load stops silently (gv::Abort).
+    void LoadRegions();
+    void LoadAreas();
+    // Fill pattern of the region enclosing a region, in the set of its type; 1 for others.
+    std::int32_t GetRegionParentFillStyle(std::int32_t RegionNo, std::int32_t RegionType) const;
+
     // ---- user-defined fields 1 to 8 ----
     void getFieldInfo(std::string& sCaption, std::string& sText, bool& bVisible, std::int32_t iField) const;
     void setFieldInfo(const std::string& sCaption, const std::string& sText, bool bVisible, std::int32_t iField);
+
+    // ---- units, formats and options ----
+    // English (1, 3) or metric (2) units; the tablet factor starts at 1.
+    void setUnits(std::int32_t newUnits);
+    // Metres (1) or millimetres (0) for the elevations and depths of a metric
+    // project; the stored values are converted.
+    void ConvertMetric(std::int32_t iMetric);
+    // Unit captions of the depth, area and volume columns.
+    void updateLabels(bool UseExponents);
+    // Display formats of every real field of tag 0 (lengths), 1 (areas), 2 (volumes).
+    void setDisplayFormat_L(const std::string& Value);
+    void setDisplayFormat_A(const std::string& Value);
+    void setDisplayFormat_V(const std::string& Value);
+    // 0 orders the grid and square tables by row, 1 by column.
+    void SetGridIndex(std::int32_t Index);
+    void setGridShowOB(bool Value);
+    void setBoringDefaults(const std::string& DefaultSwell, const std::string& TopsoilSwell, bool DefaultUse);
+    void setBoringProperties(bool EnterDepths, std::int32_t SurfaceElevationType, bool Strip);
+    // Layers ordered by material with their areas as details, and back.
+    void setMaterialReport(bool ModeOn);
 
     // ---- soil-type views ----
     // Boring-log view (IsLookup) or soil-type editing view.
@@ -295,6 +428,8 @@ protected:
     // Sets a table's display filter for a visit: refilters only when the
     // flags change or the table is not filtered.
     void SetVisitFilter(TQMVMemTableDirt& table, bool bProposed, bool bShowBoth);
+    // The point-in-area record filter of the point table.
+    virtual void PointInAreaFilterRecord(bool& Accept, gv::Dataset& DataSet);
     // Drawing point to real-world point.
     void MakeRXYReal(const TQMVRealPoint& thePoint, RXYCoord& RXY, void* Sender);
     void MakeRXY(std::int32_t X, std::int32_t Y, RXYCoord& RXY, void* Sender);
@@ -367,6 +502,7 @@ protected:
     std::int32_t fMaxStrata = 0;
     bool fPolyFilter = false;
     bool fPolyChanged = false;
+    std::int32_t fNumberingSuspended = 0;
 
     // User-defined fields 1 to 8 (index 0 to 7).
     std::array<std::string, 8> fFieldCaption;
@@ -392,6 +528,49 @@ private:
     void UpdateIncludeOffsetColumn();
     // The next stratum of the current boring continues below its last one.
     void SetLastStratum();
+
+    // Table rules: numbering, defaults, checks before posting, cascades.
+    void BindTableRules();
+    // A new point, corner or layer raises its master's counter (LastPoint or LastLayer).
+    void RaiseMasterCounter(TQMVMemTableDirt& master, const char* counterField);
+    // The next number of a master counter; a range error rather than wrapping.
+    static std::int32_t NextNumber(std::int32_t& counter);
+    // Deletes every record the detail table shows for its master's current record.
+    static void DeleteDetails(gv::Dataset& detail);
+    // The strata of a new record: where it goes and its number.
+    void BeforeStratumInsert();
+    // The normal record filter of a table (null when it has none).
+    TFilterHandler NormalFilter(gv::Dataset& table) const;
+    // The normal filters back on regions, contours, areas, points and design lines.
+    void RestoreNormalFilters();
+    // Steps a kind's table.
+    static std::int32_t Step(TQMVMemTableDirt& table, TUpDownDirection Direction);
+    // The region set of a region type (null for others) and the area set of a section.
+    TQMVBoundsArray* RegionSet(std::int32_t type);
+    TQMVAreaArray& AreaSet(bool proposed) { return proposed ? aaProposed : aaExisting; }
+    // Settings of a set before polygons are added to it.
+    TBoundsLoadSettings SetSettings(double ticPerGrid) const;
+    // The current region or area as a source of its set.
+    TAreaPolySource CurrentRegionSource();
+    TAreaPolySource CurrentAreaSource();
+    // Runs a set load; tells the user about a polygon that cannot be built
+    // (offering to delete its record) and then stops silently.
+    template <typename F>
+    void GuardSetLoad(F&& load);
+    // The boring checks: CheckAccept on every boring.
+    void CheckBorings();
+    // Multiplies a field of every record of a table (filters off) by factor.
+    static void ScaleAll(gv::Dataset& table, const std::vector<const char*>& fields,
+                         const std::function<double(double)>& convert);
+    void ApplyDisplayFormat(int tag, const std::string& format, const std::vector<gv::Dataset*>& tables);
+
+    std::vector<std::pair<gv::Dataset*, TFilterHandler>> fNormalFilters;
+    // A stratum inserted above the current one takes this number (none: at the end).
+    std::int32_t fStratumInsertNo = 0;
+    double fStratumInsertTop = 0.0;
+    bool fStratumInsertInMiddle = false;
+    // Internal walks of the borings move their cursor without telling the window.
+    class QuietBorings;
 
     gv::IDocumentHost& fHost;
     gv::IUserInterface& fUI;

@@ -98,7 +98,8 @@ TEST_F(DocumentEvents, PostingAndDeletingReportDataChangesExceptWhileCalculating
     doc.SetCalculating(true);
     AddPoint({false, 5.0, {3, 3}});
     AddArea({false, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}}, {{1.0, "Sand"}}});
-    EXPECT_EQ(TakeLog(), Log{"area positive"}); // the edit itself is reported
+    // The field changes themselves are reported: the new area's default and the edit.
+    EXPECT_EQ(TakeLog(), (Log{"area positive", "area positive"}));
     ASSERT_TRUE(doc.tblContour.GoToObject(1));
     doc.tblContour.edit();
     doc.tblContour.fieldByName("Elevation").setAsFloat(2.0);
@@ -334,7 +335,8 @@ TEST_F(DocumentEvents, EventsAndMessagesOfOneEditingSession)
     EXPECT_EQ(Posted(), Messages{gv::WM_AREASCHANGED});
 
     t.deleteRecord();
-    EXPECT_EQ(TakeLog(), Log{"data"}); // the area sets are rebuilt when the message is handled
+    // Its three corners and the area; the area sets are rebuilt when the message is handled.
+    EXPECT_EQ(TakeLog(), (Log{"data", "data", "data", "data"}));
     EXPECT_EQ(Posted(), Messages{gv::WM_AREASCHANGED});
 }
 
@@ -378,6 +380,10 @@ TEST_F(DocumentEvents, PostErrorsShowTheTablesTextAndAbandonTheEdit)
     EXPECT_EQ(ui.boxes[0].text,
               "An error occurred saving a contour. Please check your takeoff.\n\nField 'Elevation' must have a value");
 
+    // Points and layers belong to an object.
+    AddArea({false, {{0, 0, 1}}});
+    AddDesignLine({false, {{0, 0, 1}}}); // the section the table shows
+    AddLength({{{0, 0}}});
     struct Case {
         gv::Dataset* table;
         const char* text;
@@ -415,11 +421,19 @@ TEST_F(DocumentEvents, PendingEditsOfTheCurrentKind)
     area.edit();
     area.fieldByName("Note").setAsString("pad");
 
-    // Only the area record is cancelled, not the pending corner.
+    // Cancelling the area's changes cancels its pending corner too: left
+    // behind, the corner would post itself at the next move.
     doc.CancelChanges();
     EXPECT_EQ(area.state(), gv::DatasetState::Browse);
-    EXPECT_EQ(doc.tblPolyXY.state(), gv::DatasetState::Edit);
+    EXPECT_EQ(doc.tblPolyXY.state(), gv::DatasetState::Browse);
+    EXPECT_FALSE(doc.CheckEdit());
+    area.last();
+    doc.tblPolyXY.first();
+    EXPECT_EQ(doc.tblPolyXY.ElevationField->asFloat(), 1.0);
+    EXPECT_EQ(area.fieldByName("Note").asString(), "");
 
+    doc.tblPolyXY.edit();
+    doc.tblPolyXY.ElevationField->setAsFloat(7.0);
     doc.setTakeoffMode(10);
     EXPECT_FALSE(doc.CheckEdit());
     doc.setTakeoffMode(5);

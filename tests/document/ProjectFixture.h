@@ -5,10 +5,12 @@
 // Later document tests build on it.
 
 #include "document/dm_Dirt.h"
+#include "document/dm_Dirt_Internal.h"
 #include "platform/core/Fakes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -178,9 +180,11 @@ public:
     void clear() { records.clear(); }
 };
 
-// The ports and a fresh, initialized document; the helpers add objects as
-// the capture does, numbering them 1, 2, 3 ... per kind (borings and soil
-// types from 0) and their points 1, 2, 3 ... per object.
+// The ports and a fresh, initialized document; the helpers add objects the
+// way a project file brings them, with the numbering suspended: objects are
+// numbered 1, 2, 3 ... per kind (borings and soil types from 0), their points
+// 1, 2, 3 ... per object, and the document's counters are kept past them, so
+// that an object added afterwards by the tables' own numbering comes next.
 class ProjectFixture : public ::testing::Test {
 protected:
     gv::FakeUserInterface ui;
@@ -314,6 +318,8 @@ protected:
     {
         auto& t = doc.tblMaterial;
         const std::int32_t id = ++materialId;
+        TdmDirt_Base::NumberingSuspension keep(doc);
+        KeepCounter(TdmDirt_Base::ctMaterial, id);
         t.append();
         t.fieldByName("Material_Id").setAsInteger(id);
         t.fieldByName("Description").setAsString(description);
@@ -343,6 +349,8 @@ protected:
         }, [&] {
             auto& logs = doc.tblBoringLogs;
             std::int32_t strata = 0;
+            dmdirt::WritableField number(*logs.StrataNoField), top(logs.fieldByName("TopElevation")),
+                bottom(logs.fieldByName("BottomElevation")), depth(*logs.DepthField);
             for (const StratumSpec& st : s.Strata) {
                 logs.append();
                 logs.fieldByName("Strata_No").setAsInteger(strata += 2);
@@ -400,6 +408,31 @@ private:
         bool was_;
     };
 
+    void KeepCounter(TdmDirt_Base::TCounter which, std::int32_t no)
+    {
+        std::int32_t& counter = doc.Counter(which);
+        counter = std::max(counter, no);
+    }
+
+    TdmDirt_Base::TCounter CounterOf(const TQMVMemTableDirt& t) const
+    {
+        if (&t == &doc.tblContour)
+            return TdmDirt_Base::ctContour;
+        if (&t == &doc.tblLength)
+            return TdmDirt_Base::ctLength;
+        if (&t == &doc.tblPoint)
+            return TdmDirt_Base::ctPoint;
+        if (&t == &doc.tblPoly)
+            return TdmDirt_Base::ctPoly;
+        if (&t == &doc.tblRegion)
+            return TdmDirt_Base::ctRegion;
+        if (&t == &doc.tblTrench)
+            return TdmDirt_Base::ctTrench;
+        if (&t == &doc.tblDes_Line)
+            return TdmDirt_Base::ctDesign;
+        return TdmDirt_Base::ctBoring;
+    }
+
     static std::vector<CornerSpec> CornersOf(const std::vector<TQMVRealPoint>& pts)
     {
         std::vector<CornerSpec> out;
@@ -429,6 +462,8 @@ private:
                            Details details)
     {
         Unfiltered keep(t);
+        TdmDirt_Base::NumberingSuspension stored(doc);
+        KeepCounter(CounterOf(t), no);
         t.append();
         t.IndexField->setAsInteger(no);
         fill(t);

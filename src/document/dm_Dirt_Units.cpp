@@ -1,0 +1,220 @@
+// Units, display formats and project options: the header settings that the
+// main window applies to the project and to the tables.
+
+#include "document/dm_Dirt_Base.h"
+
+#include "document/dm_Dirt_Internal.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/core/ScopeGuard.h"
+
+#include <array>
+#include <stdexcept>
+
+using dmdirt::WritableField;
+
+void TdmDirt_Base::setUnits(std::int32_t newUnits)
+{
+    if (newUnits < 1 || newUnits > 3)
+        throw std::invalid_argument("Units " + std::to_string(newUnits) +
+                                    " are not 1 (architectural), 2 (metric) or 3 (engineering).");
+    fHeaderInfo.Units = newUnits;
+    fHeaderInfo.TabletFactor = 1.0;
+}
+
+void TdmDirt_Base::ScaleAll(gv::Dataset& table, const std::vector<const char*>& fields,
+                            const std::function<double(double)>& convert)
+{
+    if (!table.active())
+        return;
+    std::vector<gv::Field*> targets;
+    for (const char* name : fields)
+        targets.push_back(&table.fieldByName(name));
+    table.checkBrowseMode();
+    gv::ControlsDisabled quiet(table);
+    dmdirt::Detached all(table);
+    dmdirt::Unfiltered every(table);
+    const gv::Bookmark here = table.bookmark();
+    // By bookmark: a handler may move the cursor after each post.
+    for (const gv::Bookmark b : dmdirt::Bookmarks(table)) {
+        if (!table.gotoBookmark(b))
+            continue;
+        table.edit();
+        for (gv::Field* f : targets)
+            if (!f->isNull())
+                f->setAsFloat(convert(f->asFloat()));
+        table.post();
+    }
+    if (here.valid())
+        table.gotoBookmark(here);
+}
+
+void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
+{
+    THeaderInfo& h = fHeaderInfo;
+    if (iMetric == h.Metric_Units)
+        return;
+    // Millimetres to metres, or metres to millimetres (dividing keeps a
+    // value that goes there and back exactly what it was).
+    const bool toMetres = iMetric != 0;
+    const std::function<double(double)> scaled = [toMetres](double v) { return toMetres ? v / 1000.0 : v * 1000.0; };
+
+    // Everything that can fail is read before anything changes.
+    double rise = 0.0;
+    const bool hasRise = !h.Match_Rise.empty();
+    if (hasRise && !gv::parseFloat(h.Match_Rise, rise))
+        throw std::invalid_argument("The boundary match rise \"" + h.Match_Rise + "\" is not a number.");
+
+    h.Metric_Units = iMetric;
+    if (hasRise)
+        h.Match_Rise = gv::formatFloatGeneral(scaled(rise));
+
+    // The selection stays what it was: posting selects the posted object.
+    std::vector<std::pair<TQMVMemTableDirt*, std::int32_t>> selections;
+    for (TQMVMemTableDirt* t : KindTables())
+        selections.emplace_back(t, t->Selected());
+    gv::ScopeGuard reselect([&selections] {
+        for (const auto& [t, selected] : selections)
+            t->setSelected(selected);
+    });
+
+    ScaleAll(tblContour, {"Elevation"}, scaled);
+    ScaleAll(tblPoint, {"Elevation"}, scaled);
+    ScaleAll(tblPolyXY, {"Elevation"}, scaled);
+    ScaleAll(tblPolyLayer, {"Depth"}, scaled);
+    ScaleAll(tblRegion, {"Depth"}, scaled);
+    ScaleAll(tblTrench,
+             {"Slope_Wall_Rise", "Width", "Max_Vert_Wall", "Pipe_Diameter", "Bottom_Bed", "Side_Bed", "Top_Bed",
+              "Lining_Depth"},
+             scaled);
+    ScaleAll(tblTrenchXY, {"Inverse_Elevation"}, scaled);
+    setChanged(true, true);
+}
+
+void TdmDirt_Base::updateLabels(bool UseExponents)
+{
+    std::string depth, area, volume;
+    if (fHeaderInfo.Units == 2) {
+        depth = fHeaderInfo.Metric_Units != 0 ? "Depth~(m)" : "Depth~(mm)";
+        area = "Area~(m\u00B2)";
+        volume = "Volume~(m\u00B3)";
+    } else {
+        depth = "Depth~(ft)";
+        area = UseExponents ? "Area~(ft\u00B2)" : "Area~(SF)";
+        volume = UseExponents ? "Volume~(y\u00B3)" : "Volume~(CY)";
+    }
+    tblPolyLayer.DepthField->setDisplayLabel(depth);
+    tblPoly.PerimeterField->setDisplayLabel(depth);
+    tblPoly.OffsetPerimeterField->setDisplayLabel(depth);
+    tblPoly.AreaField->setDisplayLabel(area);
+    tblPoly.OffsetAreaField->setDisplayLabel(area);
+    tblPolyLayer.VolumeField->setDisplayLabel(volume);
+    tblRegion.DepthField->setDisplayLabel(tblPolyLayer.DepthField->displayLabel());
+    tblRegion.fieldByName("Area").setDisplayLabel(tblPoly.AreaField->displayLabel());
+}
+
+void TdmDirt_Base::ApplyDisplayFormat(int tag, const std::string& format, const std::vector<gv::Dataset*>& tables)
+{
+    for (gv::Dataset* t : tables)
+        for (int i = 0; i < t->fieldCount(); ++i) {
+            gv::Field& f = t->field(i);
+            if (f.dataType() == gv::FieldType::Float && f.tag() == tag)
+                f.setDisplayFormat(format);
+        }
+}
+
+void TdmDirt_Base::setDisplayFormat_L(const std::string& Value)
+{
+    if (Value == fDisplayFormat_L)
+        return;
+    ApplyDisplayFormat(0, Value,
+                       {&tblContour, &tblPoint, &tblPoly, &tblPolyXY, &tblPolyOffsetXY, &tblPolyLayer, &tblRegion,
+                        &tblViewGrid, &tblGrid, &tblSquare, &tblTrench, &tblTrenchXY, &tblDes_Line, &tblDes_LineXY,
+                        &tblBorings, &tblBoringLogs, &tblLength, &tblLengthXY});
+    fDisplayFormat_L = Value;
+}
+
+void TdmDirt_Base::setDisplayFormat_A(const std::string& Value)
+{
+    if (Value == fDisplayFormat_A)
+        return;
+    ApplyDisplayFormat(1, Value, {&tblPoly, &tblRegion});
+    fDisplayFormat_A = Value;
+}
+
+void TdmDirt_Base::setDisplayFormat_V(const std::string& Value)
+{
+    if (Value == fDisplayFormat_V)
+        return;
+    ApplyDisplayFormat(2, Value, {&tblPolyLayer, &tblSquare, &tblTrench, &tblMaterial});
+    fDisplayFormat_V = Value;
+}
+
+void TdmDirt_Base::SetGridIndex(std::int32_t Index)
+{
+    const char* gridName = Index == 0 ? "tblGridPrimary" : "tblGridIdxCol";
+    if ((Index != 0 && Index != 1) || tblGrid.IndexName() == gridName)
+        return;
+    const char* fields = Index == 0 ? "Row;Col" : "Col;Row";
+    tblGrid.setIndexFieldNames(fields);
+    tblGrid.setIndexName(gridName);
+    tblSquare.setIndexFieldNames(fields);
+    tblSquare.setIndexName(Index == 0 ? "tblSquarePrimary" : "tblSquareIdxCol");
+}
+
+void TdmDirt_Base::setGridShowOB(bool Value)
+{
+    if (fHeaderInfo.GridShowOB != Value)
+        fHeaderInfo.GridShowOB = Value;
+    // The grid's record filter hides the nodes outside the boundary.
+    tblGrid.setFiltered(!Value);
+}
+
+void TdmDirt_Base::setBoringDefaults(const std::string& DefaultSwell, const std::string& TopsoilSwell, bool DefaultUse)
+{
+    auto swell = [](const std::string& text) {
+        double v = 0.0;
+        return gv::parseFloat(text, v) ? v : 1.31;
+    };
+    fHeaderInfo.BoringDefaultSwell = swell(DefaultSwell);
+    fHeaderInfo.BoringTopsoilSwell = swell(TopsoilSwell);
+    fHeaderInfo.DefaultUseAsFill = DefaultUse;
+
+    TQMVwwMemTableMaterial& m = tblMaterial;
+    if (!m.active())
+        return;
+    m.checkBrowseMode();
+    {
+        gv::ControlsDisabled quiet(m);
+        for (const gv::Bookmark b : dmdirt::Bookmarks(m)) {
+            if (!m.gotoBookmark(b) || !m.TopsoilField->asBoolean())
+                continue;
+            m.edit();
+            m.SwellFactorField->setAsFloat(fHeaderInfo.BoringTopsoilSwell);
+            m.post();
+        }
+    }
+    m.first();
+}
+
+void TdmDirt_Base::setBoringProperties(bool EnterDepths, std::int32_t SurfaceElevationType, bool Strip)
+{
+    fHeaderInfo.BoringEnterDepths = EnterDepths;
+    fHeaderInfo.BoringSurfaceElevationType = SurfaceElevationType;
+    fHeaderInfo.TopsoilStrip = Strip;
+    tblBoringLogs.fieldByName("BottomElevation").setReadOnly(EnterDepths);
+    tblBoringLogs.DepthField->setReadOnly(!EnterDepths);
+}
+
+void TdmDirt_Base::setMaterialReport(bool ModeOn)
+{
+    if (ModeOn) {
+        SetupDetailTable(tblPolyLayer, nullptr, "tblPolyLayerMaterial", "Material;Poly_No", "", "", false);
+        tblPolyLayer.first();
+        SetupDetailTable(tblPoly, &dsPolyLayer, "tblPolyPrimary", "Poly_No", "Poly_No", "Poly_No", false);
+    } else {
+        SetupDetailTable(tblPoly, nullptr, "tblPolyPrimary", "Poly_No", "", "", false);
+        SetupDetailTable(tblPolyLayer, &dsPoly, "tblPolyLayerPrimary", "Poly_No;Poly_Layer_No", "Poly_No", "Poly_No",
+                         false);
+        tblPolyLayer.first();
+    }
+}
