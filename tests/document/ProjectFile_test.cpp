@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +298,26 @@ TEST_F(ProjectFileTest, CharactersWindows1252LacksAreSavedAsQuestionMarksAndTold
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].icon, gv::MsgIcon::Warning);
     EXPECT_NE(fs.files[kPath].find("\"? \x80\""), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, ReadingReportsWhatItReads)
+{
+    BuildSampleProject();
+    const std::string bytes = Written();
+    std::vector<std::string> status;
+    doc.OnStatusMessageEvent = [&status](const std::string& text, void*) { status.push_back(text); };
+    ASSERT_TRUE(Open(bytes)) << LastBox();
+    auto has = [&status](const std::string& text) {
+        return std::find(status.begin(), status.end(), text) != status.end();
+    };
+    for (const char* text : {"Reading Header Line 93.", "Reading Region 2.", "Reading Existing Contour Line 1.",
+                             "Reading Existing Contour Line 1, Point 1", "Reading Proposed Point Elevation 2.",
+                             "Reading Proposed Area Elevation 1, Layer 1", "Reading Proposed Design Line 1, Point 1",
+                             "Reading Trench Line 1.", "Reading Length 1.", "Reading Soil Type 0.",
+                             "Reading Boring Log 0.", "Read file complete. Processing data."})
+        EXPECT_TRUE(has(text)) << text;
+    EXPECT_EQ(status.back(), "");
+    EXPECT_GT(ui.repaintPumpCount, 0) << "the window repaints while a file is read";
 }
 
 // ---------------------------------------------------------------------------
