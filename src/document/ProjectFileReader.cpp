@@ -14,20 +14,12 @@
 
 namespace {
 
-// The reader fills the document's counters and flags the way its own
-// handlers do. They are protected members; this names them for the reader.
+// The reader sets the document's section, version and bulk-edit flags the
+// way the document's own reading steps do. They are protected members; this
+// names them for the reader.
 struct DocAccess : TdmDirt_Base {
     using TdmDirt_Base::CalculateOffset;
     using TdmDirt_Base::fInhibitPolyChange;
-    using TdmDirt_Base::fLastMaterial;
-    using TdmDirt_Base::fMaxBoring;
-    using TdmDirt_Base::fMaxContour;
-    using TdmDirt_Base::fMaxDesign;
-    using TdmDirt_Base::fMaxLength;
-    using TdmDirt_Base::fMaxPoint;
-    using TdmDirt_Base::fMaxPoly;
-    using TdmDirt_Base::fMaxRegion;
-    using TdmDirt_Base::fMaxTrench;
     using TdmDirt_Base::fProposed;
     using TdmDirt_Base::fRecsRead;
     using TdmDirt_Base::fUpdatingElevations;
@@ -86,7 +78,7 @@ struct TProjectFileReader::Impl {
     bool refused = false; // refused header or declined checksum: the user knows
 
     // ---- document state ----
-    std::int32_t& counter(std::int32_t TdmDirt_Base::*m) { return doc.*m; }
+    std::int32_t& counter(TdmDirt_Base::TCounter which) { return doc.Counter(which); }
     bool& proposed() { return doc.*(&DocAccess::fProposed); }
     std::int32_t& version() { return doc.*(&DocAccess::fVersion); }
 
@@ -276,10 +268,20 @@ bool TProjectFileReader::Impl::ReadProjectFile()
 {
     const bool result = Loop();
     FixUpOldFile();
-    // The region and area sets are rebuilt by the document's own loaders
-    // once they exist; the status steps are kept for the user.
+    // A polygon the sets cannot take was shown to the user by the loader;
+    // the project still opens, and the next calculation reports it again.
+    auto load = [this, result](gv::Dataset& t, void (TdmDirt_Base::*loader)()) {
+        if (!result || !t.active() || t.isEmpty())
+            return;
+        try {
+            (doc.*loader)();
+        } catch (...) {
+        }
+    };
     Status("Loading Region Arrays.");
+    load(doc.tblRegion, &TdmDirt_Base::LoadRegions);
     Status("Loading Area Arrays.");
+    load(doc.tblPoly, &TdmDirt_Base::LoadAreas);
     Status("");
     return result;
 }
@@ -461,7 +463,7 @@ void TProjectFileReader::Impl::ReadRegion(std::string s)
     TQMVMemTableRegion& t = doc.tblRegion;
     t.setSelected(-1);
     const std::int32_t stored = ReadStrictInt(SplitTab(s), "The region number");
-    AppendNumbered(t, counter(&DocAccess::fMaxRegion), stored);
+    AppendNumbered(t, counter(TdmDirt_Base::ctRegion), stored);
     const std::string number = t.IndexField->asString();
     Status("Reading Region " + number + ".");
     Set(*t.TypeField, SplitTab(s));
@@ -485,7 +487,7 @@ void TProjectFileReader::Impl::ReadContour(std::string s)
     TQMVMemTableContour& t = doc.tblContour;
     // A contour number that is not an integer is renumbered.
     const std::int32_t stored = ReadIntField(SplitTab(s), -1);
-    AppendNumbered(t, counter(&DocAccess::fMaxContour), stored);
+    AppendNumbered(t, counter(TdmDirt_Base::ctContour), stored);
     const std::string prefix = SectionPrefix() + "Contour Line " + t.IndexField->asString();
     Status(prefix + ".");
     t.ElevationField->setAsFloat(ReadFloatField(SplitTab(s), 0));
@@ -505,7 +507,7 @@ void TProjectFileReader::Impl::ReadLength(std::string s)
 {
     TQMVMemTableContour& t = doc.tblLength;
     const std::int32_t stored = ReadStrictInt(SplitTab(s), "The length number");
-    AppendNumbered(t, counter(&DocAccess::fMaxLength), stored);
+    AppendNumbered(t, counter(TdmDirt_Base::ctLength), stored);
     Status("Reading Length " + t.IndexField->asString() + ".");
     t.ElevationField->setAsFloat(ReadFloatField(SplitTab(s), 0));
     Set(*t.ColorField, SplitTab(s));
@@ -525,7 +527,7 @@ void TProjectFileReader::Impl::ReadPoint(std::string s)
 {
     TQMVMemTablePoint& t = doc.tblPoint;
     const std::int32_t stored = ReadStrictInt(SplitTab(s), "The point number");
-    AppendNumbered(t, counter(&DocAccess::fMaxPoint), stored);
+    AppendNumbered(t, counter(TdmDirt_Base::ctPoint), stored);
     Status(SectionPrefix() + "Point Elevation " + t.IndexField->asString() + ".");
     Set(*t.ElevationField, SplitTab(s));
     Set(*t.ColorField, SplitTab(s));
@@ -544,7 +546,7 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
     const std::int32_t v = version();
     const std::string storedText = SplitTab(s);
     const std::int32_t stored = ReadStrictInt(storedText, "The area number");
-    std::int32_t& areas = counter(&DocAccess::fMaxPoly);
+    std::int32_t& areas = counter(TdmDirt_Base::ctPoly);
     AppendNumbered(t, areas, stored);
     const std::string prefix = SectionPrefix() + "Area Elevation " + t.IndexField->asString();
     Status(prefix + ".");
@@ -641,7 +643,7 @@ void TProjectFileReader::Impl::ReadDesignLine(std::string s)
 {
     TQMVMemTableDesignLine& t = doc.tblDes_Line;
     const std::int32_t stored = ReadStrictInt(SplitTab(s), "The design line number");
-    AppendNumbered(t, counter(&DocAccess::fMaxDesign), stored);
+    AppendNumbered(t, counter(TdmDirt_Base::ctDesign), stored);
     const std::string prefix = SectionPrefix() + "Design Line " + t.IndexField->asString();
     Status(prefix + ".");
     t.ProposedField->setAsBoolean(proposed());
@@ -662,7 +664,7 @@ void TProjectFileReader::Impl::ReadTrench(std::string s)
     TQMVMemTableTrench& t = doc.tblTrench;
     const std::string storedText = SplitTab(s);
     const std::int32_t stored = ReadStrictInt(storedText, "The trench number");
-    AppendNumbered(t, counter(&DocAccess::fMaxTrench), stored);
+    AppendNumbered(t, counter(TdmDirt_Base::ctTrench), stored);
     Status("Reading Trench Line " + t.IndexField->asString() + ".");
     t.ProposedField->setAsBoolean(proposed());
     Set(*t.TrenchTypeField, SplitTab(s));
@@ -691,7 +693,7 @@ void TProjectFileReader::Impl::ReadSoilType(std::string s)
 {
     TQMVwwMemTableMaterial& t = doc.tblMaterial;
     const std::int32_t stored = ReadStrictInt(SplitTab(s), "The soil type number");
-    AppendKeepingNumber(t, *t.IndexField, counter(&DocAccess::fLastMaterial), stored);
+    AppendKeepingNumber(t, *t.IndexField, counter(TdmDirt_Base::ctMaterial), stored);
     Status("Reading Soil Type " + std::to_string(stored) + ".");
     Writable topsoil(*t.TopsoilField);
     Writable usable(*t.UsableField);
@@ -711,7 +713,7 @@ void TProjectFileReader::Impl::ReadBoring(std::string s)
 {
     TQMVMemTablePoint& t = doc.tblBorings;
     const std::int32_t stored = ReadStrictInt(SplitTab(s), "The boring number");
-    AppendKeepingNumber(t, *t.IndexField, counter(&DocAccess::fMaxBoring), stored);
+    AppendKeepingNumber(t, *t.IndexField, counter(TdmDirt_Base::ctBoring), stored);
     Status("Reading Boring Log " + std::to_string(stored) + ".");
     t.ProposedField->setAsBoolean(false);
     SetField(t, "Boring_id", SplitTab(s));
@@ -745,6 +747,7 @@ void TProjectFileReader::Impl::ReadBoring(std::string s)
             strata.post();
         }
     }
+    doc.RefreshBorings();
     PumpNow();
 }
 
@@ -773,26 +776,8 @@ void TProjectFileReader::Impl::FixUpOldFile()
     const double mX = (h.DrawingExtent.X + 1) * 5 / 100;
     const double mY = (h.DrawingExtent.Y + 1) * 5 / 100;
 
-    // The extent of the included project boundaries.
-    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-    bool any = false;
-    TQMVMemTableRegion& r = doc.tblRegion;
-    TQMVwwMemTableXY& xy = *r.TableXY();
-    {
-        gv::ControlsDisabled quietRegions(r), quietPoints(xy);
-        for (r.first(); !r.eof(); r.next()) {
-            if (r.TypeField->asInteger() != rt_IncludeExclude || !r.IncExcField->asBoolean())
-                continue;
-            for (xy.first(); !xy.eof(); xy.next()) {
-                const double x = xy.FldX->asFloat(), y = xy.FldY->asFloat();
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-                any = true;
-            }
-        }
-    }
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const bool any = doc.FindBoundsMinMax(minX, maxX, minY, maxY);
     h.Calc_Min_X = minX;
     h.Calc_Max_X = maxX;
     h.Calc_Min_Y = minY;
@@ -856,6 +841,8 @@ bool TProjectFileReader::Read(std::string bytes)
         inhibit = 0;
     });
 
+    // The file's own numbers are kept; the reader numbers what it appends.
+    TdmDirt_Base::NumberingSuspension numbering(doc);
     bool result = false;
     try {
         result = d->ReadProjectFile();

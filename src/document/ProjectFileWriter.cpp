@@ -4,6 +4,8 @@
 #include "geometry/QMVwwMemTable.h"
 #include "platform/core/ScopeGuard.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr char Tab = '\t';
@@ -108,8 +110,19 @@ void TProjectFileWriter::Walk(gv::Dataset& t, const std::function<void()>& each)
         each();
 }
 
+void TProjectFileWriter::SwitchCheckingFiltersOff()
+{
+    try {
+        fDoc.setCheckFilters(0, false, false, false);
+    } catch (const std::invalid_argument&) {
+        // Elevation limits that do not parse leave the filters as they were;
+        // every writer walks its table unfiltered whatever filter is on.
+    }
+}
+
 bool TProjectFileWriter::WriteProject(const StepFn& step)
 {
+    SwitchCheckingFiltersOff();
     auto run = [&](const char* status, const std::function<void()>& write) {
         if (!step(status))
             return false;

@@ -26,6 +26,10 @@ public:
     // A full save into Lines(); false when a step was stopped.
     bool WriteProject(const StepFn& step);
 
+    // Puts the tables' normal record filters and detail links back, as a
+    // save does before it writes.
+    void SwitchCheckingFiltersOff();
+
     // The pieces, in the file's words.
     void WriteHeader();
     void WriteSection(bool proposed); // "[Existing]" or "[Proposed]"

@@ -269,6 +269,9 @@ TEST_F(ProjectFileTest, NamesAndCaptionsCannotBreakTheLineLayout)
     EXPECT_NE(bytes.find("\t4\tNorth field  lot\t"), std::string::npos);
     EXPECT_NE(bytes.find("\r\n0=2\tCap tion\ttwo lines\t1\r\n"), std::string::npos);
     ASSERT_TRUE(Open(bytes)) << LastBox();
+    doc.tblRegion.setFiltered(false);
+    doc.tblRegion.first();
+    EXPECT_EQ(doc.tblRegion.fieldByName("Area_Name").asString(), "North field  lot");
     EXPECT_EQ(Records(doc.tblRegionXY), 4u);
 }
 
@@ -505,6 +508,28 @@ TEST_F(ProjectFileTest, NumbersAreKeptAboveTheCounterAndBoringsKeepTheirs)
     EXPECT_GE(doc.MaxBoring(), 4);
     doc.tblMaterial.first();
     EXPECT_EQ(doc.tblMaterial.IndexField->asInteger(), 4);
+}
+
+TEST_F(ProjectFileTest, StrataAreRebuiltAndTheSetsLoadedAfterReading)
+{
+    BuildSampleProject();
+    std::string bytes = Written();
+    // Strata stored out of their usual numbering.
+    const auto at = bytes.find("2=0\t100\t95\t5\r\n4=0\t95\t90\t10");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 2, "5=");
+    bytes.replace(bytes.find("\r\n4=0\t95", at) + 2, 2, "9=");
+    ui.answer(gv::MsgButton::Ok);  // the sample's area is an open ring
+    ui.answer(gv::MsgButton::Yes); // the checksum no longer matches
+    ASSERT_TRUE(Open(bytes)) << LastBox();
+    doc.tblBorings.first();
+    std::vector<std::int32_t> numbers;
+    for (doc.tblBoringLogs.first(); !doc.tblBoringLogs.eof(); doc.tblBoringLogs.next())
+        numbers.push_back(doc.tblBoringLogs.StrataNoField->asInteger());
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{2, 4}));
+    EXPECT_EQ(doc.baProject.Count(), 1);
+    EXPECT_EQ(doc.baTopsoilStrip.Count(), 1);
+    EXPECT_EQ(doc.aaProposed.Count(), 1);
 }
 
 TEST_F(ProjectFileTest, ADroppedAreaKeepsItsLayersAndCornersToItself)
