@@ -1,0 +1,309 @@
+// Units, the metric elevation unit, display formats and captions, the
+// project options, and the one scale every real-world length goes by.
+
+#include "ProjectFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace gvtest;
+
+namespace {
+
+class Units : public ProjectFixture {
+protected:
+    // A metric project in millimetres with one value in every field the
+    // unit switch converts, and a design line point it leaves alone.
+    void MetricProject()
+    {
+        THeaderInfo& h = *doc.HeaderInfo();
+        h.Units = 2;
+        h.Metric_Units = 0;
+        h.Match_Rise = "250";
+        AddContour({false, 12500.0, {{0, 0}, {1, 1}}});
+        AddContour({true, 12345.6, {{0, 0}, {1, 1}}});
+        AddPoint({false, 101300.0, {5, 5}});
+        AddArea({true, {{0, 0, 12000}, {5, 0, 12100}, {5, 5, 12200}}, {{600.0, "Gravel"}}});
+        AddRegion({rt_TopsoilStrip, true, Square(0, 0, 10), 150.0});
+        AddTrench({{{0, 0, 9000}, {5, 0, 8950}}});
+        auto& t = doc.tblTrench;
+        t.edit();
+        for (const char* name : {"Slope_Wall_Rise", "Width", "Max_Vert_Wall", "Pipe_Diameter", "Bottom_Bed",
+                                 "Side_Bed", "Top_Bed", "Lining_Depth"})
+            t.fieldByName(name).setAsFloat(600.0);
+        t.fieldByName("Slope_Wall_Run").setAsFloat(1.5);
+        t.post();
+        AddDesignLine({true, {{0, 0, 12500}}});
+        doc.ResetChanged();
+    }
+
+    // Every value the switch converts, in a fixed order.
+    std::vector<double> Converted()
+    {
+        std::vector<double> out;
+        auto all = [&out](gv::Dataset& t, std::vector<const char*> fields) {
+            gv::DataSource* master = t.masterSource();
+            t.setMasterSource(nullptr);
+            const bool filtered = t.filtered();
+            t.setFiltered(false);
+            for (t.first(); !t.eof(); t.next())
+                for (const char* f : fields)
+                    out.push_back(t.fieldByName(f).asFloat());
+            t.setFiltered(filtered);
+            t.setMasterSource(master);
+        };
+        all(doc.tblContour, {"Elevation"});
+        all(doc.tblPoint, {"Elevation"});
+        all(doc.tblPolyXY, {"Elevation"});
+        all(doc.tblPolyLayer, {"Depth"});
+        all(doc.tblRegion, {"Depth"});
+        all(doc.tblTrench, {"Slope_Wall_Rise", "Width", "Max_Vert_Wall", "Pipe_Diameter", "Bottom_Bed", "Side_Bed",
+                            "Top_Bed", "Lining_Depth"});
+        all(doc.tblTrenchXY, {"Inverse_Elevation"});
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Units, SwitchingTheMetricUnitConvertsTheStoredValuesBothWays)
+{
+    MetricProject();
+    const std::vector<double> millimetres = Converted();
+    doc.tblContour.setSelected(2);
+
+    doc.ConvertMetric(0);
+    EXPECT_FALSE(doc.Changed()) << "the unit it already has";
+
+    doc.ConvertMetric(1);
+    EXPECT_EQ(doc.HeaderInfo()->Metric_Units, 1);
+    EXPECT_TRUE(doc.DataChanged());
+    EXPECT_TRUE(doc.HeaderChanged());
+    const std::vector<double> metres = Converted();
+    ASSERT_EQ(metres.size(), millimetres.size());
+    for (std::size_t i = 0; i < metres.size(); ++i)
+        EXPECT_DOUBLE_EQ(metres[i], millimetres[i] / 1000.0) << i;
+    EXPECT_EQ(metres[0], 12.5); // existing and proposed contours alike
+    EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "0.25");
+    doc.tblTrench.first();
+    EXPECT_EQ(doc.tblTrench.fieldByName("Width").asFloat(), 0.6);
+    EXPECT_EQ(doc.tblTrench.fieldByName("Slope_Wall_Run").asFloat(), 1.5);
+    doc.tblDes_Line.setFiltered(false);
+    doc.tblDes_Line.first();
+    doc.tblDes_LineXY.first();
+    EXPECT_EQ(doc.tblDes_LineXY.ElevationField->asFloat(), 12500.0);
+    EXPECT_EQ(doc.tblContour.Selected(), 2) << "the selection stays";
+    EXPECT_TRUE(doc.tblContour.filtered());
+
+    doc.ConvertMetric(0);
+    EXPECT_EQ(Converted(), millimetres);
+    EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "250");
+}
+
+TEST_F(Units, AMalformedMatchRiseStopsTheSwitchBeforeAnythingChanges)
+{
+    MetricProject();
+    doc.HeaderInfo()->Match_Rise = "2,5";
+    const std::vector<double> before = Converted();
+    EXPECT_THROW(doc.ConvertMetric(1), std::invalid_argument);
+    EXPECT_EQ(doc.HeaderInfo()->Metric_Units, 0);
+    EXPECT_EQ(Converted(), before);
+}
+
+TEST_F(Units, UnitsAndCaptions)
+{
+    doc.HeaderInfo()->TabletFactor = 2.54;
+    doc.setUnits(2);
+    EXPECT_EQ(doc.HeaderInfo()->Units, 2);
+    EXPECT_EQ(doc.HeaderInfo()->TabletFactor, 1.0);
+    EXPECT_THROW(doc.setUnits(4), std::invalid_argument);
+
+    struct Case {
+        std::int32_t units, metric;
+        bool exponents;
+        const char *depth, *area, *volume;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {2, 1, false, "Depth~(m)", "Area~(m\u00B2)", "Volume~(m\u00B3)"},
+             {2, 0, true, "Depth~(mm)", "Area~(m\u00B2)", "Volume~(m\u00B3)"},
+             {3, 1, true, "Depth~(ft)", "Area~(ft\u00B2)", "Volume~(y\u00B3)"},
+             {1, 1, false, "Depth~(ft)", "Area~(SF)", "Volume~(CY)"}}) {
+        doc.HeaderInfo()->Units = c.units;
+        doc.HeaderInfo()->Metric_Units = c.metric;
+        doc.updateLabels(c.exponents);
+        SCOPED_TRACE(c.depth);
+        EXPECT_EQ(doc.tblPolyLayer.DepthField->displayLabel(), c.depth);
+        EXPECT_EQ(doc.tblPoly.PerimeterField->displayLabel(), c.depth);
+        EXPECT_EQ(doc.tblPoly.OffsetPerimeterField->displayLabel(), c.depth);
+        EXPECT_EQ(doc.tblRegion.DepthField->displayLabel(), c.depth);
+        EXPECT_EQ(doc.tblPoly.AreaField->displayLabel(), c.area);
+        EXPECT_EQ(doc.tblPoly.OffsetAreaField->displayLabel(), c.area);
+        EXPECT_EQ(doc.tblRegion.fieldByName("Area").displayLabel(), c.area);
+        EXPECT_EQ(doc.tblPolyLayer.VolumeField->displayLabel(), c.volume);
+    }
+}
+
+TEST_F(Units, DisplayFormatsGoToTheFieldsOfTheirTag)
+{
+    // Every real field whose format changed, by table and name.
+    auto formats = [this] {
+        std::vector<std::string> out;
+        for (gv::Dataset* t : std::initializer_list<gv::Dataset*>{
+                 &doc.tblContour, &doc.tblPoint, &doc.tblPoly, &doc.tblPolyXY, &doc.tblPolyOffsetXY,
+                 &doc.tblPolyLayer, &doc.tblRegion, &doc.tblRegionXY, &doc.tblTrench, &doc.tblTrenchXY,
+                 &doc.tblDes_Line, &doc.tblDes_LineXY, &doc.tblLength, &doc.tblLengthXY, &doc.tblBorings,
+                 &doc.tblBoringLogs, &doc.tblMaterial, &doc.tblStrata, &doc.tblGrid, &doc.tblSquare,
+                 &doc.tblViewGrid, &doc.tblAnalysis})
+            for (int i = 0; i < t->fieldCount(); ++i)
+                out.push_back(t->name() + "." + t->field(i).fieldName() + "=" + t->field(i).displayFormat());
+        return out;
+    };
+    auto changed = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                out.push_back(b[i]);
+        return out;
+    };
+
+    std::vector<std::string> before = formats();
+    doc.setDisplayFormat_A("#,##0.00");
+    EXPECT_EQ(changed(before, formats()),
+              (std::vector<std::string>{"tblPoly.Area=#,##0.00", "tblPoly.OffsetArea=#,##0.00",
+                                        "tblRegion.Area=#,##0.00"}));
+    EXPECT_EQ(doc.DisplayFormat_A(), "#,##0.00");
+
+    before = formats();
+    doc.setDisplayFormat_V("0.0");
+    const std::vector<std::string> volumes = changed(before, formats());
+    EXPECT_EQ(volumes, (std::vector<std::string>{"tblPolyLayer.Volume=0.0", "tblTrench.Cut=0.0",
+                                                 "tblTrench.Fill=0.0", "tblTrench.Bedding=0.0", "tblMaterial.Cut=0.0",
+                                                 "tblSquare.Vol_Cut=0.0", "tblSquare.Vol_Fill=0.0",
+                                                 "tblSquare.Topsoil_Strip=0.0", "tblSquare.Topsoil_Respread=0.0",
+                                                 "tblSquare.Vol_Cut_2=0.0", "tblSquare.Vol_Fill_2=0.0"}));
+
+    before = formats();
+    doc.setDisplayFormat_L("0.000");
+    const std::vector<std::string> lengths = changed(before, formats());
+    EXPECT_NE(std::find(lengths.begin(), lengths.end(), "tblContour.Elevation=0.000"), lengths.end());
+    EXPECT_NE(std::find(lengths.begin(), lengths.end(), "tblPolyXY.X=0.000"), lengths.end());
+    EXPECT_NE(std::find(lengths.begin(), lengths.end(), "tblBoringLogs.Depth=0.000"), lengths.end());
+    for (const std::string& f : lengths) {
+        EXPECT_EQ(f.find("tblRegionXY."), std::string::npos) << f; // not a table the lengths go to
+        EXPECT_EQ(f.find("tblPoly.Area="), std::string::npos) << f;
+        EXPECT_EQ(f.find("tblMaterial."), std::string::npos) << f;
+    }
+
+    // The same text again changes nothing, even where a field was changed by hand.
+    doc.tblPoly.AreaField->setDisplayFormat("0");
+    doc.setDisplayFormat_A("#,##0.00");
+    EXPECT_EQ(doc.tblPoly.AreaField->displayFormat(), "0");
+}
+
+TEST_F(Units, ProjectOptions)
+{
+    // Boring defaults: texts with a point, 1.31 for what does not read.
+    AddMaterial("Loam", true);
+    AddMaterial("Clay");
+    doc.setBoringDefaults("abc", "1.2", true);
+    EXPECT_EQ(doc.HeaderInfo()->BoringDefaultSwell, 1.31);
+    EXPECT_EQ(doc.HeaderInfo()->BoringTopsoilSwell, 1.2);
+    EXPECT_TRUE(doc.HeaderInfo()->DefaultUseAsFill);
+    auto& m = doc.tblMaterial;
+    ASSERT_TRUE(m.locate("Description", {"Loam"}));
+    EXPECT_EQ(m.SwellFactorField->asFloat(), 1.2);
+    ASSERT_TRUE(m.locate("Description", {"Clay"}));
+    EXPECT_EQ(m.SwellFactorField->asFloat(), 1.31) << "not a topsoil";
+
+    doc.setBoringProperties(true, 2, true);
+    EXPECT_TRUE(doc.HeaderInfo()->BoringEnterDepths);
+    EXPECT_EQ(doc.HeaderInfo()->BoringSurfaceElevationType, 2);
+    EXPECT_FALSE(doc.DisplayBoringElevation());
+    EXPECT_TRUE(doc.tblBoringLogs.fieldByName("BottomElevation").readOnly());
+    EXPECT_FALSE(doc.tblBoringLogs.DepthField->readOnly());
+    doc.tblBorings.append();
+    EXPECT_EQ(doc.tblBorings.ElevationField->asFloat(), 0.0) << "a new boring starts at 0";
+    EXPECT_FALSE(doc.tblBorings.ElevationField->isNull());
+    doc.tblBorings.cancel();
+
+    doc.SetGridIndex(1);
+    EXPECT_EQ(doc.tblGrid.indexFieldNames(), "Col;Row");
+    EXPECT_EQ(doc.tblGrid.IndexName(), "tblGridIdxCol");
+    EXPECT_EQ(doc.tblSquare.IndexName(), "tblSquareIdxCol");
+    doc.SetGridIndex(0);
+    EXPECT_EQ(doc.tblSquare.indexFieldNames(), "Row;Col");
+    EXPECT_EQ(doc.tblSquare.IndexName(), "tblSquarePrimary");
+
+    doc.setGridShowOB(false);
+    EXPECT_TRUE(doc.tblGrid.filtered());
+    doc.setGridShowOB(true);
+    EXPECT_TRUE(doc.GridShowOB());
+    EXPECT_FALSE(doc.tblGrid.filtered());
+}
+
+TEST_F(Units, TheMaterialReportShowsEachLayerWithItsArea)
+{
+    AddArea({false, {{0, 0, 1}}, {{0.5, "Sand"}, {0.2, "Clay"}}});
+    AddArea({false, {{0, 0, 1}}, {{0.3, "Clay"}}});
+    doc.setMaterialReport(true);
+    auto& l = doc.tblPolyLayer;
+    std::vector<std::pair<std::string, std::int32_t>> rows;
+    for (l.first(); !l.eof(); l.next())
+        rows.emplace_back(l.MaterialField->asString(), doc.tblPoly.IndexField->asInteger());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::int32_t>>{{"Clay", 1}, {"Clay", 2}, {"Sand", 1}}));
+    doc.setMaterialReport(false);
+    EXPECT_EQ(doc.tblPoly.masterSource(), nullptr);
+    EXPECT_EQ(l.masterSource(), &doc.dsPoly);
+    EXPECT_EQ(l.indexFieldNames(), "Poly_No;Poly_Layer_No");
+}
+
+// ---------------------------------------------------------------------------
+// The scale of real-world lengths
+
+TEST(ProjectScale, AMetricProjectMeasuresAlikeOnAnInchAndACentimetreTablet)
+{
+    // One inch of paper at 1:500: 12.7 m on the site, whichever way the
+    // tablet counts it.
+    const TProjectScale inchTablet{2, 500.0, 1000, 2.54}; // 1000 points per inch
+    const TProjectScale cmTablet{2, 500.0, 1000, 1.0};    // 1000 points per centimetre
+    EXPECT_DOUBLE_EQ(DrawingToRealLength(1000.0, inchTablet), 12.7);
+    EXPECT_DOUBLE_EQ(DrawingToRealLength(2540.0, cmTablet), 12.7);
+    EXPECT_DOUBLE_EQ(DrawingToRealArea(1000.0 * 1000.0, inchTablet), 12.7 * 12.7);
+    EXPECT_DOUBLE_EQ(RealToDrawingLength(12.7, inchTablet), 1000.0);
+    EXPECT_DOUBLE_EQ(RealToDrawingLength(12.7, cmTablet), 2540.0);
+
+    // English: 1/8 inch to the foot on a 1000 point tablet is 8 ft per inch.
+    const TProjectScale english{3, 96.0, 1000, 1.0};
+    EXPECT_DOUBLE_EQ(ScaleAdjFactor(english), 96.0 / 12.0 / 1000.0);
+    EXPECT_DOUBLE_EQ(DrawingToRealLength(1000.0, english), 8.0);
+    EXPECT_DOUBLE_EQ(ScaleAdjFactor(TProjectScale{1, 96.0, 1000, 1.0}), ScaleAdjFactor(english));
+
+    // An unscaled project measures nothing rather than dividing by zero.
+    const TProjectScale unscaled{2, 500.0, 0, 1.0};
+    EXPECT_EQ(DrawingToRealLength(100.0, unscaled), 0.0);
+    EXPECT_EQ(RealToDrawingLength(100.0, unscaled), 0.0);
+}
+
+TEST_F(Units, TheDocumentMeasuresByTheProjectScale)
+{
+    THeaderInfo& h = *doc.HeaderInfo();
+    h.Units = 2;
+    h.Factor = 500.0;
+    h.Resolution = 1000;
+    h.TabletFactor = 2.54;
+    const TProjectScale scale = ProjectScaleOf(h);
+    EXPECT_DOUBLE_EQ(DrawingToRealLength(1000.0, scale), 12.7);
+
+    // The sets' areas: drawing units through the coordinate answer (times the
+    // tablet factor), then the adjustment factor squared.
+    doc.SetCalculating(true);
+    EXPECT_DOUBLE_EQ(doc.baProject.AdjFactor(), ScaleAdjFactor(scale));
+    doc.SetCalculating(false);
+    AddRegion({rt_IncludeExclude, true, Square(0, 0, 1000)});
+    doc.LoadRegions();
+    doc.SetCalculating(false);
+    doc.baProject.CalcRegionArea();
+    EXPECT_NEAR(doc.baProject.Area(), DrawingToRealArea(1000.0 * 1000.0, scale), 1e-6);
+}
