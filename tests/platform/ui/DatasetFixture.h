@@ -29,6 +29,7 @@ struct PointTables {
                               "Description");
         points.addCalculatedField("Twice", gv::FieldType::Float);
         points.addIntegerField("Color");
+        points.addMemoField("Notes").setVisible(false);
         points.onCalcFields = [](gv::Dataset& ds) {
             ds.fieldByName("Twice").setAsFloat(ds.fieldByName("Elevation").asFloat() * 2);
         };
