@@ -430,6 +430,10 @@ protected:
     void SetVisitFilter(TQMVMemTableDirt& table, bool bProposed, bool bShowBoth);
     // The point-in-area record filter of the point table.
     virtual void PointInAreaFilterRecord(bool& Accept, gv::Dataset& DataSet);
+    // Runs a set load; tells the user about a polygon that cannot be built
+    // (offering to delete its record) and then stops silently.
+    template <typename F>
+    void GuardSetLoad(F&& load);
     // Drawing point to real-world point.
     void MakeRXYReal(const TQMVRealPoint& thePoint, RXYCoord& RXY, void* Sender);
     void MakeRXY(std::int32_t X, std::int32_t Y, RXYCoord& RXY, void* Sender);
@@ -553,10 +557,6 @@ private:
     // The current region or area as a source of its set.
     TAreaPolySource CurrentRegionSource();
     TAreaPolySource CurrentAreaSource();
-    // Runs a set load; tells the user about a polygon that cannot be built
-    // (offering to delete its record) and then stops silently.
-    template <typename F>
-    void GuardSetLoad(F&& load);
     // The boring checks: CheckAccept on every boring.
     void CheckBorings();
     // Multiplies a field of every record of a table (filters off) by factor.
