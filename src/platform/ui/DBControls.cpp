@@ -586,6 +586,12 @@ void DBImageCombo::showField()
 
 // ---------------------------------------------------------------- DBLookupCombo
 
+QString listedText(const QComboBox& combo, const QString& typed)
+{
+    const int listed = typed.isEmpty() ? -1 : combo.findText(typed, Qt::MatchFixedString);
+    return listed >= 0 ? combo.itemText(listed) : typed;
+}
+
 DBLookupCombo::DBLookupCombo(QWidget* parent)
     : QComboBox(parent), DBFieldControl(this), lookupLink_([this](DataChange c, Field*) {
           if (c != DataChange::Scroll && c != DataChange::State && c != DataChange::Field)
@@ -646,9 +652,7 @@ bool DBLookupCombo::hasPendingInput() const
 bool DBLookupCombo::commit(const QString& typed)
 {
     const Field* f = field();
-    // The list's own spelling of what was typed, whatever its case.
-    const int listed = typed.isEmpty() ? -1 : findText(typed, Qt::MatchFixedString);
-    const QString text = listed >= 0 ? itemText(listed) : typed;
+    const QString text = listedText(*this, typed);
     if (writing_ || !f)
         return true;
     if (text == QString::fromStdString(f->asString())) {

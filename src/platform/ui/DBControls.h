@@ -251,6 +251,10 @@ private:
     void chosen(int index);
 };
 
+// The combo box's item that matches the typed text without regard to case,
+// in the list's own spelling; the typed text when no item matches.
+QString listedText(const QComboBox& combo, const QString& typed);
+
 // A lookup field with the values of its lookup table to choose from; the
 // text typed is matched against them. A value not in the list goes to
 // onNotInList, which may add it to the lookup table; unassigned, such a

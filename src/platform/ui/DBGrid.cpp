@@ -1,6 +1,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include "geometry/QMVwwMemTable.h"
+#include "platform/ui/DBControls.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -29,7 +30,7 @@ public:
     static QString textOf(const QWidget* editor)
     {
         if (auto* c = qobject_cast<const QComboBox*>(editor))
-            return c->currentText();
+            return listedText(*c, c->currentText());
         if (auto* e = qobject_cast<const QLineEdit*>(editor))
             return e->text();
         return {};

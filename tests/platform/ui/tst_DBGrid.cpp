@@ -5,6 +5,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -125,6 +126,36 @@ private slots:
         QCOMPARE(ui_->exceptions.size(), std::size_t(1));
         QCOMPARE(t_->points.state(), DatasetState::Browse);
         QCOMPARE(grid_->model()->data(cell(1, "Elevation")).toString(), QStringLiteral("101.50"));
+    }
+
+    void lookupCellsOfferTheLookupTablesValues()
+    {
+        const QModelIndex material = cell(0, "Material");
+        grid_->setCurrentIndex(material);
+        grid_->edit(material);
+        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(combo);
+        QVERIFY(!combo->isEditable()); // nobody adds values
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentText(), QStringLiteral("Clay"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Sand")));
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(t_->points.fieldByName("Material_id").asInteger(), 1);
+
+        // With an owner that adds values, typing is allowed, in any case.
+        grid_->dataModel()->onNotInList = [this](const std::string& text, gv::Field&) {
+            t_->addMaterial(3, text);
+            return true;
+        };
+        grid_->edit(material);
+        combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(combo && combo->isEditable());
+        combo->setEditText(QStringLiteral("clay"));
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(t_->points.fieldByName("Material_id").asInteger(), 2);
+        QCOMPARE(t_->material.recordCount(), std::size_t(2));
     }
 
     void navigatorPostWritesTheOpenCellEditorFirst()
