@@ -483,6 +483,11 @@ void TQMVGridArray::ProcessBorders(bool Proposed)
 // ---------------------------------------------------------------------------
 // Phase 1: interpolation between known nodes on opposite sides
 
+// The pair of nearest usable nodes on opposite sides of a node, over four
+// directions; the shortest pair wins, the earlier direction on equal length.
+// A ray stops early once its pair can no longer win, or, in the passes that
+// draw only short pairs, no longer be drawn; the pair found is the one a
+// full cast of every ray finds.
 void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Proposed, std::int32_t pass)
 {
     const TViewGridPoint& node = NodeAt(col, row);
@@ -491,48 +496,69 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
         return;
     const std::int32_t numCols = NumCols();
     const std::int32_t numRows = NumRows();
-    // The first node along (dc, dr) that stops the ray; hit when it is usable.
-    auto ray = [&](std::int32_t dc, std::int32_t dr, TXYPoint& hit) {
+    const bool capped = pass <= 3;
+    const double cap = std::min(numCols, numRows) / 8.0;
+    std::int64_t best2 = 0;
+    bool have = false;
+    TXYPoint bestA, bestB;
+    // Pair length of `steps` steps along a direction of squared length norm2,
+    // as the distance between its two ends.
+    auto length = [](std::int64_t steps, std::int64_t norm2) {
+        return std::sqrt(static_cast<double>(steps * steps * norm2));
+    };
+    // Steps to the node that stops the ray, or 0 when it leaves the grid,
+    // stops without a hit, or passes `limit` steps.
+    auto ray = [&](std::int32_t dc, std::int32_t dr, std::int64_t limit) -> std::int32_t {
         std::int32_t c = col + dc, r = row + dr;
-        while (c >= 0 && c < numCols && r >= 0 && r < numRows) {
+        for (std::int32_t t = 1; t <= limit && c >= 0 && c < numCols && r >= 0 && r < numRows; ++t) {
             const TViewGridPoint& n = NodeAt(c, r);
             const std::int32_t no = n.GridPoints[s].PointNo;
             if (no != pn_None) {
-                const bool usable = (!Proposed || n.InBounds) && (pass >= 2 || no != pn_Smoothed);
-                if (usable) {
-                    hit = TXYPoint{c, r};
-                    return true;
-                }
+                if ((!Proposed || n.InBounds) && (pass >= 2 || no != pn_Smoothed))
+                    return t;
                 if (no == pn_Smoothed)
-                    return false;
+                    return 0;
             }
             c += dc;
             r += dr;
         }
-        return false;
+        return 0;
     };
     static constexpr std::int32_t dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-    bool have = false;
-    double bestLength = 0;
-    TXYPoint bestA, bestB;
     for (const auto& d : dirs) {
-        TXYPoint a, b;
-        if (!ray(d[0], d[1], a) || !ray(-d[0], -d[1], b))
+        const std::int64_t norm2 = d[0] * d[0] + d[1] * d[1];
+        // The most steps a pair may take to be drawn, and to be strictly shorter than the best.
+        std::int64_t most = std::numeric_limits<std::int32_t>::max();
+        if (capped)
+            most = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
+        if (have)
+            most = std::min(most, static_cast<std::int64_t>(std::sqrt(static_cast<double>(best2) / norm2)) + 1);
+        const std::int32_t ta = ray(d[0], d[1], most - 1);
+        if (ta == 0)
             continue;
+        const std::int32_t tb = ray(-d[0], -d[1], most - ta);
+        if (tb == 0)
+            continue;
+        const TXYPoint a{col + ta * d[0], row + ta * d[1]};
+        const TXYPoint b{col - tb * d[0], row - tb * d[1]};
         if (pass <= 3 && Slot(a.X, a.Y, Proposed).PointNo == pn_Smoothed &&
             Slot(b.X, b.Y, Proposed).PointNo == pn_Smoothed)
             continue;
-        const double length = NodeDistance(a.X, a.Y, b.X, b.Y);
-        if (!have || length < bestLength) {
+        const std::int64_t steps = ta + tb;
+        if (capped && length(steps, norm2) > cap)
+            continue;
+        const std::int64_t len2 = steps * steps * norm2;
+        if (!have || len2 < best2) {
             have = true;
-            bestLength = length;
+            best2 = len2;
             bestA = a;
             bestB = b;
         }
     }
     if (!have)
         return;
-    if (bestLength <= std::min(numCols, numRows) / 8.0 || pass >= 4)
+    const double bestLength = NodeDistance(bestA.X, bestA.Y, bestB.X, bestB.Y);
+    if (bestLength <= cap || pass >= 4)
         DrawSegment(bestA.X, bestA.Y, Slot(bestA.X, bestA.Y, Proposed).Elevation, bestB.X, bestB.Y,
                     Slot(bestB.X, bestB.Y, Proposed).Elevation, pn_Smoothed, Proposed);
 }
