@@ -1181,6 +1181,31 @@ void TdmDirt_Base::ScanRegion(std::int32_t iType, bool bInclude, bool bShowBoth,
     tblRegion.Scan();
 }
 
+void TdmDirt_Base::ShowArea()
+{
+    if (!tblPoly.active() || tblPoly.Selected() == -1)
+        return;
+    if (tblPoly.GoToObject(tblPoly.Selected()))
+        tblPoly.PaintObject(false);
+}
+
+void TdmDirt_Base::AreaFilter(bool bProposed, bool bShowBoth, bool bFilter)
+{
+    TQMVMemTableArea& a = tblPoly;
+    if (!a.active())
+        return;
+    if (a.Proposed() != bProposed || a.ShowBoth() != bShowBoth || a.filtered() != bFilter ||
+        !a.onFilterRecord.assigned()) {
+        a.setFiltered(false);
+        a.onFilterRecord = NormalFilter(a);
+        a.setProposed(bProposed);
+        a.setShowBoth(bShowBoth);
+        a.setFiltered(bFilter);
+    }
+    a.last();
+    a.first();
+}
+
 bool TdmDirt_Base::HoldsRecords(gv::Dataset& table)
 {
     if (!table.active())

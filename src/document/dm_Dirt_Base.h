@@ -295,6 +295,13 @@ public:
     void ScanBoringLogs(bool bProposed, bool bShowBoth);
     void ScanTrench();
     void ScanRegion(std::int32_t iType, bool bInclude, bool bShowBoth, bool BoundaryOnly);
+    // Paints the selected area unselected.
+    void ShowArea();
+    // The area table's section filter (on or off as bFilter says); the table
+    // is walked to its end and back to its start.
+    void AreaFilter(bool bProposed, bool bShowBoth, bool bFilter);
+    // The settings file of the save-phase dialog.
+    const std::string& GetININame() const { return fININame; }
     // Content tests: records of any section; borings, soil types and strata
     // only count while the project uses boring logs.
     bool HaveAreas();
