@@ -115,6 +115,9 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), DBFieldControl(this)
 void DBEdit::showField()
 {
     const Field* f = field();
+    const bool sized = f && (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) && f->size() > 0;
+    setMaxLength(sized ? f->size() : 32767);
+    setAlignment((f && isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     QString text;
     if (f)
         text = hasFocus() ? editTextOf(*f) : QString::fromStdString(f->displayText());
@@ -122,9 +125,6 @@ void DBEdit::showField()
         setText(text);
     setModified(false);
     setReadOnly(!canModify());
-    const bool sized = f && (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) && f->size() > 0;
-    setMaxLength(sized ? f->size() : 32767);
-    setAlignment((f && isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 bool DBEdit::commit()

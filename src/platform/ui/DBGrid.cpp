@@ -202,6 +202,8 @@ DBGrid::~DBGrid()
     disconnect(horizontalHeader(), nullptr, this, nullptr);
     disconnect(horizontalScrollBar(), nullptr, this, nullptr);
     disconnect(model_, nullptr, this, nullptr);
+    if (lockedView_)
+        disconnect(lockedView_->horizontalHeader(), nullptr, this, nullptr);
 }
 
 void DBGrid::setDataSet(Dataset* dataSet)
@@ -478,10 +480,14 @@ void DBGrid::setLockedColumns(int count)
         lockedView_->setFrameShape(QFrame::NoFrame);
         lockedView_->verticalHeader()->hide();
         lockedView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        lockedView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         lockedView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         lockedView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         lockedView_->setVerticalScrollMode(verticalScrollMode());
+        // The locked columns are resized in their own header; the grid's lies under it.
+        connect(lockedView_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (column < locked_ && columnWidth(column) != size)
+                setColumnWidth(column, size);
+        });
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, lockedView_->verticalScrollBar(),
                 &QAbstractSlider::setValue);
         connect(lockedView_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),

@@ -274,6 +274,11 @@ private slots:
         grid_->scrollTo(near);
         QVERIFY(grid_->visualRect(near).left() >= before.width());
 
+        // Locked columns are resized in the locked header.
+        locked->horizontalHeader()->resizeSection(0, 120);
+        QCOMPARE(grid_->columnWidth(0), 120);
+        QCOMPARE(locked->width(), 120 + grid_->columnWidth(1));
+
         // Rows scroll together.
         grid_->verticalScrollBar()->setValue(5);
         QCOMPARE(locked->verticalScrollBar()->value(), 5);
