@@ -360,3 +360,22 @@ TEST(SurfaceModel, OutsideTheCalculationProposedEqualsExisting)
     EXPECT_EQ(p.g.Proposed(15, 15), 80.0);
     EXPECT_EQ(p.g.MinimumElevation(), 50.0);
 }
+
+TEST(SurfaceModel, CopyingGoesOnWhilePassesStillFillNodes)
+{
+    // One known node: the first outward sweep cannot reach every corner, the
+    // later passes do, and no error box comes while they still fill nodes.
+    Project p(41, 23);
+    p.g.AllocateViewArray();
+    p.g.InitializeArray();
+    p.g.setPoint(20, 11, 1, fb_PointElevation, 7.5, false, false);
+    p.g.Final_Fill(false);
+    bool secondPass = false;
+    for (const auto& m : p.owner.messages)
+        secondPass |= m.rfind("Pass 2", 0) == 0;
+    EXPECT_TRUE(secondPass);
+    EXPECT_TRUE(p.ui.boxes.empty());
+    for (std::int32_t c = 0; c < 41; ++c)
+        for (std::int32_t r = 0; r < 23; ++r)
+            ASSERT_EQ(p.g.Existing(c, r), 7.5) << c << "," << r;
+}
