@@ -1,6 +1,7 @@
 #include "document/dm_Dirt_Base.h"
 
 #include "document/dm_Dirt_Internal.h"
+#include "geometry/QMVPolyOffset.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <stdexcept>
@@ -30,6 +31,10 @@ TdmDirt_Base::TdmDirt_Base(gv::IDocumentHost& host, gv::IUserInterface& ui, gv::
         dlg->filter = "Hollenbrak Earth Data|*.ewd|All Files|*.*";
     }
     fAreaPoly.OnMakeRXYReal.bind(this, &TdmDirt_Base::MakeRXYReal);
+    fPolyOffsetOwned = std::make_unique<TQMVPolyOffset>();
+    fPolyOffset = fPolyOffsetOwned.get();
+    fPolyOffset->OnMakeRXYReal.bind(this, &TdmDirt_Base::MakeRXYReal);
+    fPolyOffset->UserInterface = &fUI;
     for (TQMVCustomBoundsArray* set : std::initializer_list<TQMVCustomBoundsArray*>{
              &baProject, &baTopsoilStrip, &baTopsoilSpread, &aaProposed, &aaExisting})
         set->OnMakeRXYReal.bind(this, &TdmDirt_Base::MakeRXYReal);
@@ -879,11 +884,6 @@ void TdmDirt_Base::DoDataChange()
 void TdmDirt_Base::StatusMessage(const std::string& text)
 {
     OnStatusMessageEvent.raise(text, this);
-}
-
-void TdmDirt_Base::CalculateOffset()
-{
-    // The overcut outline needs the offset polygon, which the calculation owns.
 }
 
 void TdmDirt_Base::MakeRXYReal(const TQMVRealPoint& thePoint, RXYCoord& RXY, void*)

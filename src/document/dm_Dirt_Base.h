@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -341,6 +342,10 @@ public:
     void setBoringProperties(bool EnterDepths, std::int32_t SurfaceElevationType, bool Strip);
     // Layers ordered by material with their areas as details, and back.
     void setMaterialReport(bool ModeOn);
+    // The current area's overcut outline, its area and perimeter figures and
+    // its layer volumes. An area that cannot be measured (too few corners, no
+    // scale yet) keeps the figures it had.
+    virtual void CalculateOffset();
 
     // ---- soil-type views ----
     // Boring-log view (IsLookup) or soil-type editing view.
@@ -429,9 +434,6 @@ protected:
     // Raises OnStatusMessageEvent.
     void StatusMessage(const std::string& text);
     void PostMessage(std::uint32_t msg) { fMessages.postMessage(msg); }
-    // The overcut outline of the current area; nothing while no offset
-    // polygon is there to compute it.
-    virtual void CalculateOffset();
     // Sets a table's display filter for a visit: refilters only when the
     // flags change or the table is not filtered.
     void SetVisitFilter(TQMVMemTableDirt& table, bool bProposed, bool bShowBoth);
@@ -521,7 +523,8 @@ protected:
     std::array<bool, 8> fFieldVisible{};
 
     TQMVCalcArray* fCalcArray = nullptr;
-    TQMVPolyOffset* fPolyOffset = nullptr;
+    TQMVPolyOffset* fPolyOffset = nullptr; // owned by fPolyOffsetOwned
+    std::unique_ptr<TQMVPolyOffset> fPolyOffsetOwned;
     TQMVStrataArray* fStrataArray = nullptr;
     TQMVBoringLog* fBoringLog = nullptr;
 

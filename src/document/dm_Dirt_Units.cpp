@@ -4,10 +4,12 @@
 #include "document/dm_Dirt_Base.h"
 
 #include "document/dm_Dirt_Internal.h"
+#include "geometry/QMVPolyOffset.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 using dmdirt::WritableField;
@@ -216,5 +218,120 @@ void TdmDirt_Base::setMaterialReport(bool ModeOn)
         SetupDetailTable(tblPolyLayer, &dsPoly, "tblPolyLayerPrimary", "Poly_No;Poly_Layer_No", "Poly_No", "Poly_No",
                          false);
         tblPolyLayer.first();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The overcut outline of an area
+
+namespace {
+
+// A real field's new value: false when it already holds it.
+bool Differs(const gv::Field& f, double v)
+{
+    return f.isNull() || f.asFloat() != v;
+}
+
+std::vector<TAreaVertex> Vertices(TQMVwwMemTableXY& xy)
+{
+    std::vector<TAreaVertex> out;
+    gv::ControlsDisabled quiet(xy);
+    for (xy.first(); !xy.eof(); xy.next())
+        out.push_back({xy.FldX->asFloat(), xy.FldY->asFloat(), xy.ElevationField->asFloat()});
+    return out;
+}
+
+} // namespace
+
+void TdmDirt_Base::CalculateOffset()
+{
+    TQMVMemTableArea& a = tblPoly;
+    if (!fPolyOffset || !a.active() || a.isEmpty() || dmdirt::Editing(a))
+        return;
+    const bool wasCalculating = fCalculating;
+    SetCalculating(true);
+    // What is written back here is no new area change.
+    ++fInhibitPolyChange;
+    gv::ScopeGuard restore([this, wasCalculating] {
+        --fInhibitPolyChange;
+        SetCalculating(wasCalculating);
+    });
+
+    TAreaRecord rec;
+    rec.Poly_No = a.IndexField->asInteger();
+    rec.Name = a.NameField->asString();
+    rec.Type = a.TypeField->asInteger();
+    rec.Proposed = a.ProposedField->asBoolean();
+    rec.Negative = a.NegativeField->asBoolean();
+    rec.Offset = a.OffsetField->asFloat();
+    rec.Depth = a.DepthField->asFloat();
+    rec.Area = a.AreaField->asFloat();
+    rec.Perimeter = a.PerimeterField->asFloat();
+    rec.OffsetArea = a.OffsetAreaField->asFloat();
+    rec.OffsetPerimeter = a.OffsetPerimeterField->asFloat();
+    rec.Corners = Vertices(tblPolyXY);
+    rec.OffsetCorners = Vertices(tblPolyOffsetXY);
+    TQMVwwMemTableAreaLayer& l = tblPolyLayer;
+    {
+        gv::ControlsDisabled quiet(l);
+        for (l.first(); !l.eof(); l.next())
+            rec.Layers.push_back({l.DepthField->asFloat(), l.IncludeOffsetField->asBoolean(),
+                                  l.BackFillField->asBoolean(), l.VolumeField->asFloat(), l.MaterialField->asString()});
+    }
+    const std::vector<TAreaVertex> outline = rec.OffsetCorners;
+
+    TQMVPolyOffset& p = *fPolyOffset;
+    p.setAdjFactor(baProject.AdjFactor());
+    p.setUnits(fHeaderInfo.Units);
+    p.setMetric_Units(fHeaderInfo.Metric_Units);
+    const bool limited = fProjectWidth * fProjectHeight != 0.0;
+    const double largest = std::numeric_limits<double>::max();
+    try {
+        p.LoadAreaPolyReal(rec, limited ? fProjectWidth : largest, limited ? fProjectHeight : largest);
+    } catch (const e_AreaPolyError&) {
+        return;
+    } catch (const e_AreaCalcException&) {
+        return;
+    } catch (const std::out_of_range&) {
+        return;
+    }
+
+    if (Differs(*a.AreaField, rec.Area) || Differs(*a.PerimeterField, rec.Perimeter) ||
+        Differs(*a.OffsetAreaField, rec.OffsetArea) || Differs(*a.OffsetPerimeterField, rec.OffsetPerimeter) ||
+        Differs(*a.DepthField, rec.Depth)) {
+        a.edit();
+        a.AreaField->setAsFloat(rec.Area);
+        a.PerimeterField->setAsFloat(rec.Perimeter);
+        a.OffsetAreaField->setAsFloat(rec.OffsetArea);
+        a.OffsetPerimeterField->setAsFloat(rec.OffsetPerimeter);
+        a.DepthField->setAsFloat(rec.Depth);
+        a.post();
+    }
+    {
+        gv::ControlsDisabled quiet(l);
+        std::size_t i = 0;
+        for (l.first(); !l.eof() && i < rec.Layers.size(); l.next(), ++i) {
+            if (!Differs(*l.VolumeField, rec.Layers[i].Volume))
+                continue;
+            l.edit();
+            l.VolumeField->setAsFloat(rec.Layers[i].Volume);
+            l.post();
+        }
+    }
+    if (rec.OffsetCorners != outline) {
+        TQMVwwMemTableXY& o = tblPolyOffsetXY;
+        DeleteDetails(o);
+        gv::ControlsDisabled quiet(o);
+        // Numbered 1, 2, 3 ... like the corners they follow, whoever adds the area.
+        dmdirt::WritableField number(*o.PointNoField);
+        std::int32_t n = 0;
+        for (const TAreaVertex& v : rec.OffsetCorners) {
+            o.append();
+            o.PointNoField->setAsInteger(++n);
+            o.FldX->setAsFloat(v.X);
+            o.FldY->setAsFloat(v.Y);
+            o.ElevationField->setAsFloat(v.Elevation);
+            o.post();
+        }
     }
 }

@@ -215,7 +215,8 @@ class DocumentModelProject : public ProjectFixture {};
 
 TEST_F(DocumentModelProject, AreaTypeAndSignedArea)
 {
-    const std::int32_t a = AddArea({false, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}}});
+    // Not completed: its area figures are not computed and can be set here.
+    const std::int32_t a = AddArea({false, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}}, {}, {}, 0.0, at_Surface, false, false});
     auto& t = doc.tblPoly;
     t.setFiltered(false);
     ASSERT_TRUE(t.GoToObject(a));

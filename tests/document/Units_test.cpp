@@ -307,3 +307,57 @@ TEST_F(Units, TheDocumentMeasuresByTheProjectScale)
     doc.baProject.CalcRegionArea();
     EXPECT_NEAR(doc.baProject.Area(), DrawingToRealArea(1000.0 * 1000.0, scale), 1e-6);
 }
+
+TEST_F(Units, ACompletedAreaGetsItsOvercutOutlineAreasAndLayerVolumes)
+{
+    THeaderInfo& h = *doc.HeaderInfo();
+    h.Units = 3;
+    h.Factor = 12.0; // one drawing unit is one foot
+    h.Resolution = 1;
+    h.TabletFactor = 1.0;
+    AddArea({true, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}}, {{3.0, "Sand"}, {2.7, "Rock", true}}, {}, 1.0});
+    auto& a = doc.tblPoly;
+    a.setFiltered(false);
+    ASSERT_TRUE(a.GoToObject(1));
+    doc.ResetChanged();
+    messages.take();
+    doc.CalculateOffset();
+
+    EXPECT_DOUBLE_EQ(a.AreaField->asFloat(), 100.0);
+    EXPECT_DOUBLE_EQ(a.PerimeterField->asFloat(), 40.0);
+    EXPECT_NEAR(a.OffsetAreaField->asFloat(), 144.0, 1e-9);
+    EXPECT_NEAR(a.OffsetPerimeterField->asFloat(), 48.0, 1e-9);
+    EXPECT_DOUBLE_EQ(a.DepthField->asFloat(), 5.7);
+    auto& l = doc.tblPolyLayer;
+    l.first();
+    EXPECT_DOUBLE_EQ(l.VolumeField->asFloat(), 3.0 * 100.0 / 27.0); // cubic yards
+    l.next();
+    EXPECT_NEAR(l.VolumeField->asFloat(), 2.7 * 144.0 / 27.0, 1e-9) << "with the overcut";
+    auto& outline = doc.tblPolyOffsetXY;
+    outline.first();
+    EXPECT_NEAR(outline.FldX->asFloat(), -1.0, 1e-9);
+    EXPECT_NEAR(outline.FldY->asFloat(), -1.0, 1e-9);
+    EXPECT_EQ(outline.recordCount(), 5u) << "one per corner of the closed ring";
+    EXPECT_EQ(outline.PointNoField->asInteger(), 1);
+    EXPECT_FALSE(doc.Calculating());
+    EXPECT_FALSE(doc.Changed()) << "figures follow the area, they are no edit";
+    EXPECT_TRUE(messages.empty());
+
+    // Posting the completed area computes them again: a wider overcut.
+    a.edit();
+    a.OffsetField->setAsFloat(2.0);
+    a.post();
+    EXPECT_NEAR(a.OffsetAreaField->asFloat(), 196.0, 1e-9);
+    EXPECT_EQ(outline.recordCount(), 5u);
+    EXPECT_EQ(messages.count(gv::WM_AREASCHANGED), 1u);
+
+    // An area that cannot be measured keeps its figures.
+    AddArea({true, {{5, 5, 1}}});
+    ASSERT_TRUE(a.GoToObject(2));
+    a.edit();
+    a.AreaField->setAsFloat(7.0);
+    a.post();
+    doc.CalculateOffset();
+    EXPECT_EQ(a.AreaField->asFloat(), 7.0);
+    EXPECT_TRUE(ui.boxes.empty());
+}
