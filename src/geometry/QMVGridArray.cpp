@@ -483,44 +483,69 @@ void TQMVGridArray::ProcessBorders(bool Proposed)
 // ---------------------------------------------------------------------------
 // Phase 1: interpolation between known nodes on opposite sides
 
+namespace {
+constexpr std::uint8_t rc_Known = 1;    // PointNo is not -1
+constexpr std::uint8_t rc_Smoothed = 2; // PointNo is -15
+constexpr std::uint8_t rc_InBounds = 4;
+} // namespace
+
+std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool Proposed) const
+{
+    const std::int32_t no = n.GridPoints[SlotIndex(Proposed)].PointNo;
+    return static_cast<std::uint8_t>((no != pn_None ? rc_Known : 0) | (no == pn_Smoothed ? rc_Smoothed : 0) |
+                                     (n.InBounds ? rc_InBounds : 0));
+}
+
 // The pair of nearest usable nodes on opposite sides of a node, over four
 // directions; the shortest pair wins, the earlier direction on equal length.
 // A ray stops early once its pair can no longer win, or, in the passes that
 // draw only short pairs, no longer be drawn; the pair found is the one a
-// full cast of every ray finds.
+// full cast of every ray finds. Rays read the node codes, not the nodes.
 void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Proposed, std::int32_t pass)
 {
-    const TViewGridPoint& node = NodeAt(col, row);
-    const std::size_t s = SlotIndex(Proposed);
-    if (!node.InBounds || node.GridPoints[s].PointNo != pn_None)
-        return;
     const std::int32_t numCols = NumCols();
     const std::int32_t numRows = NumRows();
+    const std::ptrdiff_t colStride = numRows + 1;
+    const std::uint8_t* codes = fRayCodes.data();
+    const std::ptrdiff_t at = row + col * colStride;
+    if ((codes[at] & (rc_InBounds | rc_Known)) != rc_InBounds)
+        return;
     const bool capped = pass <= 3;
     const double cap = std::min(numCols, numRows) / 8.0;
+    // What makes a node usable, and what stops a ray without a hit.
+    const std::uint8_t usableMask = static_cast<std::uint8_t>(rc_Known | (Proposed ? rc_InBounds : 0) |
+                                                              (pass >= 2 ? 0 : rc_Smoothed));
+    const std::uint8_t usableWant = static_cast<std::uint8_t>(rc_Known | (Proposed ? rc_InBounds : 0));
     std::int64_t best2 = 0;
     bool have = false;
     TXYPoint bestA, bestB;
-    // Pair length of `steps` steps along a direction of squared length norm2,
-    // as the distance between its two ends.
     auto length = [](std::int64_t steps, std::int64_t norm2) {
         return std::sqrt(static_cast<double>(steps * steps * norm2));
     };
-    // Steps to the node that stops the ray, or 0 when it leaves the grid,
-    // stops without a hit, or passes `limit` steps.
+    // Steps to the node that stops the ray with a hit, or 0 when it leaves
+    // the grid, stops without a hit, or passes `limit` steps.
     auto ray = [&](std::int32_t dc, std::int32_t dr, std::int64_t limit) -> std::int32_t {
-        std::int32_t c = col + dc, r = row + dr;
-        for (std::int32_t t = 1; t <= limit && c >= 0 && c < numCols && r >= 0 && r < numRows; ++t) {
-            const TViewGridPoint& n = NodeAt(c, r);
-            const std::int32_t no = n.GridPoints[s].PointNo;
-            if (no != pn_None) {
-                if ((!Proposed || n.InBounds) && (pass >= 2 || no != pn_Smoothed))
-                    return t;
-                if (no == pn_Smoothed)
-                    return 0;
-            }
-            c += dc;
-            r += dr;
+        // Steps left before the ray leaves the grid.
+        std::int64_t room = limit;
+        if (dc > 0)
+            room = std::min<std::int64_t>(room, numCols - 1 - col);
+        else if (dc < 0)
+            room = std::min<std::int64_t>(room, col);
+        if (dr > 0)
+            room = std::min<std::int64_t>(room, numRows - 1 - row);
+        else if (dr < 0)
+            room = std::min<std::int64_t>(room, row);
+        const std::ptrdiff_t step = dr + dc * colStride;
+        const std::uint8_t* p = codes + at;
+        for (std::int64_t t = 1; t <= room; ++t) {
+            p += step;
+            const std::uint8_t code = *p;
+            if ((code & rc_Known) == 0)
+                continue;
+            if ((code & usableMask) == usableWant)
+                return static_cast<std::int32_t>(t);
+            if (code & rc_Smoothed)
+                return 0;
         }
         return 0;
     };
@@ -558,9 +583,18 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
     if (!have)
         return;
     const double bestLength = NodeDistance(bestA.X, bestA.Y, bestB.X, bestB.Y);
-    if (bestLength <= cap || pass >= 4)
+    if (bestLength <= cap || pass >= 4) {
         DrawSegment(bestA.X, bestA.Y, Slot(bestA.X, bestA.Y, Proposed).Elevation, bestB.X, bestB.Y,
                     Slot(bestB.X, bestB.Y, Proposed).Elevation, pn_Smoothed, Proposed);
+        // The segment runs along one of the four directions, node by node.
+        const std::int32_t n = std::max(std::abs(bestB.X - bestA.X), std::abs(bestB.Y - bestA.Y));
+        const std::int32_t sc = (bestB.X > bestA.X) - (bestB.X < bestA.X);
+        const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
+        for (std::int32_t k = 0; k <= n; ++k) {
+            const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
+            fRayCodes[static_cast<std::size_t>(r + c * colStride)] = RayCode(NodeAt(c, r), Proposed);
+        }
+    }
 }
 
 void TQMVGridArray::interpolation(bool Proposed)
@@ -572,6 +606,14 @@ void TQMVGridArray::interpolation(bool Proposed)
     const std::int32_t rmax = std::max(numCols, numRows) / 2 + 2;
     // An empty surface fills nothing; its rays would only run to the edges.
     const bool empty = Proposed ? fProposedEmpty : fExistingEmpty;
+    gv::ScopeGuard freeCodes([this] { std::vector<std::uint8_t>().swap(fRayCodes); });
+    if (!empty) {
+        const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
+        fRayCodes.resize(count);
+        const TViewGridPoint* nodes = &NodeAt(0, 0);
+        for (std::size_t i = 0; i < count; ++i)
+            fRayCodes[i] = RayCode(nodes[i], Proposed);
+    }
     const std::string text = SmoothingText(1, Proposed);
     for (std::int32_t pass = 0; pass <= 8; ++pass) {
         const std::int32_t parity = pass % 2;

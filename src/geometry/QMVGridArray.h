@@ -113,6 +113,7 @@ private:
                          std::int32_t BRow, double EB, std::int32_t PointNo, bool Proposed);
     void ClearSegmentEnds(bool Proposed);
     void InterpolateNode(std::int32_t col, std::int32_t row, bool Proposed, std::int32_t pass);
+    std::uint8_t RayCode(const TViewGridPoint& n, bool Proposed) const;
     void ApplyArea(TAreaRecord& rec, bool Proposed);
     void AreaOutline(AreaWork& w, const std::vector<TAreaVertex>& vertices);
     void AreaInteriorPoints(AreaWork& w);
@@ -134,4 +135,7 @@ private:
     std::vector<std::size_t> fSegmentEnds[2];
     // The nodes that may carry an area mark, per surface.
     TNodeRange fPFlagBox[2];
+    // While interpolating: one byte per node of what a ray needs to know
+    // (known, interpolated, in bounds), laid out as the nodes are.
+    std::vector<std::uint8_t> fRayCodes;
 };
