@@ -1,6 +1,6 @@
 #include "document/ProjectFileLines.h"
 
-#include "document/Cp1252.h"
+#include "platform/core/Cp1252.h"
 #include "geometry/QMVwwMemTable.h"
 #include "platform/core/NumberFormat.h"
 

@@ -1,4 +1,4 @@
-#include "document/Cp1252.h"
+#include "platform/core/Cp1252.h"
 #include "document/ProjectFileLines.h"
 #include "geometry/QMVwwMemTable.h"
 

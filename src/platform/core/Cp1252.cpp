@@ -1,4 +1,4 @@
-#include "document/Cp1252.h"
+#include "platform/core/Cp1252.h"
 
 #include <array>
 #include <cstdint>
@@ -72,6 +72,23 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp)
 }
 
 } // namespace
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(text, i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
 
 std::string Cp1252ToUtf8(std::string_view bytes)
 {
