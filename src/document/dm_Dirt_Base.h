@@ -190,8 +190,9 @@ public:
     //   { TdmDirt_Base::NumberingSuspension keep(doc);
     //     t.append(); t.IndexField->setAsInteger(stored); t.post();
     //     doc.Counter(TdmDirt_Base::ctContour) = std::max(doc.Counter(...), stored); }
-    // While suspended a new record gets its defaults but no number, and a new
-    // point or layer leaves its master's counter alone. Suspensions nest.
+    // While suspended a new record gets its defaults but no number, a new
+    // point or layer leaves its master's counter alone, and an area keeps the
+    // overcut it is stored with whatever its type. Suspensions nest.
     class NumberingSuspension {
     public:
         explicit NumberingSuspension(TdmDirt_Base& doc) : doc_(doc) { ++doc_.fNumberingSuspended; }

@@ -270,9 +270,9 @@ void TdmDirt_Base::BindTableRules()
 
     // ---- checks before storing
     tblPoly.beforePost = [this](gv::Dataset&) {
-        // Only surface and basement areas carry an overcut. Areas loaded in
-        // bulk (a project being read) keep what they were stored with.
-        if (fInhibitPolyChange > 0)
+        // Only surface and basement areas carry an overcut. Areas brought in
+        // with their stored values (a project being read) keep them.
+        if (NumberingSuspended())
             return;
         const std::int32_t type = tblPoly.TypeField->asInteger();
         if (type == at_Other || type == at_ElevationAdj)

@@ -234,6 +234,17 @@ TEST_F(TableRules, ValuesAreCheckedBeforeTheyAreStored)
         a.post();
         EXPECT_EQ(a.OffsetField->asFloat(), c.kept) << "type " << c.type;
     }
+    {
+        // An area brought in with its stored values keeps them.
+        TdmDirt_Base::NumberingSuspension stored(doc);
+        auto& a = doc.tblPoly;
+        a.append();
+        a.IndexField->setAsInteger(9);
+        a.TypeField->setAsInteger(at_ElevationAdj);
+        a.OffsetField->setAsFloat(3.0);
+        a.post();
+        EXPECT_EQ(a.OffsetField->asFloat(), 3.0);
+    }
 
     struct TrenchCase {
         double rise, run, storedRise;
