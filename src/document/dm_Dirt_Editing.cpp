@@ -508,39 +508,43 @@ void TdmDirt_Base::CheckBorings()
     gv::Field& checkAccept = tblBorings.fieldByName("CheckAccept");
     const bool soilCheck = fCheckBelow;
 
-    // A check marks the borings that fail it; that is no change of the project.
-    gv::ScopedValue quietPost(tblBorings.afterPost, nullptr);
-    QuietBorings walk(*this);
-    gv::ControlsDisabled quiet(s);
-    for (tblBorings.first(); !tblBorings.eof(); tblBorings.next()) {
-        bool fails = false;
-        if (soilCheck) {
-            std::int32_t topsoils = 0;
-            for (s.first(); !s.eof(); s.next()) {
-                const auto it = s.MaterialIDField->isNull() ? soils.end() : soils.find(s.MaterialIDField->asInteger());
-                if (it == soils.end())
-                    fails = true;
-                else if (it->second)
-                    ++topsoils;
+    {
+        // A check marks the borings that fail it; that is no change of the project.
+        gv::ScopedValue quietPost(tblBorings.afterPost, nullptr);
+        QuietBorings walk(*this);
+        gv::ControlsDisabled quiet(s);
+        for (tblBorings.first(); !tblBorings.eof(); tblBorings.next()) {
+            bool fails = false;
+            if (soilCheck) {
+                std::int32_t topsoils = 0;
+                for (s.first(); !s.eof(); s.next()) {
+                    const auto it =
+                        s.MaterialIDField->isNull() ? soils.end() : soils.find(s.MaterialIDField->asInteger());
+                    if (it == soils.end())
+                        fails = true;
+                    else if (it->second)
+                        ++topsoils;
+                }
+                fails = fails || topsoils > 1;
+            } else {
+                double previousBottom = tblBorings.ElevationField->asFloat();
+                double previousDepth = 0.0;
+                for (s.first(); !s.eof() && !fails; s.next()) {
+                    if (top.isNull() || bottom.isNull() || depth.isNull())
+                        fails = true;
+                    else
+                        fails = !SameValue(top.asFloat(), previousBottom) || depth.asFloat() < previousDepth;
+                    previousBottom = bottom.asFloat();
+                    previousDepth = depth.asFloat();
+                }
             }
-            fails = fails || topsoils > 1;
-        } else {
-            double previousBottom = tblBorings.ElevationField->asFloat();
-            double previousDepth = 0.0;
-            for (s.first(); !s.eof() && !fails; s.next()) {
-                if (top.isNull() || bottom.isNull() || depth.isNull())
-                    fails = true;
-                else
-                    fails = !SameValue(top.asFloat(), previousBottom) || depth.asFloat() < previousDepth;
-                previousBottom = bottom.asFloat();
-                previousDepth = depth.asFloat();
-            }
+            tblBorings.edit();
+            checkAccept.setAsBoolean(fails);
+            tblBorings.post();
         }
-        tblBorings.edit();
-        checkAccept.setAsBoolean(fails);
-        tblBorings.post();
     }
     gv::Field* failed = &checkAccept;
+    // Filtered, the table stands on the first failing boring and tells the window.
     setFilter(tblBorings, [failed](bool& accept, gv::Dataset&) { accept = failed->asBoolean(); });
     tblBorings.first();
 }

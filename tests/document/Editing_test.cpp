@@ -365,8 +365,13 @@ TEST_F(Checks, BoringChecks)
     doc.tblBorings.last();
     doc.ResetChanged();
     messages.take();
+    int scrolls = 0;
+    doc.OnAfterBoringScroll = [&scrolls](void*) { ++scrolls; };
     doc.setCheckFilters(8, true, false, false); // the soil-type check
     EXPECT_TRUE(doc.CheckInvalidSoilTypes());
+    EXPECT_GE(scrolls, 1) << "the window hears of the boring shown";
+    EXPECT_EQ(doc.tblBorings.IndexField->asInteger(), 1);
+    EXPECT_EQ(doc.LastSoilLayer(), 6) << "the next stratum of the boring shown";
     EXPECT_EQ(Shown(doc.tblBorings), (Numbers{1, 3}));
     doc.setCheckFilters(8, false, true, false); // the strata check
     EXPECT_TRUE(doc.CheckInvalidStrata());
