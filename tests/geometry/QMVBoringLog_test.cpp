@@ -29,12 +29,6 @@ protected:
 
     void SetUp() override
     {
-        analysis.BoringTable = &borings;
-        analysis.BoringLogTable = &logs;
-        analysis.LogWorkTable = &work;
-        analysis.AnalysisTable = &analysisTable;
-        analysis.StrataTable = &strata;
-        analysis.MaterialTable = &material;
         analysis.UserInterface = &ui;
         analysis.OnStatusMessage = [this](const std::string& text, std::int32_t position, std::int32_t max,
                                           bool show, bool&, void*) {
@@ -42,8 +36,7 @@ protected:
             EXPECT_TRUE(show);
             steps.push_back(std::to_string(position) + " " + text);
         };
-        analysis.Initialize();
-        analysis.setMaterial_Index(0); // the calculation runs in soil-type number order
+        Bind(analysis);
     }
 
     // The soil type of every stratum position, from the strata of one boring.

@@ -3,13 +3,17 @@
 // The soil tables of a project as the model sees them: borings with their
 // layers as a detail, the work, analysis and strata tables and the soil
 // types, with helpers that add soil types and borings the way a user does.
+// Used by the tests and the strata benchmark.
 
+#include "geometry/QMVBoringLog.h"
+#include "geometry/QMVStrataArray.h"
 #include "geometry/QMVTableView.h"
 #include "geometry/QMVwwMemTable.h"
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Dataset.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +102,27 @@ public:
         logs.open();
         logs.setMasterLink(&dsBorings, "Point_No", "Point_No");
         material.open();
+    }
+
+    // The analysis over these tables, in soil-type number order.
+    void Bind(TQMVBoringLog& a)
+    {
+        a.BoringTable = &borings;
+        a.BoringLogTable = &logs;
+        a.LogWorkTable = &work;
+        a.AnalysisTable = &analysisTable;
+        a.StrataTable = &strata;
+        a.MaterialTable = &material;
+        a.Initialize();
+        a.setMaterial_Index(0);
+    }
+
+    void Bind(TQMVStrataArray& m)
+    {
+        m.TableBorings = &borings;
+        m.TableStrata = &strata;
+        m.TableMaterial = &material;
+        m.TableAnalysis = &analysisTable;
     }
 
     std::int32_t AddMaterial(const std::string& description, bool topsoil = false, double swell = 1.25,
