@@ -317,6 +317,49 @@ TEST_F(TrenchModel, CancelStopsAtTheTrenchAndPutsTheFilterBack)
     EXPECT_TRUE(trenches.lookup("Trench_No", {gv::Value(second)}, "Length").isNull());
 }
 
+// The whole build on a small project: both surfaces from spot elevations,
+// then the trench steps; a Cancel at a trench caption ends the build there.
+TEST_F(TrenchModel, TheBuildEndsWithTheTrenches)
+{
+    TQMVSurfaceData data;
+    for (bool proposed : {false, true})
+        for (TQMVRealPoint p : {TQMVRealPoint{2, 2}, TQMVRealPoint{30, 20}})
+            data.Points.push_back({p.X, p.Y, proposed ? 100.0 : 103.0, proposed});
+    model.Source = &data;
+    model.setNumCols(10);
+    model.setNumRows(8);
+    model.setGridFactor(4.0);
+    model.OnInCalculation = [](const TXYPoint&, bool& isOut, void*) { isOut = false; };
+    model.OnSetPIPFilter = [&](void*) { data.SetPIPFilter(); };
+    model.OnResetPIPFilter = [&](void*) { data.ResetPIPFilter(); };
+    const std::int32_t no = AddTrench({1, 12}, {{4, 4, 97}, {20, 4, 96}});
+    for (const std::string stopAt : {"", "Calculating Trench Cut/Fill", "Calculating Trench Elevations"}) {
+        std::vector<std::string> captions;
+        model.OnCaptionMessage = [&](const std::string& caption, bool& cancel, void*) {
+            captions.push_back(caption);
+            cancel = caption == stopAt;
+        };
+        trenches.first();
+        trenches.edit();
+        for (const char* f : {"Length", "Cut"})
+            trenches.fieldByName(f).clear();
+        trenches.post();
+        model.createViewGrid();
+        if (stopAt.empty()) {
+            ASSERT_GE(captions.size(), 2u);
+            EXPECT_EQ(captions[captions.size() - 2], "Calculating Trench Elevations");
+            EXPECT_EQ(captions.back(), "Calculating Trench Cut/Fill");
+            EXPECT_EQ(PointValues(no, "Depth"), (std::vector<double>{3, 4}));
+            EXPECT_NEAR(TrenchValue(no, "Cut"), 16 * 3.5 / 27, 1e-9);
+        } else {
+            EXPECT_EQ(captions.back(), stopAt);
+            EXPECT_TRUE(trenches.lookup("Trench_No", {gv::Value(no)}, "Cut").isNull()) << stopAt;
+        }
+        EXPECT_EQ(trenches.lookup("Trench_No", {gv::Value(no)}, "Length").isNull(),
+                  stopAt == "Calculating Trench Elevations");
+    }
+}
+
 TEST_F(TrenchModel, SurfaceElevationBetweenNodes)
 {
     // e(c, r) = 10 c² + r: curved along the columns, linear along the rows.
