@@ -359,6 +359,125 @@ void TQMVGridArray::ClearSegmentEnds(bool Proposed)
     fSegmentEnds[s].clear();
 }
 
+namespace {
+
+constexpr std::int32_t IndexBucket = 8;
+
+// Where the ring search with corners visited twice last examines the node
+// at offset (dx, dy): its ring, then its place on the ring (top row left to
+// right, right column down, bottom row right to left, left column up).
+std::int64_t LastVisit(std::int32_t dx, std::int32_t dy)
+{
+    const std::int64_t r = std::max(std::abs(dx), std::abs(dy));
+    std::int64_t pos;
+    if (dx == -r)
+        pos = 6 * r + 3 + (r - dy);
+    else if (dy == r)
+        pos = 4 * r + 2 + (r - dx);
+    else if (dx == r)
+        pos = 2 * r + 1 + (dy + r);
+    else
+        pos = dx + r;
+    return r * (8 * r + 4) + pos;
+}
+
+} // namespace
+
+TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny)
+{
+    constexpr std::int32_t carrying = fb_PointElevation | fb_ContourVertex | fb_DesignLineVertex;
+    const std::size_t s = SlotIndex(Proposed);
+    KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
+    const std::int32_t B = IndexBucket;
+    const std::ptrdiff_t colStride = NumRows() + 1;
+    auto candidate = [&](const TViewGridSlot& slot) {
+        return AcceptAny ? slot.PointNo != pn_None && slot.PointNo != pn_WireFrame : (slot.FlagBits & carrying) != 0;
+    };
+    if (!idx.Built) {
+        idx = KnownIndex{};
+        idx.Built = true;
+        idx.BucketCols = (NumCols() + B - 1) / B;
+        idx.BucketRows = (NumRows() + B - 1) / B;
+        const std::size_t buckets = static_cast<std::size_t>(idx.BucketCols) * idx.BucketRows;
+        // Past one candidate in eight nodes the rings find one within a step or two.
+        const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
+        idx.Start.assign(buckets + 1, 0);
+        for (std::int32_t bc = 0; bc < idx.BucketCols && !idx.UseRings; ++bc)
+            for (std::int32_t br = 0; br < idx.BucketRows; ++br) {
+                idx.Start[static_cast<std::size_t>(br + bc * idx.BucketRows)] =
+                    static_cast<std::int32_t>(idx.Nodes.size());
+                for (std::int32_t c = bc * B; c < std::min((bc + 1) * B, NumCols()); ++c)
+                    for (std::int32_t r = br * B; r < std::min((br + 1) * B, NumRows()); ++r)
+                        if (candidate(NodeAt(c, r).GridPoints[s]))
+                            idx.Nodes.push_back(static_cast<std::int32_t>(r + c * colStride));
+                if (idx.Nodes.size() > most) {
+                    idx.UseRings = true;
+                    break;
+                }
+            }
+        if (idx.UseRings) {
+            std::vector<std::int32_t>().swap(idx.Start);
+            std::vector<std::int32_t>().swap(idx.Nodes);
+        } else {
+            idx.Start[buckets] = static_cast<std::int32_t>(idx.Nodes.size());
+        }
+    }
+    if (idx.UseRings || !InGrid(O.X, O.Y))
+        return FindNearestKnown(O, Proposed, AcceptAny);
+    TNearestNode best;
+    const std::int32_t own = NodeAt(O.X, O.Y).GridPoints[s].PointNo;
+    const std::int32_t lineNo = own == pn_PointElevation ? pn_None : own;
+    std::int64_t bestD2 = 0, bestKey = 0;
+    const std::int32_t obc = O.X / B, obr = O.Y / B;
+    const std::int32_t reach = std::max({obc, idx.BucketCols - 1 - obc, obr, idx.BucketRows - 1 - obr});
+    const TViewGridPoint* nodes = &NodeAt(0, 0);
+    auto look = [&](std::int32_t bc, std::int32_t br) {
+        const std::size_t b = static_cast<std::size_t>(br + bc * idx.BucketRows);
+        for (std::int32_t i = idx.Start[b]; i < idx.Start[b + 1]; ++i) {
+            const std::int32_t at = idx.Nodes[static_cast<std::size_t>(i)];
+            const std::int32_t c = static_cast<std::int32_t>(at / colStride);
+            const std::int32_t r = static_cast<std::int32_t>(at % colStride);
+            if (c == O.X && r == O.Y)
+                continue;
+            const TViewGridPoint& n = nodes[at];
+            const TViewGridSlot& slot = n.GridPoints[s];
+            if (Proposed && !n.InBounds)
+                continue;
+            if (!AcceptAny && (slot.FlagBits & fb_SegmentEnd) != 0)
+                continue;
+            if (slot.PointNo == pn_None || slot.PointNo == pn_WireFrame || slot.PointNo == lineNo)
+                continue;
+            const std::int32_t dx = c - O.X, dy = r - O.Y;
+            const std::int64_t d2 = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
+            // Of equally near nodes the one the search examines last wins.
+            const std::int64_t key = LastVisit(dx, dy);
+            if (!best.Found() || d2 < bestD2 || (d2 == bestD2 && key > bestKey)) {
+                best.Node = TXYPoint{c, r};
+                best.Elevation = slot.Elevation;
+                bestD2 = d2;
+                bestKey = key;
+            }
+        }
+    };
+    for (std::int32_t k = 0; k <= reach; ++k) {
+        // Every node of bucket ring k is at least this far along one axis.
+        if (k >= 1 && best.Found()) {
+            const std::int64_t lo = static_cast<std::int64_t>(k - 1) * B + 1;
+            if (lo * lo > bestD2)
+                break;
+        }
+        for (std::int32_t bc = std::max(obc - k, 0); bc <= std::min(obc + k, idx.BucketCols - 1); ++bc) {
+            const bool edgeCol = bc == obc - k || bc == obc + k;
+            for (std::int32_t br = obr - k; br <= obr + k; br += (edgeCol || k == 0) ? 1 : 2 * k)
+                if (br >= 0 && br < idx.BucketRows)
+                    look(bc, br);
+        }
+    }
+    if (best.Found())
+        best.Distance = NodeDistance(O.X, O.Y, best.Node.X, best.Node.Y);
+    return best;
+}
+
 void TQMVGridArray::ConnectNode(const TXYPoint& O, std::int32_t n, bool Proposed)
 {
     if (Proposed && !NodeAt(O.X, O.Y).InBounds)
@@ -366,7 +485,7 @@ void TQMVGridArray::ConnectNode(const TXYPoint& O, std::int32_t n, bool Proposed
     ClearSegmentEnds(Proposed);
     const double elevO = Slot(O.X, O.Y, Proposed).Elevation;
     for (std::int32_t k = 0; k < n; ++k) {
-        const TNearestNode found = FindNearestKnown(O, Proposed, false);
+        const TNearestNode found = NearestKnownIndexed(O, Proposed, false);
         if (!found.Found())
             return;
         // A node out of sight is found again by every further search.
@@ -383,7 +502,9 @@ void TQMVGridArray::ScanElevations(bool Proposed)
     gv::ScopeGuard untrack([this, s] {
         fTrackSegmentEnds[s] = false;
         fSegmentEnds[s].clear();
+        ForgetIndexes();
     });
+    ForgetIndexes();
     ConnectPointElevations(Proposed);
     if (fCancelled)
         return;
@@ -441,7 +562,7 @@ void TQMVGridArray::ConnectContourVertices(bool Proposed)
 
 void TQMVGridArray::ConnectBorderNode(const TXYPoint& B, bool Proposed)
 {
-    const TNearestNode found = FindNearestKnown(B, Proposed, true);
+    const TNearestNode found = NearestKnownIndexed(B, Proposed, true);
     if (!found.Found())
         return;
     DrawWireSegment(B.X, B.Y, found.Elevation, found.Node.X, found.Node.Y, found.Elevation, pn_WireFrame,

@@ -68,6 +68,15 @@ public:
     void SmoothSurface(bool Proposed);
 
 protected:
+    // The candidates of a nearest-node search in buckets of 8 x 8 nodes.
+    struct KnownIndex {
+        bool Built = false;
+        bool UseRings = false; // too many candidates: the ring search is as quick
+        std::int32_t BucketCols = 0, BucketRows = 0;
+        std::vector<std::int32_t> Start; // per bucket, column-major, into Nodes
+        std::vector<std::int32_t> Nodes; // node offsets, Row + Col x (NumRows + 1)
+    };
+
     // The known elevations.
     void ScanContours();
     void ScanPointElevations();
@@ -102,6 +111,13 @@ protected:
     // the project boundary other than itself, by the same rules as
     // FindNearestMarked; -1 for none.
     std::vector<std::int32_t> NearestMarkedNodes() const;
+
+    // FindNearestKnown from a bucket index of its candidates: with
+    // accept-any every known node, else the nodes carrying a vertex or spot
+    // flag. The index is built on first use and kept until ForgetIndexes;
+    // nodes must not become candidates meanwhile (the wire frame makes none).
+    TNearestNode NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny);
+    void ForgetIndexes() { fIndex[0] = fIndex[1] = KnownIndex{}; }
 
     // A message box through UserInterface; None without one.
     gv::MsgButton ShowBox(gv::MsgIcon icon, const std::string& title, const std::string& text,
@@ -138,4 +154,5 @@ private:
     // While interpolating: one byte per node of what a ray needs to know
     // (known, interpolated, in bounds), laid out as the nodes are.
     std::vector<std::uint8_t> fRayCodes;
+    KnownIndex fIndex[2]; // without and with accept-any
 };

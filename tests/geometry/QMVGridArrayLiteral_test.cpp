@@ -722,3 +722,51 @@ TEST(SurfaceLiteral, NearestBoundaryNodeForEveryNodeKeepsTheRingSearchTies)
             }
     }
 }
+
+TEST(SurfaceLiteral, NearestKnownNodeFromTheIndexKeepsTheRingSearchTies)
+{
+    struct Index : TQMVGridArray {
+        using TQMVGridArray::ForgetIndexes;
+        using TQMVGridArray::NearestKnownIndexed;
+    };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 30; ++round) {
+        std::uniform_int_distribution<int> size(20, 150);
+        Index g;
+        g.setNumCols(size(rng));
+        g.setNumRows(size(rng));
+        g.setGridFactor(1);
+        g.AllocateViewArray();
+        std::bernoulli_distribution outside(0.1);
+        g.OnInCalculation = [&](const TXYPoint&, bool& out, void*) { out = outside(rng); };
+        g.InitializeArray();
+        const bool proposed = round % 2 == 1;
+        // Sparse flagged nodes on a coarse lattice (many equal distances),
+        // some already segment ends, some with their line's number.
+        std::uniform_int_distribution<int> pick(0, 9);
+        const int flags[3] = {fb_PointElevation, fb_ContourVertex, fb_DesignLineVertex};
+        for (std::int32_t c = 0; c < g.NumCols(); c += 3)
+            for (std::int32_t r = 0; r < g.NumRows(); r += 3) {
+                if (pick(rng) > 1)
+                    continue;
+                const int no = pick(rng) < 2 ? pn_PointElevation : 1 + pick(rng) % 3;
+                g.setPoint(c, r, no, flags[pick(rng) % 3] | (pick(rng) == 0 ? fb_SegmentEnd : 0), 1.0 * c, proposed,
+                           false);
+            }
+        // Known nodes without a flag are not candidates.
+        g.setPoint(g.NumCols() / 2, g.NumRows() / 2, 7, 0, 1.0, proposed, false);
+        // Known nodes of no line, without a flag: candidates with accept-any only.
+        for (int k = 0; k < 5; ++k)
+            g.setPoint(pick(rng) * g.NumCols() / 10, pick(rng) * g.NumRows() / 10, pn_FromNeighbour, 0, 2.0, proposed,
+                       false);
+        g.ForgetIndexes();
+        for (bool any : {false, true})
+            for (std::int32_t c = 0; c < g.NumCols(); c += 1 + round % 3)
+                for (std::int32_t r = 0; r < g.NumRows(); r += 2) {
+                    const TNearestNode a = g.FindNearestKnown({c, r}, proposed, any);
+                    const TNearestNode b = g.NearestKnownIndexed({c, r}, proposed, any);
+                    ASSERT_EQ(a.Node, b.Node) << "round " << round << " at (" << c << ", " << r << ") " << any;
+                    ASSERT_EQ(a.Elevation, b.Elevation);
+                }
+    }
+}
