@@ -217,6 +217,33 @@ TEST_F(StrataModel, MetricDepthsNameTheirUnitAndScaleTheVolume)
     }
 }
 
+TEST_F(StrataModel, RespreadDepthAddsToTheCutAndEverySoilTypeKeepsItsTotal)
+{
+    materialId = 299; // soil types numbered past 255 have totals too
+    const std::int32_t sand = AddMaterial("Sand");
+    AddBoring({2, 2}, 10.0, Log(10.0, {{sand, 5}}));
+    FlatSurface surface(10, 10, 10.0, 9.0);
+    Build(surface, 0);
+    // Topsoil respread 0.5 deep over columns and rows 0 to 4 (25 nodes).
+    TQMVBoundsArray respread(rt_TopsoilSpread);
+    respread.OnMakeRXYReal = [](const TQMVRealPoint& p, RXYCoord& r, void*) { r = RXYCoord{p.X, p.Y}; };
+    respread.setAdjFactor(1.0);
+    TBoundsLoadSettings settings;
+    settings.TicPerGrid = 1.0;
+    settings.ProjectWidth = 10;
+    settings.ProjectHeight = 10;
+    TAreaPolySource region;
+    region.Object_No = 1;
+    region.Type = rt_TopsoilSpread;
+    region.Depth = 0.5;
+    region.Points = {{-0.5, -0.5}, {4.5, -0.5}, {4.5, 4.5}, {-0.5, 4.5}, {-0.5, -0.5}};
+    respread.LoadFromSources(settings, std::vector<TAreaPolySource>{region});
+    model.RespreadArray = &respread;
+    ASSERT_EQ(sand, 300);
+    ASSERT_TRUE(model.CalcCuts());
+    EXPECT_DOUBLE_EQ(CutOf(sand), 100 * 1.0 + 25 * 0.5);
+}
+
 TEST_F(StrataModel, ProgressCancelEndsTheCutsWithFalse)
 {
     const std::int32_t sand = AddMaterial("Sand");
