@@ -1363,10 +1363,28 @@ std::int64_t RingPlace(std::int32_t dx, std::int32_t dy)
 
 } // namespace
 
-std::vector<std::int32_t> TQMVGridArray::NearestMarkedNodes() const
+void TQMVGridArray::TNearestMarked::Resize(std::size_t nodes)
+{
+    fSmall.clear();
+    fLarge.clear();
+    if (Marked.size() < 0xFFFF)
+        fSmall.assign(nodes, 0xFFFF);
+    else
+        fLarge.assign(nodes, -1);
+}
+
+void TQMVGridArray::TNearestMarked::Set(std::size_t node, std::int32_t entry)
+{
+    if (!fSmall.empty())
+        fSmall[node] = entry < 0 ? 0xFFFF : static_cast<std::uint16_t>(entry);
+    else
+        fLarge[node] = entry;
+}
+
+TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
 {
     const std::int32_t numCols = NumCols(), numRows = NumRows();
-    std::vector<std::int32_t> nearest(static_cast<std::size_t>(numCols) * numRows, -1);
+    TNearestMarked nearest;
     auto marked = [&](std::int32_t c, std::int32_t r) {
         return (NodeAt(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary) != 0;
     };
@@ -1380,8 +1398,18 @@ std::vector<std::int32_t> TQMVGridArray::NearestMarkedNodes() const
                 rows.push_back(r);
     }
     colStart[static_cast<std::size_t>(numCols)] = static_cast<std::int32_t>(rows.size());
+    for (std::int32_t c = 0; c < numCols; ++c)
+        for (std::int32_t k = colStart[static_cast<std::size_t>(c)]; k < colStart[static_cast<std::size_t>(c) + 1]; ++k)
+            nearest.Marked.push_back(TXYPoint{c, rows[static_cast<std::size_t>(k)]});
+    nearest.Resize(static_cast<std::size_t>(numCols) * numRows);
     if (rows.empty())
         return nearest;
+    // The list entry of the boundary node (c, r).
+    auto entry = [&](std::int32_t c, std::int32_t r) {
+        const auto first = rows.begin() + colStart[static_cast<std::size_t>(c)];
+        const auto last = rows.begin() + colStart[static_cast<std::size_t>(c) + 1];
+        return static_cast<std::int32_t>(std::lower_bound(first, last, r) - rows.begin());
+    };
 
     std::vector<std::int32_t> next(colStart.begin(), colStart.end() - 1); // first marked row >= r
     std::vector<std::int32_t> h(static_cast<std::size_t>(numCols));
@@ -1441,7 +1469,7 @@ std::vector<std::int32_t> TQMVGridArray::NearestMarkedNodes() const
             if (marked(x, r)) {
                 const TNearestNode found = FindNearestMarked(TXYPoint{x, r});
                 if (found.Found())
-                    nearest[out] = found.Node.Y + found.Node.X * numRows;
+                    nearest.Set(out, entry(found.Node.X, found.Node.Y));
                 continue;
             }
             while (LessThanInt(z[static_cast<std::size_t>(j) + 1], x))
@@ -1460,29 +1488,29 @@ std::vector<std::int32_t> TQMVGridArray::NearestMarkedNodes() const
                         continue;
                     const std::int64_t place = RingPlace(c - x, site - r);
                     if (best < 0 || d < bestD || (d == bestD && place < bestPlace)) {
-                        best = site + c * numRows;
+                        best = entry(c, site);
                         bestD = d;
                         bestPlace = place;
                     }
                 }
             }
-            nearest[out] = best;
+            nearest.Set(out, best);
         }
     }
     return nearest;
 }
 
-void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const std::vector<std::int32_t>& nearest)
+void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMarked& nearest)
 {
     c = std::clamp(c, 0, NumCols() - 1);
     r = std::clamp(r, 0, NumRows() - 1);
     TViewGridPoint& node = NodeAt(c, r);
     if (!node.InBounds || node.GridPoints[1].PointNo == pn_BoundarySlope)
         return;
-    const std::int32_t idx = nearest[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * NumRows()];
+    const std::int32_t idx = nearest.Get(static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * NumRows());
     if (idx < 0)
         return;
-    const TXYPoint B{idx / NumRows(), idx % NumRows()};
+    const TXYPoint B = nearest.Marked[static_cast<std::size_t>(idx)];
     const double p0 = node.GridPoints[1].Elevation;
     const double d = NodeDistance(c, r, B.X, B.Y);
     const double E = NodeAt(B.X, B.Y).GridPoints[0].Elevation;
@@ -1546,9 +1574,9 @@ void TQMVGridArray::ProcessBoundarySlopes()
     }
     if (fCancelled)
         return;
-    const std::vector<std::int32_t> nearest = NearestMarkedNodes();
+    const TNearestMarked nearest = NearestMarkedNodes();
     // Without a boundary node there is nothing to slope towards.
-    if (std::all_of(nearest.begin(), nearest.end(), [](std::int32_t v) { return v < 0; }))
+    if (nearest.Marked.empty())
         return;
     const std::int32_t cx = NumCols() / 2, cy = NumRows() / 2;
     const std::int32_t R = std::max(cx, cy) + 1;

@@ -109,8 +109,25 @@ protected:
 
     // Per node of the real grid (Row + Col x NumRows): the nearest node on
     // the project boundary other than itself, by the same rules as
-    // FindNearestMarked; -1 for none.
-    std::vector<std::int32_t> NearestMarkedNodes() const;
+    // FindNearestMarked, as an entry of the list of boundary nodes. Two bytes
+    // a node while the list is short, four otherwise.
+    class TNearestMarked {
+    public:
+        std::vector<TXYPoint> Marked; // the boundary nodes, column by column
+        void Resize(std::size_t nodes);
+        void Set(std::size_t node, std::int32_t entry);
+        std::int32_t Get(std::size_t node) const // -1 for none
+        {
+            if (!fSmall.empty())
+                return fSmall[node] == 0xFFFF ? -1 : fSmall[node];
+            return fLarge[node];
+        }
+
+    private:
+        std::vector<std::uint16_t> fSmall;
+        std::vector<std::int32_t> fLarge;
+    };
+    TNearestMarked NearestMarkedNodes() const;
 
     // FindNearestKnown from a bucket index of its candidates: with
     // accept-any every known node, else the nodes carrying a vertex or spot
@@ -141,7 +158,7 @@ private:
     void AreaLine(AreaWork& w, const TXYPoint& A, const TXYPoint& B, double EA, double EB,
                   std::int32_t PointNo);
     void ClearPFlags(bool Proposed);
-    void SlopeNode(std::int32_t c, std::int32_t r, const std::vector<std::int32_t>& nearest);
+    void SlopeNode(std::int32_t c, std::int32_t r, const TNearestMarked& nearest);
 
     std::int32_t fCalcRes = 0;
     bool fCancelled = false;

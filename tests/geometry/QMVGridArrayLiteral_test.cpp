@@ -696,17 +696,18 @@ TEST(SurfaceLiteral, RandomProjectsGiveTheSameGridBitForBit)
 TEST(SurfaceLiteral, NearestBoundaryNodeForEveryNodeKeepsTheRingSearchTies)
 {
     std::mt19937 rng(7);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 41; ++round) {
         std::uniform_int_distribution<int> size(1, 30);
         Fast g;
-        g.setNumCols(size(rng));
-        g.setNumRows(size(rng));
+        // The last round has more boundary nodes than a 16-bit list entry holds.
+        g.setNumCols(round == 40 ? 300 : size(rng));
+        g.setNumRows(round == 40 ? 300 : size(rng));
         g.setGridFactor(1);
         g.AllocateViewArray();
         g.OnInCalculation = [](const TXYPoint&, bool& out, void*) { out = false; };
         g.InitializeArray();
         // Sparse, symmetric-ish marks make many equally near candidates.
-        std::bernoulli_distribution mark(round % 2 ? 0.02 : 0.15);
+        std::bernoulli_distribution mark(round == 40 ? 0.8 : round % 2 ? 0.02 : 0.15);
         std::vector<std::int32_t> none(static_cast<std::size_t>(g.NumCols()) * g.NumRows(), -1);
         for (std::int32_t c = 0; c < g.NumCols(); ++c)
             for (std::int32_t r = 0; r < g.NumRows(); ++r)
@@ -717,7 +718,9 @@ TEST(SurfaceLiteral, NearestBoundaryNodeForEveryNodeKeepsTheRingSearchTies)
             for (std::int32_t r = 0; r < g.NumRows(); ++r) {
                 const TNearestNode f = g.FindNearestMarked({c, r});
                 const std::int32_t expect = f.Found() ? f.Node.Y + f.Node.X * g.NumRows() : -1;
-                ASSERT_EQ(nearest[static_cast<std::size_t>(r + c * g.NumRows())], expect)
+                const std::int32_t e = nearest.Get(static_cast<std::size_t>(r + c * g.NumRows()));
+                const std::int32_t got = e < 0 ? -1 : nearest.Marked[e].Y + nearest.Marked[e].X * g.NumRows();
+                ASSERT_EQ(got, expect)
                     << "round " << round << " node (" << c << ", " << r << ")";
             }
     }
