@@ -129,7 +129,7 @@ void BM_CalcStrata_EachGridAlone(benchmark::State& state)
 {
     CalcStrata(state, false);
 }
-BENCHMARK(BM_CalcStrata_EachGridAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalcStrata_EachGridAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CalcCuts(benchmark::State& state)
 {
