@@ -1,5 +1,6 @@
 #include "document/ProjectFile.h"
 
+#include "document/BusySave.h"
 #include "document/ProjectFileLines.h"
 #include "document/ProjectFileReader.h"
 #include "document/ProjectFileWriter.h"
@@ -114,26 +115,10 @@ bool TProjectFile::SaveFile()
 
 void TProjectFile::WriteProjectFile()
 {
-    gv::IBusyDialog& busy = fDoc.BusyDialog();
-    struct Close {
-        gv::IBusyDialog& b;
-        ~Close() { b.closeDialog(); }
-    } close{busy};
-
     TProjectFileWriter writer(fDoc);
-    const bool complete = writer.WriteProject([&busy](const std::string& status) {
-        busy.setStatusMessage(status);
-        return !busy.cancelled();
-    });
-    if (!complete)
-        return; // cancelled: nothing reached the disk
-
-    busy.setStatusMessage("Backing up old data.");
-    if (busy.cancelled())
-        return;
-    fReplaced = writer.Lines().CharactersReplaced();
-    SaveFileThroughTemporary(fFs, fDoc.FileName(), writer.Lines().Bytes(), kBackupExt,
-                             "Unable to create output file - ");
-    fWritten = true;
-    fDoc.ResetChanged();
+    fWritten = SaveUnderBusyDialog(
+        fDoc.BusyDialog(), fFs, writer, [&writer](const auto& step) { return writer.WriteProject(step); },
+        fDoc.FileName(), kBackupExt, "Unable to create output file - ", fReplaced);
+    if (fWritten)
+        fDoc.ResetChanged();
 }
