@@ -25,8 +25,8 @@ public:
     void setCursor(Cursor cursor) override;
     void pumpEvents(PumpMode mode) override;
 
-    // The Save Phase dialog, put in place by the module that builds it;
-    // without one the choice answers "cancelled".
+    // The Save Phase dialog; InstallSavePhaseDialog (dialogs/dlgSavePhase.h)
+    // puts it in place at start-up. Without one the choice answers "cancelled".
     std::function<std::optional<SavePhaseChoice>(const std::string&, const FontSpec&)> savePhaseDialog;
 
     // The window boxes and dialogs are shown over (the active window when
