@@ -50,7 +50,6 @@ Tdlg_SavePhase::Tdlg_SavePhase(QWidget* parent) : TdlgBase(parent)
 {
     setObjectName(QStringLiteral("dlg_SavePhase"));
     setWindowTitle(QStringLiteral("Save Phase"));
-    setMinimumSize(505, 241);
     resize(505, 243);
     PosSaver->DefaultWidth = 505;
     PosSaver->DefaultHeight = 243;
@@ -106,6 +105,19 @@ Tdlg_SavePhase::Tdlg_SavePhase(QWidget* parent) : TdlgBase(parent)
             rgSaveClick();
     });
     SetItemIndex(0);
+    KeepCaptionsWhole();
+}
+
+void Tdlg_SavePhase::KeepCaptionsWhole()
+{
+    layout()->invalidate();
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(505, 241)));
+}
+
+void Tdlg_SavePhase::showEvent(QShowEvent* event)
+{
+    KeepCaptionsWhole(); // the caller's font is in place by now
+    TdlgBase::showEvent(event);
 }
 
 int Tdlg_SavePhase::ItemIndex() const

@@ -73,7 +73,13 @@ public:
     TPosSaverHKEY RegRootKey() const { return PosSaver->RegRootKey(); }
     void SetRegRootKey(TPosSaverHKEY v) { PosSaver->setRegRootKey(v); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The designed minimum, or more where the font needs it.
+    void KeepCaptionsWhole();
+
     QButtonGroup* fItems;
 };
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -65,7 +66,10 @@ void TestDlgSavePhase::formStartsWithProposedAsExisting()
 {
     Tdlg_SavePhase f;
     QCOMPARE(f.windowTitle(), QStringLiteral("Save Phase"));
-    QCOMPARE(f.minimumSize(), QSize(505, 241));
+    // At least the designed minimum, and never so small that a caption is cut.
+    QVERIFY(f.minimumWidth() >= 505 && f.minimumHeight() >= 241);
+    QVERIFY(f.minimumWidth() >= f.layout()->minimumSize().width());
+    QVERIFY(f.minimumHeight() >= f.layout()->minimumSize().height());
     QCOMPARE(f.PosSaver->DefaultWidth, 505);
     QCOMPARE(f.PosSaver->DefaultHeight, 243);
     QCOMPARE(f.rgSave->title(), QStringLiteral("Save"));
@@ -182,14 +186,15 @@ void TestDlgSavePhase::executeIsTrueOnlyForOkAndCopiesTheChoices()
 
 void TestDlgSavePhase::sizeAndPlaceAreKeptInItsSection()
 {
-    QSize shown;
-    whenModal<Tdlg_SavePhase>([&shown](Tdlg_SavePhase* f) {
+    QSize shown, minimum;
+    whenModal<Tdlg_SavePhase>([&](Tdlg_SavePhase* f) {
         shown = f->size();
+        minimum = f->minimumSize();
         f->resize(620, 300);
         f->btnOK->click();
     });
     QVERIFY(RunSavePhaseDialog(ini.toStdString(), gv::FontSpec{}).has_value());
-    QCOMPARE(shown, QSize(505, 243));
+    QCOMPARE(shown, QSize(505, 243).expandedTo(minimum));
     {
         auto file = gv::IniFile::open(ini.toStdString());
         QCOMPARE(file->ReadInteger("Save Phase Dialog", "Width"), 620);
