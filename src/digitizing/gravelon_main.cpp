@@ -1,7 +1,10 @@
+#include "dialogs/dlgSavePhase.h"
 #include "frmEarth_Main.h"
 #include "gravelon_version.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtUserInterface.h"
 #include "platform/ui/SettingsLocation.h"
+#include "platform/ui/UiServices.h"
 
 int main(int argc, char* argv[])
 {
@@ -9,6 +12,9 @@ int main(int argc, char* argv[])
     gv::Application::setApplicationName(QStringLiteral("Gravelon"));
     gv::Application::setOrganizationName(QStringLiteral("Hollenbrak"));
     gv::Application::setApplicationVersion(QStringLiteral(GRAVELON_VERSION_STRING));
+
+    if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
+        InstallSavePhaseDialog(*qtUi);
 
     const gv::SettingsFile settings = gv::prepareSettingsFile();
     (void)settings;
