@@ -1,7 +1,11 @@
 #include "document/dm_Dirt_Base.h"
 
+#include "document/DocumentSurfaceSource.h"
 #include "document/dm_Dirt_Internal.h"
+#include "geometry/QMVBoringLog.h"
 #include "geometry/QMVPolyOffset.h"
+#include "geometry/QMVStrataArray.h"
+#include "geometry/QMVViewArray.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <stdexcept>
@@ -38,6 +42,7 @@ TdmDirt_Base::TdmDirt_Base(gv::IDocumentHost& host, gv::IUserInterface& ui, gv::
     for (TQMVCustomBoundsArray* set : std::initializer_list<TQMVCustomBoundsArray*>{
              &baProject, &baTopsoilStrip, &baTopsoilSpread, &aaProposed, &aaExisting})
         set->OnMakeRXYReal.bind(this, &TdmDirt_Base::MakeRXYReal);
+    BindModel();
     CloseTables();
 }
 
@@ -932,6 +937,16 @@ void TdmDirt_Base::ClearModel()
              &baProject, &baTopsoilStrip, &baTopsoilSpread, &aaProposed, &aaExisting})
         set->ClearArray();
     fBalanceList.clear();
+    fCalcArray->DeAllocate();
+    fStrataArray->Clear();
+    fBoringsCalculated = false;
+    fCutsCalculated = false;
+    fCalcPerGrid = 0.0;
+    fTicPerSquare = 0.0;
+    fGridTotalCut = fGridTotalFill = fGridTotalStrip = fGridTotalRespread = fGridTotalSubCut = fGridTotalSubFill = 0.0;
+    // The results of the last project's calculation go with it.
+    tblGrid.close();
+    tblSquare.close();
 }
 
 void TdmDirt_Base::Initialize()

@@ -32,6 +32,8 @@ class TQMVCalcArray;
 class TQMVPolyOffset;
 class TQMVStrataArray;
 class TQMVBoringLog;
+class TdmSurfaceSource;
+struct TAreaRecord;
 
 using TOnDMStatusEvent = gv::Event<const std::string&, void*>;
 using TOnRegionDataChangeEvent = gv::Event<bool, void*>;
@@ -348,6 +350,57 @@ public:
     // scale yet) keeps the figures it had.
     virtual void CalculateOffset();
 
+    // ---- the calculation ----
+    // The whole calculation at a resolution (0 Low, 1 Medium, 2 High, 3 Very
+    // High) under the busy dialog: the surface model set up from the header
+    // and built when needed, the grid and square tables filled, the boring
+    // logs analysed into strata and the cut spread over them, the totals.
+    // Returns normally; the busy dialog's cancel state tells whether it ran
+    // to its end.
+    void createGrid(std::int32_t iRes);
+    // Nodes per square side for a resolution (5, 10, 20, 50); the drawing
+    // units between nodes for the main window's square size (or the one given).
+    double calculationResolution(std::int32_t iRes);
+    double calculationResolution(std::int32_t iRes, double gridSizeTic);
+    // Columns and rows of the calculation grid the header's calculation size
+    // holds at the current node spacing; false before the grid is laid out
+    // (or when it would exceed the largest grid).
+    bool CalcGridSize(std::int32_t& Cols, std::int32_t& Rows) const;
+    // The node spacing in project units; 0 before a resolution is chosen.
+    double GetRes() const;
+    // Drawing units per calculation node of the project boundary set.
+    double GetTicPerGrid() const { return baProject.TicPerGrid(); }
+    // Prepares the surface model and builds it when needed; returns the
+    // area of one node in square project units.
+    virtual double SetupGridArray();
+    // Width and Height of the square record being written.
+    virtual void SetSquareSize(std::int32_t Col, std::int32_t Row);
+    // Grid node (Col, Row) in project units (X, Y) and drawing units (XD, YD).
+    void ColRowToXY(std::int32_t Col, std::int32_t Row, double& X, double& Y, double& XD, double& YD) const;
+    // The calculation node nearest to a drawing point.
+    void XYtoColRow(double X, double Y, std::int32_t& Col, std::int32_t& Row) const;
+    // A square's name: column letters and row number (A1, Z1, BA1).
+    static std::string MakeLocation(std::int32_t Col, std::int32_t Row);
+    // The six totals from the square table.
+    void CalculateGridTotals();
+    // Cut and fill inside one area (cubic project units): proposed against
+    // existing surface at every calculation node inside its polygon.
+    void PolyCutFill(std::int32_t PolyNo, double& Cut, double& Fill, std::string& PolyName);
+
+    // ---- the site balance ----
+    // Moves every proposed elevation (contours, spot elevations, area
+    // corners, design lines) by Balance (feet or metres) and records it.
+    void BalanceProject(double Balance);
+    // Takes the last recorded balance back. std::out_of_range when there is none.
+    void UndoBalanceProject();
+
+    // ---- the current area as a plain record ----
+    // Its corners, overcut outline and layers.
+    TAreaRecord ReadCurrentArea();
+    // Writes back what differs from before: area figures, layer volumes,
+    // the backfill layer and the overcut outline.
+    void StoreCurrentArea(const TAreaRecord& rec, const TAreaRecord& before);
+
     // ---- soil-type views ----
     // Boring-log view (IsLookup) or soil-type editing view.
     void SetupMaterialDisplay(bool IsLookup);
@@ -510,7 +563,7 @@ protected:
     bool fCalcSubsoil = false;
     double fCalcPerGrid = 0.0;
     double fTicPerSquare = 0.0;
-    bool fElevChgBal = false;
+    double fElevChgBal = 0.0; // the balance shift being applied
     bool fIgnoreStrataPost = false;
     std::int32_t fCurrentStrata = 0;
     std::int32_t fMaxStrata = 0;
@@ -530,6 +583,57 @@ protected:
     TQMVBoringLog* fBoringLog = nullptr;
 
 private:
+    friend class TdmSurfaceSource;
+    std::unique_ptr<TQMVCalcArray> fCalcArrayOwned;
+    std::unique_ptr<TQMVStrataArray> fStrataArrayOwned;
+    std::unique_ptr<TQMVBoringLog> fBoringLogOwned;
+    std::unique_ptr<TdmSurfaceSource> fSurfaceSource;
+    // The resolution of the calculation running (the busy dialog's tag).
+    std::int32_t fCalcTag = 0;
+
+    // The calculation's parts.
+    void BindModel();
+    void CalculationRun();
+    bool GridPass();
+    void BoringPass(double nodeArea);
+    bool SquarePass(double nodeArea);
+    bool StrataAnalysis();
+    bool DistributeCuts();
+    // The strip depth at a calculation node, as the volumes take it.
+    double StripDepth(std::int32_t col, std::int32_t row, bool boringsCalculated, bool stakes);
+    // The stake (proposed - existing, plus the strip unless stakes are
+    // reported before it) of a grid record's node.
+    double StakeAt(double prop, double exist, std::int32_t col, std::int32_t row, bool boringsCalculated);
+    std::string StakeText(double stake) const;
+    // Whether a calculation node is a node of the surface model inside the project.
+    bool NodeInProject(std::int32_t col, std::int32_t row) const;
+    void CalcArrayCaptionMessage(const std::string& caption, bool& Cancel, void* Sender);
+    void CalcArrayStatusMessage(const std::string& message, std::int32_t Position, std::int32_t Max,
+                                bool ShowProgress, bool& Cancel, void* Sender);
+    void CalcArrayInCalculation(const TXYPoint& thePoint, bool& IsOut, void* Sender);
+    void CalcArraySetPIPFilter(void* Sender);
+    void CalcArrayResetPIPFilter(void* Sender);
+    void CalcArrayCalculateBackfill(void* Sender);
+    void PolyOffsetGetElevation(std::int32_t Col, std::int32_t Row, bool Proposed, double& Elevation, void* Sender);
+    void PolyOffsetXYtoColRow(double X, double Y, std::int32_t& Col, std::int32_t& Row, void* Sender);
+    void QMVBoringLog1StatusMessage(const std::string& message, std::int32_t Position, std::int32_t Max,
+                                    bool ShowProgress, bool& Cancel, void* Sender);
+    // The calculated fields of the grid, square and strata tables, and the grid's filter.
+    void tblGridCalcFields();
+    void tblSquareCalcFields();
+    void tblGridFilterRecord(bool& Accept);
+    // The point table shows the points inside one area.
+    void SetupPointinAreaFilterOf(std::int32_t AreaNo);
+    // The shift of the site balance (the busy dialog's operation), run
+    // under the busy dialog; true when it ran to its end.
+    void ShiftProposedElevations();
+    bool RunBalanceShift();
+    // The calculation node at the corner of grid square (Col, Row).
+    void SquareNode(std::int32_t Col, std::int32_t Row, std::int32_t& C, std::int32_t& R) const;
+    // The six sums of the square table: total cut and fill, strip,
+    // respread, subsoil cut and fill.
+    std::array<double, 6> SquareTotals();
+
     void DefineFields();
     void BindTables();
     void BindHandlers();

@@ -5,12 +5,14 @@
 #include "document/dm_Dirt_Base.h"
 
 #include "document/dm_Dirt_Internal.h"
+#include "geometry/QMVStrataArray.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -551,9 +553,18 @@ void TdmDirt_Base::CheckBorings()
 
 void TdmDirt_Base::SetupPointinAreaFilter()
 {
-    dmdirt::Unfiltered all(tblPoly);
-    if (!tblPoly.GoToObject(tblPoly.Selected()))
-        return;
+    SetupPointinAreaFilterOf(tblPoly.Selected());
+}
+
+void TdmDirt_Base::SetupPointinAreaFilterOf(std::int32_t AreaNo)
+{
+    // The area is often the current one already (the calculation's walk).
+    std::optional<dmdirt::Unfiltered> all;
+    if (!tblPoly.active() || tblPoly.isEmpty() || tblPoly.IndexField->asInteger() != AreaNo) {
+        all.emplace(tblPoly);
+        if (!tblPoly.GoToObject(AreaNo))
+            return;
+    }
     std::vector<TQMVRealPoint> corners;
     std::vector<double> elevations;
     {
@@ -704,27 +715,20 @@ void TdmDirt_Base::getTotals(double& totCut, double& totFill, double& totTopsoil
                              double& totSubCut, double& totSubFill, double& fSubsoilCutLoose,
                              double& fAvailableFill, double& fAvailbleFillLoose)
 {
-    totCut = totFill = totTopsoilCut = totTopsoilFill = totSubCut = totSubFill = 0.0;
+    const std::array<double, 6> sums = SquareTotals();
+    totCut = sums[0];
+    totFill = sums[1];
+    totTopsoilCut = sums[2];
+    totTopsoilFill = sums[3];
+    totSubCut = sums[4];
+    totSubFill = sums[5];
     fSubsoilCutLoose = fAvailableFill = fAvailbleFillLoose = 0.0;
-    if (!tblSquare.active())
-        return;
-    gv::ControlsDisabled quiet(tblSquare);
-    gv::Field& cut = tblSquare.fieldByName("Vol_Cut");
-    gv::Field& fill = tblSquare.fieldByName("Vol_Fill");
-    gv::Field& strip = tblSquare.fieldByName("Topsoil_Strip");
-    gv::Field& respread = tblSquare.fieldByName("Topsoil_Respread");
-    gv::Field& subCut = tblSquare.fieldByName("Vol_Cut_2");
-    gv::Field& subFill = tblSquare.fieldByName("Vol_Fill_2");
-    for (tblSquare.first(); !tblSquare.eof(); tblSquare.next()) {
-        totCut += cut.asFloat();
-        totFill += fill.asFloat();
-        totTopsoilCut += strip.asFloat();
-        totTopsoilFill += respread.asFloat();
-        totSubCut += subCut.asFloat();
-        totSubFill += subFill.asFloat();
-    }
-    tblSquare.first();
     // The loose subsoil figures come from the strata model once borings are calculated.
+    if (BoringsCalculated() && fStrataArray) {
+        fSubsoilCutLoose = fStrataArray->SubsoilCut_Loose();
+        fAvailableFill = fStrataArray->AvailableFill();
+        fAvailbleFillLoose = fStrataArray->AvailableFill_Loose();
+    }
 }
 
 void TdmDirt_Base::GoToLast()

@@ -107,9 +107,9 @@ void TdmDirt_Base::LoadRegions()
         GuardSetLoad([&] { set.LoadFromSources(Spanning(SetSettings(fTicPerSquare), sources), sources); });
         // Once the calculation grid is sized its nodes are answered in one
         // pass, so that the calculation looks each node up.
-        const THeaderInfo& h = fHeaderInfo;
-        if (fTicPerSquare != 0.0 && h.NumCols > 0 && h.NumRows > 0)
-            set.CacheGridNodes(h.NumCols, h.NumRows);
+        std::int32_t cols = 0, rows = 0;
+        if (CalcGridSize(cols, rows))
+            set.CacheGridNodes(cols, rows);
     }
 }
 

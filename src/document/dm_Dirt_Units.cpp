@@ -5,6 +5,7 @@
 
 #include "document/dm_Dirt_Internal.h"
 #include "geometry/QMVPolyOffset.h"
+#include "geometry/QMVViewArray.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ScopeGuard.h"
 
@@ -69,6 +70,8 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
     h.Metric_Units = iMetric;
     if (hasRise)
         h.Match_Rise = gv::formatFloatGeneral(scaled(rise));
+    if (fCalcArray)
+        fCalcArray->setMetric_Units(iMetric);
 
     // The selection stays what it was: posting selects the posted object.
     std::vector<std::pair<TQMVMemTableDirt*, std::int32_t>> selections;
@@ -243,20 +246,9 @@ std::vector<TAreaVertex> Vertices(TQMVwwMemTableXY& xy)
 
 } // namespace
 
-void TdmDirt_Base::CalculateOffset()
+TAreaRecord TdmDirt_Base::ReadCurrentArea()
 {
     TQMVMemTableArea& a = tblPoly;
-    if (!fPolyOffset || !a.active() || a.isEmpty() || dmdirt::Editing(a))
-        return;
-    const bool wasCalculating = fCalculating;
-    SetCalculating(true);
-    // What is written back here is no new area change.
-    ++fInhibitPolyChange;
-    gv::ScopeGuard restore([this, wasCalculating] {
-        --fInhibitPolyChange;
-        SetCalculating(wasCalculating);
-    });
-
     TAreaRecord rec;
     rec.Poly_No = a.IndexField->asInteger();
     rec.Name = a.NameField->asString();
@@ -272,29 +264,19 @@ void TdmDirt_Base::CalculateOffset()
     rec.Corners = Vertices(tblPolyXY);
     rec.OffsetCorners = Vertices(tblPolyOffsetXY);
     TQMVwwMemTableAreaLayer& l = tblPolyLayer;
-    {
-        gv::ControlsDisabled quiet(l);
-        for (l.first(); !l.eof(); l.next())
-            rec.Layers.push_back({l.DepthField->asFloat(), l.IncludeOffsetField->asBoolean(),
-                                  l.BackFillField->asBoolean(), l.VolumeField->asFloat(), l.MaterialField->asString()});
-    }
-    const std::vector<TAreaVertex> outline = rec.OffsetCorners;
+    gv::ControlsDisabled quiet(l);
+    for (l.first(); !l.eof(); l.next())
+        rec.Layers.push_back({l.DepthField->asFloat(), l.IncludeOffsetField->asBoolean(), l.BackFillField->asBoolean(),
+                              l.VolumeField->asFloat(), l.MaterialField->asString()});
+    return rec;
+}
 
-    TQMVPolyOffset& p = *fPolyOffset;
-    p.setAdjFactor(baProject.AdjFactor());
-    p.setUnits(fHeaderInfo.Units);
-    p.setMetric_Units(fHeaderInfo.Metric_Units);
-    const bool limited = fProjectWidth * fProjectHeight != 0.0;
-    const double largest = std::numeric_limits<double>::max();
-    try {
-        p.LoadAreaPolyReal(rec, limited ? fProjectWidth : largest, limited ? fProjectHeight : largest);
-    } catch (const e_AreaPolyError&) {
-        return;
-    } catch (const e_AreaCalcException&) {
-        return;
-    } catch (const std::out_of_range&) {
-        return;
-    }
+void TdmDirt_Base::StoreCurrentArea(const TAreaRecord& rec, const TAreaRecord& before)
+{
+    TQMVMemTableArea& a = tblPoly;
+    // What is written back here is no new area change.
+    ++fInhibitPolyChange;
+    gv::ScopeGuard lower([this] { --fInhibitPolyChange; });
 
     if (Differs(*a.AreaField, rec.Area) || Differs(*a.PerimeterField, rec.Perimeter) ||
         Differs(*a.OffsetAreaField, rec.OffsetArea) || Differs(*a.OffsetPerimeterField, rec.OffsetPerimeter) ||
@@ -307,18 +289,56 @@ void TdmDirt_Base::CalculateOffset()
         a.DepthField->setAsFloat(rec.Depth);
         a.post();
     }
+
+    // The layers the user entered, in order: their volumes.
+    TQMVwwMemTableAreaLayer& l = tblPolyLayer;
+    std::vector<const TAreaLayer*> entered, backfill;
+    for (const TAreaLayer& layer : rec.Layers)
+        (layer.Backfill ? backfill : entered).push_back(&layer);
     {
         gv::ControlsDisabled quiet(l);
         std::size_t i = 0;
-        for (l.first(); !l.eof() && i < rec.Layers.size(); l.next(), ++i) {
-            if (!Differs(*l.VolumeField, rec.Layers[i].Volume))
+        for (l.first(); !l.eof(); l.next()) {
+            if (l.BackFillField->asBoolean() || i >= entered.size())
+                continue;
+            const double volume = entered[i++]->Volume;
+            if (!Differs(*l.VolumeField, volume))
                 continue;
             l.edit();
-            l.VolumeField->setAsFloat(rec.Layers[i].Volume);
+            l.VolumeField->setAsFloat(volume);
             l.post();
         }
     }
-    if (rec.OffsetCorners != outline) {
+    // The backfill layer, replaced when it changed.
+    std::vector<TAreaLayer> oldBackfill, newBackfill;
+    for (const TAreaLayer& layer : before.Layers)
+        if (layer.Backfill)
+            oldBackfill.push_back(layer);
+    for (const TAreaLayer* layer : backfill)
+        newBackfill.push_back(*layer);
+    if (oldBackfill != newBackfill) {
+        {
+            gv::ControlsDisabled quiet(l);
+            l.first();
+            while (!l.eof()) {
+                if (l.BackFillField->asBoolean())
+                    l.deleteRecord();
+                else
+                    l.next();
+            }
+        }
+        for (const TAreaLayer& layer : newBackfill) {
+            l.append();
+            l.DepthField->setAsFloat(layer.Depth);
+            l.IncludeOffsetField->setAsBoolean(layer.IncludeOffset);
+            l.BackFillField->setAsBoolean(true);
+            l.VolumeField->setAsFloat(layer.Volume);
+            l.MaterialField->setAsString(layer.Material);
+            l.post();
+        }
+    }
+
+    if (rec.OffsetCorners != before.OffsetCorners) {
         TQMVwwMemTableXY& o = tblPolyOffsetXY;
         DeleteDetails(o);
         gv::ControlsDisabled quiet(o);
@@ -334,4 +354,37 @@ void TdmDirt_Base::CalculateOffset()
             o.post();
         }
     }
+}
+
+void TdmDirt_Base::CalculateOffset()
+{
+    TQMVMemTableArea& a = tblPoly;
+    if (!fPolyOffset || !a.active() || a.isEmpty() || dmdirt::Editing(a))
+        return;
+    const bool wasCalculating = fCalculating;
+    SetCalculating(true);
+    ++fInhibitPolyChange;
+    gv::ScopeGuard restore([this, wasCalculating] {
+        --fInhibitPolyChange;
+        SetCalculating(wasCalculating);
+    });
+
+    const TAreaRecord before = ReadCurrentArea();
+    TAreaRecord rec = before;
+    TQMVPolyOffset& p = *fPolyOffset;
+    p.setAdjFactor(baProject.AdjFactor());
+    p.setUnits(fHeaderInfo.Units);
+    p.setMetric_Units(fHeaderInfo.Metric_Units);
+    const bool limited = fProjectWidth * fProjectHeight != 0.0;
+    const double largest = std::numeric_limits<double>::max();
+    try {
+        p.LoadAreaPolyReal(rec, limited ? fProjectWidth : largest, limited ? fProjectHeight : largest);
+    } catch (const e_AreaPolyError&) {
+        return;
+    } catch (const e_AreaCalcException&) {
+        return;
+    } catch (const std::out_of_range&) {
+        return;
+    }
+    StoreCurrentArea(rec, before);
 }
