@@ -744,6 +744,8 @@ void TdmDirt_Base::PolyCutFill(std::int32_t PolyNo, double& Cut, double& Fill, s
     if (!tblPoly.active() || fCalcPerGrid == 0 || !c.Allocated())
         return;
     const double nodeArea = static_cast<double>(fGridSize) * fGridSize / (fCalcPerGrid * fCalcPerGrid);
+    // Any area, whichever section the area table shows.
+    dmdirt::Unfiltered all(tblPoly);
     const std::int32_t remembered = tblPoly.isEmpty() ? -1 : tblPoly.IndexField->asInteger();
     gv::ScopeGuard back([this, remembered] {
         if (remembered != -1 && (tblPoly.isEmpty() || tblPoly.IndexField->asInteger() != remembered))
