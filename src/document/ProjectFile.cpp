@@ -5,6 +5,7 @@
 #include "document/ProjectFileReader.h"
 #include "document/ProjectFileWriter.h"
 #include "document/dm_Dirt.h"
+#include "geometry/QMVViewArray.h"
 
 #include <cctype>
 
@@ -66,7 +67,10 @@ bool TProjectFile::OpenFile(bool ShowDialog)
     fDoc.dlgSave.initialDir = folder;
     fDoc.dlgSave.fileName = ExtractFileName(fileName);
     fDoc.dlgOpen.initialDir = folder;
+    fDoc.CalcArray()->setMetric_Units(fDoc.HeaderInfo()->Metric_Units);
     fDoc.OnOpenFile.raise(&fDoc);
+    // The next calculation builds the surface of this project afresh.
+    fDoc.CalcArray()->DeAllocate();
     fDoc.OnStatusMessageEvent.raise("", &fDoc);
     fDoc.ResetChanged();
     return true;

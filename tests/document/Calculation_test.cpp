@@ -11,13 +11,17 @@
 
 #include "document/CalcGridSizing.h"
 #include "document/EarthworkTotals.h"
+#include "document/ProjectFile.h"
 #include "geometry/QMVViewArray.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace gvtest;
 
@@ -334,6 +338,31 @@ TEST_F(Calculation, ANewProjectForgetsTheLastResults)
     EXPECT_FALSE(doc.CalcArray()->Allocated());
     EXPECT_FALSE(doc.tblSquare.active());
     EXPECT_EQ(doc.GridTotalSubFill(), 0.0);
+}
+
+TEST_F(Calculation, AnOpenedProjectIsCalculatedAfresh)
+{
+    doc.HeaderInfo()->Units = 2;
+    doc.HeaderInfo()->Factor = 10000;
+    doc.HeaderInfo()->Resolution = 100;
+    doc.HeaderInfo()->Metric_Units = 1;
+    Boundary(50);
+    Level(100, 101);
+    Calculate(5);
+    ASSERT_TRUE(doc.CalcArray()->Allocated());
+
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("calc-open-" + std::to_string(getpid()) + ".ewd")).string();
+    doc.SetFileName(path);
+    TProjectFile file(doc);
+    ASSERT_TRUE(file.SaveFile());
+    doc.ConvertMetric(0);
+    EXPECT_EQ(doc.CalcArray()->Metric_Units(), 0);
+    ASSERT_TRUE(file.OpenFile(false));
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.substr(0, path.size() - 4) + ".~ewd");
+    EXPECT_FALSE(doc.CalcArray()->Allocated());
+    EXPECT_EQ(doc.CalcArray()->Metric_Units(), 1);
 }
 
 } // namespace

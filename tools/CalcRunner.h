@@ -1,0 +1,253 @@
+#pragma once
+
+// A project calculated without a window, the way the program's commands do
+// it: opened as Open does, the grid laid out as Calculate does when the
+// project holds no square size, calculated, balanced as Balance does, saved
+// as Save does. Every step that cannot go on throws CalcError with the
+// reason the program would have shown.
+
+#include "HeadlessPorts.h"
+
+#include "document/CalcGridSizing.h"
+#include "document/EarthworkTotals.h"
+#include "document/ProjectFile.h"
+#include "document/dm_Dirt.h"
+#include "geometry/QMVViewArray.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace headless {
+
+class CalcError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The document, timing its surface set-up (the region and area sets and
+// the surface build, when one is needed).
+class TimedDocument : public TdmDirt {
+public:
+    using TdmDirt::TdmDirt;
+    double SurfaceMs = 0.0;
+
+    double SetupGridArray() override
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        struct Stop {
+            TimedDocument& d;
+            std::chrono::steady_clock::time_point t0;
+            ~Stop() { d.SurfaceMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); }
+        } stop{*this, t0};
+        return TdmDirt::SetupGridArray();
+    }
+};
+
+struct Timings {
+    double Read = 0.0;
+    double Surface = 0.0;
+    double Quantities = 0.0;
+    double Total = 0.0;
+};
+
+class Calculator {
+public:
+    UserInterface ui;
+    BusyDialog busy{ui};
+    MessageSink messages;
+    DocumentHost host;
+    TimedDocument doc{host, ui, busy, messages};
+    TCalcGridSizing sizing{doc};
+    TEarthworkTotals totals;
+    Timings timings;
+
+    Calculator()
+    {
+        host.GridSizeTicFrom = [this] { return sizing.GridSizeTic(); };
+        doc.Initialize();
+        doc.ResetChanged();
+    }
+    Calculator(const Calculator&) = delete;
+    Calculator& operator=(const Calculator&) = delete;
+
+    // Reads a project file as the program's Open does.
+    void Open(const std::string& path)
+    {
+        const auto t0 = Now();
+        doc.SetFileName(path);
+        TProjectFile file(doc);
+        if (!file.OpenFile(false))
+            throw CalcError(Problem("the file is not a project the program accepts"));
+        // What the main window takes from a project's header as it shows it.
+        THeaderInfo& h = *doc.HeaderInfo();
+        TSlopeMatch slope{h.Match_Rise, h.Match_Run, h.Match_Pitch};
+        slope.UpdateSlopePitch(doc);
+        timings.Read = Since(t0);
+    }
+
+    // The grid of squares: the project's own square size, or one picked as
+    // for a new project; the grid laid out over the boundary.
+    void LayOutGrid()
+    {
+        const THeaderInfo& h = *doc.HeaderInfo();
+        if (!sizing.FindProjectExtents())
+            throw CalcError("the project has no project boundary");
+        if (!(h.ProjectExtents.X > 0) || !(h.ProjectExtents.Y > 0))
+            throw CalcError("the project boundary has no width or no height");
+        if (h.Factor == 0 || RealLengthPerDrawingUnit(ProjectScaleOf(h)) == 0)
+            throw CalcError("the drawing has no scale");
+        sizing.setInhibitGridMessage(true);
+        if (doc.GridSize() > 0) {
+            sizing.SelectGridSizeButton(doc.GridSize());
+            sizing.ComputeGridSize();
+        } else if (!sizing.SetAutoGridSize(true)) {
+            throw CalcError(Problem("no grid size can be chosen for the project"));
+        }
+        if (sizing.GridSizeTic() <= 0)
+            throw CalcError("the grid size cannot be laid out on the drawing");
+    }
+
+    // Calculate: the sets, the elevations check, the calculation, the totals.
+    void Calculate()
+    {
+        const auto t0 = Now();
+        doc.SurfaceMs = 0.0;
+        doc.LoadRegions();
+        doc.LoadAreas();
+        doc.SetCalculating(true);
+        struct Done {
+            TdmDirt& d;
+            ~Done() { d.SetCalculating(false); }
+        } done{doc};
+        if (!doc.HaveElevations(false))
+            throw CalcError("No existing elevations. Can not calculate.");
+        if (!doc.HaveElevations(true))
+            throw CalcError("No proposed elevations. Can not calculate.");
+        doc.createGrid(doc.HeaderInfo()->CalcRes);
+        if (busy.cancelled())
+            throw CalcError(Problem("the calculation did not finish"));
+        totals.Calculate(doc);
+        const double ms = Since(t0);
+        timings.Surface = doc.SurfaceMs;
+        timings.Quantities = ms - doc.SurfaceMs;
+        timings.Total = timings.Read + ms;
+    }
+
+    // Balance as the command does it (when the command is offered: no
+    // borings and something to balance), ready to be calculated again.
+    void Balance()
+    {
+        if (doc.HaveBorings() || totals.Balance == 0)
+            return;
+        doc.BalanceProject(totals.Balance);
+        if (busy.cancelled())
+            throw CalcError(Problem("the balance did not finish"));
+        timings.Read = 0.0;
+    }
+
+    void Save(const std::string& path)
+    {
+        doc.SetFileName(path);
+        TProjectFile file(doc);
+        if (!file.SaveFile())
+            throw CalcError(Problem("the file could not be written"));
+    }
+
+    // One line of JSON with the results of the last calculation.
+    std::string Json()
+    {
+        TdmDirt& d = doc;
+        const THeaderInfo& h = *d.HeaderInfo();
+        std::string s = "{\"units\": " + std::to_string(h.Units);
+        s += ", \"grid\": {\"size\": " + std::to_string(d.GridSize()) + ", \"calc_res\": " + std::to_string(h.CalcRes) +
+             ", \"cols\": " + std::to_string(h.NumCols) + ", \"rows\": " + std::to_string(h.NumRows) +
+             ", \"origin\": [" + Num(h.CalculationOrigin.X) + ", " + Num(h.CalculationOrigin.Y) + "]}";
+        s += ", \"project_area\": " + Num(d.baProject.Area());
+        s += ", \"subsoil\": {\"cut\": " + Num(d.GridTotalSubCut()) + ", \"fill\": " + Num(d.GridTotalSubFill()) + "}";
+        s += ", \"topsoil\": {\"strip\": " + Num(d.GridTotalStrip()) + ", \"respread\": " +
+             Num(d.GridTotalRespread()) + "}";
+        double cut = 0, fill = 0, bedding = 0;
+        {
+            gv::Dataset& t = d.tblTrench;
+            const bool filtered = t.filtered();
+            t.setFiltered(false);
+            for (t.first(); !t.eof(); t.next()) {
+                cut += t.fieldByName("Cut").asFloat();
+                fill += t.fieldByName("Fill").asFloat();
+                bedding += t.fieldByName("Bedding").asFloat();
+            }
+            t.setFiltered(filtered);
+        }
+        s += ", \"trenches\": {\"cut\": " + Num(cut) + ", \"fill\": " + Num(fill) + ", \"bedding\": " + Num(bedding) +
+             "}";
+        s += ", \"strata\": [";
+        if (d.BoringsCalculated()) {
+            gv::Dataset& m = d.tblMaterial;
+            bool first = true;
+            for (m.first(); !m.eof(); m.next()) {
+                s += first ? "" : ", ";
+                first = false;
+                s += "{\"material\": " + Text(m.fieldByName("Description").asString()) +
+                     ", \"cut\": " + Num(m.fieldByName("Cut").asFloat()) + "}";
+            }
+        }
+        s += "]";
+        s += ", \"balance\": {\"direction\": \"" + std::string(totals.Balance > 0 ? "Raise" : "Lower") +
+             "\", \"depth\": " + Num(std::abs(totals.Balance)) + "}";
+        s += ", \"timings_ms\": {\"read\": " + Num(timings.Read) + ", \"surface\": " + Num(timings.Surface) +
+             ", \"quantities\": " + Num(timings.Quantities) + ", \"total\": " + Num(timings.Total) + "}}";
+        return s;
+    }
+
+    // A number as JSON with 17 significant digits (null when not finite).
+    static std::string Num(double v)
+    {
+        if (!std::isfinite(v))
+            return "null";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", v == 0 ? 0.0 : v);
+        return buf;
+    }
+
+    static std::string Text(const std::string& t)
+    {
+        std::string s = "\"";
+        for (const char ch : t) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                s += '\\';
+                s += ch;
+            } else if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                s += buf;
+            } else {
+                s += ch;
+            }
+        }
+        return s + "\"";
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point Now() { return Clock::now(); }
+    static double Since(Clock::time_point t0)
+    {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+
+    // Why an operation stopped: its exception, else the last error or
+    // warning the user would have seen, else what the caller says.
+    std::string Problem(const std::string& otherwise) const
+    {
+        if (!busy.error.empty())
+            return busy.error;
+        std::string last = ui.LastProblem();
+        return last.empty() ? otherwise : last;
+    }
+};
+
+} // namespace headless

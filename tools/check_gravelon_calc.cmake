@@ -1,0 +1,133 @@
+# Runs gravelon-calc on the projects of tests/data/calc and checks what it
+# prints against quantities worked out by hand:
+#   level_fill       200 x 200 ft, existing 100, proposed 102: 2 x 40,000 / 27 yd3
+#                    of fill; the balance lowers the grade by 2 ft, then nothing
+#                    is left to cut or fill.
+#   topsoil_trench   level at 100; 6" stripped off the west half, 3" respread on
+#                    the east half; a trench 100 ft x 24" x 4 ft: 800 ft3.
+#   auto_grid        as level_fill without a square size: 20 ft squares are
+#                    picked, their grid starts on the boundary, so 51 x 51 nodes
+#                    of 16 ft2 count.
+#   flat_boundary    a boundary without height: no grid, exit status 2.
+# Usage: cmake -DTOOL=... -DDATA=... -DWORK=... -P check_gravelon_calc.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(fail text)
+  message(SEND_ERROR "${text}")
+endfunction()
+
+# Runs the tool; sets out_lines (a list of output lines), rc and err.
+function(run_tool)
+  execute_process(COMMAND "${TOOL}" ${ARGN} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE r OUTPUT_VARIABLE o
+                  ERROR_VARIABLE e)
+  string(STRIP "${o}" o)
+  string(REPLACE ";" "\\;" o "${o}")
+  string(REPLACE "\n" ";" lines "${o}")
+  set(out_lines "${lines}" PARENT_SCOPE)
+  set(rc "${r}" PARENT_SCOPE)
+  set(err "${e}" PARENT_SCOPE)
+endfunction()
+
+# The value at a JSON path lies within [lo, hi].
+function(expect_between json lo hi)
+  string(JSON v ERROR_VARIABLE jerr GET "${json}" ${ARGN})
+  if(jerr)
+    fail("${ARGN}: ${jerr}")
+  elseif(v LESS lo OR v GREATER hi)
+    fail("${ARGN} is ${v}, expected between ${lo} and ${hi}")
+  endif()
+endfunction()
+
+function(expect_equal json want)
+  string(JSON v ERROR_VARIABLE jerr GET "${json}" ${ARGN})
+  if(jerr)
+    fail("${ARGN}: ${jerr}")
+  elseif(NOT v STREQUAL want)
+    fail("${ARGN} is '${v}', expected '${want}'")
+  endif()
+endfunction()
+
+# --- level_fill: fill, the balance, and the saved balanced project.
+run_tool(--balance --save "${WORK}/balanced.ewd" "${DATA}/level_fill.ewd")
+list(LENGTH out_lines n)
+if(NOT rc EQUAL 0 OR NOT n EQUAL 2)
+  fail("level_fill: exit ${rc}, ${n} lines, stderr: ${err}")
+else()
+  list(GET out_lines 0 first)
+  list(GET out_lines 1 second)
+  expect_equal("${first}" 3 units)
+  expect_equal("${first}" 20 grid size)
+  expect_equal("${first}" 0 grid calc_res)
+  expect_equal("${first}" 12 grid cols)
+  expect_between("${first}" -10.000001 -9.999999 grid origin 0)
+  expect_between("${first}" 39999.999 40000.001 project_area)
+  expect_between("${first}" 2962.962962 2962.962963 subsoil fill)
+  expect_between("${first}" 0 0 subsoil cut)
+  expect_equal("${first}" Lower balance direction)
+  expect_between("${first}" 1.999999999 2.000000001 balance depth)
+  expect_between("${first}" 0 1e9 timings_ms total)
+  expect_between("${second}" -1e-9 1e-9 subsoil fill)
+  expect_between("${second}" -1e-9 1e-9 subsoil cut)
+  expect_between("${second}" -1e-9 1e-9 balance depth)
+endif()
+if(NOT EXISTS "${WORK}/balanced.ewd")
+  fail("--save wrote no file")
+else()
+  file(STRINGS "${WORK}/balanced.ewd" balance_lines REGEX "^\\[Balance\\]=")
+  if(NOT balance_lines)
+    fail("the saved project holds no balance list")
+  endif()
+  run_tool("${WORK}/balanced.ewd")
+  list(GET out_lines 0 reread)
+  expect_between("${reread}" -1e-9 1e-9 subsoil fill)
+endif()
+
+# --- topsoil_trench
+run_tool("${DATA}/topsoil_trench.ewd")
+if(NOT rc EQUAL 0)
+  fail("topsoil_trench: exit ${rc}: ${err}")
+else()
+  list(GET out_lines 0 j)
+  expect_between("${j}" 370.370370 370.370371 topsoil strip)
+  expect_between("${j}" 185.185185 185.185186 topsoil respread)
+  expect_between("${j}" 370.370370 370.370371 subsoil fill)
+  expect_between("${j}" 185.185185 185.185186 subsoil cut)
+  expect_between("${j}" 29.6296296 29.6296297 trenches cut)
+  expect_between("${j}" 0 0 trenches bedding)
+  string(JSON strata LENGTH "${j}" strata)
+  if(NOT strata EQUAL 0)
+    fail("topsoil_trench lists ${strata} strata")
+  endif()
+endif()
+
+# --- auto_grid
+run_tool("${DATA}/auto_grid.ewd")
+if(NOT rc EQUAL 0)
+  fail("auto_grid: exit ${rc}: ${err}")
+else()
+  list(GET out_lines 0 j)
+  expect_equal("${j}" 20 grid size)
+  expect_between("${j}" 3082.666666 3082.666667 subsoil fill)
+endif()
+
+# --- files that cannot be calculated: one line on stderr, exit 2, nothing on stdout.
+foreach(bad "${DATA}/flat_boundary.ewd|no width or no height" "missing.ewd|cannot be read")
+  string(REPLACE "|" ";" parts "${bad}")
+  list(GET parts 0 path)
+  list(GET parts 1 reason)
+  run_tool("${path}")
+  string(STRIP "${err}" err)
+  string(FIND "${err}" "\n" newline)
+  string(FIND "${err}" "${reason}" found)
+  string(FIND "${err}" "${path}" named)
+  if(NOT rc EQUAL 2 OR out_lines OR NOT newline EQUAL -1 OR found EQUAL -1 OR named EQUAL -1)
+    fail("${path}: exit ${rc}, stdout '${out_lines}', stderr '${err}'")
+  endif()
+endforeach()
+
+run_tool(--frobnicate)
+if(NOT rc EQUAL 2)
+  fail("an unknown option: exit ${rc}")
+endif()
