@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,8 @@ class TimedDocument : public TdmDirt {
 public:
     using TdmDirt::TdmDirt;
     double SurfaceMs = 0.0;
+    // Called once the surface is ready (timing the steps after it).
+    std::function<void()> OnSurfaceReady;
 
     double SetupGridArray() override
     {
@@ -42,7 +45,10 @@ public:
             std::chrono::steady_clock::time_point t0;
             ~Stop() { d.SurfaceMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); }
         } stop{*this, t0};
-        return TdmDirt::SetupGridArray();
+        const double nodeArea = TdmDirt::SetupGridArray();
+        if (OnSurfaceReady)
+            OnSurfaceReady();
+        return nodeArea;
     }
 };
 

@@ -259,6 +259,14 @@ double TdmDirt_Base::SetupGridArray()
 
     LoadRegions();
     LoadAreas();
+    // The calculation asks about every node: each region set answers all
+    // of them in one pass now and looks them up after (a set without
+    // regions answers at once anyway).
+    std::int32_t gridCols = 0, gridRows = 0;
+    if (CalcGridSize(gridCols, gridRows))
+        for (TQMVBoundsArray* set : {&baProject, &baTopsoilStrip, &baTopsoilSpread})
+            if (set->Count() > 0)
+                set->CacheGridNodes(gridCols, gridRows);
 
     const double cols = std::trunc(h.CalculationSize.X / fTicPerSquare) + 1;
     const double rows = std::trunc(h.CalculationSize.Y / fTicPerSquare) + 1;

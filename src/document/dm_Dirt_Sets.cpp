@@ -105,11 +105,6 @@ void TdmDirt_Base::LoadRegions()
             sources = std::move(collect.sources);
         }
         GuardSetLoad([&] { set.LoadFromSources(Spanning(SetSettings(fTicPerSquare), sources), sources); });
-        // Once the calculation grid is sized its nodes are answered in one
-        // pass, so that the calculation looks each node up.
-        std::int32_t cols = 0, rows = 0;
-        if (CalcGridSize(cols, rows))
-            set.CacheGridNodes(cols, rows);
     }
 }
 

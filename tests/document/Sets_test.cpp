@@ -112,11 +112,11 @@ TEST_F(Sets, TheSetsSpanTheProjectAndUseTheCalculationsScale)
     EXPECT_EQ(doc.baProject.AreaPoly(0)->MaxY(), 20000.0);
     EXPECT_FALSE(doc.baProject.GridNodesCached());
 
-    // Once the grid is sized, its scale, offset and nodes.
+    // Once the grid is sized, its scale and offset; the per-node answers
+    // are left to the calculation, which asks about every node.
     doc.setTicPerSquare(50.0);
     doc.HeaderInfo()->CalculationOffset = {50, 50};
-    doc.HeaderInfo()->NumCols = 700;
-    doc.HeaderInfo()->NumRows = 401;
+    doc.HeaderInfo()->CalculationSize = {35000, 20050};
     doc.setCADOriginY(20000.0); // rows count down from the top
     host.CADScaling = true;
     doc.LoadRegions();
@@ -124,7 +124,11 @@ TEST_F(Sets, TheSetsSpanTheProjectAndUseTheCalculationsScale)
     EXPECT_EQ(doc.baProject.CalculationOffset(), (TQMVRealPoint{50, 50}));
     EXPECT_TRUE(doc.baProject.CADCoordinates());
     EXPECT_EQ(doc.baProject.CADOriginY(), 20000.0);
-    EXPECT_TRUE(doc.baProject.GridNodesCached());
+    EXPECT_FALSE(doc.baProject.GridNodesCached());
+    std::int32_t cols = 0, rows = 0;
+    ASSERT_TRUE(doc.CalcGridSize(cols, rows));
+    EXPECT_EQ(cols, 701);
+    EXPECT_EQ(rows, 402);
     EXPECT_TRUE(doc.baProject.InCalculation(300, 200));
     EXPECT_FALSE(doc.baProject.InCalculation(650, 200));
 
