@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -76,6 +77,7 @@ struct TProjectFileReader::Impl {
     bool headerSeen = false;
     bool checksumSeen = false;
     bool refused = false; // refused header or declined checksum: the user knows
+    std::unordered_set<std::int32_t> boringNumbers; // borings read so far
 
     // ---- document state ----
     std::int32_t& counter(TdmDirt_Base::TCounter which) { return doc.Counter(which); }
@@ -712,8 +714,20 @@ void TProjectFileReader::Impl::ReadSoilType(std::string s)
 void TProjectFileReader::Impl::ReadBoring(std::string s)
 {
     TQMVMemTablePoint& t = doc.tblBorings;
-    const std::int32_t stored = ReadStrictInt(SplitTab(s), "The boring number");
-    AppendKeepingNumber(t, *t.IndexField, counter(TdmDirt_Base::ctBoring), stored);
+    std::int32_t stored = ReadStrictInt(SplitTab(s), "The boring number");
+    std::int32_t& borings = counter(TdmDirt_Base::ctBoring);
+    // Two borings of one number would share their strata, and every save
+    // would double them: a repeated number takes the next free one.
+    if (boringNumbers.count(stored) != 0) {
+        stored = std::max(borings, stored);
+        while (boringNumbers.count(stored) != 0) {
+            if (stored == std::numeric_limits<std::int32_t>::max())
+                throw EProjectFileError("the boring numbers run past the largest number");
+            ++stored;
+        }
+    }
+    AppendKeepingNumber(t, *t.IndexField, borings, stored);
+    boringNumbers.insert(stored);
     Status("Reading Boring Log " + std::to_string(stored) + ".");
     t.ProposedField->setAsBoolean(false);
     SetField(t, "Boring_id", SplitTab(s));
@@ -813,6 +827,7 @@ bool TProjectFileReader::Read(std::string bytes)
     TdmDirt& doc = d->doc;
     d->lines.emplace(std::move(bytes));
     d->headerSeen = d->checksumSeen = d->refused = false;
+    d->boringNumbers.clear();
     doc.*(&DocAccess::fRecsRead) = 0;
     d->proposed() = false;
     d->version() = 0;

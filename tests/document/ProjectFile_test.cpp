@@ -510,6 +510,29 @@ TEST_F(ProjectFileTest, NumbersAreKeptAboveTheCounterAndBoringsKeepTheirs)
     EXPECT_EQ(doc.tblMaterial.IndexField->asInteger(), 4);
 }
 
+TEST_F(ProjectFileTest, ARepeatedBoringNumberIsRenumberedAndKeepsItsOwnStrata)
+{
+    const std::string bytes = FileOf(Header12() + std::vector<std::string>{
+        "[Existing]",
+        "[Boring Logs]=3\tB-3\t1\t2\t100\t0\t1\t0\t2\t\"\"", "2=0\t100\t95\t5", "4=0\t95\t90\t5",
+        "[Boring Logs]=3\tB-3a\t5\t6\t90\t0\t1\t0\t1\t\"\"", "2=0\t90\t80\t10"});
+    // Each boring with its own strata, and so it stays through a save.
+    const auto check = [this](const char* when) {
+        std::vector<std::pair<std::int32_t, std::size_t>> seen;
+        for (doc.tblBorings.first(); !doc.tblBorings.eof(); doc.tblBorings.next())
+            seen.emplace_back(doc.tblBorings.IndexField->asInteger(), doc.tblBoringLogs.recordCount());
+        ASSERT_EQ(seen.size(), 2u) << when;
+        EXPECT_EQ(seen[0], (std::pair<std::int32_t, std::size_t>{3, 2})) << when;
+        EXPECT_NE(seen[1].first, 3) << when;
+        EXPECT_EQ(seen[1].second, 1u) << when;
+        EXPECT_GT(doc.MaxBoring(), seen[1].first) << when;
+    };
+    ASSERT_TRUE(Open(bytes)) << LastBox();
+    check("read");
+    ASSERT_TRUE(Open(Written())) << LastBox();
+    check("saved and read again");
+}
+
 TEST_F(ProjectFileTest, StrataAreRebuiltAndTheSetsLoadedAfterReading)
 {
     BuildSampleProject();
