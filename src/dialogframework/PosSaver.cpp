@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
 
 // ---------------------------------------------------------------- TQMVSaver
@@ -254,10 +255,18 @@ void TFormPosSaver::restorePlacement()
         fWindowState = restoreInteger(QStringLiteral("WindowState"), 0);
         if (fWindowState >= 0 && fWindowState <= 2)
             fPlacement.showCmd = fWindowState + 1;
-        const int top = restoreInteger(QStringLiteral("Top"), DefaultTop);
-        const int left = restoreInteger(QStringLiteral("Left"), DefaultLeft);
-        r = QRect(left, top, restoreInteger(QStringLiteral("Width"), DefaultWidth),
-                  restoreInteger(QStringLiteral("Height"), DefaultHeight));
+        // Numbers from an edited or damaged file are held to what a window
+        // can be, so that the rectangle's far edge cannot overflow.
+        const auto position = [this](const QString& key, int def) {
+            return std::clamp(restoreInteger(key, def), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        };
+        const auto size = [this](const QString& key, int def) {
+            return std::min(restoreInteger(key, def), QWIDGETSIZE_MAX);
+        };
+        const int top = position(QStringLiteral("Top"), DefaultTop);
+        const int left = position(QStringLiteral("Left"), DefaultLeft);
+        r = QRect(left, top, size(QStringLiteral("Width"), DefaultWidth),
+                  size(QStringLiteral("Height"), DefaultHeight));
     }
     // A rectangle with no size (no defaults given, nothing stored) leaves the
     // window where the toolkit puts it.

@@ -154,6 +154,21 @@ private slots:
         QCOMPARE(d->geometry(), expected);
     }
 
+    void numbersAtTheEndOfTheIntegerRangeComeBackOnScreen()
+    {
+        {
+            auto file = gv::IniFile::open(ini.toStdString());
+            file->WriteInteger("Elevation Dialog", "Top", 2147483000);
+            file->WriteInteger("Elevation Dialog", "Left", 2147483647);
+            file->WriteInteger("Elevation Dialog", "Width", 300);
+            file->WriteInteger("Elevation Dialog", "Height", 2147483647);
+            file->WriteInteger("Elevation Dialog", "WindowState", 0);
+        }
+        auto d = openDialog(ini, QStringLiteral("Elevation Dialog"));
+        const QRect s = screenArea();
+        QCOMPARE(d->geometry(), QRect(s.left() + (s.width() - 300) / 2, s.top(), 300, s.height()));
+    }
+
     void noDefaultsLeavesTheToolkitPlacement()
     {
         TdlgBase d;
