@@ -447,3 +447,14 @@ TPolyRingScanner& TQMVAreaPoly::Scanner() const
         fScanner = std::make_unique<TPolyRingScanner>(Vertices());
     return *fScanner;
 }
+
+double CoordinateDistance(const TOnMakeRXYReal& toReal, const TQMVRealPoint& A, const TQMVRealPoint& B,
+                          void* Sender)
+{
+    if (!toReal)
+        return RealDistance(A, B);
+    RXYCoord a, b;
+    toReal(A, a, Sender);
+    toReal(B, b, Sender);
+    return std::hypot(b.X - a.X, b.Y - a.Y);
+}

@@ -29,6 +29,12 @@ constexpr std::int32_t MaxPolyPoints = 10000;
 using TOnMakeRXY = gv::Event<std::int32_t, std::int32_t, RXYCoord&, void*>;
 using TOnMakeRXYReal = gv::Event<const TQMVRealPoint&, RXYCoord&, void*>;
 
+// The distance between two drawing points as the coordinate answer measures
+// it (drawing units times the tablet factor); times AdjFactor it is the
+// length on the site. Plain drawing units without an answer.
+double CoordinateDistance(const TOnMakeRXYReal& toReal, const TQMVRealPoint& A, const TQMVRealPoint& B,
+                          void* Sender);
+
 class e_MakeRXYException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

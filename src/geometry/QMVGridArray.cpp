@@ -1514,7 +1514,8 @@ void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMark
     const double p0 = node.GridPoints[1].Elevation;
     const double d = NodeDistance(c, r, B.X, B.Y);
     const double E = NodeAt(B.X, B.Y).GridPoints[0].Elevation;
-    const double scale = AdjFactor() * GridFactor();
+    // Node steps to site units by the one length rule (the tablet factor included).
+    const double scale = AdjFactor() * GridFactor() * CoordinateDistance(OnMakeRXYReal, {0, 0}, {1, 0}, this);
     const double h = d * scale;
     if (h == 0)
         return;

@@ -274,9 +274,12 @@ void TQMVPolyOffset::BuildOffsetRing(bool rightSide, double d)
 
 void TQMVPolyOffset::CreatePolyOffset()
 {
-    if (AdjFactor() == 0)
+    // The overcut on the site back to polygon units by the project's one
+    // length rule: the coordinate answer's tablet factor times AdjFactor.
+    const double realPerUnit = CoordinateDistance(OnMakeRXYReal, {0, 0}, {1, 0}, this) * AdjFactor();
+    if (realPerUnit == 0)
         throw e_AreaCalcException("Scale adjustment is 0. Unable to calculate offset areas and perimeters.");
-    const double d = fOffset / AdjFactor() / TicsPerGrid();
+    const double d = fOffset / realPerUnit / TicsPerGrid();
     fOffsetArea = 0;
     fOffsetPerimeter = 0;
     BuildOffsetRing(true, d);
@@ -295,7 +298,7 @@ void TQMVPolyOffset::CreatePolyOffset()
 double TQMVPolyOffset::BackfillSlice(const TAreaRecord& rec, double bottom, double top,
                                      const TQMVRealPoint& A, const TQMVRealPoint& B, bool& warned)
 {
-    const double length = RealDistance(A, B) * AdjFactor();
+    const double length = CoordinateDistance(OnMakeRXYReal, A, B, this) * AdjFactor();
     if (rec.Type != at_Surface) {
         std::int32_t col = 1, row = 1;
         OnXYtoColRow((A.X + B.X) / 2, (A.Y + B.Y) / 2, col, row, this);

@@ -273,7 +273,7 @@ void TQMVCalcArray::TrenchElevations(std::int32_t trenchNo)
     }
     fTableTrenchXY->first();
     t.edit();
-    fFields->Length->setAsFloat(length * AdjFactor());
+    fFields->Length->setAsFloat(length * CoordinateDistance(OnMakeRXYReal, {0, 0}, {1, 0}, this) * AdjFactor());
     t.post();
 }
 
@@ -305,8 +305,10 @@ void TQMVCalcArray::TrenchCutFill(std::int32_t trenchNo)
     const double pipeArea = std::numbers::pi * D * D / 4.0;
 
     double cut = 0.0, fill = 0.0, bedding = 0.0;
+    // Site length per drawing unit: the tablet factor times AdjFactor.
+    const double realPerUnit = CoordinateDistance(OnMakeRXYReal, {0, 0}, {1, 0}, this) * AdjFactor();
     auto addPiece = [&](double ax, double ay, double bx, double by, double bottom) {
-        const double l = Distance(ax, ay, bx, by) * AdjFactor();
+        const double l = Distance(ax, ay, bx, by) * realPerUnit;
         const double d = SurfaceElevationAt(true, (ax + bx) / 2, (ay + by) / 2) - bottom;
         double section;
         switch (type) {

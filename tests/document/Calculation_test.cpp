@@ -365,4 +365,57 @@ TEST_F(Calculation, AnOpenedProjectIsCalculatedAfresh)
     EXPECT_EQ(doc.CalcArray()->Metric_Units(), 1);
 }
 
+// The same metric site traced on a tablet counting 1000 per inch and on one
+// counting 400 per centimetre, both at 1 : 200: every length, area and volume
+// the calculation gives must agree.
+TEST_F(Calculation, ASiteMeasuresAlikeOnAnInchAndACentimetreTablet)
+{
+    struct Result {
+        double fill, trenchLength, trenchCut, overcutArea, backfill;
+    };
+    auto run = [this](std::int32_t resolution, double tabletFactor) {
+        doc.Initialize();
+        THeaderInfo& h = *doc.HeaderInfo();
+        h.Units = 2;
+        h.Metric_Units = 1;
+        h.Factor = 200;
+        h.Resolution = resolution;
+        h.TabletFactor = tabletFactor;
+        h.CalcRes = 1;
+        const double perUnit = RealLengthPerDrawingUnit(ProjectScaleOf(h)); // metres per drawing unit
+        auto at = [perUnit](double x, double y) { return TQMVRealPoint{x / perUnit, y / perUnit}; };
+        AddRegion({rt_IncludeExclude, true, {at(0, 0), at(40, 0), at(40, 40), at(0, 40)}});
+        AddPoint({false, 100, at(20, 20)});
+        AddPoint({true, 100.5, at(20, 20)});
+        AddTrench({{{at(10, 5).X, at(10, 5).Y, 98}, {at(30, 5).X, at(30, 5).Y, 98}}, 1});
+        auto& t = doc.tblTrench;
+        t.edit();
+        t.fieldByName("Width").setAsFloat(0.6);
+        t.post();
+        const TQMVRealPoint c[] = {at(15, 15), at(25, 15), at(25, 25), at(15, 25)};
+        AddArea({true, {{c[0].X, c[0].Y, 100.5}, {c[1].X, c[1].Y, 100.5}, {c[2].X, c[2].Y, 100.5}, {c[3].X, c[3].Y, 100.5}},
+                 {{0.3, "Stone"}}, {}, 1.0, at_Basement});
+        doc.CalculateOffset();
+        Calculate(10);
+        Result r{doc.GridTotalSubFill(), TrenchField("Length"), TrenchField("Cut"), 0, 0};
+        doc.tblPoly.setFiltered(false);
+        doc.tblPoly.first();
+        r.overcutArea = doc.tblPoly.fieldByName("OffsetArea").asFloat();
+        for (doc.tblPolyLayer.first(); !doc.tblPolyLayer.eof(); doc.tblPolyLayer.next())
+            if (doc.tblPolyLayer.BackFillField->asBoolean())
+                r.backfill = doc.tblPolyLayer.VolumeField->asFloat();
+        return r;
+    };
+    const Result inch = run(1000, 2.54);
+    const Result centimetre = run(400, 1.0);
+    EXPECT_NEAR(inch.trenchLength, 20.0, 1e-9);
+    EXPECT_NEAR(centimetre.trenchLength, 20.0, 1e-9);
+    EXPECT_NEAR(inch.trenchCut, centimetre.trenchCut, 1e-9);
+    EXPECT_NEAR(inch.overcutArea, 12.0 * 12.0, 1e-9); // 10 m square, 1 m overcut all round
+    EXPECT_NEAR(centimetre.overcutArea, 12.0 * 12.0, 1e-9);
+    EXPECT_GT(inch.backfill, 0.0);
+    EXPECT_NEAR(inch.backfill, centimetre.backfill, 1e-9);
+    EXPECT_NEAR(inch.fill, centimetre.fill, 1e-9);
+}
+
 } // namespace
