@@ -103,7 +103,7 @@ public:
             throw CalcError("the project has no project boundary");
         if (!(h.ProjectExtents.X > 0) || !(h.ProjectExtents.Y > 0))
             throw CalcError("the project boundary has no width or no height");
-        if (h.Factor == 0 || RealLengthPerDrawingUnit(ProjectScaleOf(h)) == 0)
+        if (!(RealLengthPerDrawingUnit(ProjectScaleOf(h)) > 0))
             throw CalcError("the drawing has no scale");
         sizing.setInhibitGridMessage(true);
         if (doc.GridSize() > 0) {
@@ -121,8 +121,12 @@ public:
     {
         const auto t0 = Now();
         doc.SurfaceMs = 0.0;
-        doc.LoadRegions();
-        doc.LoadAreas();
+        try {
+            doc.LoadRegions();
+            doc.LoadAreas();
+        } catch (const gv::Abort&) {
+            throw CalcError(Problem("a region or an area cannot be built"));
+        }
         doc.SetCalculating(true);
         struct Done {
             TdmDirt& d;

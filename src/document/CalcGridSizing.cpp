@@ -108,7 +108,8 @@ void TCalcGridSizing::ComputeGridSize()
     THeaderInfo& h = Header();
     if (h.ProjectExtents.X * h.ProjectExtents.Y != 0 && fSelectedButton >= 0)
         fDoc.setGridSize(ChosenGridSize());
-    if (fDoc.GridSize() == 0 || h.Factor == 0)
+    // A scale that measures nothing, or backwards, lays out no squares.
+    if (fDoc.GridSize() == 0 || h.Factor == 0 || !(RealLengthPerDrawingUnit(ProjectScaleOf(h)) > 0))
         return;
     // A square on the site measured back onto the drawing by the project's
     // one length rule (the tablet factor included).

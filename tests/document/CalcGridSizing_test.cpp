@@ -146,10 +146,12 @@ TEST_F(CalcGridSizingTest, NothingIsLaidWithoutBoundaryScaleOrReadyDrawing)
 
     // A boundary but no scale factor: no size in drawing units.
     Boundary(0, 0, 100, 100);
-    H().Factor = 0;
-    sizing.ComputeGridSize();
-    EXPECT_EQ(sizing.GridSizeTic(), 0.0);
-    EXPECT_EQ(H().NumCols, 0);
+    for (const double factor : {0.0, -1200.0}) {
+        H().Factor = factor;
+        sizing.ComputeGridSize();
+        EXPECT_EQ(sizing.GridSizeTic(), 0.0);
+        EXPECT_EQ(H().NumCols, 0);
+    }
 
     // A drawing not ready for take-off, or a size already chosen: no automatic size.
     TCalcGridSizing fresh(doc);

@@ -149,6 +149,12 @@ TEST_F(Calculation, TwoIdenticalBoringsGiveTheCutOfEachStratum)
     };
     EXPECT_NEAR(cutOf(topsoil), CY(0.5 * 40000), 1e-9);
     EXPECT_NEAR(cutOf(clay), CY(1.5 * 40000), 1e-9);
+    // Every boring has both strata, each as thick as its log says.
+    doc.tblStrata.setMasterSource(nullptr);
+    EXPECT_EQ(doc.tblStrata.recordCount(), 4u);
+    for (doc.tblStrata.first(); !doc.tblStrata.eof(); doc.tblStrata.next())
+        EXPECT_DOUBLE_EQ(doc.tblStrata.fieldByName("Depth").asFloat(),
+                         doc.tblStrata.fieldByName("Material_id").asInteger() == topsoil ? 0.5 : 10.0);
 
     // The totals take the loose and usable cut from the strata (clay swells 1.31).
     double cut, fill, strip, respread, subCut, subFill, cutLoose, available, availableLoose;
@@ -261,6 +267,14 @@ TEST_F(Calculation, TheResultTablesShowStakesAndSquareTotals)
     EXPECT_DOUBLE_EQ(doc.tblSquare.fieldByName("Vol_Cut").asFloat(), strip);
     EXPECT_DOUBLE_EQ(doc.tblSquare.fieldByName("Vol_Fill").asFloat(), sub);
     EXPECT_EQ(doc.tblSquare.fieldByName("Width").asFloat(), 20.0);
+
+    // The grid page can hide the nodes outside the project: 10 x 10 of 12 x 12 stay.
+    const std::size_t all = doc.tblGrid.recordCount();
+    doc.setGridShowOB(false);
+    EXPECT_EQ(all, 144u);
+    EXPECT_EQ(doc.tblGrid.recordCount(), 100u);
+    doc.setGridShowOB(true);
+    EXPECT_EQ(doc.tblGrid.recordCount(), all);
 }
 
 TEST_F(Calculation, TheCutAndFillOfOneArea)
