@@ -5,6 +5,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace gv {
 
@@ -467,12 +468,21 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const Field* f = index.isValid() ? field(index.column()) : nullptr;
     if (!f || index.row() >= rowCount())
         return {};
+    // Views ask while they paint: a value that cannot be worked out (a
+    // failing calculation or lookup) shows as an empty cell.
+    const auto value = [&]() -> QVariant {
+        try {
+            return cellValue(*f, index.row(), role);
+        } catch (const std::exception&) {
+            return {};
+        }
+    };
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return cellValue(*f, index.row(), role);
+    case Qt::EditRole: return value();
     case Qt::CheckStateRole:
         if (f->dataType() == FieldType::Boolean)
-            return cellValue(*f, index.row(), role);
+            return value();
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter) |

@@ -98,6 +98,29 @@ private slots:
         QVERIFY(model().data(cell(1, "Proposed")).toString().isEmpty());
     }
 
+    void aValueThatCannotBeWorkedOutPaintsAsAnEmptyCell()
+    {
+        t_->points.onCalcFields = [](gv::Dataset& ds) {
+            const double e = ds.fieldByName("Elevation").asFloat();
+            if (e > 101)
+                throw gv::DatasetError("no value for this record");
+            ds.fieldByName("Twice").setAsFloat(e * 2);
+        };
+        QVariant shown;
+        try {
+            shown = model().data(cell(1, "Twice"));
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY(!shown.isValid());
+        QCOMPARE(model().data(cell(0, "Twice")).toString(), QStringLiteral("201"));
+        // A view paints every cell without the failure escaping.
+        QTableView view;
+        view.setModel(&model());
+        view.resize(600, 300);
+        QVERIFY(!view.grab().isNull());
+    }
+
     void editsStayInTheBufferUntilTheRowIsLeft()
     {
         QVERIFY(model().setData(cell(2, "Elevation"), QStringLiteral("7.25")));
