@@ -230,6 +230,20 @@ void TCalcGridSizing::CalcGridSize(bool drawingReady)
     SetupCalculationGrid();
 }
 
+bool TCalcGridSizing::GridSizeChanged(bool dataChanged)
+{
+    if (fSelectedButton >= 0)
+        ComputeGridSize();
+    fDoc.setChanged(dataChanged, dataChanged);
+    return fSelectedButton >= 0 && fDoc.GridSize() != 0;
+}
+
+bool TCalcGridSizing::ResolutionChanged(std::int32_t calcRes)
+{
+    Header().CalcRes = calcRes;
+    return GridSizeChanged(true);
+}
+
 bool TCalcGridSizing::CanAlignGrid()
 {
     double minX = 0, maxX = 0, minY = 0, maxY = 0;

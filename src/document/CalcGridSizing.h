@@ -93,6 +93,13 @@ public:
     bool SetAutoGridSize(bool drawingReady);
     // The document asks for the grid: extents, automatic size, grid.
     void CalcGridSize(bool drawingReady);
+    // Any change of the chosen size: the grid laid out again when a size is
+    // chosen, the project marked changed as asked. True when the project
+    // can then be calculated (a size is chosen and is not 0).
+    bool GridSizeChanged(bool dataChanged);
+    // The resolution choice (0 Low to 3 Very High) into the header, then as
+    // any change of the size.
+    bool ResolutionChanged(std::int32_t calcRes);
 
     // ---- alignment ----
     // False, after telling the user, when the project has no boundary.

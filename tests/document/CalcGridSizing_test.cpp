@@ -161,6 +161,23 @@ TEST_F(CalcGridSizingTest, NothingIsLaidWithoutBoundaryScaleOrReadyDrawing)
     EXPECT_FALSE(fresh.SetAutoGridSize(true));
 }
 
+TEST_F(CalcGridSizingTest, ChangingTheSizeOrResolutionLaysTheGridOutAgain)
+{
+    EnglishFootScale();
+    Boundary(0, 0, 200, 200);
+    doc.ResetChanged();
+    EXPECT_FALSE(sizing.GridSizeChanged(false)); // nothing chosen yet
+    sizing.SelectGridSizeButton(50);
+    EXPECT_TRUE(sizing.GridSizeChanged(false));
+    EXPECT_EQ(H().NumCols, 5);
+    EXPECT_FALSE(doc.Changed());
+    EXPECT_TRUE(sizing.ResolutionChanged(3));
+    EXPECT_EQ(H().CalcRes, 3);
+    EXPECT_DOUBLE_EQ(doc.TicPerSquare(), 1.0); // 50 nodes per square side
+    EXPECT_EQ(sizing.ViewPerGrid(), 50);
+    EXPECT_TRUE(doc.DataChanged());
+}
+
 TEST_F(CalcGridSizingTest, TheOtherSizeReadsWholeNumbersAndMillimetres)
 {
     EnglishFootScale();

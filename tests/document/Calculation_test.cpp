@@ -94,6 +94,16 @@ TEST_F(Calculation, TwoFeetOfFillOverTheWholeSiteAndTheBalanceThatTakesItAway)
     EXPECT_NEAR(doc.GridTotalSubCut(), 0.0, 1e-9);
 }
 
+TEST_F(Calculation, RowsCountingDownFromTheTopGiveTheSameFill)
+{
+    host.CADScaling = true;
+    Boundary();
+    Level(100, 102);
+    Calculate();
+    EXPECT_TRUE(doc.CalcArray()->CADCoordinates());
+    EXPECT_NEAR(doc.GridTotalSubFill(), 2 * 40000.0 / 27, 1e-9);
+}
+
 TEST_F(Calculation, ASlopingSiteUnderALevelGradeCutsAsMuchAsItFills)
 {
     Boundary();
