@@ -1,6 +1,7 @@
 #include "dialogframework/dlg_Busy.h"
 
 #include "dialogframework/dlg_Base.h"
+#include "platform/core/Abort.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
 
@@ -253,6 +254,10 @@ void TdlgBusy::startOperation()
     int result = mrOk;
     try {
         fOperation();
+    } catch (const gv::Abort&) {
+        // Stopped on purpose, the user told already if need be.
+        fCancelPressed = true;
+        result = mrAbort;
     } catch (const std::exception& e) {
         fCancelPressed = true;
         fFailure = QString::fromStdString(e.what());

@@ -1,5 +1,6 @@
 #include "dialogframework/dlg_Busy.h"
 
+#include "platform/core/Abort.h"
 #include "platform/core/Fakes.h"
 
 #include <QApplication>
@@ -102,6 +103,16 @@ private slots:
         QVERIFY(busy.execute([] {}));
         QVERIFY(!busy.cancelled());
         QCOMPARE(ui.exceptions.size(), size_t(1));
+    }
+
+    void aSilentAbortEndsTheRunAsCancelledWithoutABox()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        QVERIFY(busy.execute([] { gv::abortSilently(); }));
+        QVERIFY(busy.cancelled());
+        QVERIFY(!busy.form()->isVisible());
+        QVERIFY(ui.exceptions.empty());
     }
 
     void refusesToNest()
