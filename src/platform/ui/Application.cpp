@@ -2,6 +2,8 @@
 
 #include "UiServices.h"
 
+#include "platform/core/Abort.h"
+
 #include <exception>
 
 namespace gv {
@@ -12,6 +14,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const Abort&) {
+        // Stopped on purpose: nothing to tell.
     } catch (const std::exception& e) {
         userInterface().showException(e.what());
     } catch (...) {

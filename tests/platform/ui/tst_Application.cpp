@@ -1,3 +1,4 @@
+#include "platform/core/Abort.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UiServices.h"
@@ -13,6 +14,8 @@ protected:
     {
         if (e->type() == QEvent::User)
             throw std::runtime_error("broken handler");
+        if (e->type() == QEvent::User + 1)
+            gv::abortSilently();
         return QObject::event(e);
     }
 };
@@ -30,6 +33,17 @@ private slots:
         QVERIFY(!QCoreApplication::sendEvent(&t, &e));
         QCOMPARE(ui.exceptions.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(ui.exceptions.front()), QStringLiteral("broken handler"));
+        gv::setUserInterface(nullptr);
+    }
+
+    void aSilentAbortPassesQuietly()
+    {
+        gv::FakeUserInterface ui;
+        gv::setUserInterface(&ui);
+        Thrower t;
+        QEvent e(static_cast<QEvent::Type>(QEvent::User + 1));
+        QVERIFY(!QCoreApplication::sendEvent(&t, &e));
+        QVERIFY(ui.exceptions.empty());
         gv::setUserInterface(nullptr);
     }
 };
