@@ -4,6 +4,7 @@
 // user's answers, run the busy operation synchronously, and queue posted
 // messages until the test drains them.
 
+#include "platform/core/Abort.h"
 #include "platform/core/IBusyDialog.h"
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IHelp.h"
@@ -176,6 +177,8 @@ public:
         } reset{executing_};
         try {
             operation();
+        } catch (const Abort&) {
+            cancelled_ = true; // stopped on purpose: no message
         } catch (const std::exception& e) {
             fail(e.what());
         } catch (...) {

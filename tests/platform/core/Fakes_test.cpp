@@ -80,6 +80,16 @@ TEST(FakeBusyDialog, ExceptionsAreShownAndReadAsCancelled)
     EXPECT_FALSE(busy.executing());
 }
 
+TEST(FakeBusyDialog, ASilentAbortIsReadAsCancelledWithoutAMessage)
+{
+    FakeUserInterface ui;
+    FakeBusyDialog busy(&ui);
+    EXPECT_TRUE(busy.execute([] { abortSilently(); }));
+    EXPECT_TRUE(busy.cancelled());
+    EXPECT_TRUE(ui.exceptions.empty());
+    EXPECT_TRUE(busy.caughtErrors.empty());
+}
+
 TEST(FakeBusyDialog, RefusesToNestAndNeedsAnOperation)
 {
     FakeBusyDialog busy;
