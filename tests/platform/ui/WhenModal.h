@@ -18,6 +18,11 @@ void whenModal(std::function<void(T*)> act)
         auto* w = dynamic_cast<T*>(QApplication::activeModalWidget());
         if (!w || !w->isVisible())
             return;
+        // Shortcuts such as F1 reach only the active window.
+        if (!w->isActiveWindow()) {
+            w->activateWindow();
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         act(w);
