@@ -328,6 +328,9 @@ void TQMVCalcArray::TrenchCutFill(std::int32_t trenchNo)
     };
 
     const double g = GridFactor();
+    // Runs are walked a grid step at a time. A run far longer than the grid
+    // (a stray point) would take forever and reads only the grid's edge.
+    const double mostSteps = 4.0 * (static_cast<double>(NumCols()) + NumRows()) + 16.0;
     const std::vector<TrenchPoint> pts = ReadPoints(trenchNo);
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const TrenchPoint& P0 = pts[i - 1];
@@ -345,7 +348,12 @@ void TQMVCalcArray::TrenchCutFill(std::int32_t trenchNo)
         }
         // Whole steps that stay on the run, then the rest of it: the pieces
         // cover the run once.
-        const auto k = g > 0 ? static_cast<std::int64_t>(std::floor(L / g + 1e-9)) : 0;
+        const double steps = g > 0 ? std::floor(L / g + 1e-9) : 0.0;
+        if (!(steps <= mostSteps))
+            throw e_TrenchCalcException("Trench " + std::to_string(trenchNo) + " runs far beyond the calculation grid "
+                                        "between its points " + std::to_string(i) + " and " + std::to_string(i + 1) +
+                                        ".\nCheck the points of this trench.");
+        const auto k = static_cast<std::int64_t>(steps);
         double qx = P0.X, qy = P0.Y;
         for (std::int64_t w = 1; w <= k; ++w) {
             const double nx = P0.X + static_cast<double>(w) * sx, ny = P0.Y + static_cast<double>(w) * sy;

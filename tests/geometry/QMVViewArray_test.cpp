@@ -274,6 +274,24 @@ TEST_F(TrenchModel, TrenchesWithoutTwoKnownInvertsStopTheCalculation)
     }
 }
 
+TEST_F(TrenchModel, ARunFarBeyondTheGridStopsTheCalculationWithItsTrenchNamed)
+{
+    Surface(40, 20, 4.0, Flat(100.0));
+    AddTrench({1, 12, 0, 0, 0, 0, 0, 0, 0}, {{10, 40, 96}, {37, 40, 96}});
+    const std::int32_t stray = AddTrench({1, 12, 0, 0, 0, 0, 0, 0, 0}, {{10, 40, 96}, {20, 40, 96}, {4e9, 40, 96}});
+    trenches.setFiltered(true);
+    model.CalcTrenchElevations();
+    try {
+        model.CalcTrenchCutFill();
+        ADD_FAILURE() << "no error";
+    } catch (const e_TrenchCalcException& e) {
+        EXPECT_EQ(e.what(), "Trench " + std::to_string(stray) +
+                                " runs far beyond the calculation grid between its points 2 and 3.\n"
+                                "Check the points of this trench.");
+    }
+    EXPECT_TRUE(trenches.filtered());
+}
+
 TEST_F(TrenchModel, ABottomAboveTheSurfaceIsReportedOncePerSquare)
 {
     // One node per square: node (0, 11) is square A12, (0, 0) is A1.
