@@ -25,24 +25,37 @@ double NodeDistance(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int3
 struct GridLine {
     TXYPoint A;
     bool AlongCols = false;
-    std::int32_t Steps = 0;
+    std::int64_t Steps = 0; // nodes far off the grid on both sides need more than 32 bits
     std::int32_t Dir = 1;
     double OtherStep = 0;
 
     GridLine(const TXYPoint& a, const TXYPoint& b) : A(a)
     {
-        const std::int32_t dc = b.X - a.X;
-        const std::int32_t dr = b.Y - a.Y;
+        const std::int64_t dc = static_cast<std::int64_t>(b.X) - a.X;
+        const std::int64_t dr = static_cast<std::int64_t>(b.Y) - a.Y;
         AlongCols = std::abs(dr) < std::abs(dc);
         Steps = AlongCols ? std::abs(dc) : std::abs(dr);
         Dir = (AlongCols ? dc : dr) >= 0 ? 1 : -1;
-        OtherStep = Steps == 0 ? 0.0 : static_cast<double>(AlongCols ? dr : dc) / Steps;
+        OtherStep = Steps == 0 ? 0.0 : static_cast<double>(AlongCols ? dr : dc) / static_cast<double>(Steps);
     }
-    TXYPoint At(std::int32_t k) const
+    TXYPoint At(std::int64_t k) const
     {
+        const double other = static_cast<double>(k) * OtherStep;
         if (AlongCols)
-            return TXYPoint{A.X + k * Dir, RoundToInt32(A.Y + k * OtherStep)};
-        return TXYPoint{RoundToInt32(A.X + k * OtherStep), A.Y + k * Dir};
+            return TXYPoint{static_cast<std::int32_t>(A.X + k * Dir), RoundToInt32(A.Y + other)};
+        return TXYPoint{RoundToInt32(A.X + other), static_cast<std::int32_t>(A.Y + k * Dir)};
+    }
+    // The steps from `from` to `to` whose node lies in columns 0 .. cols - 1
+    // and rows 0 .. rows - 1 along the line's main axis; empty when none.
+    void StepsOnGrid(std::int32_t cols, std::int32_t rows, std::int64_t& from, std::int64_t& to) const
+    {
+        const std::int64_t start = AlongCols ? A.X : A.Y;
+        const std::int64_t last = (AlongCols ? cols : rows) - 1;
+        // start + k * Dir within 0 .. last
+        const std::int64_t lo = Dir > 0 ? -start : start - last;
+        const std::int64_t hi = Dir > 0 ? last - start : start;
+        from = std::max<std::int64_t>(from, lo);
+        to = std::min<std::int64_t>(to, hi);
     }
 };
 
@@ -1526,7 +1539,7 @@ void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMark
     bool clear = !(B.X == c && B.Y == r);
     if (clear && (std::abs(B.X - c) > 1 || std::abs(B.Y - r) > 1)) {
         const GridLine line(TXYPoint{c, r}, B);
-        for (std::int32_t k = 1; k < line.Steps; ++k) {
+        for (std::int64_t k = 1; k < line.Steps; ++k) {
             const TXYPoint p = line.At(k);
             const double e = NodeAt(p.X, p.Y).GridPoints[1].Elevation;
             if (e == p0 || NodeDistance(p.X, p.Y, c, r) * scale / std::fabs(e - p0) > BoundaryPitch()) {
@@ -1560,7 +1573,9 @@ void TQMVGridArray::ProcessBoundarySlopes()
                 if (a == b)
                     continue;
                 const GridLine line(a, b);
-                for (std::int32_t k = 0; k <= line.Steps; ++k) {
+                std::int64_t first = 0, last = line.Steps;
+                line.StepsOnGrid(NumCols(), NumRows(), first, last);
+                for (std::int64_t k = first; k <= last; ++k) {
                     const TXYPoint p = line.At(k);
                     if (!InGrid(p.X, p.Y))
                         continue;

@@ -346,6 +346,23 @@ TEST(SurfaceModel, BoundarySlopes)
     EXPECT_EQ(q->g.Proposed(0, 0), 120.0);
 }
 
+
+TEST(SurfaceModel, ABoundaryEdgeFromFarOffTheGridMarksTheNodesItCrosses)
+{
+    // An excluded boundary whose edges run from two billion nodes left of the
+    // grid to two billion right of it, along rows 20 and 22.
+    Project p(41, 41, 5.0);
+    p.contour(100, false, {{0, 0}, {200, 0}});
+    p.contour(120, true, {{0, 0}, {200, 0}});
+    p.data.Regions.push_back({1, rt_IncludeExclude, false, {{-1e10, 100}, {1e10, 100}, {1e10, 110}, {-1e10, 110}, {-1e10, 100}}});
+    p.g.setMatchAtBoundary(true);
+    p.g.setBoundaryPitch(3.0);
+    p.build();
+    for (std::int32_t c : {0, 20, 40})
+        for (std::int32_t r : {20, 22})
+            EXPECT_EQ(p.g.ViewPoint(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary, fb_ProjectBoundary) << c << "," << r;
+    EXPECT_EQ(p.g.ViewPoint(20, 21).GridPoints[1].FlagBits & fb_ProjectBoundary, 0);
+}
 TEST(SurfaceModel, OutsideTheCalculationProposedEqualsExisting)
 {
     Project p(30, 30);
