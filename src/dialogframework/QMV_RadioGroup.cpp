@@ -1,0 +1,105 @@
+#include "dialogframework/QMV_RadioGroup.h"
+
+TQMVRadioGroup::TQMVRadioGroup(QWidget* parent) : TQMVRGPanel(parent) {}
+
+TQMVRadioGroup::~TQMVRadioGroup()
+{
+    FreeButtons();
+}
+
+void TQMVRadioGroup::FreeButtons()
+{
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children)
+        delete w;
+}
+
+void TQMVRadioGroup::SetItems(const QStringList& lines)
+{
+    fItems = lines;
+    ItemsChanged();
+}
+
+void TQMVRadioGroup::ItemsChanged()
+{
+    if (fItems.size() == Buttons().size() && !fItems.isEmpty())
+        Relabel();
+    else
+        RebuildButtons();
+}
+
+void TQMVRadioGroup::SetFlat(bool value)
+{
+    if (value == fFlat)
+        return;
+    fFlat = value;
+    Relabel();
+}
+
+void TQMVRadioGroup::SetAllowAllUp(bool value)
+{
+    if (value == fAllowAllUp)
+        return;
+    fAllowAllUp = value;
+    Relabel();
+}
+
+void TQMVRadioGroup::Loaded()
+{
+    RebuildButtons();
+}
+
+void TQMVRadioGroup::RebuildButtons()
+{
+    FreeButtons();
+    if (fItems.isEmpty())
+        return;
+    for (int i = 0; i < fItems.size(); ++i) {
+        auto* b = new TQMVSpeedButton(this);
+        b->setText(fItems[i]);
+        b->Tag = i;
+        b->SetFlat(fFlat);
+        b->setFont(font());
+        b->SetDown(i == fItemIndex);
+        connect(b, &QToolButton::clicked, this, [this, b] { ButtonClick(b); });
+        b->show();
+    }
+    LayoutButtons();
+}
+
+void TQMVRadioGroup::Relabel()
+{
+    const QList<TQMVSpeedButton*> buttons = Buttons();
+    for (int i = 0; i < buttons.size() && i < fItems.size(); ++i) {
+        buttons[i]->setText(fItems[i]);
+        buttons[i]->SetFlat(fFlat);
+    }
+}
+
+void TQMVRadioGroup::ButtonClick(TQMVSpeedButton* button)
+{
+    // A checkable button toggles on every click; the group decides which
+    // button is down, so a click on the down button without all-up mode
+    // leaves it down.
+    const bool nowDown = button->Down();
+    SetItemIndex(nowDown || !fAllowAllUp ? button->Tag : -1);
+    for (TQMVSpeedButton* b : Buttons())
+        b->SetDown(b->Tag == fItemIndex);
+    OnClick(this);
+}
+
+bool TQMVRadioGroup::getButtonEnabled(int Index) const
+{
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (Index < 0 || Index >= children.size())
+        return true;
+    return children[Index]->isEnabled();
+}
+
+void TQMVRadioGroup::setButtonEnabled(int Index, bool Value)
+{
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (Index < 0 || Index >= children.size())
+        return;
+    children[Index]->setEnabled(Value);
+}
