@@ -227,9 +227,13 @@ std::string formatFloatMask(double value, std::string_view mask)
     if (m.intPlaces == 0 && m.decPlaces == 0)
         return m.prefix; // a section of text only
 
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, m.decPlaces);
-    std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+    // Room for the 309 digits of the largest double, the point and every decimal.
+    std::string buf(static_cast<std::size_t>(m.decPlaces) + 320, '\0');
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::fixed,
+                           m.decPlaces);
+    if (r.ec != std::errc())
+        return formatFloatGeneral(value);
+    std::string_view text(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
     const auto point = text.find('.');
     std::string intPart(text.substr(0, point));
     std::string frac = point == std::string_view::npos ? std::string() : std::string(text.substr(point + 1));

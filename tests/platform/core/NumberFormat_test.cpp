@@ -65,6 +65,15 @@ TEST(NumberFormat, MasksOfTheDisplayFormats)
         EXPECT_EQ(gv::formatFloatMask(c.value, c.mask), c.text) << c.mask << " " << c.value;
 }
 
+TEST(NumberFormat, MasksWithManyDecimalsOrHugeValuesShowEveryDigit)
+{
+    const std::string decimals(120, '0');
+    EXPECT_EQ(gv::formatFloatMask(1.5, "0." + decimals), "1.5" + std::string(119, '0'));
+    const std::string huge = gv::formatFloatMask(1e308, "#,##0." + decimals);
+    EXPECT_EQ(huge.substr(0, 8), "100,000,");
+    EXPECT_EQ(huge.size(), 309u + 102u + 1u + 120u);
+}
+
 TEST(NumberFormat, StrictParsers)
 {
     double d = 0;
