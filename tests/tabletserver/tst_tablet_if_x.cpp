@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <dlfcn.h>
 #include <memory>
 #include <stdexcept>
@@ -531,6 +534,32 @@ private slots:
                 QCOMPARE(std::string(e.what()), name + " - Library (WINTAB32.DLL) not loaded");
             }
         }
+    }
+
+    void missingEntryReachesTheExceptionHandler()
+    {
+        const QByteArray partial =
+            QFileInfo(QString::fromLocal8Bit(simulatedDriverPath())).dir().filePath("libwintab32_sim_partial.so").toLocal8Bit();
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", partial);
+        TQMVTabletInterface_X tablet;
+        QVERIFY(initializeAndOpen(tablet));
+        void* lib = dlopen(partial.constData(), RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(lib);
+        auto send = reinterpret_cast<decltype(&wtsim_send_packet)>(dlsym(lib, "wtsim_send_packet"));
+        QVERIFY(send);
+        std::string caught;
+        tablet.OnApplicationException = [&](const std::exception& e) { caught = e.what(); };
+        Recorder rec;
+        rec.attach(tablet);
+        send(tablet.Context(), 0, 1, 1, 1);
+        drainEvents();
+        QVERIFY(rec.packets.empty());
+        QVERIFY2(QRegularExpression("^Error -?\\d+ finding entry WTQueuePacketsEx in library WINTAB32.DLL$")
+                     .match(QString::fromStdString(caught))
+                     .hasMatch(),
+                 caught.c_str());
+        QCOMPARE(tablet.CloseTabletContext(), 0);
+        dlclose(lib);
     }
 
     void cursorHelpers()

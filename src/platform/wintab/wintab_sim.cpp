@@ -272,6 +272,7 @@ WTBOOL WTGetA(HCTX context, LOGCONTEXTA* record)
     return 1;
 }
 
+#ifndef WTSIM_WITHOUT_QUEUE_RANGE
 WTBOOL WTQueuePacketsEx(HCTX context, WTUINT* oldest, WTUINT* newest)
 {
     Driver& d = driver();
@@ -285,6 +286,7 @@ WTBOOL WTQueuePacketsEx(HCTX context, WTUINT* oldest, WTUINT* newest)
         *newest = c->queue.back().serial;
     return 1;
 }
+#endif
 
 static_assert(std::is_same_v<decltype(&WTInfoA), WTINFOA_FN>);
 static_assert(std::is_same_v<decltype(&WTOpenA), WTOPENA_FN>);
@@ -292,7 +294,9 @@ static_assert(std::is_same_v<decltype(&WTClose), WTCLOSE_FN>);
 static_assert(std::is_same_v<decltype(&WTPacket), WTPACKET_FN>);
 static_assert(std::is_same_v<decltype(&WTQueueSizeGet), WTQUEUESIZEGET_FN>);
 static_assert(std::is_same_v<decltype(&WTGetA), WTGETA_FN>);
+#ifndef WTSIM_WITHOUT_QUEUE_RANGE
 static_assert(std::is_same_v<decltype(&WTQueuePacketsEx), WTQUEUEPACKETSEX_FN>);
+#endif
 
 // ---- control side ----
 
