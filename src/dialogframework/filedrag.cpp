@@ -4,7 +4,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -28,13 +27,9 @@ TFileDrag::TFileDrag(QObject* owner) : QObject(owner)
     SetEnableDrop(false);
 }
 
-TFileDrag::~TFileDrag()
-{
-    if (FWindow) {
-        FWindow->removeEventFilter(this);
-        FWindow->setAcceptDrops(false);
-    }
-}
+// The window is left alone: it may be the one destroying this component,
+// and without the filter it refuses every drop by itself.
+TFileDrag::~TFileDrag() = default;
 
 void TFileDrag::SetEnableDrop(bool value)
 {

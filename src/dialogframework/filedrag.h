@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QStringList>
 
-class QDragEnterEvent;
-class QDropEvent;
 class QMimeData;
 class QWidget;
 

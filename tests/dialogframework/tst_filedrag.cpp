@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(drops, 1);
     }
 
+    void lifetimes()
+    {
+        // Gone with its window.
+        auto* owner = new QWidget;
+        new TFileDrag(owner);
+        delete owner;
+        // Gone before its window: the window takes nothing more.
+        QWidget w;
+        auto* drag = new TFileDrag(&w);
+        drag->SetEnableDrop(true);
+        delete drag;
+        QVERIFY(!dropOn(w, {"/a/one.ewd"}));
+    }
+
     void ownerThatIsNoWindow()
     {
         QObject owner;
