@@ -388,7 +388,9 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
         return -1;
     const double nxd = std::trunc(fCalculationExtent.X / fGridSize) + 1;
     const double nyd = std::trunc(fCalculationExtent.Y / fGridSize) + 1;
-    if (!(nxd <= 10000 && nyd <= 10000))
+    // An extent from a damaged header can be hugely negative too: no count
+    // beyond the range fits an int, and no such grid can be drawn.
+    if (!(nxd <= 10000 && nyd <= 10000 && nxd >= -10000 && nyd >= -10000))
         return 1;
     const int nx = static_cast<int>(nxd);
     const int ny = static_cast<int>(nyd);

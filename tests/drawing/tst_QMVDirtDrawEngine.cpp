@@ -367,6 +367,11 @@ void TestQMVDirtDrawEngine::gridFrameLinesAndLimits()
     big.engine.SetGridSize(0.01);
     big.engine.SetCalculationExtent({200, 200});
     QCOMPARE(big.engine.DrawGrid(1), 1);
+    big.engine.SetGridSize(10);
+    big.engine.SetCalculationExtent({-1e300, 200});
+    QCOMPARE(big.engine.DrawGrid(1), 1);
+    big.engine.SetCalculationExtent({200, -1e300});
+    QCOMPARE(big.engine.DrawGrid(1), 1);
     big.engine.SetGridSize(0);
     QCOMPARE(big.engine.DrawGrid(1), -1);
     big.engine.SetGridSize(-5);
