@@ -202,6 +202,16 @@ private slots:
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         QVERIFY(g.grab().save("/tmp/gravelon_radiogroup.png"));
+
+        TQMVRadioGroup v;
+        v.SetVertical(true);
+        v.SetFlat(true);
+        v.resize(90, 84);
+        v.SetItems({"Rows", "Columns", "Both"});
+        v.SetItemIndex(0);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QVERIFY(v.grab().save("/tmp/gravelon_radiogroup_down.png"));
     }
 };
 
