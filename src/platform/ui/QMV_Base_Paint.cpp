@@ -7,6 +7,9 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace gv {
@@ -231,8 +234,9 @@ QBrush hatchBrush(int hatchStyle, const QColor& foreground)
 void drawLineTo(QPainter& g, const QPoint& from, const QPoint& to)
 {
     const QPen pen = g.pen();
-    const int dx = to.x() - from.x();
-    const int dy = to.y() - from.y();
+    // Pixels far off the canvas may lie at both ends of the int range.
+    const std::int64_t dx = std::int64_t{to.x()} - from.x();
+    const std::int64_t dy = std::int64_t{to.y()} - from.y();
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const bool reversed = xMajor ? dx < 0 : dy < 0;
     // Wide and dashed pens cover the segment itself; Qt leaves out the right
@@ -244,15 +248,21 @@ void drawLineTo(QPainter& g, const QPoint& from, const QPoint& to)
     const QPoint u((dx < 0) - (dx > 0), (dy < 0) - (dy > 0)); // one step back toward from
     if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
         // the same pixels run the other way, one step on
-        g.drawLine(to + u, from + u);
+        const auto on = [&u](const QPoint& p) {
+            const auto clip = [](std::int64_t v) {
+                return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+            };
+            return QPoint(clip(std::int64_t{p.x()} + u.x()), clip(std::int64_t{p.y()} + u.y()));
+        };
+        g.drawLine(on(to), on(from));
         return;
     }
-    const int adx = std::abs(dx);
-    const int ady = -std::abs(dy);
-    if (adx - ady > 4096) {
+    if (std::abs(dx) + std::abs(dy) > 4096) {
         g.drawLine(from, to);
         return;
     }
+    const int adx = static_cast<int>(std::abs(dx));
+    const int ady = -static_cast<int>(std::abs(dy));
     const int sx = -u.x();
     const int sy = -u.y();
     QVarLengthArray<QPoint, 64> pts;

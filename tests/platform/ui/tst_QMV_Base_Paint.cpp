@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -81,6 +82,7 @@ private slots:
     void symbolsStrokeTheirEndPoints();
     void triangleAndCircleStayInTheirBox();
     void lineToLeavesOutItsEndWhicheverWayItRuns();
+    void lineToFromTheEndsOfTheIntRange();
     void dashPatternsScaleWithTheWidth();
     void penIsFlatMiteredAndCosmeticAtWidthZero();
     void hatchPatternsTileFromTheOrigin();
@@ -179,6 +181,24 @@ void TestQMVBasePaint::lineToLeavesOutItsEndWhicheverWayItRuns()
         QVERIFY(s.count({from.x(), from.y()}));
         QVERIFY(!s.count({to.x(), to.y()}));
         QCOMPARE(int(s.size()), std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())));
+    }
+}
+
+void TestQMVBasePaint::lineToFromTheEndsOfTheIntRange()
+{
+    // Pixels of points far off the canvas, as far as an int goes, each way.
+    const int far = std::numeric_limits<int>::max(), near = std::numeric_limits<int>::min();
+    for (auto [from, to] : {std::pair{QPoint(far, 5), QPoint(-10, 5)}, {QPoint(5, far), QPoint(5, -10)},
+                            {QPoint(near, 5), QPoint(far, 5)}, {QPoint(far, 5), QPoint(near, 5)}}) {
+        QImage img = whiteImage(20, 20);
+        {
+            QPainter p(&img);
+            p.setPen(MakeGPPen(0, 1, 0));
+            gv::drawLineTo(p, from, to);
+        }
+        const PixelSet s = inked(img);
+        QCOMPARE(int(s.size()), 20);
+        QVERIFY(s.count(from.y() == 5 ? std::pair{7, 5} : std::pair{5, 7}));
     }
 }
 
