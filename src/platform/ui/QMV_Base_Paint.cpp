@@ -334,11 +334,21 @@ void stroke(QPainter& g, int x0, int y0, int x1, int y1)
     gv::drawLineTo(g, QPoint(x0, y0), QPoint(x1, y1));
 }
 
+// Whether a symbol about the centre can be reckoned in ints; one that
+// cannot lies far off any canvas and is left out.
+bool fits(const QPoint& c, int a, int b)
+{
+    const std::int64_t room = std::int64_t{INT_MAX} - 2 * (std::abs(std::int64_t{a}) + std::abs(std::int64_t{b})) - 2;
+    return std::abs(std::int64_t{c.x()}) <= room && std::abs(std::int64_t{c.y()}) <= room;
+}
+
 } // namespace
 
 void GPDrawCross(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 {
     prepare(g, pen);
+    if (!fits(c, a, b))
+        return;
     const int x = c.x();
     const int y = c.y();
     stroke(g, x - a, y, x + a + 1, y);
@@ -348,6 +358,8 @@ void GPDrawCross(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 void GPDrawX(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 {
     prepare(g, pen);
+    if (!fits(c, a, b))
+        return;
     const int x = c.x();
     const int y = c.y();
     stroke(g, x - a, y - b, x + a + 1, y + b + 1);
@@ -357,6 +369,8 @@ void GPDrawX(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 void GPDrawBox(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 {
     prepare(g, pen);
+    if (!fits(c, a, b))
+        return;
     g.setBrush(Qt::NoBrush);
     g.drawRect(c.x() - a, c.y() - b, 2 * a, 2 * b);
 }
@@ -364,6 +378,8 @@ void GPDrawBox(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 void GPDrawCircle(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 {
     prepare(g, pen);
+    if (!fits(c, a, b))
+        return;
     g.setBrush(Qt::NoBrush);
     g.drawEllipse(c.x() - a, c.y() - b, 2 * a, 2 * b);
 }
@@ -371,6 +387,8 @@ void GPDrawCircle(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 void GPDrawTriangle(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 {
     prepare(g, pen);
+    if (!fits(c, a, b))
+        return;
     const int x = c.x();
     const int y = c.y();
     stroke(g, x, y - b, x + a, y + b);
@@ -381,6 +399,8 @@ void GPDrawTriangle(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 void GPDrawDiamond(const QPoint& c, int a, int b, QPainter& g, const QPen& pen)
 {
     prepare(g, pen);
+    if (!fits(c, a, b))
+        return;
     const int x = c.x();
     const int y = c.y();
     stroke(g, x, y + b, x + a, y);

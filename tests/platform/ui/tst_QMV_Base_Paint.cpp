@@ -83,6 +83,7 @@ private slots:
     void triangleAndCircleStayInTheirBox();
     void lineToLeavesOutItsEndWhicheverWayItRuns();
     void lineToFromTheEndsOfTheIntRange();
+    void symbolsAtTheEndsOfTheIntRangeAreLeftOut();
     void dashPatternsScaleWithTheWidth();
     void penIsFlatMiteredAndCosmeticAtWidthZero();
     void hatchPatternsTileFromTheOrigin();
@@ -200,6 +201,21 @@ void TestQMVBasePaint::lineToFromTheEndsOfTheIntRange()
         QCOMPARE(int(s.size()), 20);
         QVERIFY(s.count(from.y() == 5 ? std::pair{7, 5} : std::pair{5, 7}));
     }
+}
+
+void TestQMVBasePaint::symbolsAtTheEndsOfTheIntRangeAreLeftOut()
+{
+    const int far = std::numeric_limits<int>::max(), near = std::numeric_limits<int>::min();
+    for (Symbol f : {Symbol(GPDrawCross), Symbol(GPDrawX), Symbol(GPDrawBox), Symbol(GPDrawCircle),
+                     Symbol(GPDrawTriangle), Symbol(GPDrawDiamond)})
+        for (const QPoint c : {QPoint(far, 5), QPoint(5, near), QPoint(near, far)}) {
+            QImage img = whiteImage(20, 20);
+            {
+                QPainter p(&img);
+                f(c, 3, 3, p, MakeGPPen(0, 1, 0));
+            }
+            QVERIFY(inked(img).empty());
+        }
 }
 
 void TestQMVBasePaint::dashPatternsScaleWithTheWidth()
