@@ -81,7 +81,10 @@ public:
     bool NoTabletConnected() const { return fNoTabletConnected; }
     bool TabletOpen() const { return fTabletOpen; }
     HCTX Context() const { return fContext; }
+    // Replaces the handle without telling the driver.
+    void SetContext(HCTX context) { fContext = context; }
     int PacketBusyErrors() const { return fPacketBusyErrors; }
+    void SetPacketBusyErrors(int n) { fPacketBusyErrors = n; }
     int MissedPackets() const { return fMissedPackets; }
     int GetPacketErrors() const { return fGetPacketErrors; }
     double XRes() const { return fXRes; }

@@ -1,0 +1,97 @@
+#include "platform/automation/ObjectCreation.h"
+
+#include "platform/automation/ClassRegistry.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace gv {
+
+namespace {
+
+void setError(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+}
+
+} // namespace
+
+HResult CreateObjectFromProgID(const std::string& progId, const Guid& iid, void** object, ServerModule* module,
+                               std::string* error, const char* freeStringSymbol)
+{
+    if (!object)
+        return status::Pointer;
+    *object = nullptr;
+    const std::string path = ClassRegistryPath();
+    if (path.empty()) {
+        setError(error, "The class \"" + progId + "\" is not registered: no class registry can be found.");
+        return status::ClassNotRegistered;
+    }
+    ClassRegistry registry;
+    if (!registry.load(path, error))
+        return status::RegistryDamaged;
+    const auto entry = registry.lookup(progId, error);
+    if (!entry)
+        return status::ClassNotRegistered;
+
+    void* handle = dlopen(entry->library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        setError(error, "The server library " + entry->library + " cannot be loaded: " + (why ? why : "unknown error") + ".");
+        return status::ModuleNotFound;
+    }
+    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
+    if (!getClassObject) {
+        setError(error, "The library " + entry->library + " is not a server library.");
+        return status::ClassNotAvailable;
+    }
+    IClassFactory* factory = nullptr;
+    HResult hr = getClassObject(&entry->clsid, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (Failed(hr) || !factory) {
+        setError(error, "The library " + entry->library + " does not serve the class \"" + progId + "\".");
+        return Failed(hr) ? hr : status::ClassNotAvailable;
+    }
+    hr = factory->CreateInstance(nullptr, iid, object);
+    factory->Release();
+    if (Failed(hr)) {
+        *object = nullptr;
+        setError(error, "The server of \"" + progId + "\" could not create its object: " + StatusText(hr));
+        return hr;
+    }
+    if (module) {
+        module->handle = handle;
+        module->freeString = freeStringSymbol
+            ? reinterpret_cast<AutoStringFree>(dlsym(handle, freeStringSymbol))
+            : nullptr;
+    }
+    return hr;
+}
+
+std::string StatusText(HResult hr)
+{
+    switch (hr) {
+    case status::Ok: return "Success.";
+    case status::False: return "Success (nothing to do).";
+    case status::NotImplemented: return "Not implemented.";
+    case status::NoInterface: return "The object does not support the interface asked for.";
+    case status::Pointer: return "A required pointer was missing.";
+    case status::Fail: return "The operation failed.";
+    case status::OutOfMemory: return "Out of memory.";
+    case status::InvalidArgument: return "An argument is invalid.";
+    case status::ModuleNotFound: return "The server library cannot be loaded.";
+    case status::NoAggregation: return "The class cannot be aggregated.";
+    case status::ClassNotAvailable: return "The server library does not serve the class.";
+    case status::ClassNotRegistered: return "The class is not registered.";
+    case status::RegistryDamaged: return "The class registry is damaged.";
+    case status::NoConnection: return "No such connection.";
+    case status::AdviseLimit: return "The connection point already has a sink.";
+    case status::ObjectNotRunning: return "No object of the class is running.";
+    default: break;
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Status 0x%08X.", static_cast<unsigned>(hr));
+    return buffer;
+}
+
+} // namespace gv

@@ -1,0 +1,434 @@
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/HollenbrakWintab.h"
+#include "platform/automation/ObjectCreation.h"
+#include "platform/automation/RunningObjectTable.h"
+#include "platform/wintab/wintab_sim.h"
+#include "tabletserver/hollenbrak_wintabimpl.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dlfcn.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" gv::HResult DllRegisterServer();
+extern "C" gv::HResult DllUnregisterServer();
+
+namespace {
+
+QByteArray simulatedDriverPath()
+{
+    Dl_info info{};
+    dladdr(reinterpret_cast<void*>(&wtsim_reset), &info);
+    return QByteArray(info.dli_fname);
+}
+
+std::string readFile(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const QString& path, const std::string& text)
+{
+    std::ofstream(path.toStdString(), std::ios::binary | std::ios::trunc) << text;
+}
+
+void drainEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Packet {
+    std::uint32_t buttons;
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// A client's sink: records the events and reads the packet during the
+// packet event, as the program does.
+class Sink final : public IHollenbrak_WintabEvents {
+public:
+    gv::HResult QueryInterface(const gv::Guid& iid, void** object) noexcept override
+    {
+        if (iid == gv::IID_IUnknown || iid == DIID_IHollenbrak_WintabEvents) {
+            *object = static_cast<IHollenbrak_WintabEvents*>(this);
+            AddRef();
+            return gv::status::Ok;
+        }
+        *object = nullptr;
+        return gv::status::NoInterface;
+    }
+    std::uint32_t AddRef() noexcept override { return ++refs; }
+    std::uint32_t Release() noexcept override { return --refs; }
+    gv::HResult Invoke(std::int32_t dispid) noexcept override
+    {
+        events.push_back(dispid);
+        if (dispid == DISPID_PacketReceivedEvent && server) {
+            Packet p{};
+            server->get_PacketButtons(&p.buttons);
+            server->get_PacketX(&p.x);
+            server->get_PacketY(&p.y);
+            packets.push_back(p);
+            if (releaseServerOnPacket) {
+                IHollenbrak_Wintab* s = server;
+                server = nullptr;
+                s->Release();
+            }
+        }
+        return gv::status::Ok;
+    }
+
+    std::uint32_t refs = 1;
+    IHollenbrak_Wintab* server = nullptr;
+    bool releaseServerOnPacket = false;
+    std::vector<std::int32_t> events;
+    std::vector<Packet> packets;
+};
+
+// Stands in for a running server.
+class FakeServer final : public gv::IUnknown {
+public:
+    gv::HResult QueryInterface(const gv::Guid& iid, void** object) noexcept override
+    {
+        if (iid == gv::IID_IUnknown) {
+            *object = this;
+            AddRef();
+            return gv::status::Ok;
+        }
+        *object = nullptr;
+        return gv::status::NoInterface;
+    }
+    std::uint32_t AddRef() noexcept override { return ++refs; }
+    std::uint32_t Release() noexcept override { return --refs; }
+    std::uint32_t refs = 1;
+};
+
+} // namespace
+
+class AutomationServerTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir fDir;
+    QString fClasses;
+    gv::ServerModule fModule;
+
+    IHollenbrak_Wintab* create()
+    {
+        void* object = nullptr;
+        std::string error;
+        const gv::HResult hr = gv::CreateObjectFromProgID(HollenbrakWintabProgID, IID_IHollenbrak_Wintab, &object,
+                                                          &fModule, &error, HollenbrakFreeStringSymbol);
+        if (gv::Failed(hr))
+            qWarning("%s", error.c_str());
+        return static_cast<IHollenbrak_Wintab*>(object);
+    }
+
+    static gv::IConnectionPoint* eventPoint(IHollenbrak_Wintab* server)
+    {
+        gv::IConnectionPointContainer* container = nullptr;
+        server->QueryInterface(gv::IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+        gv::IConnectionPoint* point = nullptr;
+        if (container) {
+            container->FindConnectionPoint(DIID_IHollenbrak_WintabEvents, &point);
+            container->Release();
+        }
+        return point;
+    }
+
+    std::string takeString(gv::AutoString s)
+    {
+        std::string text = s ? s : "";
+        fModule.freeString(s);
+        return text;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(fDir.isValid());
+        fClasses = fDir.filePath("classes.ini");
+        QFile::remove(fClasses);
+        qputenv("HOLLENBRAK_CLASSES", fClasses.toUtf8());
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", simulatedDriverPath());
+        wtsim_reset();
+        QCOMPARE(DllRegisterServer(), gv::status::Ok);
+    }
+
+    void registersCreatesAndUnregisters()
+    {
+        const std::string text = readFile(fClasses);
+        QVERIFY(text.find(std::string("[") + HollenbrakWintabProgID + "]") != std::string::npos);
+        QVERIFY(text.find("ThreadingModel=Apartment") != std::string::npos);
+        gv::ClassRegistry registry;
+        QVERIFY(registry.load(fClasses.toStdString(), nullptr));
+        const auto entry = registry.lookup(HollenbrakWintabProgID, nullptr);
+        QVERIFY(entry.has_value());
+        QVERIFY(entry->clsid == CLASS_hollenbrak_wintab);
+        QVERIFY(QFileInfo(QString::fromStdString(entry->library)).fileName().contains("hollenbrak_wintab"));
+
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        QVERIFY(fModule.freeString);
+        gv::AutoString name = nullptr;
+        QCOMPARE(server->get_DvcName(&name), gv::status::Ok);
+        QVERIFY(name);
+        QVERIFY(!takeString(name).empty());
+        gv::AutoString message = nullptr;
+        QCOMPARE(server->get_ErrorMessage(-9, &message), gv::status::Ok);
+        QVERIFY(!takeString(message).empty());
+        QCOMPARE(server->Release(), 0u);
+
+        // Another registration keeps one entry; unregistering removes it.
+        QCOMPARE(DllRegisterServer(), gv::status::Ok);
+        QCOMPARE(DllUnregisterServer(), gv::status::Ok);
+        QVERIFY(readFile(fClasses).find(HollenbrakWintabProgID) == std::string::npos);
+        void* object = nullptr;
+        std::string error;
+        QCOMPARE(gv::CreateObjectFromProgID(HollenbrakWintabProgID, IID_IHollenbrak_Wintab, &object, nullptr, &error),
+                 gv::status::ClassNotRegistered);
+        QVERIFY(!object);
+        QVERIFY(error.find("not registered") != std::string::npos);
+        QCOMPARE(DllUnregisterServer(), gv::status::Ok);
+    }
+
+    void referenceCounting()
+    {
+        const long before = THollenbrak_Wintab::LiveObjects();
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        QCOMPARE(THollenbrak_Wintab::LiveObjects(), before + 1);
+        QCOMPARE(server->AddRef(), 2u);
+        gv::IConnectionPointContainer* container = nullptr;
+        QCOMPARE(server->QueryInterface(gv::IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)),
+                 gv::status::Ok);
+        gv::IConnectionPoint* point = nullptr;
+        QCOMPARE(container->FindConnectionPoint(DIID_IHollenbrak_WintabEvents, &point), gv::status::Ok);
+        // The connection point counts on its object.
+        QCOMPARE(point->Release(), 3u);
+        QCOMPARE(container->FindConnectionPoint(IID_IHollenbrak_Wintab, &point), gv::status::NoConnection);
+        QVERIFY(!point);
+        void* none = reinterpret_cast<void*>(1);
+        QCOMPARE(server->QueryInterface(DIID_IHollenbrak_WintabEvents, &none), gv::status::NoInterface);
+        QVERIFY(!none);
+        QCOMPARE(server->QueryInterface(IID_IHollenbrak_Wintab, nullptr), gv::status::Pointer);
+
+        QCOMPARE(container->Release(), 2u);
+        QCOMPARE(server->Release(), 1u);
+        QCOMPARE(THollenbrak_Wintab::LiveObjects(), before + 1);
+        QCOMPARE(server->Release(), 0u);
+        QCOMPARE(THollenbrak_Wintab::LiveObjects(), before);
+    }
+
+    void eventsReachTheOneSink()
+    {
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        gv::IConnectionPoint* point = eventPoint(server);
+        QVERIFY(point);
+
+        Sink sink;
+        sink.server = server;
+        Sink second;
+        std::uint32_t cookie = 0;
+        std::uint32_t refused = 7;
+        QCOMPARE(point->Advise(&sink, &cookie), gv::status::Ok);
+        QVERIFY(cookie != 0);
+        QCOMPARE(point->Advise(&second, &refused), gv::status::AdviseLimit);
+        QCOMPARE(refused, 0u);
+        QCOMPARE(second.refs, 1u);
+
+        std::int32_t result = -1;
+        QCOMPARE(server->OpenTabletContextEnabled(&result), gv::status::Ok);
+        QCOMPARE(result, 0);
+        std::int32_t context = 0;
+        server->get_hContext(&context);
+        QVERIFY(context != 0);
+        wtsim_send_packet(static_cast<HCTX>(context), 5, 1234, 4321, 1);
+        drainEvents();
+        QCOMPARE(server->CloseTabletContext(&result), gv::status::Ok);
+        QCOMPARE(result, 0);
+
+        // Axis change is raised when the driver's axes turn out unusable.
+        const AXIS bad{0, 1000, TU_NONE, 1000u << 16};
+        wtsim_set_axes(&bad, nullptr);
+        static_cast<THollenbrak_Wintab*>(server)->TabletObject().Initialize();
+
+        QCOMPARE(sink.events, (std::vector<std::int32_t>{DISPID_TabletOpenEvent, DISPID_PacketReceivedEvent,
+                                                         DISPID_TabletCloseEvent, DISPID_AxisChangeEvent}));
+        QCOMPARE(sink.packets.size(), std::size_t(1));
+        QCOMPARE(sink.packets[0].buttons, 5u);
+        QCOMPARE(sink.packets[0].x, 1234);
+        QCOMPARE(sink.packets[0].y, 4321);
+        QVERIFY(second.events.empty());
+
+        QCOMPARE(point->Unadvise(cookie + 1), gv::status::NoConnection);
+        QCOMPARE(point->Unadvise(cookie), gv::status::Ok);
+        QCOMPARE(sink.refs, 1u);
+        // Free again: the second sink may now connect.
+        QCOMPARE(point->Advise(&second, &cookie), gv::status::Ok);
+        point->Release();
+        QCOMPARE(server->Release(), 0u);
+        // The last release lets go of the connected sink.
+        QCOMPARE(second.refs, 1u);
+    }
+
+    void sinkReleasingTheServerDuringAnEvent()
+    {
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        gv::IConnectionPoint* point = eventPoint(server);
+        QVERIFY(point);
+        Sink sink;
+        sink.server = server;
+        sink.releaseServerOnPacket = true;
+        std::uint32_t cookie = 0;
+        point->Advise(&sink, &cookie);
+        point->Release();
+        std::int32_t result = -1;
+        server->OpenTabletContextEnabled(&result);
+        std::int32_t context = 0;
+        server->get_hContext(&context);
+        const long live = THollenbrak_Wintab::LiveObjects();
+        wtsim_send_packet(static_cast<HCTX>(context), 1, 2, 3, 1);
+        drainEvents();
+        QCOMPARE(sink.packets.size(), std::size_t(1));
+        // Freed once the packet handling has unwound.
+        QTRY_COMPARE(THollenbrak_Wintab::LiveObjects(), live - 1);
+        QCOMPARE(sink.refs, 1u);
+    }
+
+    void contextHandleAndMissingDriver()
+    {
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        QCOMPARE(server->put_hContext(77), gv::status::Ok);
+        std::int32_t id = 0;
+        server->get_ContextID(&id);
+        QCOMPARE(id, 77);
+        server->put_hContext(0);
+        std::int32_t handle = 0;
+        server->get_LibHandle(&handle);
+        QVERIFY(handle != 0);
+        QCOMPARE(server->put_CtxName(nullptr), gv::status::Ok);
+        gv::AutoString name = nullptr;
+        QCOMPARE(server->get_CtxName(&name), gv::status::Ok);
+        QCOMPARE(takeString(name), std::string());
+        server->Release();
+
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", "/nonexistent/libwintab32.so.1");
+        server = create();
+        QVERIFY(server);
+        std::int32_t result = 1;
+        QCOMPARE(server->get_LibHandle(&handle), gv::status::Ok);
+        QCOMPARE(handle, 0);
+        QCOMPARE(server->OpenTablet(&result), gv::status::Ok);
+        QCOMPARE(result, 0);
+        QCOMPARE(server->OpenTabletContextEnabled(&result), gv::status::Ok);
+        QCOMPARE(result, -9);
+        QCOMPARE(server->EnableTablet(gv::AutoFalse, &result), gv::status::Ok);
+        QCOMPARE(result, -9);
+        // A failure inside the tablet object becomes a failing status with
+        // the string left empty.
+        gv::AutoString options = reinterpret_cast<gv::AutoString>(1);
+        QCOMPARE(server->get_WintabOptions(&options), gv::status::Fail);
+        QVERIFY(!options);
+        QCOMPARE(server->Release(), 0u);
+    }
+
+    void missingOrDamagedRegistry_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << int(gv::status::ClassNotRegistered) << "not registered";
+        QTest::newRow("garbage") << QByteArray("[hollenbrak_wintab.hollenbrak_wintab]\nthis is no entry\n")
+                                 << int(gv::status::RegistryDamaged) << "damaged at line 2";
+        QTest::newRow("open section") << QByteArray("[hollenbrak_wintab.hollenbrak_wintab\nCLSID=x\n")
+                                      << int(gv::status::RegistryDamaged) << "damaged at line 1";
+        QTest::newRow("bad class id") << QByteArray("[hollenbrak_wintab.hollenbrak_wintab]\nCLSID={nonsense}\n")
+                                      << int(gv::status::ClassNotRegistered) << "invalid class identifier";
+        QTest::newRow("no library")
+            << QByteArray("[hollenbrak_wintab.hollenbrak_wintab]\nCLSID={5E1A3C23-7B44-4D2E-9A61-3F0C8E27B110}\n")
+            << int(gv::status::ClassNotRegistered) << "no server library";
+        QTest::newRow("library gone")
+            << QByteArray("[hollenbrak_wintab.hollenbrak_wintab]\nCLSID={5E1A3C23-7B44-4D2E-9A61-3F0C8E27B110}\n"
+                          "[{5E1A3C23-7B44-4D2E-9A61-3F0C8E27B110}]\nLibrary=/nonexistent/libserver.so\n")
+            << int(gv::status::ModuleNotFound) << "cannot be loaded";
+        QTest::newRow("not a server")
+            << QByteArray("[hollenbrak_wintab.hollenbrak_wintab]\nCLSID={5E1A3C23-7B44-4D2E-9A61-3F0C8E27B110}\n"
+                          "[{5E1A3C23-7B44-4D2E-9A61-3F0C8E27B110}]\nLibrary=" + simulatedDriverPath() + "\n")
+            << int(gv::status::ClassNotAvailable) << "not a server library";
+    }
+
+    void missingOrDamagedRegistry()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFile::remove(fClasses);
+        if (!content.isEmpty())
+            writeFile(fClasses, content.toStdString());
+        void* object = reinterpret_cast<void*>(1);
+        std::string error;
+        QCOMPARE(gv::CreateObjectFromProgID(HollenbrakWintabProgID, IID_IHollenbrak_Wintab, &object, nullptr, &error),
+                 gv::HResult(status));
+        QVERIFY(!object);
+        QVERIFY2(error.find(message.toStdString()) != std::string::npos, error.c_str());
+    }
+
+    void damagedRegistryIsNeverWrittenOver()
+    {
+        const std::string damaged = "[a]\nno entry here\n";
+        writeFile(fClasses, damaged);
+        QCOMPARE(DllRegisterServer(), gv::status::RegistryDamaged);
+        QCOMPARE(DllUnregisterServer(), gv::status::RegistryDamaged);
+        QCOMPARE(readFile(fClasses), damaged);
+    }
+
+    void registryKeepsOtherClasses()
+    {
+        gv::ClassRegistry registry;
+        QVERIFY(registry.load(fClasses.toStdString(), nullptr));
+        gv::ClassEntry other{gv::Guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}, "other.thing", "/opt/other.so", "Free"};
+        registry.registerClass(other);
+        QVERIFY(registry.save(fClasses.toStdString(), nullptr));
+        QCOMPARE(DllUnregisterServer(), gv::status::Ok);
+        QVERIFY(registry.load(fClasses.toStdString(), nullptr));
+        const auto found = registry.lookup("other.thing", nullptr);
+        QVERIFY(found.has_value());
+        QCOMPARE(found->library, std::string("/opt/other.so"));
+        QCOMPARE(found->threadingModel, std::string("Free"));
+        QVERIFY(!registry.lookup(HollenbrakWintabProgID, nullptr).has_value());
+        QCOMPARE(gv::GuidFromString(gv::GuidToString(other.clsid)), std::optional<gv::Guid>(other.clsid));
+    }
+
+    void runningObjectTable()
+    {
+        void* object = reinterpret_cast<void*>(1);
+        QCOMPARE(gv::GetActiveObject(CLASS_hollenbrak_wintab, gv::IID_IUnknown, &object), gv::status::ObjectNotRunning);
+        QVERIFY(!object);
+        FakeServer fake;
+        std::uint32_t cookie = 0;
+        QCOMPARE(gv::RegisterActiveObject(&fake, CLASS_hollenbrak_wintab, &cookie), gv::status::Ok);
+        QCOMPARE(fake.refs, 2u);
+        QCOMPARE(gv::GetActiveObject(CLASS_hollenbrak_wintab, gv::IID_IUnknown, &object), gv::status::Ok);
+        QCOMPARE(object, static_cast<void*>(&fake));
+        QCOMPARE(gv::GetActiveObject(CLASS_hollenbrak_wintab, IID_IHollenbrak_Wintab, &object), gv::status::NoInterface);
+        fake.Release();
+        QCOMPARE(gv::RevokeActiveObject(cookie), gv::status::Ok);
+        QCOMPARE(gv::RevokeActiveObject(cookie), gv::status::InvalidArgument);
+        QCOMPARE(fake.refs, 1u);
+        QCOMPARE(gv::GetActiveObject(CLASS_hollenbrak_wintab, gv::IID_IUnknown, &object), gv::status::ObjectNotRunning);
+    }
+};
+
+QTEST_MAIN(AutomationServerTest)
+#include "tst_hollenbrak_wintabimpl.moc"
