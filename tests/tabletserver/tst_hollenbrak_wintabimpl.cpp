@@ -428,6 +428,36 @@ private slots:
         QCOMPARE(fake.refs, 1u);
         QCOMPARE(gv::GetActiveObject(CLASS_hollenbrak_wintab, gv::IID_IUnknown, &object), gv::status::ObjectNotRunning);
     }
+
+    void runningServerIsPreferredToCreation()
+    {
+        IHollenbrak_Wintab* running = create();
+        QVERIFY(running);
+        std::uint32_t cookie = 0;
+        QCOMPARE(gv::RegisterActiveObject(running, CLASS_hollenbrak_wintab, &cookie), gv::status::Ok);
+        QCOMPARE(DllUnregisterServer(), gv::status::Ok);
+
+        void* object = nullptr;
+        gv::ServerModule module;
+        std::string error;
+        QCOMPARE(gv::GetOrCreateObject(HollenbrakWintabProgID, CLASS_hollenbrak_wintab, IID_IHollenbrak_Wintab, &object,
+                                       &module, &error, HollenbrakFreeStringSymbol),
+                 gv::status::Ok);
+        QCOMPARE(object, static_cast<void*>(running));
+        QVERIFY(module.freeString);
+        gv::AutoString name = nullptr;
+        running->get_DvcName(&name);
+        module.freeString(name);
+        static_cast<IHollenbrak_Wintab*>(object)->Release();
+
+        // Once revoked, nothing is running and nothing is registered.
+        QCOMPARE(gv::RevokeActiveObject(cookie), gv::status::Ok);
+        QCOMPARE(gv::GetOrCreateObject(HollenbrakWintabProgID, CLASS_hollenbrak_wintab, IID_IHollenbrak_Wintab, &object,
+                                       &module, &error),
+                 gv::status::ClassNotRegistered);
+        QVERIFY(!object);
+        QCOMPARE(running->Release(), 0u);
+    }
 };
 
 QTEST_MAIN(AutomationServerTest)

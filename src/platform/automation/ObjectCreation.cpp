@@ -1,6 +1,7 @@
 #include "platform/automation/ObjectCreation.h"
 
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/RunningObjectTable.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -66,6 +67,32 @@ HResult CreateObjectFromProgID(const std::string& progId, const Guid& iid, void*
             : nullptr;
     }
     return hr;
+}
+
+HResult GetOrCreateObject(const std::string& progId, const Guid& clsid, const Guid& iid, void** object,
+                          ServerModule* module, std::string* error, const char* freeStringSymbol)
+{
+    const HResult running = GetActiveObject(clsid, iid, object);
+    if (running != status::ObjectNotRunning) {
+        if (Failed(running)) {
+            setError(error, "The running object of \"" + progId + "\" refused: " + StatusText(running));
+            return running;
+        }
+        if (module) {
+            // The object's table of methods lies in the library that made it.
+            module->handle = nullptr;
+            module->freeString = nullptr;
+            Dl_info info{};
+            void* table = *static_cast<void**>(*object);
+            if (dladdr(table, &info) != 0 && info.dli_fname) {
+                module->handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+                if (module->handle && freeStringSymbol)
+                    module->freeString = reinterpret_cast<AutoStringFree>(dlsym(module->handle, freeStringSymbol));
+            }
+        }
+        return running;
+    }
+    return CreateObjectFromProgID(progId, iid, object, module, error, freeStringSymbol);
 }
 
 std::string StatusText(HResult hr)

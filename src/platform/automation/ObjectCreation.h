@@ -20,6 +20,13 @@ HResult CreateObjectFromProgID(const std::string& progId, const Guid& iid, void*
                                ServerModule* module = nullptr, std::string* error = nullptr,
                                const char* freeStringSymbol = nullptr);
 
+// The running object of the class when there is one, else a new object
+// created by ProgID. For a running object the string free function is
+// looked up in the library its code lives in.
+HResult GetOrCreateObject(const std::string& progId, const Guid& clsid, const Guid& iid, void** object,
+                          ServerModule* module = nullptr, std::string* error = nullptr,
+                          const char* freeStringSymbol = nullptr);
+
 // A message for a status the creation or a server answered.
 std::string StatusText(HResult hr);
 
