@@ -17,6 +17,7 @@
 
 extern "C" gv::HResult DllRegisterServer();
 extern "C" gv::HResult DllUnregisterServer();
+extern "C" gv::HResult DllCanUnloadNow();
 
 namespace {
 
@@ -223,8 +224,11 @@ private slots:
         QCOMPARE(container->Release(), 2u);
         QCOMPARE(server->Release(), 1u);
         QCOMPARE(THollenbrak_Wintab::LiveObjects(), before + 1);
+        QCOMPARE(DllCanUnloadNow(), gv::status::False);
         QCOMPARE(server->Release(), 0u);
         QCOMPARE(THollenbrak_Wintab::LiveObjects(), before);
+        if (before == 0)
+            QCOMPARE(DllCanUnloadNow(), gv::status::Ok);
     }
 
     void eventsReachTheOneSink()
@@ -239,6 +243,10 @@ private slots:
         Sink second;
         std::uint32_t cookie = 0;
         std::uint32_t refused = 7;
+        // A sink without the event interface is refused.
+        FakeServer stranger;
+        QCOMPARE(point->Advise(&stranger, &cookie), gv::status::NoInterface);
+        QCOMPARE(stranger.refs, 1u);
         QCOMPARE(point->Advise(&sink, &cookie), gv::status::Ok);
         QVERIFY(cookie != 0);
         QCOMPARE(point->Advise(&second, &refused), gv::status::AdviseLimit);
