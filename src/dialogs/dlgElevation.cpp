@@ -140,6 +140,15 @@ bool Tdlg_Elevation::ParseElevation(const QString& text, double& value)
     return true;
 }
 
+void Tdlg_Elevation::ReportInvalidElevation()
+{
+    gv::MessageBoxRequest req;
+    req.icon = gv::MsgIcon::Error;
+    req.text = "Invalid elevation value.";
+    req.buttons = gv::MsgButton::Ok;
+    gv::userInterface().messageBox(req);
+}
+
 void Tdlg_Elevation::SetElevation(double value)
 {
     fElevation = value;
@@ -240,11 +249,7 @@ void Tdlg_Elevation::done(int r)
         const QString text = edtElevation->text();
         double v = 0;
         if (!text.trimmed().isEmpty() && !ParseElevation(text, v)) {
-            gv::MessageBoxRequest req;
-            req.icon = gv::MsgIcon::Error;
-            req.text = "Invalid elevation value.";
-            req.buttons = gv::MsgButton::Ok;
-            gv::userInterface().messageBox(req);
+            ReportInvalidElevation();
             SetElevation(fElevation);
             edtElevation->setFocus();
             edtElevation->selectAll();

@@ -53,6 +53,8 @@ public:
     static QString FormatElevation(double value, int decimals);
     // A number typed by the user: "." decimals or the user's locale.
     static bool ParseElevation(const QString& text, double& value);
+    // Tells the user that the elevation typed is no number.
+    static void ReportInvalidElevation();
 
     QWidget* pnlAreaType;
     QComboBox* cmbAreaType;

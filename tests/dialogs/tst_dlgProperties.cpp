@@ -1,0 +1,262 @@
+#include "dialogs/dlgProperties.h"
+
+#include "dialogframework/dbFillStyle.h"
+#include "dialogframework/dlg_FillStyle.h"
+#include "platform/core/Fakes.h"
+#include "platform/ui/UiServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+template <class TForm>
+void whenShown(const std::function<void(TForm*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* f = qobject_cast<TForm*>(QApplication::activeModalWidget());
+        if (!f) {
+            whenShown<TForm>(act);
+            return;
+        }
+        act(f);
+    });
+}
+
+} // namespace
+
+class TestDlgProperties : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    gv::FakeUserInterface ui_;
+    gv::Dataset points_{"tblPoint"};
+    gv::Dataset lengths_{"tblLength"};
+    gv::Dataset areas_{"tblPoly"};
+    gv::DataSource dsPoint_{&points_};
+    gv::DataSource dsLength_{&lengths_};
+    gv::DataSource dsPoly_{&areas_};
+
+    void setUp(TQMVPropertiesDlg& d)
+    {
+        d.SetINIFile(dir_.filePath(QStringLiteral("gravelon.ini")));
+        d.SetINISection(QStringLiteral("Properties Dialog"));
+        d.SetUseRegistry(false);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        gv::setUserInterface(&ui_);
+        points_.addIntegerField("Point_No");
+        points_.addBooleanField("Proposed");
+        points_.addFloatField("Elevation");
+        points_.addIntegerField("Color");
+        points_.addIntegerField("LineWidth");
+        points_.addIntegerField("PointStyle");
+        points_.addStringField("Note", 1024);
+        points_.open();
+
+        lengths_.addIntegerField("Length_No");
+        lengths_.addIntegerField("Color");
+        lengths_.addIntegerField("LineWidth");
+        lengths_.addIntegerField("LineStyle");
+        lengths_.addStringField("Note", 1024);
+        lengths_.open();
+
+        areas_.addIntegerField("Poly_No");
+        areas_.addBooleanField("Proposed");
+        areas_.addIntegerField("Color");
+        areas_.addIntegerField("LineWidth");
+        areas_.addStringField("Note", 1024);
+        areas_.addIntegerField("LineStyle");
+        areas_.addIntegerField("FillStyle");
+        areas_.addIntegerField("Type");
+        areas_.addStringField("Area_Name", 40);
+        areas_.addStringField("Group", 24);
+        areas_.addBooleanField("Negative");
+        areas_.addFloatField("Offset");
+        areas_.addFloatField("Elevation");
+        areas_.open();
+    }
+    void cleanupTestCase() { gv::setUserInterface(nullptr); }
+
+    void init()
+    {
+        ui_.boxes.clear();
+        for (gv::Dataset* ds : {&points_, &lengths_, &areas_})
+            if (ds->state() != gv::DatasetState::Browse)
+                ds->cancel();
+        points_.emptyTable();
+        points_.append();
+        points_.fieldByName("Point_No").setAsInteger(1);
+        points_.fieldByName("Proposed").setAsBoolean(false);
+        points_.fieldByName("Elevation").setAsFloat(100);
+        points_.fieldByName("Color").setAsInteger(0x000000FF);
+        points_.fieldByName("LineWidth").setAsInteger(1);
+        points_.fieldByName("PointStyle").setAsInteger(3);
+        points_.post();
+    }
+
+    void increaseStepsTheRecordsElevation()
+    {
+        TQMVPropertiesDlg d;
+        setUp(d);
+        d.TakeoffType = 4;
+        d.Datasource = &dsPoint_;
+        d.ElevationDatasource = &dsPoint_;
+        d.Elevation = 100;
+        d.ElevationStep = 0.5;
+        double inRecord = 0;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            f->actIncrease->trigger();
+            f->actIncrease->trigger();
+            inRecord = points_.fieldByName("Elevation").asFloat();
+            f->grab().save(QStringLiteral("/tmp/dlg_properties_point.png"));
+            f->btnOK->click();
+        });
+        QVERIFY(d.Execute());
+        QCOMPARE(inRecord, 101.0);
+        QCOMPARE(d.Elevation, 101.0);
+        QVERIFY(d.ShowAgain);
+        // The record is left for the caller to post.
+        QCOMPARE(points_.state(), gv::DatasetState::Edit);
+    }
+
+    void typedElevationAndInvalidText()
+    {
+        TQMVPropertiesDlg d;
+        setUp(d);
+        d.TakeoffType = 4;
+        d.Datasource = &dsPoint_;
+        d.ElevationDatasource = &dsPoint_;
+        d.Elevation = 100;
+        bool openAfterBad = false;
+        QString textAfterBad;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            f->edtElevation->setFocus();
+            QTest::keyClick(f->edtElevation, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f->edtElevation, QStringLiteral("abc"));
+            f->btnOK->click();
+            openAfterBad = f->isVisible();
+            textAfterBad = f->edtElevation->text();
+            QTest::keyClick(f->edtElevation, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f->edtElevation, QStringLiteral("98.25"));
+            f->cbShowAgain->setChecked(true);
+            f->btnOK->click();
+        });
+        QVERIFY(d.Execute());
+        QVERIFY(openAfterBad);
+        QCOMPARE(textAfterBad, QStringLiteral("100.00"));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QCOMPARE(ui_.boxes[0].text, std::string("Invalid elevation value."));
+        QCOMPARE(d.Elevation, 98.25);
+        QCOMPARE(points_.fieldByName("Elevation").asFloat(), 98.25);
+        QVERIFY(!d.ShowAgain);
+    }
+
+    void cancelCopiesNothing()
+    {
+        TQMVPropertiesDlg d;
+        setUp(d);
+        d.TakeoffType = 4;
+        d.Datasource = &dsPoint_;
+        d.ElevationDatasource = &dsPoint_;
+        d.Elevation = 100;
+        d.ElevationStep = 2;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            f->actIncrease->trigger();
+            f->cbShowAgain->setChecked(true);
+            f->btnCancel->click();
+        });
+        QVERIFY(!d.Execute());
+        QCOMPARE(d.Elevation, 100.0);
+        QVERIFY(d.ShowAgain);
+    }
+
+    void lengthShowsLineEditorsOnly()
+    {
+        lengths_.emptyTable();
+        lengths_.append();
+        lengths_.fieldByName("Length_No").setAsInteger(1);
+        lengths_.fieldByName("Color").setAsInteger(0x00FF0000);
+        lengths_.post();
+        Tdlg_Properties f;
+        f.SetTakeoffType(9);
+        f.SetDataSource(&dsLength_);
+        QVERIFY(f.pnlContour->isVisibleTo(&f));
+        QVERIFY(!f.rgContourProposed->isVisibleTo(&f));
+        QVERIFY(!f.pnlElevation->isVisibleTo(&f));
+        QVERIFY(!f.pnlName->isVisibleTo(&f));
+        QVERIFY(!f.pnlPoint->isVisibleTo(&f));
+        QVERIFY(f.pnlNotes->isVisibleTo(&f));
+        QCOMPARE(f.cmbContourColor->color().value_or(0), TColor(0x00FF0000));
+    }
+
+    void typeChoicesLockedUnlessAllowed()
+    {
+        Tdlg_Properties f;
+        f.SetTakeoffType(4);
+        f.SetDataSource(&dsPoint_);
+        f.SetAllowTypeChange(false);
+        auto* proposed = f.rgPointProposed->findChildren<QRadioButton*>().value(1);
+        QVERIFY(proposed);
+        proposed->click();
+        QCOMPARE(points_.fieldByName("Proposed").asBoolean(), false);
+        f.SetAllowTypeChange(true);
+        int told = 0;
+        f.OnProposedChange = [&](QObject*) { ++told; };
+        proposed->click();
+        QCOMPARE(points_.fieldByName("Proposed").asBoolean(), true);
+        QCOMPARE(told, 1);
+        points_.cancel();
+    }
+
+    void areaFillFollowsNegativeAndPicker()
+    {
+        areas_.emptyTable();
+        areas_.append();
+        areas_.fieldByName("Poly_No").setAsInteger(1);
+        areas_.fieldByName("Proposed").setAsBoolean(true);
+        areas_.fieldByName("Color").setAsInteger(0x0000FF00);
+        areas_.fieldByName("FillStyle").setAsInteger(0);
+        areas_.fieldByName("Negative").setAsBoolean(false);
+        areas_.post();
+
+        Tdlg_Properties f;
+        f.SetINIFile(dir_.filePath(QStringLiteral("gravelon.ini")));
+        f.SetTakeoffType(5);
+        f.SetDataSource(&dsPoly_);
+        QVERIFY(f.dbAreaFill->isVisibleTo(&f));
+        QVERIFY(f.lblGroup->isVisibleTo(&f));
+
+        TColor pickerColour = 0;
+        whenShown<TdlgFillStyle>([&](TdlgFillStyle* p) {
+            pickerColour = p->LineColor();
+            p->SetFillPattern(7);
+            p->btnOK->click();
+        });
+        f.dbAreaFill->Button()->click();
+        QCOMPARE(pickerColour, TColor(0x0000FF00));
+        QCOMPARE(areas_.fieldByName("FillStyle").asInteger(), 7);
+
+        f.cbNegative->click();
+        QCOMPARE(areas_.fieldByName("Negative").asBoolean(), true);
+        QVERIFY(!f.dbAreaFill->isVisibleTo(&f));
+        QVERIFY(!f.lblAreaFill->isVisibleTo(&f));
+        f.grab().save(QStringLiteral("/tmp/dlg_properties_area.png"));
+        areas_.cancel();
+    }
+};
+
+QTEST_MAIN(TestDlgProperties)
+#include "tst_dlgProperties.moc"
