@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList LineStyleItems = {QStringLiteral("Solid\t0"), QStringLiteral("Dash\t1"), QStringLiteral("Dot\t2"),
@@ -216,6 +218,20 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+
+    // The panels' captions share one column.
+    int labelWidth = 0;
+    QList<QWidget*> labels;
+    for (QWidget* panel : {pnlRegion, pnlElevation, pnlContour, pnlPoint, pnlArea, pnlName, pnlNotes}) {
+        auto* form = static_cast<QFormLayout*>(panel->layout());
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget()) {
+                labels.append(item->widget());
+                labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+            }
+    }
+    for (QWidget* l : labels)
+        l->setMinimumWidth(labelWidth);
 
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);

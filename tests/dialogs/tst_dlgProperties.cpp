@@ -42,6 +42,8 @@ class TestDlgProperties : public QObject {
     gv::Dataset points_{"tblPoint"};
     gv::Dataset lengths_{"tblLength"};
     gv::Dataset areas_{"tblPoly"};
+    gv::Dataset regions_{"tblRegion"};
+    gv::DataSource dsRegion_{&regions_};
     gv::DataSource dsPoint_{&points_};
     gv::DataSource dsLength_{&lengths_};
     gv::DataSource dsPoly_{&areas_};
@@ -87,13 +89,25 @@ private slots:
         areas_.addFloatField("Offset");
         areas_.addFloatField("Elevation");
         areas_.open();
+
+        regions_.addIntegerField("Region_No");
+        regions_.addIntegerField("Type");
+        regions_.addBooleanField("Include");
+        regions_.addStringField("Area_Name", 40);
+        regions_.addFloatField("Depth");
+        regions_.addIntegerField("Color");
+        regions_.addIntegerField("LineWidth");
+        regions_.addIntegerField("LineStyle");
+        regions_.addIntegerField("FillStyle");
+        regions_.addStringField("Note", 1024);
+        regions_.open();
     }
     void cleanupTestCase() { gv::setUserInterface(nullptr); }
 
     void init()
     {
         ui_.boxes.clear();
-        for (gv::Dataset* ds : {&points_, &lengths_, &areas_})
+        for (gv::Dataset* ds : {&points_, &lengths_, &areas_, &regions_})
             if (ds->state() != gv::DatasetState::Browse)
                 ds->cancel();
         points_.emptyTable();
@@ -219,6 +233,50 @@ private slots:
         QCOMPARE(points_.fieldByName("Proposed").asBoolean(), true);
         QCOMPARE(told, 1);
         points_.cancel();
+    }
+
+    void regionPanelAndIncludeChoice()
+    {
+        regions_.emptyTable();
+        regions_.append();
+        regions_.fieldByName("Region_No").setAsInteger(1);
+        regions_.fieldByName("Type").setAsInteger(1);
+        regions_.fieldByName("Include").setAsBoolean(true);
+        regions_.fieldByName("FillStyle").setAsInteger(4);
+        regions_.fieldByName("Color").setAsInteger(0x000000FF);
+        regions_.post();
+
+        for (int kind : {0, 1}) {
+            Tdlg_Properties f;
+            f.SetTakeoffType(kind);
+            f.SetDataSource(&dsRegion_);
+            QVERIFY(f.pnlRegion->isVisibleTo(&f));
+            QVERIFY(!f.pnlElevation->isVisibleTo(&f));
+            QVERIFY(f.pnlName->isVisibleTo(&f));
+            QCOMPARE(f.edtDepth->isVisibleTo(&f), kind != 0);
+            QCOMPARE(f.dbRegionFill->FillPattern(), 4);
+            QCOMPARE(f.cmbRegionType->currentText(), QStringLiteral("Topsoil Strip"));
+        }
+
+        Tdlg_Properties f;
+        f.SetTakeoffType(1);
+        f.SetDataSource(&dsRegion_);
+        int told = 0;
+        f.OnIncludeChange = [&](QObject*) { ++told; };
+        auto* exclude = f.rgInclude->findChildren<QRadioButton*>().value(1);
+        QVERIFY(exclude);
+        f.SetAllowTypeChange(false);
+        exclude->click();
+        QCOMPARE(regions_.fieldByName("Include").asBoolean(), true);
+        QCOMPARE(told, 0);
+        f.SetAllowTypeChange(true);
+        exclude->click();
+        QCOMPARE(regions_.fieldByName("Include").asBoolean(), false);
+        QCOMPARE(told, 1);
+        // An excluded region has no fill.
+        QVERIFY(!f.dbRegionFill->isVisibleTo(&f));
+        f.grab().save(QStringLiteral("/tmp/dlg_properties_region.png"));
+        regions_.cancel();
     }
 
     void areaFillFollowsNegativeAndPicker()
