@@ -345,7 +345,13 @@ void TQMVPolyOffset::CalculateBackfill(TAreaRecord& theRecord)
             const double e1 = outline[j].Elevation;
             const double bottom = (e0 + e1) / 2 - k;
             const double length = RealDistance(M0, M1);
-            std::int32_t n = RoundToInt32(length / fGridFactor);
+            // A grid holds at most some hundred thousand steps across: an edge
+            // from a stray corner far beyond it is cut into no more slices
+            // than that, or the walk would take hours.
+            constexpr double kMostSlices = 1 << 20;
+            const double steps = length / fGridFactor;
+            std::int32_t n = std::isfinite(steps) && steps > kMostSlices ? static_cast<std::int32_t>(kMostSlices)
+                                                                          : RoundToInt32(steps);
             // An edge shorter than half a step is still part of the band.
             if (n == 0 && length > 0)
                 n = 1;

@@ -167,6 +167,24 @@ TEST(PolyOffset, BackfillOfTheOvercutBand)
     EXPECT_EQ(ui.boxes[0].helpContext, 2160);
 }
 
+TEST(PolyOffset, ACornerFarBeyondAnyGridIsSlicedInBoundedTime)
+{
+    // A surface area's band volume does not depend on how finely it is cut,
+    // so a corner a billion steps away gives what a coarse cut gives.
+    const auto volume = [](double gridFactor) {
+        Poly p;
+        TAreaRecord a = Record({{0, 0, 10}, {1e9, 0, 10}, {0, 10, 10}}, 1.0);
+        a.Layers = {{2.0, false, false, 0, "Stone"}};
+        p.LoadAreaPolyReal(a, 1e12, 1e12);
+        p.setGridFactor(gridFactor);
+        p.CalculateBackfill(a);
+        return a.Layers.back().Volume;
+    };
+    const double coarse = volume(1e7);
+    EXPECT_GT(coarse, 0.0);
+    EXPECT_NEAR(volume(1.0), coarse, 1e-9 * coarse);
+}
+
 TEST(PolyOffset, StoredOutlineIsReadWhileCalculatingAndGridFactorZeroIsRefused)
 {
     Poly p;
