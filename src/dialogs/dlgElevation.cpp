@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -73,6 +74,10 @@ Tdlg_Elevation::Tdlg_Elevation(QWidget* parent) : TdlgBase(parent)
     le->addLayout(arrows);
     btnUp->hide();
     btnDown->hide();
+
+    const int labelWidth = std::max(lblArea->sizeHint().width(), lblElev->sizeHint().width());
+    lblArea->setMinimumWidth(labelWidth);
+    lblElev->setMinimumWidth(labelWidth);
 
     cbShowAgain = new QCheckBox(QStringLiteral("Do not show dialog again"), this);
 

@@ -63,6 +63,7 @@ private slots:
         QString caption;
         whenShown([&](Tdlg_Elevation* f) {
             caption = f->windowTitle();
+            f->grab().save(QStringLiteral("/tmp/dlg_elevation_full.png"));
             f->edtElevation->setText(QStringLiteral("97.5"));
             f->cmbAreaType->setCurrentIndex(3);
             f->cbCalculate->setChecked(true);
