@@ -310,7 +310,9 @@ void TFormPosSaver::OwnerClosing()
 
 bool TFormPosSaver::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent() && HookShowClose && !event->spontaneous()) {
+    // A window shown without a settings file keeps the toolkit's placement;
+    // throwing here would leave a show or a destructor's hide by exception.
+    if (watched == parent() && HookShowClose && !event->spontaneous() && !IniName().isEmpty()) {
         if (event->type() == QEvent::Show) {
             fSavedSinceShow = false;
             Restore();

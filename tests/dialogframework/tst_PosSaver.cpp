@@ -237,6 +237,20 @@ private slots:
         }
     }
 
+    void windowWithoutFileNameShowsAndClosesQuietly()
+    {
+        // Only explicit saves complain; a window's own show and hide must not
+        // throw (a throw from the hide in a destructor would end the program).
+        auto* owner = new QWidget;
+        owner->setObjectName(QStringLiteral("dlgScale"));
+        auto* saver = new TFormPosSaver(owner);
+        (void)saver;
+        owner->show();
+        owner->hide();
+        owner->show();
+        delete owner;
+    }
+
     void disabledSaverDoesNothing()
     {
         TQMVSaver saver;
