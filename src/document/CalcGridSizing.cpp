@@ -136,10 +136,14 @@ double TCalcGridSizing::WrapOffset(double offset, double T)
 {
     if (!(T > 0))
         return offset;
-    offset -= std::trunc(offset / T) * T;
-    while (offset > 0)
+    if (!std::isfinite(offset))
+        return 0;
+    // fmod is exact, so even an offset read from a damaged header ends up
+    // within one square after at most one more step.
+    offset = std::fmod(offset, T);
+    if (offset > 0)
         offset -= T;
-    while (offset < -T)
+    if (offset < -T)
         offset += T;
     return offset;
 }
@@ -147,11 +151,13 @@ double TCalcGridSizing::WrapOffset(double offset, double T)
 double TCalcGridSizing::ModGrid(double offset) const
 {
     const double T = fGridSizeTic;
+    if (!std::isfinite(offset))
+        return 0;
     if (T > 0 && offset > T) {
-        // Whole squares at once, then the last steps one by one.
-        offset -= std::max(0.0, std::ceil(offset / T) - 2) * T;
-        while (offset > T)
-            offset -= T;
+        // Down into (0, T], as taking whole squares off one by one would.
+        offset = std::fmod(offset, T);
+        if (offset == 0)
+            offset = T;
     }
     return std::trunc(offset);
 }
@@ -169,8 +175,8 @@ void TCalcGridSizing::SetupCalculationGrid()
     h.CalculationOffset = RealPoint(-h.CalculationOrigin.X, -h.CalculationOrigin.Y);
     h.CalculationSize = RealPoint((h.Calc_Max_X + h.CalculationOffset.X) * 1.05,
                                   (h.Calc_Max_Y + h.CalculationOffset.Y) * 1.05);
-    h.NumCols = gv::roundToInt32(std::trunc(h.CalculationSize.X / T)) + 1;
-    h.NumRows = gv::roundToInt32(std::trunc(h.CalculationSize.Y / T)) + 1;
+    h.NumCols = gv::roundToInt32(std::trunc(h.CalculationSize.X / T) + 1.0);
+    h.NumRows = gv::roundToInt32(std::trunc(h.CalculationSize.Y / T) + 1.0);
     h.CalculationSize = RealPoint(T * h.NumCols, T * h.NumRows);
     fDoc.setCADOriginY(h.Calc_Max_Y + h.Calc_Min_Y + h.CalculationOffset.Y);
     fDoc.setTicPerSquare(fDoc.calculationResolution(h.CalcRes, T));

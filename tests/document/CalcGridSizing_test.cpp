@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 
@@ -231,6 +233,10 @@ TEST_F(CalcGridSizingTest, OffsetsWrapIntoOneSquare)
     EXPECT_DOUBLE_EQ(TCalcGridSizing::WrapOffset(2.25 * T, T), -0.75 * T);
     EXPECT_DOUBLE_EQ(TCalcGridSizing::WrapOffset(-7.0, T), -7.0);
     EXPECT_DOUBLE_EQ(TCalcGridSizing::WrapOffset(13.0, 0.0), 13.0);
+    // Offsets from a damaged header: still one square, and no endless loop.
+    const double huge = TCalcGridSizing::WrapOffset(4.34e33, T);
+    EXPECT_TRUE(huge <= 0 && huge >= -T);
+    EXPECT_DOUBLE_EQ(TCalcGridSizing::WrapOffset(std::numeric_limits<double>::infinity(), T), 0.0);
 
     EnglishFootScale();
     Boundary(0, 0, 200, 200);
@@ -240,6 +246,8 @@ TEST_F(CalcGridSizingTest, OffsetsWrapIntoOneSquare)
     EXPECT_DOUBLE_EQ(sizing.ModGrid(40.0), 20.0);
     EXPECT_DOUBLE_EQ(sizing.ModGrid(1e9 + 0.5), 0.0);
     EXPECT_DOUBLE_EQ(sizing.ModGrid(-3.7), -3.0);
+    const double hugeMod = sizing.ModGrid(4.34e33);
+    EXPECT_TRUE(hugeMod >= 0 && hugeMod <= 20);
 }
 
 TEST_F(CalcGridSizingTest, AligningMovesTheGridToAPointOrTheBoundary)
