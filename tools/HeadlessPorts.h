@@ -39,7 +39,7 @@ public:
     void showException(const std::string& message) override { exceptions.push_back(message); }
     std::optional<std::string> chooseOpenFile(const gv::FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> chooseSaveFile(const gv::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<gv::SavePhaseChoice> chooseSavePhase(const std::string&, const gv::FontSpec&) override
+    std::optional<gv::SavePhaseChoice> chooseSavePhase(const std::string&, const gv::FontInfo&) override
     {
         return std::nullopt;
     }

@@ -215,7 +215,7 @@ bool TSavePhaseDialog::Execute()
 
 // ------------------------------------------------------------ the port's hook
 
-std::optional<gv::SavePhaseChoice> RunSavePhaseDialog(const std::string& iniFileName, const gv::FontSpec& font)
+std::optional<gv::SavePhaseChoice> RunSavePhaseDialog(const std::string& iniFileName, const gv::FontInfo& font)
 {
     TSavePhaseDialog dialog;
     dialog.setObjectName(QStringLiteral("SavePhaseDialog"));

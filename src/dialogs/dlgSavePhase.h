@@ -117,7 +117,7 @@ private:
 // The document's Save Phase dialog (help context 1700, settings section
 // "Save Phase Dialog") over the settings file and font given; nullopt when
 // the user cancelled.
-std::optional<gv::SavePhaseChoice> RunSavePhaseDialog(const std::string& iniFileName, const gv::FontSpec& font);
+std::optional<gv::SavePhaseChoice> RunSavePhaseDialog(const std::string& iniFileName, const gv::FontInfo& font);
 
 // Makes it the Save Phase dialog of the Qt user interface.
 void InstallSavePhaseDialog(gv::QtUserInterface& ui);

@@ -193,7 +193,7 @@ void TestDlgSavePhase::sizeAndPlaceAreKeptInItsSection()
         f->resize(620, 300);
         f->btnOK->click();
     });
-    QVERIFY(RunSavePhaseDialog(ini.toStdString(), gv::FontSpec{}).has_value());
+    QVERIFY(RunSavePhaseDialog(ini.toStdString(), gv::FontInfo{}).has_value());
     QCOMPARE(shown, QSize(505, 243).expandedTo(minimum));
     {
         auto file = gv::IniFile::open(ini.toStdString());
@@ -205,7 +205,7 @@ void TestDlgSavePhase::sizeAndPlaceAreKeptInItsSection()
         shown = f->size();
         f->btnCancel->click();
     });
-    QVERIFY(!RunSavePhaseDialog(ini.toStdString(), gv::FontSpec{}).has_value());
+    QVERIFY(!RunSavePhaseDialog(ini.toStdString(), gv::FontInfo{}).has_value());
     QCOMPARE(shown, QSize(620, 300));
 }
 
@@ -227,7 +227,7 @@ void TestDlgSavePhase::theUserInterfaceAsksThroughTheDialog()
         f->Item(2)->click();
         f->btnOK->click();
     });
-    gv::FontSpec font;
+    gv::FontInfo font;
     font.pointSize = 13;
     const std::optional<gv::SavePhaseChoice> choice = ui.chooseSavePhase(ini.toStdString(), font);
     gv::setHelp(nullptr);

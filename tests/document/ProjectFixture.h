@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-// The object specs below are written with only the members a test cares
+// The object descriptions below are written with only the members a test cares
 // about; the others keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 

@@ -38,7 +38,7 @@ public:
     std::vector<std::string> exceptions;         // showException texts
     std::vector<FileDialogRequest> openRequests; // chooseOpenFile requests
     std::vector<FileDialogRequest> saveRequests; // chooseSaveFile requests
-    std::vector<std::pair<std::string, FontSpec>> savePhaseRequests;
+    std::vector<std::pair<std::string, FontInfo>> savePhaseRequests;
     std::vector<Cursor> cursorHistory;           // every setCursor
     int pumpCount = 0;
     int repaintPumpCount = 0;
@@ -70,7 +70,7 @@ public:
         saveRequests.push_back(r);
         return next(saveFiles_);
     }
-    std::optional<SavePhaseChoice> chooseSavePhase(const std::string& ini, const FontSpec& font) override
+    std::optional<SavePhaseChoice> chooseSavePhase(const std::string& ini, const FontInfo& font) override
     {
         savePhaseRequests.emplace_back(ini, font);
         return next(savePhases_);
@@ -273,7 +273,7 @@ public:
     std::string SubsoilShrink = "1";
     std::string SubsoilSwell = "1";
     std::string IniFileName;
-    FontSpec Font{"Tahoma", 8.0};
+    FontInfo Font{"Tahoma", 8.0};
     bool CADScaling = false;
     double GridSizeTic = 1200.0;
     bool StakeBeforeStrip = false;
@@ -292,7 +292,7 @@ public:
     void setSubsoilShrink(const std::string& v) override { SubsoilShrink = v; }
     void setSubsoilSwell(const std::string& v) override { SubsoilSwell = v; }
     std::string iniFileName() const override { return IniFileName; }
-    FontSpec windowFont() const override { return Font; }
+    FontInfo windowFont() const override { return Font; }
     bool cadScaling() const override { return CADScaling; }
     double gridSizeTic() const override { return GridSizeTic; }
     bool stakeBeforeStrip() const override { return StakeBeforeStrip; }

@@ -3,7 +3,7 @@
 // What the project document reads of the main window. A build without the
 // main window (tests, tools) provides exactly these.
 
-#include "platform/core/FontSpec.h"
+#include "platform/core/FontInfo.h"
 
 #include <string>
 
@@ -29,7 +29,7 @@ public:
     // Path of the settings file (handed on to the document's dialogs).
     virtual std::string iniFileName() const = 0;
     // The main window's font (handed on to the document's dialogs).
-    virtual FontSpec windowFont() const = 0;
+    virtual FontInfo windowFont() const = 0;
 
     // Row numbers count from the bottom (CAD coordinates).
     virtual bool cadScaling() const = 0;

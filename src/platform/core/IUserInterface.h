@@ -3,7 +3,7 @@
 // Everything the core asks of the user: message boxes, file choices, the
 // save-phase choice, the mouse pointer, and letting pending events run.
 
-#include "platform/core/FontSpec.h"
+#include "platform/core/FontInfo.h"
 
 #include <optional>
 #include <string>
@@ -125,7 +125,7 @@ public:
     // The Save Phase dialog; it keeps its place in the settings file named.
     // nullopt when the user cancelled.
     virtual std::optional<SavePhaseChoice> chooseSavePhase(const std::string& iniFileName,
-                                                           const FontSpec& font) = 0;
+                                                           const FontInfo& font) = 0;
 
     virtual Cursor cursor() const = 0;
     virtual void setCursor(Cursor cursor) = 0;

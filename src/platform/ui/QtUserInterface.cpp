@@ -183,7 +183,7 @@ std::optional<std::string> QtUserInterface::chooseSaveFile(const FileDialogReque
 }
 
 std::optional<SavePhaseChoice> QtUserInterface::chooseSavePhase(const std::string& iniFileName,
-                                                                const FontSpec& font)
+                                                                const FontInfo& font)
 {
     if (!savePhaseDialog)
         return std::nullopt;
@@ -218,26 +218,26 @@ void QtUserInterface::pumpEvents(PumpMode mode)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
-QFont toQFont(const FontSpec& spec)
+QFont toQFont(const FontInfo& font)
 {
     QFont f = QApplication::font();
-    if (!spec.family.empty()) {
-        const QString family = q(spec.family);
+    if (!font.family.empty()) {
+        const QString family = q(font.family);
         if (QFontDatabase::hasFamily(family))
             f.setFamily(family);
     }
-    if (spec.pointSize > 0)
-        f.setPointSizeF(spec.pointSize);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
+    if (font.pointSize > 0)
+        f.setPointSizeF(font.pointSize);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
     return f;
 }
 
-FontSpec fromQFont(const QFont& font)
+FontInfo fromQFont(const QFont& font)
 {
-    FontSpec s;
+    FontInfo s;
     s.family = font.family().toStdString();
     s.pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 0.0;
     s.bold = font.bold();

@@ -20,14 +20,14 @@ public:
     void showException(const std::string& message) override;
     std::optional<std::string> chooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::string> chooseSaveFile(const FileDialogRequest& request) override;
-    std::optional<SavePhaseChoice> chooseSavePhase(const std::string& iniFileName, const FontSpec& font) override;
+    std::optional<SavePhaseChoice> chooseSavePhase(const std::string& iniFileName, const FontInfo& font) override;
     Cursor cursor() const override;
     void setCursor(Cursor cursor) override;
     void pumpEvents(PumpMode mode) override;
 
     // The Save Phase dialog; InstallSavePhaseDialog (dialogs/dlgSavePhase.h)
     // puts it in place at start-up. Without one the choice answers "cancelled".
-    std::function<std::optional<SavePhaseChoice>(const std::string&, const FontSpec&)> savePhaseDialog;
+    std::function<std::optional<SavePhaseChoice>(const std::string&, const FontInfo&)> savePhaseDialog;
 
     // The window boxes and dialogs are shown over (the active window when
     // none is set).
@@ -43,7 +43,7 @@ QString qtFileFilter(const std::string& filter);
 
 // A font of the core as a Qt font; a family this system lacks becomes the
 // system font at the same size.
-QFont toQFont(const FontSpec& spec);
-FontSpec fromQFont(const QFont& font);
+QFont toQFont(const FontInfo& font);
+FontInfo fromQFont(const QFont& font);
 
 } // namespace gv

@@ -123,8 +123,8 @@ private slots:
 
     void missingFontFamilyFallsBackToTheSystemFont()
     {
-        gv::FontSpec spec{"No Such Family Anywhere", 9.0, true};
-        const QFont f = gv::toQFont(spec);
+        gv::FontInfo wanted{"No Such Family Anywhere", 9.0, true};
+        const QFont f = gv::toQFont(wanted);
         QCOMPARE(f.family(), QApplication::font().family());
         QCOMPARE(f.pointSizeF(), 9.0);
         QVERIFY(f.bold());
