@@ -6,7 +6,7 @@
 // cannot be read or calculated gets one line on standard error and exit
 // status 2.
 
-#include "CalcRunner.h"
+#include "document/CalcRunner.h"
 
 #include <cstdio>
 #include <exception>
