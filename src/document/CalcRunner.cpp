@@ -77,6 +77,7 @@ void Calculator::LayOutGrid()
 void Calculator::Calculate()
 {
     const auto t0 = Clock::now();
+    const std::size_t boxesBefore = ui.boxes.size();
     doc.SurfaceMs = 0.0;
     try {
         doc.LoadRegions();
@@ -97,6 +98,11 @@ void Calculator::Calculate()
     if (busy.cancelled())
         throw CalcError(Problem("the calculation did not finish"));
     totals.Calculate(doc);
+    for (std::size_t i = boxesBefore; i < ui.boxes.size(); ++i) {
+        const gv::MessageBoxRequest& b = ui.boxes[i];
+        if (b.icon == gv::MsgIcon::Error || b.title == "Modeling Error")
+            throw CalcError("the calculation is not valid: " + b.title + ": " + b.text);
+    }
     const double ms = Since(t0);
     timings.Surface = doc.SurfaceMs;
     timings.Quantities = ms - doc.SurfaceMs;

@@ -62,6 +62,8 @@ public:
     // for a new project; the grid laid out over the boundary.
     void LayOutGrid();
     // Calculate: the sets, the elevations check, the calculation, the totals.
+    // A calculation the program marks as failed (an error box, or the
+    // surface that could not be modelled) throws too: its figures are void.
     void Calculate();
     // Balance as the command does it (when the command is offered: no
     // borings and something to balance), ready to be calculated again.
