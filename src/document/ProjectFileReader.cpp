@@ -340,7 +340,7 @@ bool TProjectFileReader::Impl::ReadHeader(std::string line)
 void TProjectFileReader::Impl::ReadHeaderLine(std::int32_t code, std::string s)
 {
     THeaderInfo& h = *doc.HeaderInfo();
-    auto real = [&s](double def) { return ReadFloatField(SplitTab(s), def); };
+    auto real = [&s](double def) { return ReadHeaderReal(SplitTab(s), def); };
     auto integer = [&s](std::int32_t def) { return ReadIntField(SplitTab(s), def); };
     auto flag = [&s]() { return IsOne(SplitTab(s)); };
     auto text = [&s]() { return SplitTab(s); };

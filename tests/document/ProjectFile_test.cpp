@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -663,6 +664,23 @@ TEST_F(ProjectFileTest, OldFilesTakeTheProjectWindowFromTheBoundary)
     EXPECT_EQ(h.DrawingOrigin.Y, 100);
     EXPECT_EQ(h.DrawingExtent.X, 2399);
     EXPECT_EQ(h.DrawingExtent.Y, 1199);
+}
+
+TEST_F(ProjectFileTest, AnInfiniteHeaderValueSavesTheSameEveryTime)
+{
+    // An old file whose drawing is so wide that the window derived from it is infinite.
+    std::vector<std::string> lines = {"[Header]=8", "99=1\t1.7E308\t0\t0\t0\t0\t0\t0\t0\t0"};
+    lines.resize(15, "96=100\t0\t1\t5\t5\t2\t2");
+    ASSERT_TRUE(Open(FileOf(lines))) << LastBox();
+    ASSERT_TRUE(std::isinf(doc.HeaderInfo()->DrawingExtent.X));
+    const std::string first = Written();
+    ASSERT_TRUE(Open(first)) << LastBox();
+    EXPECT_TRUE(std::isinf(doc.HeaderInfo()->DrawingExtent.X));
+    EXPECT_EQ(Written(), first);
+
+    EXPECT_EQ(ReadHeaderReal(FileHeaderReal(-HUGE_VAL), 0), -HUGE_VAL);
+    EXPECT_EQ(ReadHeaderReal("1E-999", 7), 7);
+    EXPECT_EQ(ReadHeaderReal("xE999", 7), 7);
 }
 
 // ---------------------------------------------------------------------------
