@@ -44,6 +44,29 @@ std::vector<OutlinePoint> AreaOutline(TQMVMemTableArea& a)
     return ReadOutline(*a.TableXY());
 }
 
+// What a contour or design line copied from the current area takes of it.
+struct AreaAsLine {
+    std::vector<OutlinePoint> outline;
+    std::int32_t areaNo = 0;
+    bool proposed = false;
+    TColor color = 0;
+    std::int32_t lineStyle = 0;
+    std::int32_t lineWidth = 0;
+
+    void Write(TQMVMemTableDirtXY& line) const
+    {
+        line.ProposedField->setAsBoolean(proposed);
+        SetLineStyle(line, color, lineStyle, lineWidth);
+        line.fieldByName("Note").setAsString("Copied from area " + std::to_string(areaNo));
+    }
+};
+
+AreaAsLine ReadAreaAsLine(TQMVMemTableArea& a)
+{
+    return {AreaOutline(a), a.IndexField->asInteger(), a.ProposedField->asBoolean(),
+            a.ColorField->asInteger(), a.LineStyleField->asInteger(), a.LineWidthField->asInteger()};
+}
+
 // The value part of a CopyToList line.
 std::string ListValue(const std::string& line)
 {
@@ -114,42 +137,32 @@ void TdmDirt_Base::CopyArea(const TCopyAreaCursor& CopyAreaCursor, const TQMVRea
 
 void TdmDirt_Base::CopyAreaToContour()
 {
-    TQMVMemTableArea& a = tblPoly;
-    if (!a.active() || a.isEmpty())
+    if (!tblPoly.active() || tblPoly.isEmpty())
         return;
-    const std::vector<OutlinePoint> outline = AreaOutline(a);
+    const AreaAsLine source = ReadAreaAsLine(tblPoly);
     const std::vector<OutlinePoint> corners = ReadOutline(tblPolyXY);
-    const std::int32_t areaNo = a.IndexField->asInteger();
-    const bool proposed = a.ProposedField->asBoolean();
     TQMVMemTableContour& c = tblContour;
     dmdirt::Unfiltered all(c);
     AppendPostedByRules(c, fUI, [&] {
-        c.ProposedField->setAsBoolean(proposed);
+        source.Write(c);
         c.ElevationField->setAsFloat(corners.empty() ? 0.0 : corners.front().Elevation);
-        SetLineStyle(c, a.ColorField->asInteger(), a.LineStyleField->asInteger(), a.LineWidthField->asInteger());
-        c.fieldByName("Note").setAsString("Copied from area " + std::to_string(areaNo));
     });
-    for (const OutlinePoint& p : outline)
+    for (const OutlinePoint& p : source.outline)
         AppendXY(tblContourXY, p.X, p.Y);
 }
 
 void TdmDirt_Base::CopyAreaToDesignLine()
 {
-    TQMVMemTableArea& a = tblPoly;
-    if (!a.active() || a.isEmpty())
+    if (!tblPoly.active() || tblPoly.isEmpty())
         return;
-    const std::vector<OutlinePoint> outline = AreaOutline(a);
-    const std::int32_t areaNo = a.IndexField->asInteger();
-    const bool proposed = a.ProposedField->asBoolean();
+    const AreaAsLine source = ReadAreaAsLine(tblPoly);
     TQMVMemTableDesignLine& d = tblDes_Line;
     dmdirt::Unfiltered all(d);
     AppendPostedByRules(d, fUI, [&] {
-        d.ProposedField->setAsBoolean(proposed);
-        SetLineStyle(d, a.ColorField->asInteger(), a.LineStyleField->asInteger(), a.LineWidthField->asInteger());
-        d.fieldByName("Note").setAsString("Copied from area " + std::to_string(areaNo));
+        source.Write(d);
         d.NameField->setAsString("Design Line " + std::to_string(d.IndexField->asInteger()));
     });
-    for (const OutlinePoint& p : outline)
+    for (const OutlinePoint& p : source.outline)
         AppendXY(tblDes_LineXY, p.X, p.Y, tblDes_LineXY.ElevationField, p.Elevation);
 }
 
