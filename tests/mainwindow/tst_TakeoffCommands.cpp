@@ -353,6 +353,32 @@ private slots:
         QCOMPARE(host.oldMode, tm_AreaElev);
     }
 
+    void shapeCommandsAreOfferedForLineKindsOnly()
+    {
+        Host host;
+        TTakeoffCommands commands(host);
+        for (std::int32_t kind = 0; kind <= 10; ++kind) {
+            const bool lineKind = kind <= 3 || kind == 5 || kind == 7;
+            QCOMPARE(commands.ArcEnabled(kind, true), lineKind);
+            QCOMPARE(commands.CircleEnabled(kind, true), lineKind);
+            QVERIFY(!commands.ArcEnabled(kind, false));
+        }
+        // Once the object has a point only the arc continues it.
+        host.Digitize(commands, {0, 0});
+        QVERIFY(commands.ArcEnabled(3, true));
+        QVERIFY(!commands.CircleEnabled(3, true));
+        // Interrupted (a popup menu), the commands stay on offer.
+        commands.BeginInterruption();
+        QVERIFY(!host.tabletOpen);
+        QVERIFY(commands.ArcEnabled(3, false));
+        commands.MenuLoopClosed();
+        QVERIFY(host.tabletOpen);
+        QVERIFY(!commands.ArcEnabled(3, false));
+        // None while a shape command runs.
+        commands.Arc();
+        QVERIFY(!commands.ArcEnabled(3, true));
+    }
+
     void arcSteps_data()
     {
         QTest::addColumn<std::vector<TQMVRealPoint>>("points");
