@@ -7,8 +7,15 @@
 // ITakeoffHost, so that they run and are tested without a window.
 //
 // The frame owns one TTakeoffCommands and forwards to it: the shape actions,
-// Delete Last Point, the end of a popup menu, and every digitized point
-// (DoShapeCommand first; only a point it does not take is an ordinary one).
+// Delete Last Point, the end of a popup menu, and every digitized point:
+//
+//   commands.NotePointArrived();
+//   if (!commands.DoShapeCommand(P)) {
+//       if (commands.NewObject())
+//           SaveNewObject();
+//       ... store P for the mode, draw to it ...
+//       commands.OrdinaryPointTaken(P);
+//   }
 
 #include "geometry/QMV_Base_Const.h"
 

@@ -60,6 +60,8 @@ TEST_F(Capture, EveryKindPointByPoint)
          {"1 1 0 0 98", "1 2 50 0 98.5", "1 3 50 50 99"}},
         {"region",
          [](TdmDirt& d) {
+             // The table shows included boundaries; the new strip region
+             // must still be the one its points go to.
              d.SaveRegion(0x00FF00, 0, 5, 1, false, "pond", 0.25, rt_TopsoilStrip);
              d.SaveRegionPoint(1, 2);
              d.SaveRegionPoint(3, 4);
