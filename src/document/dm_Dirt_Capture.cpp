@@ -7,10 +7,28 @@
 #include "document/dm_Dirt_Internal.h"
 
 #include <cmath>
+#include <initializer_list>
 
 using dmdirt::AppendPosted;
 using dmdirt::AppendXY;
 using dmdirt::SetLineStyle;
+
+namespace {
+
+// A point is taken only with a real position and elevation; anything else
+// would poison every later calculation. The user is told, nothing is written.
+bool TakesPoint(gv::IUserInterface& ui, std::initializer_list<double> values)
+{
+    for (const double v : values)
+        if (!std::isfinite(v)) {
+            gv::showMessage(ui, gv::MsgIcon::Error, "Data Error",
+                            "A point without a valid position or elevation was not taken.", gv::MsgButton::Ok);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Object appenders
@@ -129,6 +147,8 @@ void TdmDirt_Base::SaveLength(TColor LineColor, std::int32_t LineStyle, std::int
 void TdmDirt_Base::SavePoint(TColor LineColor, std::int32_t PointStyle, std::int32_t LineWidth, double Elevation,
                              bool Proposed, double X, double Y, const std::string& Note)
 {
+    if (!TakesPoint(fUI, {X, Y, Elevation}))
+        return;
     TQMVMemTablePoint& p = tblPoint;
     // A point record made without a position (X -1) is filled in.
     if (!p.isEmpty() && p.FldX->asFloat() == -1.0)
@@ -155,6 +175,8 @@ void TdmDirt_Base::SavePoint(TColor LineColor, std::int32_t PointStyle, std::int
 void TdmDirt_Base::SaveBoringLog(TColor LineColor, std::int32_t PointStyle, std::int32_t LineWidth, double Elevation,
                                  double X, double Y)
 {
+    if (!TakesPoint(fUI, {X, Y, Elevation}))
+        return;
     TQMVMemTablePoint& b = tblBorings;
     AppendPosted(b, [&] {
         b.FldX->setAsFloat(X);
@@ -173,17 +195,28 @@ void TdmDirt_Base::SaveBoringLog(TColor LineColor, std::int32_t PointStyle, std:
 // ---------------------------------------------------------------------------
 // Point appenders
 
-void TdmDirt_Base::SaveContourPoint(double X, double Y) { AppendXY(tblContourXY, X, Y); }
+void TdmDirt_Base::SaveContourPoint(double X, double Y)
+{
+    if (TakesPoint(fUI, {X, Y}))
+        AppendXY(tblContourXY, X, Y);
+}
 
 void TdmDirt_Base::SaveAreaPoint(double X, double Y, double Elevation)
 {
-    AppendXY(tblPolyXY, X, Y, tblPolyXY.ElevationField, Elevation);
+    if (TakesPoint(fUI, {X, Y, Elevation}))
+        AppendXY(tblPolyXY, X, Y, tblPolyXY.ElevationField, Elevation);
 }
 
-void TdmDirt_Base::SaveRegionPoint(double X, double Y) { AppendXY(tblRegionXY, X, Y); }
+void TdmDirt_Base::SaveRegionPoint(double X, double Y)
+{
+    if (TakesPoint(fUI, {X, Y}))
+        AppendXY(tblRegionXY, X, Y);
+}
 
 void TdmDirt_Base::SaveTrenchPoint(double X, double Y, double Elevation, bool bCalculate)
 {
+    if (!TakesPoint(fUI, {X, Y, Elevation}))
+        return;
     TQMVwwMemTableXYTrench& xy = tblTrenchXY;
     AppendPosted(xy, [&] {
         xy.FldX->setAsFloat(X);
@@ -195,11 +228,14 @@ void TdmDirt_Base::SaveTrenchPoint(double X, double Y, double Elevation, bool bC
 
 void TdmDirt_Base::SaveDesignLinePoint(double X, double Y, double Elevation)
 {
-    AppendXY(tblDes_LineXY, X, Y, tblDes_LineXY.ElevationField, Elevation);
+    if (TakesPoint(fUI, {X, Y, Elevation}))
+        AppendXY(tblDes_LineXY, X, Y, tblDes_LineXY.ElevationField, Elevation);
 }
 
 void TdmDirt_Base::SaveLengthPoint(double X, double Y, double Length)
 {
+    if (!TakesPoint(fUI, {X, Y, Length}))
+        return;
     AppendXY(tblLengthXY, X, Y, &tblLengthXY.fieldByName("Length"), Length);
     TQMVMemTableContour& l = tblLength;
     l.edit();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,27 @@ TEST_F(Capture, ABoringTakesItsSurfaceLaterWhenTheHeaderSaysSo)
     doc.HeaderInfo()->BoringSurfaceElevationType = 2;
     doc.SaveBoringLog(0, zrpsCircle, 1, 100.5, 7, 8);
     EXPECT_EQ(AllRows(doc.tblBorings, {"Point_No", "Elevation"}), Rows{"0 0"});
+}
+
+TEST_F(Capture, APointWithoutARealPositionIsNotTaken)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    doc.SaveContour(0, 0, 1, 100, false, "");
+    doc.SaveContourPoint(nan, 1);
+    doc.SaveArea(0, 0, 1, 1, false, at_Surface);
+    doc.SaveAreaPoint(1, 1, inf);
+    doc.SaveTrench(0, 0, 1);
+    doc.SaveTrenchPoint(1, -inf, 90, false);
+    doc.SavePoint(0, zrpsX, 1, 90, false, nan, nan, "");
+    doc.SaveLength(0, 0, 1);
+    doc.SaveLengthPoint(1, 1, nan);
+    EXPECT_EQ(ui.boxes.size(), 5u);
+    EXPECT_EQ(ui.boxes.front().title, "Data Error");
+    for (gv::Dataset* t : std::initializer_list<gv::Dataset*>{&doc.tblContourXY, &doc.tblPolyXY, &doc.tblTrenchXY,
+                                                              &doc.tblPoint, &doc.tblLengthXY})
+        EXPECT_TRUE(AllRows(*t, {"X"}).empty()) << t->name();
+    EXPECT_EQ(AllRows(doc.tblLength, {"Length"}), Rows{"0"});
 }
 
 TEST_F(Capture, MeasuredLengthsFollowTheProjectScale)
