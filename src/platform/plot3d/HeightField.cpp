@@ -1,7 +1,7 @@
 #include "platform/plot3d/HeightField.h"
 
 #include <QPainter>
-#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -124,7 +124,7 @@ double scalePosition(const ViewSettings& view, double z)
     return std::clamp((z - lo) / (hi - lo), 0.0, 1.0);
 }
 
-constexpr int Shades = 256;
+constexpr int Shades = 257; // odd, so the middle colour is one of them
 
 QColor shade(const ViewSettings& view, double t)
 {
@@ -147,6 +147,21 @@ void paintFrame(QPainter& g, const Projection& p, const ElevationMatrix& m)
     }
 }
 
+// Every how many lattice lines the mesh is drawn so that its lines stand at
+// least MinMeshGap device pixels apart on average.
+std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr)
+{
+    constexpr double MinMeshGap = 3.0;
+    auto length = [](const QPoint& a, const QPoint& b) { return std::hypot(double(a.x() - b.x()), double(a.y() - b.y())); };
+    const std::size_t mid = nr / 2, midc = nc / 2;
+    const double across = length(at[mid * nc], at[mid * nc + nc - 1]) / double(nc - 1);
+    const double down = length(at[midc], at[(nr - 1) * nc + midc]) / double(nr - 1);
+    const double gap = std::max(across, down);
+    if (!(gap > 0.0) || gap >= MinMeshGap)
+        return 1;
+    return static_cast<std::size_t>(std::ceil(MinMeshGap / gap));
+}
+
 void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view, const SkipCell& skip, int step)
 {
     const Projection p(m, view);
@@ -165,46 +180,136 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
     const std::size_t nc = cols.size(), nr = rows.size();
     if (nc < 2 || nr < 2)
         return;
-    std::vector<QPointF> at(nc * nr);
+    // Whole device pixels: the raster engine fills integer polygons far
+    // faster, and a printer's pixels are fine enough for vectors.
+    const QTransform toDevice = g.worldTransform();
+    auto devicePixel = [&toDevice](const QPointF& q) {
+        const QPointF d = toDevice.map(q);
+        constexpr double Limit = 1 << 24; // far outside any device, still safe for int
+        return QPoint(static_cast<int>(std::lround(std::clamp(d.x(), -Limit, Limit))),
+                      static_cast<int>(std::lround(std::clamp(d.y(), -Limit, Limit))));
+    };
+    std::vector<QPoint> at(nc * nr);
+    std::vector<bool> bad(nc * nr);
     for (std::size_t j = 0; j < nr; ++j)
-        for (std::size_t i = 0; i < nc; ++i)
-            at[j * nc + i] = p.project(cols[i], rows[j], m(cols[i], rows[j]));
+        for (std::size_t i = 0; i < nc; ++i) {
+            const double z = m(cols[i], rows[j]);
+            bad[j * nc + i] = !std::isfinite(z);
+            at[j * nc + i] = bad[j * nc + i] ? QPoint() : devicePixel(p.project(cols[i], rows[j], z));
+        }
+    g.setWorldTransform(QTransform());
+
+    // Which cells are drawn, asked once per cell.
+    const std::size_t cc = nc - 1, cr = nr - 1;
+    std::vector<std::uint8_t> drawn(cc * cr, 0);
+    for (std::size_t j = 0; j < cr; ++j)
+        for (std::size_t i = 0; i < cc; ++i) {
+            const std::size_t k[4] = {j * nc + i, j * nc + i + 1, (j + 1) * nc + i + 1, (j + 1) * nc + i};
+            if (bad[k[0]] || bad[k[1]] || bad[k[2]] || bad[k[3]])
+                continue;
+            bool leave = false;
+            if (skip) {
+                try {
+                    leave = skip(cols[i], rows[j]);
+                } catch (...) {
+                    leave = true;
+                }
+            }
+            drawn[j * cc + i] = leave ? 0 : 1;
+        }
+    auto isDrawn = [&](std::size_t i, std::size_t j) { return i < cc && j < cr && drawn[j * cc + i] != 0; };
+
+    // Mesh lines closer than a few pixels would bury the colours; keep every
+    // k-th one so the mesh stays readable.
+    const std::size_t meshEvery = meshSpacing(at, nc, nr);
+    auto meshLine = [meshEvery](std::size_t n, std::size_t last) { return n % meshEvery == 0 || n == last; };
+    // A line between two cells goes on with the one drawn later, which
+    // would otherwise cover it.
+    const bool rowsDown = p.rowsDescending(), colsDown = p.colsDescending();
+    auto rowLineOwned = [&](std::size_t line, std::size_t i, std::size_t j) {
+        const std::size_t later = rowsDown ? line - 1 : line; // the cell row drawn after the other
+        const std::size_t other = rowsDown ? line : line - 1;
+        if (line == 0 || line == cr)
+            return true;
+        return j == later || !isDrawn(i, other);
+    };
+    auto colLineOwned = [&](std::size_t line, std::size_t i, std::size_t j) {
+        const std::size_t later = colsDown ? line - 1 : line;
+        const std::size_t other = colsDown ? line : line - 1;
+        if (line == 0 || line == cc)
+            return true;
+        return i == later || !isDrawn(other, j);
+    };
 
     std::array<QBrush, Shades> brushes;
     for (int i = 0; i < Shades; ++i)
         brushes[i] = QBrush(shade(view, i / double(Shades - 1)));
     int current = -1;
+    const QPen mesh(view.colorMesh, 0);
+    std::vector<QLine> lines;
+    lines.reserve(nc * 2);
 
-    const QPen mesh = view.meshVisible ? QPen(view.colorMesh, 0) : QPen(Qt::NoPen);
-    g.setPen(mesh);
-    for (std::size_t jj = 0; jj + 1 < nr; ++jj) {
-        const std::size_t j = p.rowsDescending() ? nr - 2 - jj : jj;
-        for (std::size_t ii = 0; ii + 1 < nc; ++ii) {
-            const std::size_t i = p.colsDescending() ? nc - 2 - ii : ii;
-            const int c = cols[i], r = rows[j];
-            const double z1 = m(c, r), z2 = m(cols[i + 1], r), z3 = m(cols[i + 1], rows[j + 1]),
-                         z4 = m(c, rows[j + 1]);
-            const double mean = (z1 + z2 + z3 + z4) / 4.0;
-            if (!std::isfinite(mean))
+    // Neighbouring cells of one shade in a row go out as one polygon: far
+    // edge along, near edge back.
+    std::vector<QPoint> run;
+    run.reserve(nc * 2 + 2);
+    std::vector<QPoint> nearEdge;
+    nearEdge.reserve(nc + 1);
+    auto flush = [&] {
+        if (nearEdge.empty())
+            return;
+        run.insert(run.end(), nearEdge.rbegin(), nearEdge.rend());
+        g.drawPolygon(run.data(), static_cast<int>(run.size()), Qt::WindingFill);
+        run.clear();
+        nearEdge.clear();
+    };
+    for (std::size_t jj = 0; jj < cr; ++jj) {
+        const std::size_t j = rowsDown ? cr - 1 - jj : jj;
+        g.setPen(Qt::NoPen);
+        lines.clear();
+        for (std::size_t ii = 0; ii < cc; ++ii) {
+            const std::size_t i = colsDown ? cc - 1 - ii : ii;
+            if (!isDrawn(i, j)) {
+                flush();
                 continue;
-            if (skip) {
-                bool leave = true;
-                try {
-                    leave = skip(c, r);
-                } catch (...) {
-                }
-                if (leave)
-                    continue;
             }
+            const std::size_t k[4] = {j * nc + i, j * nc + i + 1, (j + 1) * nc + i + 1, (j + 1) * nc + i};
+            const int c = cols[i], r = rows[j];
+            const double mean = (m(c, r) + m(cols[i + 1], r) + m(cols[i + 1], rows[j + 1]) + m(c, rows[j + 1])) / 4.0;
             const int s = static_cast<int>(std::lround(scalePosition(view, mean) * (Shades - 1)));
             if (s != current) {
+                flush();
                 g.setBrush(brushes[s]);
                 current = s;
             }
-            const QPointF q[4] = {at[j * nc + i], at[j * nc + i + 1], at[(j + 1) * nc + i + 1], at[(j + 1) * nc + i]};
-            g.drawConvexPolygon(q, 4);
+            const QPoint q[4] = {at[k[0]], at[k[1]], at[k[2]], at[k[3]]};
+            // Walking down the columns the cell's far edge runs q1 -> q0.
+            if (nearEdge.empty()) {
+                run.push_back(colsDown ? q[1] : q[0]);
+                nearEdge.push_back(colsDown ? q[2] : q[3]);
+            }
+            run.push_back(colsDown ? q[0] : q[1]);
+            nearEdge.push_back(colsDown ? q[3] : q[2]);
+            if (!view.meshVisible)
+                continue;
+            if (meshLine(j, cr) && rowLineOwned(j, i, j))
+                lines.emplace_back(q[0], q[1]);
+            if (meshLine(j + 1, cr) && rowLineOwned(j + 1, i, j))
+                lines.emplace_back(q[3], q[2]);
+            if (meshLine(i, cc) && colLineOwned(i, i, j))
+                lines.emplace_back(q[0], q[3]);
+            if (meshLine(i + 1, cc) && colLineOwned(i + 1, i, j))
+                lines.emplace_back(q[1], q[2]);
+        }
+        flush();
+        // The row's mesh goes on once its cells are filled, before the
+        // nearer rows cover it.
+        if (!lines.empty()) {
+            g.setPen(mesh);
+            g.drawLines(lines.data(), static_cast<int>(lines.size()));
         }
     }
+    g.setWorldTransform(toDevice);
     if (view.frameVisible) {
         g.setPen(QPen(view.colorFrame, 0));
         paintFrame(g, p, m);
