@@ -52,7 +52,6 @@ struct Scene {
         plot.setMagnification(0.9 * kHeight / 300.0);
         plot.setViewAngleX(50.0);
         plot.setViewAngleZ(45.0);
-        if (qEnvironmentVariableIsSet("NOMESH")) plot.setMeshVisible(false);
     }
 };
 

@@ -289,7 +289,9 @@ QSize GradientBar::sizeHint() const
 void GradientBar::paintEvent(QPaintEvent*)
 {
     QPainter g(this);
-    QLinearGradient grad(0, 0, std::max(width() - 1, 1), 0);
+    // From the first pixel's centre to the last one's, so both ends show
+    // their colours exactly.
+    QLinearGradient grad(0.5, 0, std::max(width() - 0.5, 1.0), 0);
     grad.setColorAt(0.0, begin_);
     grad.setColorAt(1.0, end_);
     g.fillRect(rect(), grad);
