@@ -4,7 +4,6 @@
 #include "ui_dlg_3dColor.h"
 
 #include <QColorDialog>
-#include <QHBoxLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,15 +16,13 @@ Tdlg_3dColor::Tdlg_3dColor(QWidget* parent) : TdlgBase(parent), ui(std::make_uni
     auto* panel = new QWidget(this);
     ui->setupUi(panel);
 
+    // OK and Cancel close the column of colour buttons.
+    ui->layColors->addWidget(btnOK);
+    ui->layColors->addWidget(btnCancel);
     btnOK->setDefault(true);
     btnCancel->setDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(panel, 1);
-    outer->addLayout(buttons);
+    outer->addWidget(panel);
     setTabOrder(ui->btnMax, ui->btnMid);
     setTabOrder(ui->btnMid, ui->btnMin);
     setTabOrder(ui->btnMin, ui->btnBack);
