@@ -24,9 +24,7 @@ class TestDlgStartup : public QObject {
 
     void setUp(TQMVStartupDlg& d)
     {
-        d.SetINIFile(dir_.filePath(QStringLiteral("gravelon.ini")));
-        d.SetINISection(QStringLiteral("Startup Dialog"));
-        d.SetUseRegistry(false);
+        UseTestSettings(d, dir_, QStringLiteral("Startup Dialog"));
         d.MRUFileList = &list_;
     }
 
