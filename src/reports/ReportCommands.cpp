@@ -84,19 +84,40 @@ void SetupReport(TfrmBase_Rpt& form, TdmDirt_Base& doc, const gv::IDocumentHost&
     }
 }
 
-void SetCutFillValues(TfrmCF_Rpt_Common& form, TdmDirt_Base& doc, const gv::IDocumentHost& host,
-                      const TEarthworkTotals& t)
+TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host)
 {
     const THeaderInfo& h = *doc.HeaderInfo();
-    const int decV = host.numberDecimalsV();
-    const int decL = host.numberDecimalsL();
-    const int decA = host.numberDecimalsA();
+    TCutFillSite s;
+    s.Units = h.Units;
+    s.Metric_Units = h.Metric_Units;
+    s.CalcRes = h.CalcRes;
+    s.Scale = h.Scale;
+    s.GridSize = doc.GridSize();
+    s.Res = doc.GetRes();
+    s.ProjectArea = doc.baProject.Area();
+    s.BoringsCalculated = doc.BoringsCalculated();
+    s.TopsoilWasteFactor = host.topsoilWasteFactor();
+    s.TopsoilSiteSwell = host.topsoilSwell();
+    s.TopsoilImportSwell = host.topsoilShrink();
+    s.SubsoilSiteSwell = host.subsoilSwell();
+    s.SubsoilImportSwell = host.subsoilShrink();
+    s.DecimalsL = host.numberDecimalsL();
+    s.DecimalsA = host.numberDecimalsA();
+    s.DecimalsV = host.numberDecimalsV();
+    return s;
+}
+
+void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEarthworkTotals& t)
+{
+    const int decV = h.DecimalsV;
+    const int decL = h.DecimalsL;
+    const int decA = h.DecimalsA;
     const bool metric = h.Units == 2;
     const bool millimetres = metric && h.Metric_Units == 0;
     auto V = [decV](double v) { return FixedText(v, decV); };
 
     form.setScale(h.Scale);
-    form.setGridSize(doc.GridSize());
+    form.setGridSize(h.GridSize);
     std::string res;
     switch (h.CalcRes) {
     case 1: res = " (Medium)"; break;
@@ -105,23 +126,23 @@ void SetCutFillValues(TfrmCF_Rpt_Common& form, TdmDirt_Base& doc, const gv::IDoc
     default: res = " (Low)"; break;
     }
     if (!metric)
-        res = FixedText(doc.GetRes(), decL) + "(ft): " + res;
+        res = FixedText(h.Res, decL) + "(ft): " + res;
     else if (!millimetres)
-        res = FixedText(doc.GetRes(), decL) + "(m): " + res;
+        res = FixedText(h.Res, decL) + "(m): " + res;
     else
-        res = FixedText(doc.GetRes(), 0) + "(mm): " + res;
+        res = FixedText(h.Res, 0) + "(mm): " + res;
     form.setResolution(res);
-    const double area = doc.baProject.Area();
+    const double area = h.ProjectArea;
     form.setProjectArea1(FixedText(area, decV));
     form.setProjectArea2(FixedText(metric ? area / 10000 : area / 43560, decA));
 
     // Whether the subsoil swell comes from the borings follows whether they
     // were calculated, with or without topsoil quantities.
-    form.setUseBorings(doc.BoringsCalculated());
+    form.setUseBorings(h.BoringsCalculated);
     if (t.TopsoilBank != 0 || t.TopsoilExcess != 0 || t.TopsoilRequired != 0) {
-        form.setTopsoilImportSwell(host.topsoilShrink());
-        form.setTopsoilSiteSwell(host.topsoilSwell());
-        form.setTopsoilWasteFactor(host.topsoilWasteFactor());
+        form.setTopsoilImportSwell(h.TopsoilImportSwell);
+        form.setTopsoilSiteSwell(h.TopsoilSiteSwell);
+        form.setTopsoilWasteFactor(h.TopsoilWasteFactor);
         form.setTopsoilStrip(V(t.TopsoilCut));
         form.setTopsoilRespread(V(t.TopsoilFill));
         form.setTopsoilWaste(V(t.TopsoilWaste));
@@ -134,8 +155,8 @@ void SetCutFillValues(TfrmCF_Rpt_Common& form, TdmDirt_Base& doc, const gv::IDoc
     } else {
         form.DisableTopsoil();
     }
-    form.setSiteSwellFactor(host.subsoilSwell());
-    form.setImportSwellFactor(host.subsoilShrink());
+    form.setSiteSwellFactor(h.SubsoilSiteSwell);
+    form.setImportSwellFactor(h.SubsoilImportSwell);
     form.setSubFill(V(t.SubsoilFill));
     form.setSubFillLoose(V(t.AvailableFillLoose + t.SubSoilBorrowLoose));
     form.setSubCut(V(t.SubsoilCut));
@@ -235,7 +256,7 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
     form->setReportFont(options.ReportFont);
     form->SetDataset(&doc.tblSquare);
     SetupReport(*form, doc, dh, options);
-    SetCutFillValues(*form, doc, dh, host_.Totals());
+    SetCutFillValues(*form, CutFillSiteOf(doc, dh), host_.Totals());
     return form;
 }
 

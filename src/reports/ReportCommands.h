@@ -94,9 +94,24 @@ void SetupGraphicReport(TfrmBase_Rpt_Graphic& form, TdmDirt_Base& doc);
 // user-defined fields 4 to 8 of a tabular form.
 void SetupReport(TfrmBase_Rpt& form, TdmDirt_Base& doc, const gv::IDocumentHost& host, const TReportOptions& options);
 
+// What the cut and fill summary reads of the document and the window.
+struct TCutFillSite {
+    std::int32_t Units = 3;
+    std::int32_t Metric_Units = 1;
+    std::int32_t CalcRes = 0;
+    std::string Scale;
+    double GridSize = 0;
+    double Res = 0;         // node spacing, project units
+    double ProjectArea = 0; // square project units
+    bool BoringsCalculated = false;
+    std::string TopsoilWasteFactor, TopsoilSiteSwell, TopsoilImportSwell, SubsoilSiteSwell, SubsoilImportSwell;
+    int DecimalsL = 2;
+    int DecimalsA = 2;
+    int DecimalsV = 2;
+};
+TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host);
 // The summary values of the cut and fill reports.
-void SetCutFillValues(TfrmCF_Rpt_Common& form, TdmDirt_Base& doc, const gv::IDocumentHost& host,
-                      const TEarthworkTotals& totals);
+void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& site, const TEarthworkTotals& totals);
 
 // The text of the plan's "Area Cut/Fill" box for one area; cut and fill as
 // the document measures them (cubic project units, depths in millimetres
