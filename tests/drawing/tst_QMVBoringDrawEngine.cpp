@@ -5,7 +5,7 @@
 #include "document/dm_Dirt.h"
 #include "geometry/QMVGridArrayBase.h"
 #include "geometry/QMVViewArray.h"
-#include "geometry/SoilTables.h"
+#include "SoilTables.h"
 #include "platform/core/Fakes.h"
 
 #include <QPainter>
