@@ -55,6 +55,16 @@ class TestDlgProperties : public QObject {
         d.SetUseRegistry(false);
     }
 
+    // The dialog on the fixture's point, elevation 100.
+    void setUpPoint(TQMVPropertiesDlg& d)
+    {
+        setUp(d);
+        d.TakeoffType = 4;
+        d.Datasource = &dsPoint_;
+        d.ElevationDatasource = &dsPoint_;
+        d.Elevation = 100;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -124,11 +134,7 @@ private slots:
     void increaseStepsTheRecordsElevation()
     {
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         d.ElevationStep = 0.5;
         double inRecord = 0;
         whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
@@ -149,11 +155,7 @@ private slots:
     void typedElevationAndInvalidText()
     {
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         bool openAfterBad = false;
         QString textAfterBad;
         whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
@@ -194,11 +196,7 @@ private slots:
         points_.fieldByName("Elevation").setDisplayFormat("0.00");
         auto plain = qScopeGuard([this] { points_.fieldByName("Elevation").setDisplayFormat(""); });
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         bool active = false, openAfterBad = false;
         QString textAfterBad;
         double recordAfterBad = 0;
@@ -262,11 +260,7 @@ private slots:
     void cancelCopiesNothing()
     {
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         d.ElevationStep = 2;
         whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
             f->actIncrease->trigger();
