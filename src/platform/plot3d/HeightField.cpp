@@ -148,15 +148,16 @@ void paintFrame(QPainter& g, const Projection& p, const ElevationMatrix& m)
 }
 
 // Every how many lattice lines the mesh is drawn so that its lines stand at
-// least MinMeshGap device pixels apart on average.
-std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr)
+// least MinMeshGap surface pixels apart on average; deviceScale is device
+// pixels per surface pixel, so paper thins the mesh as the screen does.
+std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr, double deviceScale)
 {
     constexpr double MinMeshGap = 3.0;
     auto length = [](const QPoint& a, const QPoint& b) { return std::hypot(double(a.x() - b.x()), double(a.y() - b.y())); };
     const std::size_t mid = nr / 2, midc = nc / 2;
     const double across = length(at[mid * nc], at[mid * nc + nc - 1]) / double(nc - 1);
     const double down = length(at[midc], at[(nr - 1) * nc + midc]) / double(nr - 1);
-    const double gap = std::max(across, down);
+    const double gap = std::max(across, down) / (deviceScale > 0.0 ? deviceScale : 1.0);
     if (!(gap > 0.0) || gap >= MinMeshGap)
         return 1;
     return static_cast<std::size_t>(std::ceil(MinMeshGap / gap));
@@ -221,7 +222,7 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
 
     // Mesh lines closer than a few pixels would bury the colours; keep every
     // k-th one so the mesh stays readable.
-    const std::size_t meshEvery = meshSpacing(at, nc, nr);
+    const std::size_t meshEvery = meshSpacing(at, nc, nr, std::sqrt(std::abs(toDevice.determinant())));
     auto meshLine = [meshEvery](std::size_t n, std::size_t last) { return n % meshEvery == 0 || n == last; };
     // A line between two cells goes on with the one drawn later, which
     // would otherwise cover it.
