@@ -124,7 +124,7 @@ double scalePosition(const ViewSettings& view, double z)
     return std::clamp((z - lo) / (hi - lo), 0.0, 1.0);
 }
 
-constexpr int Shades = 257; // odd, so the middle colour is one of them
+constexpr int Shades = 65; // odd, so the middle colour is one of them; few enough for long runs
 
 QColor shade(const ViewSettings& view, double t)
 {
