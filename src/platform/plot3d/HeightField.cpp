@@ -27,6 +27,7 @@ void ElevationMatrix::resize(int cols, int rows)
     cols_ = std::max(cols, 0);
     rows_ = std::max(rows, 0);
     v_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0.0);
+    rangeKnown_ = false;
 }
 
 double ElevationMatrix::at(int col, int row) const
@@ -41,10 +42,16 @@ void ElevationMatrix::set(int col, int row, double value)
     if (!contains(col, row))
         throw std::out_of_range("matrix entry outside the matrix");
     v_[index(col, row)] = value;
+    rangeKnown_ = false;
 }
 
 void ElevationMatrix::range(double& low, double& high) const
 {
+    if (rangeKnown_) {
+        low = low_;
+        high = high_;
+        return;
+    }
     bool any = false;
     low = high = 0.0;
     for (double v : v_) {
@@ -58,6 +65,9 @@ void ElevationMatrix::range(double& low, double& high) const
             high = std::max(high, v);
         }
     }
+    low_ = low;
+    high_ = high;
+    rangeKnown_ = true;
 }
 
 Projection::Projection(const ElevationMatrix& m, const ViewSettings& view)
@@ -327,12 +337,16 @@ QColor scaleColor(const ViewSettings& view, double z)
 void paintHeightField(QPainter& g, const QSizeF& surface, const ElevationMatrix& m, const ViewSettings& view,
                       const SkipCell& skip, int step)
 {
+    // The painter's state comes back on every way out.
+    struct Saved {
+        QPainter& g;
+        explicit Saved(QPainter& p) : g(p) { g.save(); }
+        ~Saved() { g.restore(); }
+    } saved(g);
     try {
-        g.save();
         g.setRenderHint(QPainter::Antialiasing, false);
         g.fillRect(QRectF(QPointF(0, 0), surface), view.colorBackground);
         paintCells(g, m, view, skip, std::max(step, 1));
-        g.restore();
     } catch (...) {
         // A picture half drawn is better than a paint that throws.
     }
