@@ -371,6 +371,14 @@ void Tdlg_DefineTrench::done(int r)
     btnOK->setFocus();
     QCoreApplication::processEvents();
     if (r == mrOk) {
+        // An entry just refused was reported; the user sees the stored value
+        // before anything is posted.
+        bool refused = false;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (auto* control = dynamic_cast<gv::DBFieldControl*>(w))
+                refused = control->takeRefusal() || refused;
+        if (refused)
+            return;
         if (!TrenchDefPanel->CheckTrenchDef())
             return;
         if (!PostPending(DataSource()))
@@ -378,6 +386,9 @@ void Tdlg_DefineTrench::done(int r)
         if (fShowElevation && !PostPending(fPointDataSource))
             return;
     } else {
+        for (QWidget* w : findChildren<QWidget*>())
+            if (auto* control = dynamic_cast<gv::DBFieldControl*>(w))
+                control->takeRefusal();
         CancelPending(DataSource());
         if (fShowElevation)
             CancelPending(fPointDataSource);

@@ -97,7 +97,11 @@ class TestDlgDefineTrench : public QObject {
 private slots:
     void initTestCase() { gv::setUserInterface(&ui_); }
     void cleanupTestCase() { gv::setUserInterface(nullptr); }
-    void init() { ui_.boxes.clear(); }
+    void init()
+    {
+        ui_.boxes.clear();
+        ui_.exceptions.clear();
+    }
 
     void acceptChangesExactlyWhatWasEdited()
     {
@@ -147,6 +151,27 @@ private slots:
         QVERIFY(!d->isVisible());
         QCOMPARE(t.state(), gv::DatasetState::Browse);
         QCOMPARE(t.fieldByName("Slope_Wall_Run").asFloat(), 1.5);
+    }
+
+    void aValueThatIsNoNumberIsRefusedAndNothingIsPosted()
+    {
+        auto d = open();
+        auto& t = doc_->tblTrench;
+        const Record before = Snapshot(t);
+        type(d->TrenchDefPanel->NameEdit(), QStringLiteral("Storm"));
+        type(d->TrenchDefPanel->WidthEdit(), QStringLiteral("wide"));
+        QTest::keyClick(d->TrenchDefPanel->WidthEdit(), Qt::Key_Return);
+        QCOMPARE(int(ui_.exceptions.size()), 1); // the field's own message
+        QVERIFY(QString::fromStdString(ui_.exceptions[0]).contains(QLatin1String("'wide'")));
+        QVERIFY(d->isVisible());
+        QCOMPARE(t.state(), gv::DatasetState::Edit);
+        QCOMPARE(t.fieldByName("Width").asFloat(), 24.0);
+        QCOMPARE(d->TrenchDefPanel->WidthEdit()->text(), QStringLiteral("24.00"));
+
+        // Seen the stored value, the user goes on: only the name changes.
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(Changed(before, Snapshot(t)), QStringList{"Trench_Name"});
     }
 
     void newTrenchEditsItsCornerToo()
