@@ -556,7 +556,7 @@ void TQMVXSectionDrawEngine::ElevationScale(QPainter& g, int LeftMargin, int Plo
     const double minimum = Bottom;
     const double maximum = Scale > 0 ? Bottom + PlotHeight / Scale : Bottom;
     const double range = maximum - minimum;
-    const int decimals = range >= 10 ? 0 : range >= 1 ? 1 : 2;
+    const int decimals = ScaleDecimals(range);
     g.setPen(MakeGPPen(0x000000, 1, 0));
     g.drawLine(x, top, x, bottom);
     const int half = QFontMetrics(g.font()).height() / 2;
