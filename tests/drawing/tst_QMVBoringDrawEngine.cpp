@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -354,6 +355,19 @@ private slots:
             QCOMPARE(col, c.col);
             QCOMPARE(row, c.row);
         }
+
+        // Far-off lines and outlines are clipped, not overflowed.
+        e.setCol(std::numeric_limits<std::int32_t>::max());
+        e.setRow(std::numeric_limits<std::int32_t>::min());
+        e.OnDrawBoundary = [&](QObject*) {
+            ++boundaryRequests;
+            TQMVRealPoint pts[] = {{1e300, -1e300}, {-1e300, 1e300}};
+            e.TakeoffDrawRegion(1, 0, 0xFF0000, 1, 0, zrpsCross, 1, nullptr, false, pts, 2, false, nullptr);
+        };
+        g.begin(&im.img);
+        e.DrawControl(g, im.img.rect());
+        g.end();
+        QCOMPARE(boundaryRequests, 2);
 
         e.setNumRows(0);
         boundaryRequests = 0;
