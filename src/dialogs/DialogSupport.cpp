@@ -1,8 +1,11 @@
 #include "dialogs/DialogSupport.h"
 
+#include "dialogframework/FillStyleLookup.h"
 #include "dialogframework/dlg_FillStyle.h"
 #include "dialogs/dlgElevation.h"
+#include "platform/core/Dataset.h"
 #include "platform/core/IUserInterface.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/QMV_Base_Paint.h"
 #include "platform/ui/UiServices.h"
 
@@ -79,4 +82,57 @@ void FillLineStyles(QComboBox& list)
         p.end();
         list.addItem(QIcon(picture), QString::fromLatin1(kNames[style]), style);
     }
+}
+
+void PaintStyleSwatch(QPainter& painter, const QRect& cell, TColor color, std::int32_t lineWidth,
+                      std::int32_t lineStyle, std::int32_t fillStyle)
+{
+    const int inset = std::max(lineWidth, 0) + 1;
+    const QRect box = cell.adjusted(inset, inset, -inset, -inset);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter.save();
+    PaintFillSwatch(painter, TRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1}, fillStyle, color);
+    painter.setPen(MakeGPPen(color, lineWidth, lineStyle));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    painter.restore();
+}
+
+TColorChoice::TColorChoice(gv::DBColorCombo& list) : fRecord(std::make_unique<gv::Dataset>("ColorChoice"))
+{
+    fRecord->addIntegerField("Color");
+    fRecord->open();
+    fRecord->append();
+    fRecord->fieldByName("Color").setAsInteger(0);
+    fRecord->post();
+    list.setDataSet(fRecord.get());
+    list.setDataField("Color");
+    // A choice in the list is kept at once.
+    QObject::connect(&list, &QComboBox::activated, &list, [this] {
+        if (fRecord->state() != gv::DatasetState::Browse)
+            fRecord->post();
+    });
+}
+
+TColorChoice::~TColorChoice() = default;
+
+TColor TColorChoice::Color() const
+{
+    return static_cast<TColor>(fRecord->fieldByName("Color").asInteger());
+}
+
+void TColorChoice::SetColor(TColor value)
+{
+    fRecord->edit();
+    fRecord->fieldByName("Color").setAsInteger(static_cast<std::int32_t>(value));
+    fRecord->post();
+}
+
+QStringList PointStyleNames()
+{
+    return {QStringLiteral("Cross"),        QStringLiteral("X"),           QStringLiteral("Box"),
+            QStringLiteral("Circle"),       QStringLiteral("Triangle"),    QStringLiteral("Diamond"),
+            QStringLiteral("Box Cross"),    QStringLiteral("Box X"),       QStringLiteral("Circle Cross"),
+            QStringLiteral("Circle X"),     QStringLiteral("Diamond Cross"), QStringLiteral("Diamond X")};
 }

@@ -7,15 +7,24 @@
 #include "geometry/QMV_Base_Const.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QBoxLayout;
 class QComboBox;
 class QDialog;
+class QPainter;
+class QRect;
 class TdlgBase;
+
+namespace gv {
+class Dataset;
+class DBColorCombo;
+}
 
 // A number typed by the user ("." or the user's locale); nullopt for text
 // that is no finite number.
@@ -39,3 +48,28 @@ std::optional<std::int32_t> PickFillStyle(TdlgBase& owner, TColor color, std::in
 // Fills a list with the five line styles ("Solid" ... "Dash Dot Dot"), each
 // with its picture; item i is style i.
 void FillLineStyles(QComboBox& list);
+
+// A style sample in a cell: the rectangle shrunk by the line width + 1 on
+// each side, filled with the fill style's swatch in the colour and outlined
+// with the line's pen.
+void PaintStyleSwatch(QPainter& painter, const QRect& cell, TColor color, std::int32_t lineWidth,
+                      std::int32_t lineStyle, std::int32_t fillStyle);
+
+// A colour list that edits a plain colour rather than a table's field: the
+// list works on a record of its own.
+class TColorChoice {
+public:
+    explicit TColorChoice(gv::DBColorCombo& list);
+    ~TColorChoice();
+    TColorChoice(const TColorChoice&) = delete;
+    TColorChoice& operator=(const TColorChoice&) = delete;
+
+    TColor Color() const;
+    void SetColor(TColor value);
+
+private:
+    std::unique_ptr<gv::Dataset> fRecord;
+};
+
+// The twelve point symbols ("Cross" ... "Diamond X"); item i is symbol i.
+QStringList PointStyleNames();

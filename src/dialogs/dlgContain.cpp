@@ -1,16 +1,12 @@
 #include "dialogs/dlgContain.h"
 
-#include "dialogframework/FillStyleLookup.h"
+#include "dialogs/DialogSupport.h"
 #include "geometry/QMVBoundsArray.h"
 #include "platform/core/Dataset.h"
-#include "platform/ui/QMV_Base_Paint.h"
-
-#include "dialogs/DialogSupport.h"
 
 #include "ui_dlgContain.h"
 
 #include <QPushButton>
-#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -41,16 +37,7 @@ public:
         if (at < 0 || at >= static_cast<int>(rows_.size()) || !rows_[static_cast<std::size_t>(at)].Found)
             return;
         const TContainRow& r = rows_[static_cast<std::size_t>(at)];
-        const int inset = r.LineWidth + 1;
-        const QRect box = option.rect.adjusted(inset, inset, -inset, -inset);
-        if (box.width() <= 0 || box.height() <= 0)
-            return;
-        painter->save();
-        PaintFillSwatch(*painter, TRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1}, r.FillStyle, r.Color);
-        painter->setPen(MakeGPPen(r.Color, r.LineWidth, r.LineStyle));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(box);
-        painter->restore();
+        PaintStyleSwatch(*painter, option.rect, r.Color, r.LineWidth, r.LineStyle, r.FillStyle);
     }
 
 private:

@@ -3,7 +3,6 @@
 #include "dialogframework/FillStyleLookup.h"
 #include "dialogs/DialogSupport.h"
 #include "document/HeaderInfo.h"
-#include "platform/core/Dataset.h"
 #include "platform/ui/DBControls.h"
 
 #include "ui_dlgCopyInfo.h"
@@ -22,24 +21,14 @@
 // ----------------------------------------------------------- Tdlg_CopyRegion
 
 Tdlg_CopyRegion::Tdlg_CopyRegion(QWidget* parent)
-    : TdlgBase(parent), ui(std::make_unique<Ui::dlgCopyRegion>()), fColor(std::make_unique<gv::Dataset>("CopyColor"))
+    : TdlgBase(parent), ui(std::make_unique<Ui::dlgCopyRegion>())
 {
     ui->setupUi(this);
-    fColor->addIntegerField("Color");
-    fColor->open();
-    fColor->append();
-    fColor->fieldByName("Color").setAsInteger(0);
-    fColor->post();
-    ui->cmbColor->setDataSet(fColor.get());
-    ui->cmbColor->setDataField("Color");
+    fColor = std::make_unique<TColorChoice>(*ui->cmbColor);
     PlaceBaseButtons(*this, *ui->buttons);
     FillLineStyles(*ui->cmbLineStyle);
     connect(ui->rbChoice0, &QRadioButton::toggled, this, &Tdlg_CopyRegion::ChoiceChanged);
-    connect(ui->cmbColor, &QComboBox::activated, this, [this] {
-        if (fColor->state() != gv::DatasetState::Browse)
-            fColor->post();
-        ui->dspFill->SetLineColor(LineColor());
-    });
+    connect(ui->cmbColor, &QComboBox::activated, this, [this] { ui->dspFill->SetLineColor(LineColor()); });
     connect(ui->dspFill, &TFillStyleDisplay::OnLookup, this, [this] {
         if (const auto pattern = PickFillStyle(*this, LineColor(), FillStyle()))
             SetFillStyle(*pattern);
@@ -114,14 +103,12 @@ void Tdlg_CopyRegion::ChoiceChanged()
 
 TColor Tdlg_CopyRegion::LineColor() const
 {
-    return static_cast<TColor>(fColor->fieldByName("Color").asInteger());
+    return fColor->Color();
 }
 
 void Tdlg_CopyRegion::SetLineColor(TColor v)
 {
-    fColor->edit();
-    fColor->fieldByName("Color").setAsInteger(static_cast<std::int32_t>(v));
-    fColor->post();
+    fColor->SetColor(v);
     ui->dspFill->SetLineColor(v);
 }
 

@@ -16,12 +16,9 @@
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class TColorChoice;
 class TFillStyleDisplay;
 struct THeaderInfo;
-
-namespace gv {
-class Dataset;
-}
 
 namespace Ui {
 class dlgCopyRegion;
@@ -81,8 +78,7 @@ private:
     void UpdateDepthCaption();
 
     std::unique_ptr<Ui::dlgCopyRegion> ui;
-    // The colour list edits a field: one record holding the chosen colour.
-    std::unique_ptr<gv::Dataset> fColor;
+    std::unique_ptr<TColorChoice> fColor;
     std::int32_t fRegionType = 0;
     std::int32_t fUnits = 3;
     std::int32_t fMetricUnits = 1;
