@@ -52,6 +52,16 @@ Tdlg_BoringSetup::Tdlg_BoringSetup(QWidget* parent) : TdlgBase(parent), ui(std::
     connect(ui->btnSaveChanges, &QPushButton::clicked, this, &Tdlg_BoringSetup::SaveBoring);
     connect(ui->btnCancelChanges, &QPushButton::clicked, this, &Tdlg_BoringSetup::CancelBoring);
     connect(ui->grdSoil, &QAbstractItemView::doubleClicked, this, &Tdlg_BoringSetup::SoilCellDoubleClicked);
+    // A soil type typed into the log that the list lacks is added through
+    // the owner, which answers the new type's identifier.
+    ui->grdLog->dataModel()->onNotInList = [this](const std::string& text, gv::Field&) {
+        std::int32_t id = -1;
+        if (OnAddMaterial)
+            OnAddMaterial(text, id);
+        return id >= 0;
+    };
+    PosSaver->Saving = [this](TQMVSaver* s) { SaveColumnWidths(*s); };
+    PosSaver->Restoring = [this](TQMVSaver* s) { RestoreColumnWidths(*s); };
     SetLogEntry(false);
     StateChange();
 }
@@ -154,6 +164,34 @@ void Tdlg_BoringSetup::SetSoilTypeDataSource(gv::DataSource* s)
     fSoil = s;
     ui->grdSoil->setDataSource(s);
     ui->navSoil->setDataSource(s);
+}
+
+namespace {
+// The grids keep one width per visible field: "Soil Type-Field 3 Width".
+template <class F>
+void ForEachColumn(gv::DBGrid& grid, const QString& prefix, F&& f)
+{
+    gv::DataSetModel* m = grid.dataModel();
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (const gv::Field* field = m->field(c))
+            f(c, prefix + QStringLiteral("-Field %1 Width").arg(field->index()));
+}
+} // namespace
+
+void Tdlg_BoringSetup::SaveColumnWidths(TQMVSaver& saver)
+{
+    for (auto [grid, prefix] : {std::pair{ui->grdSoil, QStringLiteral("Soil Type")}, std::pair{ui->grdLog, QStringLiteral("Log")}})
+        ForEachColumn(*grid, prefix, [&, g = grid](int c, const QString& key) { saver.saveInteger(key, g->columnWidth(c)); });
+}
+
+void Tdlg_BoringSetup::RestoreColumnWidths(TQMVSaver& saver)
+{
+    for (auto [grid, prefix] : {std::pair{ui->grdSoil, QStringLiteral("Soil Type")}, std::pair{ui->grdLog, QStringLiteral("Log")}})
+        ForEachColumn(*grid, prefix, [&, g = grid](int c, const QString& key) {
+            const int w = saver.restoreInteger(key, -1);
+            if (w > 0)
+                g->setColumnWidth(c, w); // a missing width keeps the field's own
+        });
 }
 
 gv::Dataset* Tdlg_BoringSetup::BoringTable() const
@@ -374,6 +412,8 @@ void TBoringSetupDlg::InitDialog()
         f->OnAddMaterial = OnAddMaterial;
     }
     TQMVBaseDlg::InitDialog();
+    if (Tdlg_BoringSetup* f = form())
+        f->SetINISection(QStringLiteral("Boring Log Dialog")); // the form's own place
 }
 
 bool TBoringSetupDlg::Execute()

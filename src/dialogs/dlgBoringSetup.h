@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TColorChoice;
+class TQMVSaver;
 struct THeaderInfo;
 
 namespace gv {
@@ -108,6 +109,8 @@ private:
     void CancelBoring();
     void SoilCellDoubleClicked(const QModelIndex& index);
     gv::Dataset* BoringTable() const;
+    void SaveColumnWidths(TQMVSaver& saver);
+    void RestoreColumnWidths(TQMVSaver& saver);
 
     std::unique_ptr<Ui::dlgBoringSetup> ui;
     std::unique_ptr<TColorChoice> fPointColor;

@@ -86,6 +86,7 @@ void TSoilLookupDlg::InitDialog()
 {
     TQMVBaseDlg::InitDialog();
     if (auto* f = qobject_cast<Tdlg_SoilLookup*>(dialog())) {
+        f->SetINISection(QStringLiteral("Soil Lookup Dialog")); // the form's own place
         f->SetDataSource(SoilTypeDatasource);
         f->OnSetupMaterialDisplay = OnSetupMaterialDisplay;
     }

@@ -3,6 +3,8 @@
 #include "dialogs/DialogProject.h"
 #include "dialogs/DialogTest.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
@@ -128,6 +130,10 @@ private slots:
         setUp(d, p);
         d.LogEntry = true;
         p.doc.OnStateChange = [&d](void*) { d.StateChange(); };
+        std::int32_t added = -1;
+        d.OnAddMaterial = [&](const std::string& description, std::int32_t& id) {
+            id = added = p.doc.AddMaterial(description);
+        };
         whenShown<Tdlg_BoringSetup>([](Tdlg_BoringSetup* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Entry"));
             QCOMPARE(f->Page(), 2);
@@ -143,11 +149,19 @@ private slots:
             DialogShot(f, QStringLiteral("boringentry"));
             QTest::mouseClick(f->SaveChangesButton(), Qt::LeftButton);
             QVERIFY(!f->SaveChangesButton()->isEnabled());
+            // A soil type the list lacks, typed into the log, is added.
+            gv::DataSetModel* log = f->LogGrid()->dataModel();
+            QVERIFY(log->setData(log->index(log->currentRow(), log->columnOf("Material")), QStringLiteral("Silt"),
+                                 Qt::EditRole));
+            QVERIFY(log->post());
             QTest::mouseClick(f->btnCancel, Qt::LeftButton);
         });
         QVERIFY(!d.Execute());
         QCOMPARE(p.doc.tblBorings.fieldByName("Boring_id").asString(), std::string("B-7"));
         QVERIFY(p.doc.DataChanged());
+        QVERIFY(added >= 0);
+        QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material_id").asInteger(), added);
+        QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material").asString(), std::string("Silt"));
         gv::setUserInterface(nullptr);
     }
 };
