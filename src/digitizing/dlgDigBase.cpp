@@ -272,6 +272,7 @@ void TdlgScale_2::TabletInterfaceDigitizerButton(const TMyPacket& MyPacket, bool
     pnlCalc->show();
     pnlFraction->setVisible(feet);
     btnOK->show();
+    btnOK->setDefault(true);
     UpdateOK();
     if (TabletInterface()) {
         TabletInterface()->CloseTablet();

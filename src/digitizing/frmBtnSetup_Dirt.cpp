@@ -87,7 +87,7 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
     main->addWidget(pcCursor, 1);
     main->addLayout(pnlButtons);
     btnOK->setDefault(true);
-    resize(560, 440);
+    resize(600, 440);
 
     connect(rgCursorType, &RadioGroupBox::clicked, this, &TfrmBtnSetup_Dirt::ChooseCursor);
     connect(rgNames, &RadioGroupBox::clicked, this, [this](int index) { fNameSource = index; });

@@ -11,6 +11,7 @@
 #include "platform/ui/UiServices.h"
 #include "platform/wintab/wintab_evdev.h"
 #include "platform/wintab/wintab_sim.h"
+#include "TabletTestRig.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,12 +26,7 @@
 
 namespace {
 
-template <class Fn>
-Fn symbol(const char* library, const char* name)
-{
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    return handle ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
-}
+using tablettest::symbol;
 
 struct Event {
     TMyPacket packet;
@@ -140,12 +136,6 @@ class TabletChainTest : public QObject {
     std::vector<Event> fEvents;
     int fProcessed = 0;
 
-    void registerServer()
-    {
-        qputenv("HOLLENBRAK_CLASSES", fDir.filePath("classes.ini").toUtf8());
-        QVERIFY(symbol<gv::DllRegisterFn>(GRAVELON_TABLET_SERVER, "DllRegisterServer")() == gv::status::Ok);
-    }
-
     void createTablet()
     {
         fTablet = std::make_unique<TQMVTabletInterface>();
@@ -187,9 +177,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fDir.isValid());
-        gv::setUserInterface(&fUi);
-        // Only what the registry says: no server beside the test program.
-        TQMVTabletInterface::SetServerFallbackLibraries({});
+        tablettest::isolate(fUi);
     }
 
     void init()
@@ -197,13 +185,11 @@ private slots:
         fEvents.clear();
         fSounds.played.clear();
         fUi.boxes.clear();
-        qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER);
-        symbol<decltype(&wtsim_reset)>(GRAVELON_SIM_DRIVER, "wtsim_reset")();
+        QVERIFY(tablettest::useSimulatedTablet(fDir.filePath("classes.ini")));
         fButtons = std::make_unique<TQMVButtonHandler>();
         fButtons->entry(0) = TButtonInfo{daPoint, 1, {}};
         fButtons->entry(1) = TButtonInfo{daStopDigitizing, 8, "/sounds/stop.wav"};
         fButtons->entry(2) = TButtonInfo{daNewObject, 0, {}};
-        registerServer();
     }
 
     void cleanup()
