@@ -45,8 +45,11 @@ bool TDrawingPlacement::PositionDrawing(const TPuckDialogSettings& settings)
     Prepare(dialog, settings, "Register Dialog");
     if (RunDialog(dialog) != mrOk)
         return false;
-    if (gv::tablet::RegisterDrawing(fHeader, dialog.fRegisterPoint0, dialog.fRegisterPoint1, dialog.fRegisterPoint2) ==
-        gv::tablet::RegisterResult::Refused) {
+    fFirstPositioned = false;
+    const auto registered =
+        gv::tablet::RegisterDrawing(fHeader, dialog.fRegisterPoint0, dialog.fRegisterPoint1, dialog.fRegisterPoint2);
+    fFirstPositioned = registered == gv::tablet::RegisterResult::FirstPositioned;
+    if (registered == gv::tablet::RegisterResult::Refused) {
         ask(gv::MsgIcon::Warning, "Register Drawing",
             "Two corners of the drawing border lie on the same spot. Position the drawing again.", gv::MsgButton::Ok);
         return false;

@@ -33,6 +33,9 @@ public:
     // Registers the drawing by its border corners. An aligned drawing asks
     // first. Cancel changes nothing, the alignment of other sheets included.
     bool PositionDrawing(const TPuckDialogSettings& settings);
+    // The last positioning was the drawing's first: its origin and extent
+    // were fixed, and the plan view takes them from the header.
+    bool FirstPositioned() const { return fFirstPositioned; }
     // Aligns the sheet on the tablet by the two common points.
     bool AlignDrawing(const TPuckDialogSettings& settings);
     // The scale from two points a known distance apart: the modal result,
@@ -48,4 +51,5 @@ private:
 
     THeaderInfo& fHeader;
     THeaderInfo_GV& fInfo;
+    bool fFirstPositioned = false;
 };

@@ -210,6 +210,7 @@ private slots:
             return d.result();
         };
         QVERIFY(placement.PositionDrawing(settings()));
+        QVERIFY(!placement.FirstPositioned());
         QVERIFY(!IsAligned(info));
         QCOMPARE(header.Origin, RealPoint(1100, 1000));
         QCOMPARE(header.DrawingExtent, before.DrawingExtent);

@@ -332,6 +332,33 @@ private slots:
         fTablet->CloseTablet();
     }
 
+    void soundActionsPlayFreedesktopSounds_data()
+    {
+        QTest::addColumn<int>("soundAction");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("sound");
+        QTest::newRow("asterisk") << 1 << "SystemAsterisk" << "dialog-information";
+        QTest::newRow("question") << 2 << "SystemQuestion" << "dialog-question";
+        QTest::newRow("hand") << 3 << "SystemHand" << "dialog-error";
+        QTest::newRow("exit") << 4 << "SystemExit" << "service-logout";
+        QTest::newRow("start") << 5 << "SystemStart" << "service-login";
+        QTest::newRow("exclamation") << 6 << "SystemExclamation" << "dialog-warning";
+        QTest::newRow("default") << 7 << ".Default" << "bell";
+        QTest::newRow("none") << 0 << "" << "";
+        QTest::newRow("file") << 8 << "" << "";
+    }
+
+    void soundActionsPlayFreedesktopSounds()
+    {
+        QFETCH(int, soundAction);
+        QFETCH(QString, alias);
+        QFETCH(QString, sound);
+        QCOMPARE(QString::fromStdString(gv::tablet::SoundAliasForAction(soundAction)), alias);
+        QCOMPARE(QString::fromStdString(gv::tablet::FreedesktopSoundName(alias.toStdString())), sound);
+        // Without a sound device playing is silent and returns.
+        gv::tablet::SystemSoundPlayer().PlayAlias(alias.toStdString());
+    }
+
     void unregisteredServerIsNoTabletDriver()
     {
         qputenv("HOLLENBRAK_CLASSES", fDir.filePath("empty-classes.ini").toUtf8());
