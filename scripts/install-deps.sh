@@ -12,4 +12,5 @@ $SUDO apt-get install -y --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libxlsxwriter-dev libcanberra-dev \
     fonts-liberation2 fonts-dejavu-core \
+    poppler-utils unzip \
     xvfb xauth
