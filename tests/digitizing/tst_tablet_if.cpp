@@ -372,6 +372,18 @@ private slots:
         QVERIFY(fUi.boxes.empty());
     }
 
+    void unregisteredServerIsFoundBesideTheProgram()
+    {
+        qputenv("HOLLENBRAK_CLASSES", fDir.filePath("empty-classes.ini").toUtf8());
+        TQMVTabletInterface::SetServerFallbackLibraries({fDir.filePath("missing/libhollenbrak_wintab.so").toStdString(),
+                                                         GRAVELON_TABLET_SERVER});
+        createTablet();
+        TQMVTabletInterface::SetServerFallbackLibraries({});
+        QVERIFY(fTablet->ServerAvailable());
+        QVERIFY(fTablet->LibHandle() != 0);
+        QCOMPARE(fTablet->DvcName(), QString("Simulated Digitizer"));
+    }
+
     void negativeResultsAreShownAsWintabError()
     {
         symbol<decltype(&wtsim_set_faults)>(GRAVELON_SIM_DRIVER, "wtsim_set_faults")(WTSIM_OPEN_FAILS);
