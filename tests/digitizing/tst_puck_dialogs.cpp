@@ -173,6 +173,30 @@ private slots:
         QCOMPARE(map.getAction(15), int(daDecreaseElevation));
     }
 
+    void setupDialogLimitsTheButtonCount_data()
+    {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("40 buttons") << 40 << 32;
+        QTest::newRow("1 button") << 1 << 2;
+    }
+
+    void setupDialogLimitsTheButtonCount()
+    {
+        QFETCH(int, reported);
+        QFETCH(int, tabs);
+        using tablettest::symbol;
+        symbol<decltype(&wtsim_clear_cursors)>(GRAVELON_SIM_DRIVER, "wtsim_clear_cursors")();
+        symbol<decltype(&wtsim_add_cursor)>(GRAVELON_SIM_DRIVER, "wtsim_add_cursor")("Puck", 1, WTUINT(reported), nullptr);
+        TfrmBtnSetup_Dirt dialog;
+        dialog.SetINIFile(fIni);
+        dialog.SetTabletInterface(fTablet.get());
+        dialog.show();
+        dialog.pcCursor->setCurrentIndex(1);
+        QCOMPARE(dialog.tcButtons->count(), tabs);
+        dialog.reject();
+    }
+
     void registrationCancelKeepsTheAlignment()
     {
         THeaderInfo header;
