@@ -81,16 +81,24 @@ void Tdlg_Digitizer_Base::showEvent(QShowEvent* event)
                                                  std::int32_t last, std::int32_t button, TQMVTabletInterface*) {
         TabletInterfaceDigitizerButton(p, moved, action, last, button);
     };
-    fTabletInterface->OpenTablet();
+    try {
+        fTabletInterface->OpenTablet();
+    } catch (const std::exception& e) {
+        gv::userInterface().showException(e.what());
+    }
 }
 
 void Tdlg_Digitizer_Base::done(int r)
 {
     if (fBorrowed && fTabletInterface) {
         fBorrowed = false;
-        fTabletInterface->CloseTablet();
-        fTabletInterface->CloseTabletContext();
         fTabletInterface->OnDigitizerButton = fOldDigitizerButton;
+        try {
+            fTabletInterface->CloseTablet();
+            fTabletInterface->CloseTabletContext();
+        } catch (const std::exception& e) {
+            gv::userInterface().showException(e.what());
+        }
     }
     TdlgBase::done(r);
 }
@@ -274,9 +282,13 @@ void TdlgScale_2::TabletInterfaceDigitizerButton(const TMyPacket& MyPacket, bool
     btnOK->show();
     btnOK->setDefault(true);
     UpdateOK();
-    if (TabletInterface()) {
-        TabletInterface()->CloseTablet();
-        TabletInterface()->CloseTabletContext();
+    try {
+        if (TabletInterface()) {
+            TabletInterface()->CloseTablet();
+            TabletInterface()->CloseTabletContext();
+        }
+    } catch (const std::exception& e) {
+        gv::userInterface().showException(e.what());
     }
     numDistance->setFocus();
 }

@@ -4,6 +4,8 @@
 #include "digitizing/TabletSound.h"
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
+#include "platform/core/IUserInterface.h"
+#include "platform/ui/UiServices.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -140,8 +142,14 @@ void TfrmBtnSetup_Dirt::SetUseINI(bool value)
 void TfrmBtnSetup_Dirt::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
-    if (!fActivated)
-        FormShow();
+    if (!fActivated) {
+        try {
+            FormShow();
+        } catch (const std::exception& e) {
+            // A failing tablet server leaves the list empty, not the program.
+            gv::userInterface().showException(e.what());
+        }
+    }
     fActivated = true;
 }
 

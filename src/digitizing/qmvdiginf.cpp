@@ -1,5 +1,8 @@
 #include "digitizing/qmvdiginf.h"
 
+#include "platform/core/IUserInterface.h"
+#include "platform/ui/UiServices.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +82,11 @@ QString TfrmDigInfo::Value(const QString& caption) const
 void TfrmDigInfo::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
-    ShowValues();
+    try {
+        ShowValues();
+    } catch (const std::exception& e) {
+        gv::userInterface().showException(e.what());
+    }
 }
 
 void TfrmDigInfo::ShowValues()
