@@ -112,6 +112,13 @@ public:
             qWarning("short write");
     }
 
+    // The device goes away.
+    void unplug()
+    {
+        ::close(fWrite);
+        fWrite = -1;
+    }
+
 private:
     int fWrite = -1;
     std::uint32_t fButtons = 0;
@@ -281,6 +288,25 @@ private slots:
         QCOMPARE(fSounds.played, (std::vector<std::string>{"SystemAsterisk", "file:/sounds/stop.wav"}));
         QCOMPARE(fTablet->CloseTablet(), 0);
         QVERIFY(fUi.boxes.empty());
+    }
+
+    void unpluggedTabletTellsTheClient()
+    {
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_EVDEV_DRIVER);
+        EvdevFeeder feeder;
+        createTablet();
+        int axisChanges = 0;
+        fTablet->OnChangeAxisSettings = [&](TQMVTabletInterface*) { ++axisChanges; };
+        QCOMPARE(fTablet->XAxis().axMax, 10000);
+        QCOMPARE(fTablet->OpenTablet(), 0);
+        feeder.unplug();
+        QTRY_COMPARE(axisChanges, 1);
+        QCOMPARE(fTablet->XAxis().axMax, 0);
+        QCOMPARE(fTablet->CloseTablet(), 0);
+        // Opening again says why there is no tablet.
+        QCOMPARE(fTablet->OpenTablet(), -5);
+        QCOMPARE(fUi.boxes.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(fUi.boxes[0].text).contains("disconnected"), fUi.boxes[0].text.c_str());
     }
 
     void settleTimerAndStreamMode()
