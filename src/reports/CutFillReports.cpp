@@ -275,7 +275,7 @@ TfrmCF_SQ_Rpt::TfrmCF_SQ_Rpt() : TfrmCF_Rpt_Common(false)
 {
     QuickRep1.title = QStringLiteral("Cut and Fill Report");
     const double w = Width();
-    ColumnHeaderBand1 = &QuickRep1.addBand(BandKind::ColumnHeader, 2 * kLine + 1.5);
+    ColumnHeaderBand1 = &QuickRep1.addBand(BandKind::ColumnHeader, 2 * kLine + 2);
     ColumnHeaderBand1->frame = {false, false, true, true};
     Band& h = *ColumnHeaderBand1;
     const double l1 = 0.5, l2 = 0.5 + kLine;

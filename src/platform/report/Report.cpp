@@ -7,6 +7,8 @@
 #include <QSizeF>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cmath>
 #include <map>
 
@@ -179,7 +181,14 @@ bool isNumberMask(const std::string& m) { return !m.empty(); }
 
 class Preparer {
 public:
-    Preparer(Report& r, bool forExport) : r_(r) { r_.exporting_ = forExport; }
+    Preparer(Report& r, bool forExport) : r_(r)
+    {
+        r_.exporting_ = forExport;
+        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::GroupHeader,
+                           BandKind::Detail, BandKind::SubDetail, BandKind::GroupFooter, BandKind::Summary,
+                           BandKind::Child, BandKind::PageFooter})
+            bands_[static_cast<std::size_t>(k)] = r_.bands(k);
+    }
 
     PreparedReport run()
     {
@@ -199,19 +208,23 @@ public:
             return std::move(out_);
 
         newPage();
-        for (Band* b : r_.bands(BandKind::Title))
+        for (Band* b : bands(BandKind::Title))
             printBand(*b, RowKind::Header);
         if (haveRecords)
             walk(*ds);
-        for (Band* b : r_.bands(BandKind::Summary))
+        for (Band* b : bands(BandKind::Summary))
             printBand(*b, RowKind::Summary);
         endPage(true);
         return std::move(out_);
     }
 
 private:
+    const std::vector<Band*>& bands(BandKind k) const { return bands_[static_cast<std::size_t>(k)]; }
+
     Report& r_;
+    std::array<std::vector<Band*>, 10> bands_;
     PreparedReport out_;
+    int reportStyle_ = -1;
     double y_ = 0;
     int pageNo_ = 0;
     bool freshPage_ = true;
@@ -224,7 +237,7 @@ private:
     double footerHeight() const
     {
         double h = 0;
-        for (Band* b : r_.bands(BandKind::PageFooter))
+        for (Band* b : bands(BandKind::PageFooter))
             if (b->enabled)
                 h += b->height;
         return h;
@@ -240,7 +253,7 @@ private:
                     sumFields_.push_back(c->field);
         };
         for (BandKind k : {BandKind::Summary, BandKind::GroupFooter, BandKind::Child, BandKind::PageFooter})
-            for (Band* b : r_.bands(k))
+            for (Band* b : bands(k))
                 visit(*b);
     }
 
@@ -256,7 +269,7 @@ private:
         std::vector<Field*> sumFields;
         for (const std::string& name : sumFields_)
             sumFields.push_back(ds.findField(name));
-        const std::vector<Band*> groups = r_.bands(BandKind::GroupHeader);
+        const std::vector<Band*> groups = bands(BandKind::GroupHeader);
         std::vector<std::string> groupValues(groups.size());
         bool first = true;
         for (ds.first(); !ds.eof(); ds.next()) {
@@ -283,9 +296,9 @@ private:
                 reportSums_[sumFields_[i]] += v;
                 groupSums_[sumFields_[i]] += v;
             }
-            for (Band* b : r_.bands(BandKind::Detail))
+            for (Band* b : bands(BandKind::Detail))
                 printBand(*b, RowKind::Detail);
-            for (Band* b : r_.bands(BandKind::SubDetail))
+            for (Band* b : bands(BandKind::SubDetail))
                 if (b->dataset && b->dataset->active())
                     for (b->dataset->first(); !b->dataset->eof(); b->dataset->next())
                         printBand(*b, RowKind::Detail);
@@ -297,7 +310,7 @@ private:
     void printGroupFooters()
     {
         ScopedValue<bool> group(inGroupFooter_, true);
-        for (Band* b : r_.bands(BandKind::GroupFooter))
+        for (Band* b : bands(BandKind::GroupFooter))
             printBand(*b, RowKind::Summary);
     }
 
@@ -306,12 +319,12 @@ private:
         ++pageNo_;
         out_.pages.emplace_back();
         y_ = r_.page.topMargin;
-        for (Band* b : r_.bands(BandKind::PageHeader))
+        for (Band* b : bands(BandKind::PageHeader))
             printBand(*b, RowKind::Header, recordHeaders_);
-        for (Band* b : r_.bands(BandKind::ColumnHeader))
+        for (Band* b : bands(BandKind::ColumnHeader))
             printBand(*b, RowKind::Header, recordHeaders_);
         if (pageNo_ > 1)
-            for (Band* b : r_.bands(BandKind::GroupHeader))
+            for (Band* b : bands(BandKind::GroupHeader))
                 if (b->repeatOnEachPage)
                     printBand(*b, RowKind::Header, false);
         recordHeaders_ = false;
@@ -321,7 +334,7 @@ private:
     void endPage(bool last)
     {
         y_ = bottomLimit();
-        for (Band* b : r_.bands(BandKind::PageFooter))
+        for (Band* b : bands(BandKind::PageFooter))
             printBand(*b, RowKind::Footer, last);
     }
 
@@ -360,7 +373,7 @@ private:
             break;
         case ControlKind::Data:
         case ControlKind::CheckBox: {
-            const Field* f = fieldOf(c.field);
+            const Field* f = cachedField(c);
             if (f) {
                 if (c.kind == ControlKind::CheckBox)
                     cell.text = f->asBoolean() ? QStringLiteral("1") : QString();
@@ -398,12 +411,22 @@ private:
         return cell.text;
     }
 
+    // Fields by control, looked up once a run.
+    std::unordered_map<const Control*, const Field*> fields_;
+    const Field* cachedField(const Control& c)
+    {
+        const auto it = fields_.find(&c);
+        if (it != fields_.end())
+            return it->second;
+        return fields_[&c] = fieldOf(c.field);
+    }
+
     const Field* fieldOf(const std::string& name) const
     {
         if (r_.dataset())
             if (const Field* f = r_.dataset()->findField(name))
                 return f;
-        for (Band* b : r_.bands(BandKind::SubDetail))
+        for (Band* b : bands(BandKind::SubDetail))
             if (b->dataset)
                 if (const Field* f = b->dataset->findField(name))
                     return f;
@@ -415,7 +438,9 @@ private:
         Page& page = out_.pages.back();
         const double x0 = r_.page.leftMargin;
         const double w = r_.contentWidth();
-        const int bandStyle = out_.styleIndex(r_.font);
+        if (reportStyle_ < 0)
+            reportStyle_ = out_.styleIndex(r_.font);
+        const int bandStyle = reportStyle_;
         auto line = [&](double x, double y, double lw, double lh) {
             Primitive p;
             p.kind = Primitive::Kind::Line;
