@@ -1,3 +1,12 @@
 #include "frmEarth_Main.h"
 
-TfrmEarthMain::TfrmEarthMain(QWidget* parent) : TfrmEarthBase(parent) {}
+TfrmEarthMain::TfrmEarthMain(QWidget* parent) : TfrmEarthBase(parent)
+{
+    setObjectName(QStringLiteral("frmEarthMain"));
+}
+
+void TfrmEarthMain::AllocatePlanBitmap() { fBitMapAllocated = true; }
+
+std::int32_t TfrmEarthMain::GetProjectResolution() { return dmDirt->HeaderInfo()->Resolution; }
+
+void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(fAppString); }

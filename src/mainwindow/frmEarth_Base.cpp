@@ -1,11 +1,258 @@
 #include "frmEarth_Base.h"
 
+#include "CalculationsPage.h"
+#include "CrossSectionsPage.h"
+#include "DocumentNotifier.h"
+#include "GridDataPage.h"
+#include "OverviewPage.h"
+#include "SoilAnalysisPage.h"
+#include "TakeoffPage.h"
+#include "View3DPage.h"
+
+#include "dialogframework/PosSaver.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/dlg_Busy.h"
+#include "dialogs/def_values_dirt.h"
+#include "platform/ui/GuardedCall.h"
+#include "platform/ui/QtUserInterface.h"
+#include "platform/ui/SettingsLocation.h"
+#include "platform/ui/UiServices.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QStackedWidget>
+#include <QStatusBar>
 
 TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(QApplication::applicationName());
-    resize(1024, 720);
+    setObjectName(QStringLiteral("frmEarthBase"));
+    setWindowTitle(fAppString);
+    CreateComponents();
+    dmDirt = std::make_unique<TdmDirt>(*this, gv::userInterface(), *fBusyDialog, *this);
+    dmDirt->setININame(IniFile().toStdString());
+    fNotifier = new TDocumentNotifier(*dmDirt, this);
+    fMenus.build(*this, *fAlProject, *fAlTakeoff);
+    CreatePages();
+    CreateStatusBar();
+    ConnectPages();
+    BindDocumentEvents();
+    resize(800, 600);
 }
 
-TfrmEarthBase::~TfrmEarthBase() = default;
+TfrmEarthBase::~TfrmEarthBase()
+{
+    // The pages and the notifier look into the document: they go first.
+    delete fNotifier;
+    delete takeCentralWidget();
+    dmDirt.reset();
+}
+
+void TfrmEarthBase::CreateComponents()
+{
+    fAlProject = new TActionList(this);
+    fAlProject->setObjectName(QStringLiteral("alProject"));
+    fAlTakeoff = new TActionList(this);
+    fAlTakeoff->setObjectName(QStringLiteral("alTakeoff"));
+    // Project actions are reported handled while a modal command runs.
+    fAlProject->OnExecute = [this](QAction*) { return fBtnBusy; };
+
+    const QString ini = gv::settingsFilePath();
+    fFormPosSaver1 = new TFormPosSaver(this);
+    fFormPosSaver1->setObjectName(QStringLiteral("FormPosSaver1"));
+    fFormPosSaver1->setIniName(ini);
+    fFormPosSaver1->setIniSection(QStringLiteral("Main Form"));
+    fFormPosSaver1->DefaultCenter = true;
+    fFormPosSaver1->DefaultWidth = 800;
+    fFormPosSaver1->DefaultHeight = 600;
+    const auto saver = [this, &ini](const char* name, const QString& section) {
+        auto* s = new TQMVSaver(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setIniName(ini);
+        s->setIniSection(section);
+        return s;
+    };
+    fQMVSaver1 = saver("QMVSaver1", QStringLiteral("User Defined Fields"));
+    fQMVSaver2 = saver("QMVSaver2", QStringLiteral("Project Files"));
+    fQMVSaver4 = saver("QMVSaver4", QStringLiteral("Main Form"));
+
+    fBusyDialog = new TBusyDialog(this);
+    fBusyDialog->setObjectName(QStringLiteral("BusyDialog"));
+    fDefaultValues = new TQMVDefaultValues_Dirt(this);
+    fDefaultValues->setObjectName(QStringLiteral("QMVDefaultValues_Dirt1"));
+    fDefaultValues->SetINIFile(ini);
+    fReportFont = QApplication::font();
+}
+
+void TfrmEarthBase::CreatePages()
+{
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("pnlMain"));
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    fRgTask = new TQMVRadioGroup;
+    fRgTask->setObjectName(QStringLiteral("rgTask"));
+    fRgTask->SetVertical(true);
+    fRgTask->SetItems({QStringLiteral("Overview"), QStringLiteral("Takeoff"), QStringLiteral("Calculations"),
+                       QStringLiteral("3D View"), QStringLiteral("Cross Sections"), QStringLiteral("Grid Data"),
+                       QStringLiteral("Soil Analysis")});
+    fRgTask->SetItemIndex(tpOverview);
+    fRgTask->setAccessibleName(QStringLiteral("Task"));
+    fRgTask->setFixedWidth(112);
+    fRgTask->setMinimumHeight(7 * 32);
+    auto* taskColumn = new QVBoxLayout;
+    taskColumn->addWidget(fRgTask);
+    taskColumn->addStretch(1);
+    layout->addLayout(taskColumn);
+
+    fPages = new QStackedWidget;
+    fPages->setObjectName(QStringLiteral("pnlPages"));
+    fOverview = new TOverviewPage;
+    fTakeoff = new TTakeoffPage;
+    fCalculations = new TCalculationsPage;
+    f3DView = new T3DViewPage;
+    fCrossSections = new TCrossSectionsPage;
+    fGridData = new TGridDataPage;
+    fSoilAnalysis = new TSoilAnalysisPage;
+    for (QWidget* page : {static_cast<QWidget*>(fOverview), static_cast<QWidget*>(fTakeoff),
+                          static_cast<QWidget*>(fCalculations), static_cast<QWidget*>(f3DView),
+                          static_cast<QWidget*>(fCrossSections), static_cast<QWidget*>(fGridData),
+                          static_cast<QWidget*>(fSoilAnalysis)})
+        fPages->addWidget(page);
+    layout->addWidget(fPages, 1);
+    setCentralWidget(central);
+}
+
+void TfrmEarthBase::CreateStatusBar()
+{
+    // The panels show values; they keep no accessible name of their own.
+    fStatusPanel0 = new QLabel;
+    fStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    fStatusPanel1 = new QLabel;
+    fStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(fStatusPanel0, 1);
+    statusBar()->addPermanentWidget(fStatusPanel1, 2);
+}
+
+QWidget* TfrmEarthBase::Page(TTaskPage page) const { return fPages->widget(page); }
+TTaskPage TfrmEarthBase::CurrentPage() const { return TTaskPage(fPages->currentIndex()); }
+
+void TfrmEarthBase::SetStatusText(const QString& text) { fStatusPanel0->setText(text); }
+QString TfrmEarthBase::StatusText() const { return fStatusPanel0->text(); }
+void TfrmEarthBase::SetFileNameText(const QString& text) { fStatusPanel1->setText(text); }
+QString TfrmEarthBase::FileNameText() const { return fStatusPanel1->text(); }
+
+// ---- the settings interface ----
+
+using TFactor = TCalculationsPage::TFactor;
+
+std::string TfrmEarthBase::factor(int which) const
+{
+    return fCalculations->factorText(TFactor(which)).toStdString();
+}
+void TfrmEarthBase::setFactor(int which, const std::string& value)
+{
+    fCalculations->setFactorText(TFactor(which), QString::fromStdString(value));
+}
+std::string TfrmEarthBase::TopsoilWasteFactor() const { return factor(TFactor::fcTopsoilWaste); }
+void TfrmEarthBase::setTopsoilWasteFactor(const std::string& v) { setFactor(TFactor::fcTopsoilWaste, v); }
+std::string TfrmEarthBase::TopsoilSwell() const { return factor(TFactor::fcTopsoilSiteSwell); }
+void TfrmEarthBase::setTopsoilSwell(const std::string& v) { setFactor(TFactor::fcTopsoilSiteSwell, v); }
+std::string TfrmEarthBase::TopsoilShrink() const { return factor(TFactor::fcTopsoilImportSwell); }
+void TfrmEarthBase::setTopsoilShrink(const std::string& v) { setFactor(TFactor::fcTopsoilImportSwell, v); }
+std::string TfrmEarthBase::SubsoilSwell() const { return factor(TFactor::fcSubsoilSiteSwell); }
+void TfrmEarthBase::setSubsoilSwell(const std::string& v) { setFactor(TFactor::fcSubsoilSiteSwell, v); }
+std::string TfrmEarthBase::SubsoilShrink() const { return factor(TFactor::fcSubsoilImportSwell); }
+void TfrmEarthBase::setSubsoilShrink(const std::string& v) { setFactor(TFactor::fcSubsoilImportSwell, v); }
+
+QString TfrmEarthBase::IniFile() const { return fFormPosSaver1->IniName(); }
+bool TfrmEarthBase::StakeBeforeStrip() const { return fGridData->beforeStrip(); }
+
+gv::FontInfo TfrmEarthBase::windowFont() const
+{
+    return gv::fromQFont(font());
+}
+
+void TfrmEarthBase::post(const gv::WindowMessage& message)
+{
+    QMetaObject::invokeMethod(
+        this, [this, message] { gv::guardedCall([&] { HandleMessage(message); }); }, Qt::QueuedConnection);
+}
+
+void TfrmEarthBase::HandleMessage(const gv::WindowMessage&) {}
+
+// ---- small operations ----
+
+bool TfrmEarthBase::GetCalculated()
+{
+    if (!fGridCalculated)
+        return false;
+    return !dmDirt->HaveBorings() || (dmDirt->BoringsCalculated() && dmDirt->StrataCalculated());
+}
+
+bool TfrmEarthBase::GetCADScaling() const { return false; }
+
+void TfrmEarthBase::CloseCurrentObject()
+{
+    if (fTakeoffMode == tm_AreaElev)
+        dmDirt->CloseAreaEndLine();
+    SetFirstPointHook(true);
+    fNewObject = true;
+}
+
+void TfrmEarthBase::CalculateIfNeeded()
+{
+    if (!fGridCalculated && fMenus.actProjCalculate->isEnabled())
+        fMenus.actProjCalculate->trigger();
+}
+
+void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }
+
+void TfrmEarthBase::ResetZoomButtons() {}
+
+// ---- the task pages ----
+
+void TfrmEarthBase::rgTaskChange()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    gv::guardedCall([this] { ShowTaskPage(); });
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmEarthBase::ShowTaskPage()
+{
+    fGridMessageShown = false;
+    const int page = fRgTask->ItemIndex();
+    if (page < 0 || page >= tpCount)
+        return;
+    fMenus.mnuTakeoff->menuAction()->setVisible(page == tpTakeoff);
+    fMenus.mnuChecking->menuAction()->setVisible(page == tpTakeoff);
+    fPages->setCurrentIndex(page);
+}
+
+void TfrmEarthBase::ConnectPages()
+{
+    fRgTask->OnChange = [this](QObject*) { rgTaskChange(); };
+    fOverview->bindActions(fMenus);
+    fCalculations->bindActions(fMenus);
+    connect(fCalculations, &TCalculationsPage::slopeBoundariesChanged, this,
+            [this] { gv::guardedCall([this] { rgSlopeBoundariesChange(); }); });
+    connect(fGridData, &TGridDataPage::rowColChanged, this, [this] { gv::guardedCall([this] { rgRowColChange(); }); });
+    connect(fGridData, &TGridDataPage::showOBChanged, this, [this] { gv::guardedCall([this] { rgShowOBChange(); }); });
+    connect(fCrossSections, &TCrossSectionsPage::sectionChanged, this,
+            [this] { gv::guardedCall([this] { seXSectionRowChange(); }); });
+    fMenus.mnuTakeoff->menuAction()->setVisible(false);
+    fMenus.mnuChecking->menuAction()->setVisible(false);
+}
+
+void TfrmEarthBase::BindDocumentEvents()
+{
+    connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::SetStatusText);
+    connect(fNotifier, &TDocumentNotifier::afterBoringScroll, this,
+            [this] { gv::guardedCall([this] { dmDirtAfterBoringScroll(dmDirt.get()); }); });
+}

@@ -1,11 +1,355 @@
 #pragma once
 
+// The application frame: the main window as far as it does not depend on
+// the input device. It owns the project document, the settings savers, the
+// dialog components, the menus and action lists and the seven task pages.
+// The plan view and the tablet belong to the derived digitizing window,
+// which the frame reaches only through the abstract hooks below.
+//
+// The frame is split by page and command group: each page is a class of
+// its own (the *Page units); the frame's methods live in frmEarth_*.cpp
+// files by subject, as the document's live in dm_Dirt_*.cpp.
+
+#include "document/dm_Dirt.h"
+#include "geometry/QMV_Base_Const.h"
+#include "mainwindow/ActionList.h"
+#include "mainwindow/MainMenus.h"
+#include "platform/core/IDocumentHost.h"
+#include "platform/core/IMessageSink.h"
+
+#include <QFont>
 #include <QMainWindow>
 
-// The application frame, independent of the input device.
-class TfrmEarthBase : public QMainWindow {
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class TBusyDialog;
+class TDocumentNotifier;
+class TFormPosSaver;
+class TQMVDefaultValues_Dirt;
+class TQMVRadioGroup;
+class TQMVSaver;
+class TOverviewPage;
+class TTakeoffPage;
+class TCalculationsPage;
+class T3DViewPage;
+class TCrossSectionsPage;
+class TGridDataPage;
+class TSoilAnalysisPage;
+
+// The plan drawing engine; the digitizing window hands its own over.
+class TQMVDrawEngine;
+
+// The seven task pages, in the order of the task choice.
+enum TTaskPage : int {
+    tpOverview,
+    tpTakeoff,
+    tpCalculations,
+    tp3DView,
+    tpCrossSections,
+    tpGridData,
+    tpSoilAnalysis,
+    tpCount
+};
+
+class TfrmEarthBase : public QMainWindow, public gv::IDocumentHost, public gv::IMessageSink {
     Q_OBJECT
 public:
     explicit TfrmEarthBase(QWidget* parent = nullptr);
     ~TfrmEarthBase() override;
+
+    // The project document, for the whole run.
+    std::unique_ptr<TdmDirt> dmDirt;
+
+    // ---- the settings interface read by the document and the reports ----
+    std::string TopsoilWasteFactor() const;
+    void setTopsoilWasteFactor(const std::string& value) override;
+    std::string TopsoilSwell() const;
+    void setTopsoilSwell(const std::string& value) override;
+    std::string TopsoilShrink() const; // topsoil import swell
+    void setTopsoilShrink(const std::string& value) override;
+    std::string SubsoilSwell() const;
+    void setSubsoilSwell(const std::string& value) override;
+    std::string SubsoilShrink() const; // subsoil import swell
+    void setSubsoilShrink(const std::string& value) override;
+    QString IniFile() const;
+    QFont ReportFont() const { return fReportFont; }
+    bool StakeBeforeStrip() const;
+    bool CADScaling() const { return GetCADScaling(); }
+    bool PositiveOnly() const { return false; }
+    double GridSizeTic() const { return fGridSizeTic; }
+    double GridSizeView() const { return fGridSizeView; }
+    std::int32_t ViewPerGrid() const { return fViewPerGrid; }
+    std::int32_t NumberDecimals_L() const { return fNumberDecimals_L; }
+    void setNumberDecimals_L(std::int32_t v) { fNumberDecimals_L = v; }
+    std::int32_t NumberDecimals_A() const { return fNumberDecimals_A; }
+    void setNumberDecimals_A(std::int32_t v) { fNumberDecimals_A = v; }
+    std::int32_t NumberDecimals_V() const { return fNumberDecimals_V; }
+    void setNumberDecimals_V(std::int32_t v) { fNumberDecimals_V = v; }
+    TTakeoffMode TakeoffMode() const { return fTakeoffMode; }
+
+    // gv::IDocumentHost
+    std::string topsoilWasteFactor() const override { return TopsoilWasteFactor(); }
+    std::string topsoilSwell() const override { return TopsoilSwell(); }
+    std::string topsoilShrink() const override { return TopsoilShrink(); }
+    std::string subsoilShrink() const override { return SubsoilShrink(); }
+    std::string subsoilSwell() const override { return SubsoilSwell(); }
+    std::string iniFileName() const override { return IniFile().toStdString(); }
+    gv::FontInfo windowFont() const override;
+    bool cadScaling() const override { return CADScaling(); }
+    double gridSizeTic() const override { return GridSizeTic(); }
+    bool stakeBeforeStrip() const override { return StakeBeforeStrip(); }
+    int numberDecimalsL() const override { return NumberDecimals_L(); }
+    int numberDecimalsA() const override { return NumberDecimals_A(); }
+    int numberDecimalsV() const override { return NumberDecimals_V(); }
+
+    // gv::IMessageSink: handled by HandleMessage after the current event.
+    void post(const gv::WindowMessage& message) override;
+
+    // ---- small operations ----
+    bool GetCalculated();
+    // Marks the totals stale: Calculate enabled, Balance disabled.
+    void InvalidateCalculation();
+    bool GridCalculated() const { return fGridCalculated; }
+
+    // The parts of the window, for the page and command units and tests.
+    TMainMenus& Menus() { return fMenus; }
+    TActionList& alProject() { return *fAlProject; }
+    TActionList& alTakeoff() { return *fAlTakeoff; }
+    TQMVRadioGroup* rgTask() const { return fRgTask; }
+    TDocumentNotifier& Notifier() const { return *fNotifier; }
+    TOverviewPage* OverviewPage() const { return fOverview; }
+    TTakeoffPage* TakeoffPage() const { return fTakeoff; }
+    TCalculationsPage* CalculationsPage() const { return fCalculations; }
+    T3DViewPage* View3DPage() const { return f3DView; }
+    TCrossSectionsPage* CrossSectionsPage() const { return fCrossSections; }
+    TGridDataPage* GridDataPage() const { return fGridData; }
+    TSoilAnalysisPage* SoilAnalysisPage() const { return fSoilAnalysis; }
+    QWidget* Page(TTaskPage page) const;
+    TTaskPage CurrentPage() const;
+    TFormPosSaver* FormPosSaver1() const { return fFormPosSaver1; }
+    TQMVSaver* QMVSaver1() const { return fQMVSaver1; }
+    TQMVSaver* QMVSaver2() const { return fQMVSaver2; }
+    TQMVSaver* QMVSaver4() const { return fQMVSaver4; }
+    TBusyDialog& BusyDialog() const { return *fBusyDialog; }
+    TQMVDefaultValues_Dirt& QMVDefaultValues_Dirt1() const { return *fDefaultValues; }
+    // Status bar: panel 0 status messages, panel 1 the project file name.
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    void SetFileNameText(const QString& text);
+    QString FileNameText() const;
+
+    // ---- hooks the digitizing window implements ----
+    virtual void AllocatePlanBitmap() = 0;
+    virtual bool GetCopyAreaActive() = 0;
+    virtual bool GetTabletOpen() = 0;
+    virtual void CloseTabletHook() = 0;
+    virtual void MoveToFirstShapePoint() = 0;
+    virtual void MoveToSecondShapePoint() = 0;
+    virtual void DeleteLastPointHook() = 0;
+    virtual TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) = 0;
+    virtual void SetDefaultPen() = 0;
+    virtual std::int32_t GetProjectResolution() = 0;
+    virtual TColor GetPlanGridColor() = 0;
+    virtual void StorePenInRecord() = 0;
+    virtual void UpdateWindowCaption() = 0;
+    virtual void ClipOutsidePoint(const TQMVRealPoint& point) = 0;
+    virtual void InvalidatePlan() = 0;
+    virtual void OpenTabletHook() = 0;
+    virtual void RedrawPlan() = 0;
+    virtual void ReopenTabletHook() = 0;
+    virtual void ResumeDigitizing() = 0;
+    virtual void BindDrawEvents() = 0;
+    virtual void SetFirstPointHook(bool firstPoint) = 0;
+    virtual void SetPenFromRecord() = 0;
+    virtual void EndSetElevation() = 0;
+    virtual void ResetZoomMode() = 0;
+    virtual bool DefineTrenchHook(bool isNew) = 0;
+
+    // ---- hooks the frame implements ----
+    virtual void GridSizeChanged(bool dataChanged);
+    virtual void ShowTaskPage();
+    virtual void DrawReviewView();
+    virtual bool UndoCommandStep();
+    virtual bool AskCopyTrenchInfo();
+    virtual bool SelectAreaFilter(std::int32_t& which, bool& savedProposed, bool& savedShowBoth);
+    virtual void AlignGrid(TQMVDrawEngine* drawEngine);
+    virtual void DeleteLastPoint();
+    virtual void ToggleSelectMode();
+    virtual void CopyRegion(std::int32_t regionType);
+    virtual void SetUnits(std::int32_t units);
+    virtual void ApplyProjectHeader();
+    virtual void SetDigitizingMenus(bool on);
+    virtual void StartDigitizing();
+    virtual void StopDigitizing();
+    virtual void EndCopyArea();
+    virtual void CloseCurrentObject();
+    virtual void SetSelectMode(bool endExamine);
+    virtual void ShowScale();
+    virtual void SetAutoGridSize();
+    // The plan painters, one per object event, in the document's argument
+    // order: number, type, colour, line width, line style, point style,
+    // fill style, elevations, proposed, points, count, negative, sender.
+    using TDrawObject = void(std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,
+                             std::int32_t, pElevationArray, bool, pXYRealArray, std::int32_t, bool, void*);
+    virtual TDrawObject DrawArea;
+    virtual TDrawObject DrawBoring;
+    virtual TDrawObject DrawContour;
+    virtual TDrawObject DrawDesignLine;
+    virtual TDrawObject DrawLength;
+    virtual TDrawObject DrawPoint;
+    virtual TDrawObject DrawRegion;
+    virtual TDrawObject DrawTrench;
+    virtual void EditBoring();
+    virtual void ShowSkewShrink();
+    virtual void dmDirtDataChange(void* sender);
+    virtual void UpdateTaskAvailability();
+    virtual void Load3DMatrix();
+    virtual void UpdateTakeoffActions();
+    virtual void CalculateIfNeeded();
+    virtual void Set3DColorScale();
+    virtual void Show3DView();
+    virtual bool GetCADScaling() const;
+    virtual void SetupCalculationGrid();
+    virtual bool FindProjectExtents();
+    virtual void dmDirtCalcGridSize(void* sender);
+    virtual void SetPositioned(bool positioned);
+    virtual void SetTakeoffMode(TTakeoffMode mode);
+    virtual void ShowElevationDialog();
+    virtual void ShowPropertiesDialog();
+    virtual void BeginNewObject();
+    virtual void ResetZoomButtons();
+    virtual void InitializeControls();
+
+    // ---- page options ----
+    // The slope-boundary toggle: labels and header follow the button.
+    void rgSlopeBoundariesChange();
+    void rgRowColChange();
+    void rgShowOBChange();
+    void seXSectionRowChange();
+    void dmDirtAfterBoringScroll(void* sender);
+    // The Cross Sections page's update; the page Part fills it in.
+    virtual void UpdateCrossSection();
+
+protected:
+    // A message posted through post(); the digitizing window adds its own.
+    virtual void HandleMessage(const gv::WindowMessage& message);
+    // The task choice changed: the page is shown under the busy pointer.
+    void rgTaskChange();
+    // Runs a guarded command: nothing while fBtnBusy is set, else sets it
+    // for the run and clears it on every way out. False when skipped.
+    template <class F>
+    bool RunGuarded(F&& command)
+    {
+        if (fBtnBusy)
+            return false;
+        BusyScope busy(*this);
+        command();
+        return true;
+    }
+    struct BusyScope {
+        explicit BusyScope(TfrmEarthBase& f) : frame(f), was(f.fBtnBusy) { frame.fBtnBusy = true; }
+        ~BusyScope() { frame.fBtnBusy = was; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        TfrmEarthBase& frame;
+        bool was;
+    };
+
+    // ---- shared fields ----
+    TTakeoffMode fTakeoffMode = tm_None;
+    TTakeoffMode fOldTakeoffMode = tm_None;
+    TTakeoffCommand fTakeoffCommand = tc_Normal;
+    std::vector<TQMVRealPoint> fPointArray;
+    bool fNewObject = true;
+    bool fSavedNewObject = false;
+    bool fWasFirst = false;
+    bool fWasDigitizing = false;
+    double fElevation = 0.0;
+    double fElevationStep = 0.0;
+    std::int32_t fLastTakeoffIndex = -1;
+    TQMVRealPoint fSelected{};
+    std::int32_t fSelectedType = 0;
+    void* fLibHandle = nullptr;
+    TQMVDrawEngine* fDrawEngine = nullptr;
+    bool fBtnBusy = false;
+    bool fShowing = false;
+    QString fThemeName;
+    std::int32_t fWindowTitle = 2;
+    bool fGridCalculated = false;
+    double fGridSizeTic = 0.0;
+    double fGridSizeView = 0.0;
+    std::int32_t fViewPerGrid = 1;
+    bool fInhibitGridMessage = false;
+    bool fGridMessageShown = false;
+    bool fBitMapAllocated = false;
+    std::int32_t fView2Index = -1;
+    bool fPaintInhibit = false;
+    bool fExamining = false;
+    std::int32_t fPlanCFContour = 0;
+    QString fDefaultProjectFolder;
+    QString fAppString = QStringLiteral("Gravelon");
+    std::int32_t fNumberDecimals_L = 2;
+    std::int32_t fNumberDecimals_A = 1;
+    std::int32_t fNumberDecimals_V = 1;
+    double fBalance = 0.0;
+
+private:
+    std::string factor(int which) const;
+    void setFactor(int which, const std::string& value);
+    void CreateComponents();
+    void CreatePages();
+    void CreateStatusBar();
+    void ConnectPages();
+    void BindDocumentEvents();
+
+    std::int32_t fActionNestLevel = 0;
+    Qt::CursorShape fActionCursor = Qt::ArrowCursor;
+    bool fStyleChanging = false;
+    std::int32_t fAutoSave = 0;
+    bool fAutoSaveNow = false;
+    bool fGridMessageDisplayed = false;
+    std::int32_t fZSlower = 0;
+
+    // Factors parsed at the last totals computation.
+    double fTopsoilWasteFactor = 0.0;
+    double fTopsoilSiteSwell = 0.0;
+    double fTopsoilImportSwell = 0.0;
+    double fSubsoilSiteSwell = 0.0;
+    double fSubsoilImportSwell = 0.0;
+    // Results of the last totals computation.
+    double fTopsoilCut = 0.0, fTopsoilFill = 0.0, fTopsoilFillLoose = 0.0, fTopsoilWaste = 0.0;
+    double fTopsoilBank = 0.0, fTopsoilExcess = 0.0, fTopsoilRequired = 0.0;
+    double fSubsoilCut = 0.0, fSubsoilFill = 0.0, fSubSoilBorrow = 0.0, fSubSoilSpoil = 0.0;
+    double fTotalCut = 0.0, fTotalFill = 0.0, fNetCut = 0.0, fNetFill = 0.0;
+    double fTotalSpoil = 0.0, fTotalBorrow = 0.0, fSubsoilCutLoose = 0.0;
+    double fAvailableFill = 0.0, fAvailableFillLoose = 0.0;
+    double fSubSoilBorrowLoose = 0.0, fSubSoilSpoilLoose = 0.0, fSubSoilFillLoose = 0.0;
+
+    TMainMenus fMenus;
+    TActionList* fAlProject = nullptr;
+    TActionList* fAlTakeoff = nullptr;
+    TFormPosSaver* fFormPosSaver1 = nullptr;
+    TQMVSaver* fQMVSaver1 = nullptr;
+    TQMVSaver* fQMVSaver2 = nullptr;
+    TQMVSaver* fQMVSaver4 = nullptr;
+    TBusyDialog* fBusyDialog = nullptr;
+    TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
+    TDocumentNotifier* fNotifier = nullptr;
+    QFont fReportFont;
+
+    TQMVRadioGroup* fRgTask = nullptr;
+    QStackedWidget* fPages = nullptr;
+    TOverviewPage* fOverview = nullptr;
+    TTakeoffPage* fTakeoff = nullptr;
+    TCalculationsPage* fCalculations = nullptr;
+    T3DViewPage* f3DView = nullptr;
+    TCrossSectionsPage* fCrossSections = nullptr;
+    TGridDataPage* fGridData = nullptr;
+    TSoilAnalysisPage* fSoilAnalysis = nullptr;
+    QLabel* fStatusPanel0 = nullptr;
+    QLabel* fStatusPanel1 = nullptr;
 };

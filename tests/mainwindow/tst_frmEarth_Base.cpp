@@ -1,19 +1,407 @@
+#include "mainwindow/CalculationsPage.h"
+#include "mainwindow/CrossSectionsPage.h"
+#include "mainwindow/GridDataPage.h"
+#include "mainwindow/SoilAnalysisPage.h"
 #include "mainwindow/frmEarth_Base.h"
 
-#include <QApplication>
+#include "dialogframework/PosSaver.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "document/ProjectFile.h"
+#include "platform/core/Fakes.h"
+#include "platform/ui/PaintBox.h"
+#include "platform/ui/UiServices.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <stdexcept>
+#include <type_traits>
+
+static_assert(std::is_abstract_v<TfrmEarthBase>, "the device hooks stay abstract in the frame");
+
+namespace {
+
+// A window for a device that does nothing; it records what the frame asks.
+class TestFrame : public TfrmEarthBase {
+public:
+    int firstPointCalls = 0;
+    bool lastFirstPoint = false;
+
+    void AllocatePlanBitmap() override { fBitMapAllocated = true; }
+    bool GetCopyAreaActive() override { return false; }
+    bool GetTabletOpen() override { return false; }
+    void CloseTabletHook() override {}
+    void MoveToFirstShapePoint() override {}
+    void MoveToSecondShapePoint() override {}
+    void DeleteLastPointHook() override {}
+    TQMVRealPoint TabletToDrawing(const TQMVRealPoint& p) override { return p; }
+    void SetDefaultPen() override {}
+    std::int32_t GetProjectResolution() override { return 1000; }
+    TColor GetPlanGridColor() override { return 0; }
+    void StorePenInRecord() override {}
+    void UpdateWindowCaption() override {}
+    void ClipOutsidePoint(const TQMVRealPoint&) override {}
+    void InvalidatePlan() override {}
+    void OpenTabletHook() override {}
+    void RedrawPlan() override {}
+    void ReopenTabletHook() override {}
+    void ResumeDigitizing() override {}
+    void BindDrawEvents() override {}
+    void SetFirstPointHook(bool first) override
+    {
+        ++firstPointCalls;
+        lastFirstPoint = first;
+    }
+    void SetPenFromRecord() override {}
+    void EndSetElevation() override {}
+    void ResetZoomMode() override {}
+    bool DefineTrenchHook(bool) override { return true; }
+
+    void setGridCalculated(bool v) { fGridCalculated = v; }
+    std::int32_t view2Index() const { return fView2Index; }
+    void setView2Index(std::int32_t v) { fView2Index = v; }
+    bool busy() const { return fBtnBusy; }
+    template <class F>
+    bool runGuarded(F&& f)
+    {
+        return RunGuarded(std::forward<F>(f));
+    }
+};
+
+QString fixture(const char* name)
+{
+    return QFINDTESTDATA(QStringLiteral("data/calc/") + QLatin1String(name));
+}
+
+void openProject(TfrmEarthBase& w, const QString& path)
+{
+    w.dmDirt->Initialize();
+    w.dmDirt->SetFileName(path.toStdString());
+    TProjectFile file(*w.dmDirt);
+    QVERIFY(file.OpenFile(false));
+}
+
+QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+} // namespace
 
 class TestFrmEarthBase : public QObject {
     Q_OBJECT
 private slots:
+    void init() { gv::setUserInterface(&ui); }
+    void cleanup()
+    {
+        gv::setUserInterface(nullptr);
+        ui = gv::FakeUserInterface();
+    }
+
     void titleIsProductName()
     {
-        QApplication::setApplicationName(QStringLiteral("Gravelon"));
-        TfrmEarthBase w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TestFrame w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
     }
+
+    // The document reads and writes the project's factor line through the
+    // five edit texts, unparsed; an empty edit is an empty text.
+    void factorPropertiesAreTheEditTexts()
+    {
+        TestFrame w;
+        auto* page = w.CalculationsPage();
+        QCOMPARE(w.topsoilWasteFactor(), std::string("20"));
+        QCOMPARE(w.subsoilSwell(), std::string());
+
+        const struct {
+            TCalculationsPage::TFactor edit;
+            void (gv::IDocumentHost::*set)(const std::string&);
+            std::string (gv::IDocumentHost::*get)() const;
+        } cases[] = {
+            {TCalculationsPage::fcTopsoilWaste, &gv::IDocumentHost::setTopsoilWasteFactor,
+             &gv::IDocumentHost::topsoilWasteFactor},
+            {TCalculationsPage::fcTopsoilSiteSwell, &gv::IDocumentHost::setTopsoilSwell,
+             &gv::IDocumentHost::topsoilSwell},
+            {TCalculationsPage::fcTopsoilImportSwell, &gv::IDocumentHost::setTopsoilShrink,
+             &gv::IDocumentHost::topsoilShrink},
+            {TCalculationsPage::fcSubsoilSiteSwell, &gv::IDocumentHost::setSubsoilSwell,
+             &gv::IDocumentHost::subsoilSwell},
+            {TCalculationsPage::fcSubsoilImportSwell, &gv::IDocumentHost::setSubsoilShrink,
+             &gv::IDocumentHost::subsoilShrink},
+        };
+        gv::IDocumentHost& host = w;
+        for (const auto& c : cases) {
+            (host.*c.set)(" 1.25x");
+            QCOMPARE(page->factorText(c.edit), QStringLiteral(" 1.25x"));
+            page->setFactorText(c.edit, QString());
+            QCOMPARE((host.*c.get)(), std::string());
+        }
+    }
+
+    void factorsTravelWithTheProjectFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("factors.ewd"));
+        {
+            TestFrame w;
+            openProject(w, fixture("level_fill.ewd"));
+            w.setTopsoilWasteFactor("15");
+            w.setTopsoilSwell("1.2");
+            w.setTopsoilShrink("1.3");
+            w.setSubsoilSwell("1.1");
+            w.setSubsoilShrink("0.9");
+            w.dmDirt->SetFileName(path.toStdString());
+            TProjectFile file(*w.dmDirt);
+            QVERIFY(file.SaveFile());
+        }
+        TestFrame w;
+        openProject(w, path);
+        QCOMPARE(w.topsoilWasteFactor(), std::string("15"));
+        QCOMPARE(w.topsoilSwell(), std::string("1.2"));
+        QCOMPARE(w.topsoilShrink(), std::string("1.3"));
+        QCOMPARE(w.subsoilSwell(), std::string("1.1"));
+        QCOMPARE(w.subsoilShrink(), std::string("0.9"));
+    }
+
+    void otherSettingsProperties()
+    {
+        TestFrame w;
+        gv::IDocumentHost& host = w;
+        QVERIFY(!host.cadScaling());
+        QVERIFY(!w.PositiveOnly());
+        QCOMPARE(QString::fromStdString(host.iniFileName()), w.FormPosSaver1()->IniName());
+        QVERIFY(!w.IniFile().isEmpty());
+        QCOMPARE(host.numberDecimalsL(), 2);
+        QCOMPARE(host.numberDecimalsA(), 1);
+        QCOMPARE(host.numberDecimalsV(), 1);
+        w.setNumberDecimals_V(3);
+        QCOMPARE(host.numberDecimalsV(), 3);
+
+        QVERIFY(host.stakeBeforeStrip());
+        w.GridDataPage()->rgBeforeAfter()->SetItemIndex(1);
+        QVERIFY(!host.stakeBeforeStrip());
+        QCOMPARE(host.windowFont().family, w.font().family().toStdString());
+    }
+
+    // Calculate enabled, Balance disabled, Undo Last Balance only with a
+    // balance to undo, and the 3-D matrix marked stale.
+    void invalidateCalculationEnabling()
+    {
+        TestFrame w;
+        const TMainMenus& m = w.Menus();
+        for (QAction* a : {m.actProjCalculate, m.actProjBalance, m.actProjUndoBalance})
+            w.alProject().bind(a, [] {});
+        for (int balances : {0, 1}) {
+            w.dmDirt->BalanceList().assign(balances, "0.5");
+            w.setGridCalculated(true);
+            w.setView2Index(2);
+            m.actProjCalculate->setEnabled(false);
+            m.actProjBalance->setEnabled(true);
+            w.InvalidateCalculation();
+            QVERIFY(!w.GridCalculated());
+            QCOMPARE(w.view2Index(), -1);
+            QVERIFY(m.actProjCalculate->isEnabled());
+            QVERIFY(!m.actProjBalance->isEnabled());
+            QCOMPARE(m.actProjUndoBalance->isEnabled(), balances > 0);
+        }
+    }
+
+    void slopeBoundaryToggle()
+    {
+        TestFrame w;
+        w.show();
+        openProject(w, fixture("level_fill.ewd"));
+        w.alProject().bind(w.Menus().actProjCalculate, [] {});
+        w.setGridCalculated(true);
+        w.dmDirt->ResetChanged();
+        auto* page = w.CalculationsPage();
+        auto* rise = page->findChild<QLineEdit*>(QStringLiteral("neMatchRise"));
+        auto* notSloped = page->findChild<QLabel*>(QStringLiteral("lblNotSloped"));
+        rise->setText(QStringLiteral("6"));
+        page->findChild<QLineEdit*>(QStringLiteral("neMatchRun"))->setText(QStringLiteral("12"));
+
+        auto* button = page->rgSlopeBoundaries()->Buttons().front();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!rise->isHidden());
+        QVERIFY(notSloped->isHidden());
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QVERIFY(h.Match_at_Boundary);
+        QCOMPARE(h.Match_Rise, std::string("6"));
+        QCOMPARE(h.Match_Run, std::string("12"));
+        QVERIFY(w.dmDirt->DataChanged() && w.dmDirt->HeaderChanged());
+        QVERIFY(!w.GridCalculated());
+        QVERIFY(w.Menus().actProjCalculate->isEnabled());
+        QVERIFY(!w.Menus().actProjBalance->isEnabled());
+
+        QTest::mouseClick(button, Qt::LeftButton); // released
+        QVERIFY(rise->isHidden());
+        QVERIFY(!notSloped->isHidden());
+        QVERIFY(!h.Match_at_Boundary);
+        QCOMPARE(h.Match_Rise, std::string("6"));
+    }
+
+    void gridDataChoicesReachTheDocument()
+    {
+        TestFrame w;
+        w.dmDirt->ResetChanged();
+        w.GridDataPage()->rgRowCol()->SetItemIndex(1);
+        QCOMPARE(w.dmDirt->tblGrid.IndexName(), std::string("tblGridIdxCol"));
+        w.GridDataPage()->setShowOB(true);
+        QVERIFY(w.dmDirt->GridShowOB());
+        QVERIFY(w.dmDirt->HeaderChanged());
+        QVERIFY(!w.dmDirt->DataChanged());
+        w.GridDataPage()->setShowOB(false);
+        QVERIFY(!w.dmDirt->GridShowOB());
+    }
+
+    // Each task button brings its page to the front; the Takeoff and
+    // Checking menus belong to the Takeoff page.
+    void everyPageIsReachable()
+    {
+        TestFrame w;
+        w.resize(1024, 720);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+        const QList<TQMVSpeedButton*> tasks = w.rgTask()->Buttons();
+        QCOMPARE(tasks.size(), int(tpCount));
+        for (int page = tpCount - 1; page >= 0; --page) {
+            QTest::mouseClick(tasks[page], Qt::LeftButton);
+            QCOMPARE(int(w.CurrentPage()), page);
+            QVERIFY(w.Page(TTaskPage(page))->isVisible());
+            QCOMPARE(w.Menus().mnuTakeoff->menuAction()->isVisible(), page == tpTakeoff);
+            QCOMPARE(w.Menus().mnuChecking->menuAction()->isVisible(), page == tpTakeoff);
+            if (!shots.isEmpty())
+                w.grab().save(QStringLiteral("%1/page%2.png").arg(shots).arg(page));
+        }
+    }
+
+    void menusInOrder()
+    {
+        TestFrame w;
+        QStringList titles;
+        for (QAction* a : w.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Takeoff"), QStringLiteral("&Checking"),
+                                      QStringLiteral("&View"), QStringLiteral("&Options"), QStringLiteral("&Reports"),
+                                      QStringLiteral("&Help")}));
+        // Nothing offers a command that has not landed.
+        for (QAction* a : w.findChildren<QAction*>())
+            if (!a->isSeparator() && !a->menu() && w.Menus().commands->contains(a))
+                QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    }
+
+    void statusBarPanels()
+    {
+        TestFrame w;
+        w.SetFileNameText(QStringLiteral("/p/site.ewd"));
+        QCOMPARE(w.FileNameText(), QStringLiteral("/p/site.ewd"));
+        w.dmDirt->OnStatusMessageEvent("Ready", nullptr);
+        QCOMPARE(w.StatusText(), QStringLiteral("Ready"));
+        // Panels show values: no name of their own over the text.
+        for (QLabel* panel : w.statusBar()->findChildren<QLabel*>())
+            QVERIFY(panel->accessibleName().isEmpty());
+    }
+
+    // Every control a user can operate is found by a name.
+    void everyControlHasAnAccessibleName()
+    {
+        TestFrame w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList unnamed;
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
+                                 qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
+                                 qobject_cast<QAbstractItemView*>(c) || qobject_cast<gv::PaintBox*>(c);
+            if (!control || c->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (c->parentWidget() && (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) ||
+                                      qobject_cast<QComboBox*>(c->parentWidget()) ||
+                                      qobject_cast<QAbstractItemView*>(c->parentWidget()) ||
+                                      c->parentWidget()->inherits("gv::DBNavigator")))
+                continue; // parts of a control that carries the name
+            QAccessibleInterface* a = accessible(c);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << c->objectName() + QLatin1Char('/') + QLatin1String(c->metaObject()->className());
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+    }
+
+    // A failing command shows its message and leaves the window usable:
+    // the busy flag is clear and the next command runs.
+    void failingCommandLeavesWindowUsable()
+    {
+        TestFrame w;
+        QAction* calc = w.Menus().actProjCalculate;
+        w.alProject().bind(calc, [&w] { w.runGuarded([] { throw std::runtime_error("disk full"); }); });
+        calc->trigger();
+        QCOMPARE(ui.exceptions.size(), std::size_t(1));
+        QCOMPARE(ui.exceptions.front(), std::string("disk full"));
+        QVERIFY(!w.busy());
+        bool ran = false;
+        w.alProject().bind(calc, [&] { ran = w.runGuarded([] {}); });
+        calc->trigger();
+        QVERIFY(ran);
+    }
+
+    void failingPaintIsReportedAfterThePaint()
+    {
+        TestFrame w;
+        w.resize(900, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.rgTask()->Buttons()[tpCrossSections], Qt::LeftButton);
+        gv::PaintBox* box = w.CrossSectionsPage()->pbXSectionHoriz();
+        int paints = 0;
+        box->OnPaint = [&](QPainter&, const QRect&) {
+            ++paints;
+            throw std::runtime_error("bad section");
+        };
+        box->repaint();
+        QCOMPARE(paints, 1);
+        QVERIFY(ui.exceptions.empty()); // never a message box inside a paint
+        box->repaint();                 // a painter that always fails is told once
+        QCOMPARE(paints, 2);
+        QTRY_COMPARE(ui.exceptions.size(), std::size_t(1));
+        QCOMPARE(ui.exceptions.front(), std::string("bad section"));
+    }
+
+    void closeCurrentObjectStartsANewOne()
+    {
+        TestFrame w;
+        w.CloseCurrentObject();
+        QCOMPARE(w.firstPointCalls, 1);
+        QVERIFY(w.lastFirstPoint);
+    }
+
+    void boringScrollRepaintsSoilSectionsOnTheirPageOnly()
+    {
+        TestFrame w;
+        w.show();
+        int paints = 0;
+        w.SoilAnalysisPage()->showSections(true);
+        w.SoilAnalysisPage()->pbSoilsHoriz()->OnPaint = [&](QPainter&, const QRect&) { ++paints; };
+        w.dmDirt->OnAfterBoringScroll(nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpSoilAnalysis], Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        paints = 0;
+        w.dmDirt->OnAfterBoringScroll(nullptr);
+        QTRY_VERIFY(paints > 0);
+    }
+
+private:
+    gv::FakeUserInterface ui;
 };
 
 QTEST_MAIN(TestFrmEarthBase)

@@ -1,10 +1,6 @@
 #include "Application.h"
 
-#include "UiServices.h"
-
-#include "platform/core/Abort.h"
-
-#include <exception>
+#include "GuardedCall.h"
 
 namespace gv {
 
@@ -12,16 +8,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Abort&) {
-        // Stopped on purpose: nothing to tell.
-    } catch (const std::exception& e) {
-        userInterface().showException(e.what());
-    } catch (...) {
-        userInterface().showException("An unexpected error occurred.");
-    }
-    return false;
+    bool result = false;
+    guardedCall([&] { result = QApplication::notify(receiver, event); });
+    return result;
 }
 
 } // namespace gv

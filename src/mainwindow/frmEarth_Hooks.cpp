@@ -1,0 +1,64 @@
+// The frame's own implementations of the hooks whose behaviour belongs to
+// the later page and command units. Each does the least the frame needs
+// until its unit fills it in.
+
+#include "frmEarth_Base.h"
+
+void TfrmEarthBase::GridSizeChanged(bool) {}
+void TfrmEarthBase::DrawReviewView() {}
+bool TfrmEarthBase::UndoCommandStep() { return false; }
+bool TfrmEarthBase::AskCopyTrenchInfo() { return false; }
+
+bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, bool& savedShowBoth)
+{
+    which = 0;
+    savedProposed = false;
+    savedShowBoth = false;
+    return false;
+}
+
+void TfrmEarthBase::AlignGrid(TQMVDrawEngine*) {}
+void TfrmEarthBase::DeleteLastPoint() {}
+void TfrmEarthBase::ToggleSelectMode() {}
+void TfrmEarthBase::CopyRegion(std::int32_t) {}
+void TfrmEarthBase::SetUnits(std::int32_t) {}
+void TfrmEarthBase::ApplyProjectHeader() {}
+void TfrmEarthBase::SetDigitizingMenus(bool) {}
+void TfrmEarthBase::StartDigitizing() {}
+void TfrmEarthBase::StopDigitizing() {}
+void TfrmEarthBase::EndCopyArea() {}
+void TfrmEarthBase::SetSelectMode(bool) {}
+void TfrmEarthBase::ShowScale() {}
+void TfrmEarthBase::SetAutoGridSize() {}
+
+#define GV_PAINTER(name)                                                                                          \
+    void TfrmEarthBase::name(std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,     \
+                             std::int32_t, pElevationArray, bool, pXYRealArray, std::int32_t, bool, void*)      \
+    {                                                                                                             \
+    }
+GV_PAINTER(DrawArea)
+GV_PAINTER(DrawBoring)
+GV_PAINTER(DrawContour)
+GV_PAINTER(DrawDesignLine)
+GV_PAINTER(DrawLength)
+GV_PAINTER(DrawPoint)
+GV_PAINTER(DrawRegion)
+GV_PAINTER(DrawTrench)
+#undef GV_PAINTER
+
+void TfrmEarthBase::EditBoring() {}
+void TfrmEarthBase::ShowSkewShrink() {}
+void TfrmEarthBase::dmDirtDataChange(void*) {}
+void TfrmEarthBase::UpdateTaskAvailability() {}
+void TfrmEarthBase::UpdateTakeoffActions() {}
+void TfrmEarthBase::Set3DColorScale() {}
+void TfrmEarthBase::Show3DView() {}
+void TfrmEarthBase::SetupCalculationGrid() {}
+bool TfrmEarthBase::FindProjectExtents() { return false; }
+void TfrmEarthBase::dmDirtCalcGridSize(void*) {}
+void TfrmEarthBase::SetPositioned(bool) {}
+void TfrmEarthBase::ShowElevationDialog() {}
+void TfrmEarthBase::ShowPropertiesDialog() {}
+void TfrmEarthBase::BeginNewObject() {}
+void TfrmEarthBase::InitializeControls() {}
+void TfrmEarthBase::UpdateCrossSection() {}
