@@ -9,7 +9,7 @@
 // cannot be read, calculated or written gets one line on standard error
 // and exit status 2.
 
-#include "CalcRunner.h"
+#include "document/CalcRunner.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/report/Report.h"
