@@ -13,8 +13,6 @@ namespace {
 
 constexpr double kLine = kReportLine;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,7 +148,7 @@ void TfrmCF_Rpt_Common::setSiteSwellFactor(const std::string& v)
     }
 }
 
-void TfrmCF_Rpt_Common::setSiteBalanceAdjustment(const std::string& v) { lblBalanceWording->setCaption(q(v)); }
+void TfrmCF_Rpt_Common::setSiteBalanceAdjustment(const std::string& v) { lblBalanceWording->setCaption(QText(v)); }
 
 void TfrmCF_Rpt_Common::setSiteBalance(const std::string& v)
 {
@@ -169,7 +167,7 @@ void TfrmCF_Rpt_Common::DisableTopsoil() { TopsoilBand->height = 0; }
 void TfrmCF_Rpt_Common::BeforePrint()
 {
     TfrmSquares_Rpt::BeforePrint();
-    lblBalanceUnits->setCaption(q(LengthUnits));
+    lblBalanceUnits->setCaption(QText(LengthUnits));
 }
 
 // ---------------------------------------------------------------------------
@@ -233,14 +231,13 @@ TfrmCF_SQ_Rpt::TfrmCF_SQ_Rpt() : TfrmCF_Rpt_Common(false)
 
 void TfrmCF_SQ_Rpt::BeforePrint()
 {
-    lblCornerNote->setCaption(StakeBeforeStrip ? QStringLiteral("Corner dimension is calculated before topsoil strip.")
-                                               : QStringLiteral("Corner dimension is calculated after topsoil strip."));
+    lblCornerNote->setCaption(DimensionNote("Corner", StakeBeforeStrip));
     TfrmCF_Rpt_Common::BeforePrint();
     lblSummary->style->family = QuickRep1.font.family;
     const char* headings[] = {"Volume", "Topsoil", "Subsoil"};
     for (std::size_t i = 0; i < columnUnits_.size(); ++i)
-        columnUnits_[i]->setCaption(q(std::string(headings[i]) + " (" + VolumeUnits + ")"));
-    lblDimension->setCaption(q("Dimension (" + LengthUnits + ")"));
+        columnUnits_[i]->setCaption(QText(std::string(headings[i]) + " (" + VolumeUnits + ")"));
+    lblDimension->setCaption(QText("Dimension (" + LengthUnits + ")"));
     // Totals take the display formats of the stored columns.
     if (gv::Dataset* ds = Dataset()) {
         auto format = [ds](const char* name) {

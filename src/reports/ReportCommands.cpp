@@ -1,6 +1,7 @@
 #include "ReportCommands.h"
 
 #include "CutFillReports.h"
+#include "SubsoilStakeReports.h"
 
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt_Base.h"
@@ -21,8 +22,8 @@ const std::vector<TReportInfo>& ReportList()
         {TReportId::CutBySoilType, "cut-by-soil-type", "Cut by Soil Type...", false},
         {TReportId::CutFill, "cut-fill", "&Cut/Fill...", true},
         {TReportId::CutFillSummary, "cut-fill-summary", "Cut/Fill &Summary...", true},
-        {TReportId::Subsoil, "subsoil", "Subsoil...", false},
-        {TReportId::Stake, "stake", "&Stake...", false},
+        {TReportId::Subsoil, "subsoil", "Subsoil...", true},
+        {TReportId::Stake, "stake", "&Stake...", true},
         {TReportId::ThreeD, "3d", "&3D...", false},
         {TReportId::CrossSections, "cross-sections", "Cross Sections...", false},
         {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", false},
@@ -107,15 +108,10 @@ TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host)
     return s;
 }
 
-void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEarthworkTotals& t)
+void SetSquareValues(TfrmSquares_Rpt& form, const TCutFillSite& h)
 {
-    const int decV = h.DecimalsV;
-    const int decL = h.DecimalsL;
-    const int decA = h.DecimalsA;
     const bool metric = h.Units == 2;
     const bool millimetres = metric && h.Metric_Units == 0;
-    auto V = [decV](double v) { return FixedText(v, decV); };
-
     form.setScale(h.Scale);
     form.setGridSize(h.GridSize);
     std::string res;
@@ -126,15 +122,25 @@ void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEar
     default: res = " (Low)"; break;
     }
     if (!metric)
-        res = FixedText(h.Res, decL) + "(ft): " + res;
+        res = FixedText(h.Res, h.DecimalsL) + "(ft): " + res;
     else if (!millimetres)
-        res = FixedText(h.Res, decL) + "(m): " + res;
+        res = FixedText(h.Res, h.DecimalsL) + "(m): " + res;
     else
         res = FixedText(h.Res, 0) + "(mm): " + res;
     form.setResolution(res);
+    form.setProjectArea1(FixedText(h.ProjectArea, h.DecimalsV));
+    form.setProjectArea2(FixedText(metric ? h.ProjectArea / 10000 : h.ProjectArea / 43560, h.DecimalsA));
+}
+
+void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEarthworkTotals& t)
+{
+    const int decV = h.DecimalsV;
+    const int decL = h.DecimalsL;
+    const bool metric = h.Units == 2;
+    const bool millimetres = metric && h.Metric_Units == 0;
+    auto V = [decV](double v) { return FixedText(v, decV); };
+    SetSquareValues(form, h);
     const double area = h.ProjectArea;
-    form.setProjectArea1(FixedText(area, decV));
-    form.setProjectArea2(FixedText(metric ? area / 10000 : area / 43560, decA));
 
     // Whether the subsoil swell comes from the borings follows whether they
     // were calculated, with or without topsoil quantities.
@@ -221,7 +227,10 @@ bool TReportCommands::Enabled(TReportId id)
     switch (id) {
     case TReportId::CutFill:
     case TReportId::CutFillSummary:
-        return true;
+    case TReportId::Stake:
+        return host_.TakeoffAvailable();
+    case TReportId::Subsoil:
+        return host_.Document().HaveSoils();
     default:
         return false;
     }
@@ -239,6 +248,29 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
     TdmDirt_Base& doc = host_.Document();
     gv::IDocumentHost& dh = host_.DocumentHost();
     const TReportOptions options = host_.ReportOptions();
+    const TCutFillSite site = CutFillSiteOf(doc, dh);
+    auto prepare = [&](TfrmBase_Rpt& form, gv::Dataset& table) {
+        form.setFont(dh.windowFont());
+        form.setReportFont(options.ReportFont);
+        form.SetDataset(&table);
+        SetupReport(form, doc, dh, options);
+    };
+    if (id == TReportId::Subsoil) {
+        auto sub = std::make_unique<TfrmCF_Sub_Rpt>();
+        sub->StakeBeforeStrip = dh.stakeBeforeStrip();
+        prepare(*sub, doc.tblSquare);
+        SetSquareValues(*sub, site);
+        sub->setSiteSwellFactor(host_.Totals().SubsoilSiteSwell);
+        sub->setImportSwellFactor(host_.Totals().SubsoilImportSwell);
+        return sub;
+    }
+    if (id == TReportId::Stake) {
+        auto stake = std::make_unique<TfrmSq_Rpt>();
+        stake->StakeBeforeStrip = dh.stakeBeforeStrip();
+        prepare(*stake, doc.tblGrid);
+        SetSquareValues(*stake, site);
+        return stake;
+    }
     std::unique_ptr<TfrmCF_Rpt_Common> form;
     if (id == TReportId::CutFill) {
         auto sq = std::make_unique<TfrmCF_SQ_Rpt>();
@@ -252,11 +284,8 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
     } else {
         return nullptr;
     }
-    form->setFont(dh.windowFont());
-    form->setReportFont(options.ReportFont);
-    form->SetDataset(&doc.tblSquare);
-    SetupReport(*form, doc, dh, options);
-    SetCutFillValues(*form, CutFillSiteOf(doc, dh), host_.Totals());
+    prepare(*form, doc.tblSquare);
+    SetCutFillValues(*form, site, host_.Totals());
     return form;
 }
 
@@ -276,6 +305,8 @@ bool TReportCommands::Run(TReportId id)
     switch (id) {
     case TReportId::CutFill: return mnuRptCutFillClick();
     case TReportId::CutFillSummary: return mnuRptCutFillSummaryClick();
+    case TReportId::Subsoil: return mnuRptSubsoilClick();
+    case TReportId::Stake: return mnuRptStakeClick();
     default: return false;
     }
 }
@@ -300,6 +331,18 @@ private:
 bool TReportCommands::mnuRptCutFillClick() { return ShowCalculated(TReportId::CutFill); }
 
 bool TReportCommands::mnuRptCutFillSummaryClick() { return ShowCalculated(TReportId::CutFillSummary); }
+
+bool TReportCommands::mnuRptSubsoilClick() { return ShowCalculated(TReportId::Subsoil); }
+
+bool TReportCommands::mnuRptStakeClick()
+{
+    // Nodes outside the boundary are left out while the report runs.
+    TdmDirt_Base& doc = host_.Document();
+    const bool showOB = doc.GridShowOB();
+    gv::ScopeGuard back([&doc, showOB] { doc.setGridShowOB(showOB); });
+    doc.setGridShowOB(false);
+    return ShowCalculated(TReportId::Stake);
+}
 
 bool TReportCommands::ShowCalculated(TReportId id)
 {

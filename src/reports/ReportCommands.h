@@ -22,6 +22,7 @@ class TEarthworkTotals;
 class TfrmBase_Rpt;
 class TfrmBase_Rpt_Graphic;
 class TfrmCF_Rpt_Common;
+class TfrmSquares_Rpt;
 namespace gv {
 class IDocumentHost;
 class IUserInterface;
@@ -58,6 +59,9 @@ public:
     virtual void StoreUDFFields() = 0;
     // Shows the filled report (the window: a modal preview; a tool: a file).
     virtual void ShowReport(gv::report::Report& report) = 0;
+    // The task selector's Takeoff button is enabled (the grid reports are
+    // offered then).
+    virtual bool TakeoffAvailable() const { return true; }
 };
 
 enum class TReportId {
@@ -110,6 +114,8 @@ struct TCutFillSite {
     int DecimalsV = 2;
 };
 TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host);
+// Scale, square size, resolution and project area of the square reports.
+void SetSquareValues(TfrmSquares_Rpt& form, const TCutFillSite& site);
 // The summary values of the cut and fill reports.
 void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& site, const TEarthworkTotals& totals);
 
@@ -131,6 +137,8 @@ public:
 
     bool mnuRptCutFillClick();
     bool mnuRptCutFillSummaryClick();
+    bool mnuRptSubsoilClick();
+    bool mnuRptStakeClick();
     // The plan's "Cut/Fill..." popup for the selected area.
     void popViewCutFillClick(std::int32_t areaNo);
 

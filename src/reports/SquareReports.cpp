@@ -8,23 +8,23 @@ using gv::report::Align;
 using gv::report::Band;
 using gv::report::Control;
 
-namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-} // namespace
-
 void SetNumberText(Control& c, const std::string& text)
 {
     double v = 0;
     if (!gv::parseFloat(text, v)) {
-        c.setCaption(q(text));
+        c.setCaption(QText(text));
         return;
     }
     const auto dot = text.find('.');
     const std::size_t decimals = dot == std::string::npos ? 0 : text.size() - dot - 1;
     c.mask = decimals == 0 ? "0" : "0." + std::string(decimals, '0');
-    c.setNumber(v, q(text));
+    c.setNumber(v, QText(text));
+}
+
+QString DimensionNote(const char* what, bool beforeStrip)
+{
+    return QStringLiteral("%1 dimension is calculated %2 topsoil strip.")
+        .arg(QLatin1String(what), beforeStrip ? QLatin1String("before") : QLatin1String("after"));
 }
 
 TfrmSquares_Rpt::TfrmSquares_Rpt(int projectLines)
@@ -96,9 +96,9 @@ void TfrmSquares_Rpt::SetValue(const std::string& name, const std::string& text)
             SetNumberText(*c, text);
 }
 
-void TfrmSquares_Rpt::setScale(const std::string& v) { lblScale->setCaption(q("Scale: " + v)); }
+void TfrmSquares_Rpt::setScale(const std::string& v) { lblScale->setCaption(QText("Scale: " + v)); }
 
-void TfrmSquares_Rpt::setGridSize(double v) { lblGridSize->setCaption(q("Grid Size: " + FixedText(v, 1))); }
+void TfrmSquares_Rpt::setGridSize(double v) { lblGridSize->setCaption(QText("Grid Size: " + FixedText(v, 1))); }
 
 std::string TfrmSquares_Rpt::Resolution() const
 {
@@ -108,18 +108,18 @@ std::string TfrmSquares_Rpt::Resolution() const
 void TfrmSquares_Rpt::setResolution(const std::string& v)
 {
     if (lblResolution)
-        lblResolution->setCaption(q(v));
+        lblResolution->setCaption(QText(v));
 }
 
 void TfrmSquares_Rpt::BeforePrint()
 {
     TfrmBase_Rpt::BeforePrint();
     for (Control* c : volumeUnitLabels_)
-        c->setCaption(q(VolumeUnits));
+        c->setCaption(QText(VolumeUnits));
     for (Control* c : looseUnitLabels_)
-        c->setCaption(q("L" + VolumeUnits));
+        c->setCaption(QText("L" + VolumeUnits));
     if (lblAreaUnits) {
-        lblAreaUnits->setCaption(q(AreaUnits));
+        lblAreaUnits->setCaption(QText(AreaUnits));
         lblArea2Units->setCaption(fUnits == 2 ? QStringLiteral("ha") : QStringLiteral("A"));
     }
     const int lines = MemoLines();
@@ -142,10 +142,10 @@ void TfrmSquares_Rpt::PrintDimensions(Control* height, Control* width)
             // The table holds metres.
             const double mm = std::round(v * 1000);
             control->mask = "0";
-            control->setNumber(mm, q(FixedText(mm, 0)));
+            control->setNumber(mm, QText(FixedText(mm, 0)));
         } else {
             control->mask = fNumDecLen > 0 ? "0." + std::string(static_cast<std::size_t>(fNumDecLen), '0') : "0";
-            control->setNumber(v, q(FixedText(v, fNumDecLen)));
+            control->setNumber(v, QText(FixedText(v, fNumDecLen)));
         }
     }
 }

@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+inline QString QText(const std::string& s) { return QString::fromStdString(s); }
+
+// "Corner dimension is calculated after topsoil strip." and its kin.
+QString DimensionNote(const char* what, bool beforeStrip);
+
 // Millimetres per printed line.
 inline constexpr double kReportLine = 4.5;
 

@@ -1,5 +1,6 @@
 #include "reports/CutFillReports.h"
 #include "reports/ReportCommands.h"
+#include "reports/SubsoilStakeReports.h"
 
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt.h"
@@ -39,7 +40,7 @@ struct Project {
 };
 
 // Squares with the fields the square report prints.
-void fillSquares(gv::Dataset& ds)
+void fillSquares(gv::Dataset& ds, double subCut = 1.5, double subFill = 1.5)
 {
     ds.addStringField("Location", 10);
     ds.addStringField("Stake_NW", 20);
@@ -55,6 +56,8 @@ void fillSquares(gv::Dataset& ds)
         ds.fieldByName("Stake_NW").setAsString("0.50");
         for (const char* name : {"Vol_Cut", "Vol_Fill", "Topsoil_Strip", "Topsoil_Respread", "Vol_Cut_2", "Vol_Fill_2"})
             ds.fieldByName(name).setAsFloat(1.5);
+        ds.fieldByName("Vol_Cut_2").setAsFloat(subCut);
+        ds.fieldByName("Vol_Fill_2").setAsFloat(subFill);
         ds.fieldByName("Height").setAsFloat(2.5);
         ds.fieldByName("Width").setAsFloat(0.012);
         ds.post();
@@ -284,6 +287,44 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("Page: 1")));
     }
 
+    void subsoilSpoilFromThePrintedTotalsEveryRun()
+    {
+        // Cut 100 and fill 40: spoil 60, loose at 1.25 swell 75; a
+        // millimetre project's length decimals (0) leave the factor alone.
+        gv::Dataset squares;
+        fillSquares(squares, 50, 20);
+        TfrmCF_Sub_Rpt form;
+        form.SetDataset(&squares);
+        form.LengthUnits = "mm";
+        form.VolumeUnits = "m³";
+        form.setNumDecLen(0);
+        form.setNumDecVol(1);
+        form.setSiteSwellFactor(1.25);
+        form.setImportSwellFactor(0.9);
+        form.QuickRep1.prepare();
+        const QStringList t = texts(form.QuickRep1.prepare());
+        QCOMPARE(form.TotalSubCut(), 100.0);
+        QCOMPARE(form.TotalSubFill(), 40.0);
+        const auto spoil = t.indexOf(QStringLiteral("Spoil:"));
+        QVERIFY(spoil >= 0);
+        QCOMPARE(t.mid(spoil + 1, 4), (QStringList{"60.0", "m³", "75.0", "Lm³"}));
+        const auto borrow = t.indexOf(QStringLiteral("Borrow:"));
+        QCOMPARE(t.mid(borrow + 1, 4), (QStringList{"0.0", "m³", "0.0", "Lm³"}));
+        QVERIFY(t.contains(QStringLiteral("1.25")));
+        QVERIFY(t.contains(QStringLiteral("Subsoil Volume (m³)")));
+    }
+
+    void stakeReportNotes()
+    {
+        TfrmSq_Rpt form;
+        form.LengthUnits = "m";
+        form.StakeBeforeStrip = true;
+        const QStringList t = texts(form.QuickRep1.prepare());
+        QVERIFY(t.contains(QStringLiteral("Stake dimension is calculated before topsoil strip.")));
+        QVERIFY(t.contains(QStringLiteral("Elevations (m)")));
+        QVERIFY(t.contains(QStringLiteral("Coordinate (m)")));
+    }
+
     void areaCutFillMessage_data()
     {
         QTest::addColumn<int>("units");
@@ -342,9 +383,13 @@ private slots:
         FakeReportHost host;
         TReportCommands commands(host);
         for (const TReportInfo& r : ReportList()) {
-            QCOMPARE(commands.Enabled(r.Id), r.Built);
+            if (!r.Built)
+                QVERIFY(!commands.Enabled(r.Id));
             QCOMPARE(ReportByName(r.Name), std::optional<TReportId>(r.Id));
         }
+        QVERIFY(commands.Enabled(TReportId::CutFill));
+        // No soil types: no subsoil report.
+        QVERIFY(!commands.Enabled(TReportId::Subsoil));
         QVERIFY(!commands.Run(TReportId::Trench));
         QVERIFY(!ReportByName("nonesuch"));
     }
