@@ -94,6 +94,10 @@ public:
     TReportOptions ReportOptions() const override { return options_; }
     const TEarthworkTotals& Totals() const override { return calc_.totals; }
     bool GridCalculated() const override { return calculated_; }
+    bool FullyCalculated() const override
+    {
+        return calculated_ && (!calc_.doc.HaveBorings() || calc_.doc.BoringsCalculated());
+    }
     bool Calculate() override
     {
         calc_.LayOutGrid();

@@ -224,7 +224,7 @@ TfrmCF_SQ_Rpt::TfrmCF_SQ_Rpt() : TfrmCF_Rpt_Common(false)
     lblSummary->style = gv::report::TextStyle{};
     lblSummary->style->bold = true;
     lblSummary->style->pointSize = 12;
-    summaryTop_ = 0.5 + 2 * kLine + 4;
+    fSummaryTop = 0.5 + 2 * kLine + 4;
 
     lblCornerNote = &PageFooterBand1->addLabel({}, {0, 5, w * 0.5, 4.5});
 }
@@ -261,7 +261,7 @@ void TfrmCF_SQ_Rpt::BeforePrint()
 TfrmCF_Sum_Rpt::TfrmCF_Sum_Rpt() : TfrmCF_Rpt_Common(true)
 {
     QuickRep1.title = QStringLiteral("Cut and Fill Summary");
-    summaryTop_ = 0;
+    fSummaryTop = 0;
     const double line = 1 + 2 * kLine;
     ProjectBand->addLabel(QStringLiteral("Total Cut:"), {4, line, 30, kLine});
     Control& cut = ProjectBand->addLabel({}, {34, line, 30, kLine}, Align::Right);

@@ -1,6 +1,7 @@
 #include "ReportCommands.h"
 
 #include "CutFillReports.h"
+#include "SoilTypeReports.h"
 #include "SubsoilStakeReports.h"
 
 #include "document/EarthworkTotals.h"
@@ -19,7 +20,7 @@ const std::vector<TReportInfo>& ReportList()
         {TReportId::AreaByColor, "area-by-color", "By &Color...", false},
         {TReportId::AreaByGroup, "area-by-group", "By &Group...", false},
         {TReportId::MaterialVolumes, "material-volumes", "Material &Volumes...", false},
-        {TReportId::CutBySoilType, "cut-by-soil-type", "Cut by Soil Type...", false},
+        {TReportId::CutBySoilType, "cut-by-soil-type", "Cut by Soil Type...", true},
         {TReportId::CutFill, "cut-fill", "&Cut/Fill...", true},
         {TReportId::CutFillSummary, "cut-fill-summary", "Cut/Fill &Summary...", true},
         {TReportId::Subsoil, "subsoil", "Subsoil...", true},
@@ -231,6 +232,8 @@ bool TReportCommands::Enabled(TReportId id)
         return host_.TakeoffAvailable();
     case TReportId::Subsoil:
         return host_.Document().HaveSoils();
+    case TReportId::CutBySoilType:
+        return host_.TakeoffAvailable() && host_.Document().HaveBorings();
     default:
         return false;
     }
@@ -263,6 +266,21 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         sub->setSiteSwellFactor(host_.Totals().SubsoilSiteSwell);
         sub->setImportSwellFactor(host_.Totals().SubsoilImportSwell);
         return sub;
+    }
+    if (id == TReportId::CutBySoilType) {
+        auto soils = std::make_unique<TfrmCutBySoilType_Rpt>();
+        prepare(*soils, doc.tblMaterial);
+        const TEarthworkTotals& t = host_.Totals();
+        auto V = [&dh](double v) { return FixedText(v, dh.numberDecimalsV()); };
+        soils->setTopsoilStrip(V(t.TopsoilCut));
+        soils->setSubSoilCut(V(t.SubsoilCut));
+        soils->setSubsoilAvailable(V(t.AvailableFill));
+        soils->setSubsoilSpoil(V(t.SubSoilSpoil));
+        soils->setTopsoilStrip_Loose(V(t.TopsoilCut * t.TopsoilSiteSwell));
+        soils->setSubSoilCut_Loose(V(t.SubsoilCutLoose));
+        soils->setSubsoilAvailable_Loose(V(t.AvailableFillLoose));
+        soils->setSubsoilSpoil_Loose(V(t.SubSoilSpoilLoose));
+        return soils;
     }
     if (id == TReportId::Stake) {
         auto stake = std::make_unique<TfrmSq_Rpt>();
@@ -307,6 +325,7 @@ bool TReportCommands::Run(TReportId id)
     case TReportId::CutFillSummary: return mnuRptCutFillSummaryClick();
     case TReportId::Subsoil: return mnuRptSubsoilClick();
     case TReportId::Stake: return mnuRptStakeClick();
+    case TReportId::CutBySoilType: return mnuRptCutbySoilTypeClick();
     default: return false;
     }
 }
@@ -331,6 +350,16 @@ private:
 bool TReportCommands::mnuRptCutFillClick() { return ShowCalculated(TReportId::CutFill); }
 
 bool TReportCommands::mnuRptCutFillSummaryClick() { return ShowCalculated(TReportId::CutFillSummary); }
+
+bool TReportCommands::mnuRptCutbySoilTypeClick()
+{
+    // The borings and their strata must be calculated too.
+    if (!host_.FullyCalculated() && !(host_.Calculate() && host_.FullyCalculated()))
+        return false;
+    const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::CutBySoilType);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
 
 bool TReportCommands::mnuRptSubsoilClick() { return ShowCalculated(TReportId::Subsoil); }
 

@@ -62,6 +62,9 @@ public:
     // The task selector's Takeoff button is enabled (the grid reports are
     // offered then).
     virtual bool TakeoffAvailable() const { return true; }
+    // Calculated, with the borings and their strata when the project has
+    // borings.
+    virtual bool FullyCalculated() const { return GridCalculated(); }
 };
 
 enum class TReportId {
@@ -139,6 +142,7 @@ public:
     bool mnuRptCutFillSummaryClick();
     bool mnuRptSubsoilClick();
     bool mnuRptStakeClick();
+    bool mnuRptCutbySoilTypeClick();
     // The plan's "Cut/Fill..." popup for the selected area.
     void popViewCutFillClick(std::int32_t areaNo);
 

@@ -137,6 +137,11 @@ void TfrmBase_Rpt::BeforePrint()
     SummaryBand1->enabled = on;
     PageFooterBand1->enabled = on;
     QuickRep1.exportHeaders = ExportHeader;
+    const int lines = MemoLines();
+    const double line = 4.5;
+    QRMemoFooter->rect.top = fSummaryTop;
+    QRMemoFooter->rect.height = lines * line;
+    SummaryBand1->height = fSummaryTop + lines * line + (lines > 0 ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------

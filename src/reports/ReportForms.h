@@ -93,6 +93,8 @@ protected:
     void BeforePrint() override;
     // Lines of the footer memo (its band grows with them).
     int MemoLines() const;
+    // Height of the summary band above its memo.
+    double fSummaryTop = 0;
 };
 
 class TfrmBase_Rpt_G2 : public TfrmBase_Rpt_Graphic {

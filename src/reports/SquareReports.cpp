@@ -122,10 +122,6 @@ void TfrmSquares_Rpt::BeforePrint()
         lblAreaUnits->setCaption(QText(AreaUnits));
         lblArea2Units->setCaption(fUnits == 2 ? QStringLiteral("ha") : QStringLiteral("A"));
     }
-    const int lines = MemoLines();
-    QRMemoFooter->rect.top = summaryTop_;
-    QRMemoFooter->rect.height = lines * kReportLine;
-    SummaryBand1->height = summaryTop_ + lines * kReportLine + (lines > 0 ? 1 : 0);
 }
 
 void TfrmSquares_Rpt::PrintDimensions(Control* height, Control* width)

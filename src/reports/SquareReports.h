@@ -60,5 +60,4 @@ protected:
     std::vector<gv::report::Control*> volumeUnitLabels_;
     std::vector<gv::report::Control*> looseUnitLabels_;
     std::vector<std::pair<std::string, gv::report::Control*>> values_;
-    double summaryTop_ = 0; // height of the summary band above its memo
 };

@@ -58,7 +58,7 @@ TfrmCF_Sub_Rpt::TfrmCF_Sub_Rpt() : TfrmSquares_Rpt(2)
     summary.style = QuickRep1.font;
     summary.style->bold = true;
     summary.style->pointSize = 12;
-    summaryTop_ = 0.5 + 2 * kLine + 4;
+    fSummaryTop = 0.5 + 2 * kLine + 4;
 
     // The subsoil figures: factors, the printed totals, spoil and borrow.
     SubsoilBand = &SummaryBand1->addChild(5 * kLine + 2);
@@ -155,7 +155,7 @@ TfrmSq_Rpt::TfrmSq_Rpt() : TfrmSquares_Rpt(0)
         h.addLabel(QString::fromUtf8(c.caption), {c.left, l2, c.width, kLine}, c.align);
         d.addData(c.field, {c.left, 0, c.width, kLine}, c.align);
     }
-    summaryTop_ = 1;
+    fSummaryTop = 1;
     lblStakeNote = &PageFooterBand1->addLabel({}, {0, 5, Width() * 0.5, 4.5});
 }
 

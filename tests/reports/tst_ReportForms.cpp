@@ -1,5 +1,6 @@
 #include "reports/CutFillReports.h"
 #include "reports/ReportCommands.h"
+#include "reports/SoilTypeReports.h"
 #include "reports/SubsoilStakeReports.h"
 
 #include "document/EarthworkTotals.h"
@@ -312,6 +313,48 @@ private slots:
         QCOMPARE(t.mid(borrow + 1, 4), (QStringList{"0.0", "m³", "0.0", "Lm³"}));
         QVERIFY(t.contains(QStringLiteral("1.25")));
         QVERIFY(t.contains(QStringLiteral("Subsoil Volume (m³)")));
+    }
+
+    void cutBySoilTypeWithLooseVolumes()
+    {
+        gv::Dataset soils;
+        soils.addStringField("Description", 50);
+        soils.addFloatField("SwellFactor").setDisplayFormat("0.00");
+        soils.addBooleanField("Topsoil");
+        soils.addBooleanField("Usable");
+        soils.addFloatField("Cut").setDisplayFormat("#,##0.0");
+        soils.open();
+        const struct {
+            const char* name;
+            double cut, swell;
+        } rows[] = {{"Clay", 100, 1.2}, {"Sand", 50, 1.5}};
+        for (const auto& r : rows) {
+            soils.append();
+            soils.fieldByName("Description").setAsString(r.name);
+            soils.fieldByName("Cut").setAsFloat(r.cut);
+            soils.fieldByName("SwellFactor").setAsFloat(r.swell);
+            soils.fieldByName("Topsoil").setAsBoolean(false);
+            soils.fieldByName("Usable").setAsBoolean(true);
+            soils.post();
+        }
+        TfrmCutBySoilType_Rpt form;
+        form.SetDataset(&soils);
+        form.VolumeUnits = "CY";
+        form.setSubsoilSpoil("12.5");
+        form.setSubsoilSpoil_Loose("15.0");
+        form.QuickRep1.prepare();
+        const gv::report::PreparedReport p = form.QuickRep1.prepare();
+        const QStringList t = texts(p);
+        QCOMPARE(t.mid(t.indexOf(QStringLiteral("Clay")), 4), (QStringList{"Clay", "100.0", "1.20", "120.0"}));
+        QCOMPARE(t.mid(t.indexOf(QStringLiteral("Total")), 3), (QStringList{"Total", "150.0", "195.0"}));
+        QCOMPARE(t.mid(t.indexOf(QStringLiteral("Spoil (Export)")), 3), (QStringList{"Spoil (Export)", "12.5", "15.0"}));
+        QVERIFY(t.contains(QStringLiteral("(LCY)")));
+        // The loose total is a number in the exports.
+        bool found = false;
+        for (const auto& row : p.rows)
+            for (const auto& cell : row.cells)
+                found = found || (cell.text == QStringLiteral("195.0") && cell.number == 195.0);
+        QVERIFY(found);
     }
 
     void stakeReportNotes()
