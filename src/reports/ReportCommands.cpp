@@ -3,6 +3,7 @@
 #include "CutFillReports.h"
 #include "SoilTypeReports.h"
 #include "SubsoilStakeReports.h"
+#include "TrenchReports.h"
 
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt_Base.h"
@@ -28,7 +29,7 @@ const std::vector<TReportInfo>& ReportList()
         {TReportId::ThreeD, "3d", "&3D...", false},
         {TReportId::CrossSections, "cross-sections", "Cross Sections...", false},
         {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", false},
-        {TReportId::Trench, "trench", "T&rench...", false},
+        {TReportId::Trench, "trench", "T&rench...", true},
         {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", false},
     };
     return list;
@@ -229,6 +230,7 @@ bool TReportCommands::Enabled(TReportId id)
     case TReportId::CutFill:
     case TReportId::CutFillSummary:
     case TReportId::Stake:
+    case TReportId::Trench:
         return host_.TakeoffAvailable();
     case TReportId::Subsoil:
         return host_.Document().HaveSoils();
@@ -282,6 +284,13 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         soils->setSubsoilSpoil_Loose(V(t.SubSoilSpoilLoose));
         return soils;
     }
+    if (id == TReportId::Trench) {
+        auto trench = std::make_unique<TfrmTrench_rpt>();
+        prepare(*trench, doc.tblTrench);
+        trench->setDetail1Dataset(&doc.tblTrenchXY);
+        trench->NumDecElev = dh.numberDecimalsL();
+        return trench;
+    }
     if (id == TReportId::Stake) {
         auto stake = std::make_unique<TfrmSq_Rpt>();
         stake->StakeBeforeStrip = dh.stakeBeforeStrip();
@@ -326,6 +335,7 @@ bool TReportCommands::Run(TReportId id)
     case TReportId::Subsoil: return mnuRptSubsoilClick();
     case TReportId::Stake: return mnuRptStakeClick();
     case TReportId::CutBySoilType: return mnuRptCutbySoilTypeClick();
+    case TReportId::Trench: return mnuRptTrenchClick();
     default: return false;
     }
 }
@@ -361,6 +371,8 @@ bool TReportCommands::mnuRptCutbySoilTypeClick()
     return true;
 }
 
+bool TReportCommands::mnuRptTrenchClick() { return ShowCalculated(TReportId::Trench, false); }
+
 bool TReportCommands::mnuRptSubsoilClick() { return ShowCalculated(TReportId::Subsoil); }
 
 bool TReportCommands::mnuRptStakeClick()
@@ -373,11 +385,12 @@ bool TReportCommands::mnuRptStakeClick()
     return ShowCalculated(TReportId::Stake);
 }
 
-bool TReportCommands::ShowCalculated(TReportId id)
+bool TReportCommands::ShowCalculated(TReportId id, bool storeUserFields)
 {
     if (!EnsureCalculated())
         return false;
-    host_.StoreUDFFields();
+    if (storeUserFields)
+        host_.StoreUDFFields();
     const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(id);
     host_.ShowReport(form->QuickRep1);
     return true;

@@ -143,6 +143,7 @@ public:
     bool mnuRptSubsoilClick();
     bool mnuRptStakeClick();
     bool mnuRptCutbySoilTypeClick();
+    bool mnuRptTrenchClick();
     // The plan's "Cut/Fill..." popup for the selected area.
     void popViewCutFillClick(std::int32_t areaNo);
 
@@ -154,6 +155,7 @@ public:
 private:
     IReportHost& host_;
     bool EnsureCalculated();
-    // Calculates when needed, stores the user-defined fields, shows the report.
-    bool ShowCalculated(TReportId id);
+    // Calculates when needed, stores the user-defined fields (when the
+    // report asks for them), shows the report.
+    bool ShowCalculated(TReportId id, bool storeUserFields = true);
 };

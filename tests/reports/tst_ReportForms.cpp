@@ -2,6 +2,7 @@
 #include "reports/ReportCommands.h"
 #include "reports/SoilTypeReports.h"
 #include "reports/SubsoilStakeReports.h"
+#include "reports/TrenchReports.h"
 
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt.h"
@@ -357,6 +358,74 @@ private slots:
         QVERIFY(found);
     }
 
+    void trenchLinesFollowTheType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("width");
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("vee") << 0 << "Vee Bottom Drain" << false << false;
+        QTest::newRow("flat") << 1 << "Flat Bottom Drain" << true << false;
+        QTest::newRow("pipe") << 2 << "Pipe/Conduit Trench" << true << true;
+        QTest::newRow("other") << 7 << "Unknown" << false << false;
+    }
+    void trenchLinesFollowTheType()
+    {
+        QFETCH(int, type);
+        gv::Dataset trenches;
+        for (const char* f : {"Trench_Type", "LineColor", "LineWidth", "LineStyle"})
+            trenches.addIntegerField(f);
+        trenches.addStringField("Trench_Name", 40);
+        trenches.addStringField("Note", 100);
+        for (const char* f : {"Length", "Cut", "Fill", "Bedding", "Slope_Wall_Rise", "Slope_Wall_Run", "Width",
+                              "Pipe_Diameter", "Max_Vert_Wall", "Bottom_Bed", "Side_Bed", "Top_Bed"})
+            trenches.addFloatField(f).setDisplayFormat("0.0");
+        // Each dimension has a format of its own.
+        trenches.fieldByName("Cut").setDisplayFormat("#,##0.000");
+        trenches.fieldByName("Pipe_Diameter").setDisplayFormat("0 \"dia\"");
+        trenches.open();
+        trenches.append();
+        trenches.fieldByName("Trench_Type").setAsInteger(type);
+        trenches.fieldByName("Trench_Name").setAsString("Main");
+        trenches.fieldByName("Cut").setAsFloat(1234.5);
+        trenches.fieldByName("Pipe_Diameter").setAsFloat(18);
+        trenches.fieldByName("Width").setAsFloat(24);
+        trenches.fieldByName("Slope_Wall_Rise").setAsFloat(2);
+        trenches.fieldByName("Slope_Wall_Run").setAsFloat(1.5);
+        trenches.post();
+        gv::Dataset corners;
+        for (const char* f : {"X", "Y", "Inverse_Elevation", "Depth"})
+            corners.addFloatField(f);
+        corners.open();
+        for (int i = 1; i <= 5; ++i) {
+            corners.append();
+            corners.fieldByName("X").setAsFloat(i);
+            corners.fieldByName("Y").setAsFloat(10 * i);
+            corners.fieldByName("Inverse_Elevation").setAsFloat(90 + i);
+            corners.post();
+        }
+        TfrmTrench_rpt form;
+        form.SetDataset(&trenches);
+        form.setDetail1Dataset(&corners);
+        form.LengthUnits = "mm";
+        form.NumDecElev = 1;
+        const QStringList t = texts(form.QuickRep1.prepare());
+        QTEST(t.value(t.indexOf(QStringLiteral("Type:")) + 1), "name");
+        QTEST(t.contains(QStringLiteral("Width:")), "width");
+        QTEST(t.contains(QStringLiteral("Pipe Dia:")), "pipe");
+        QCOMPARE(t.count(QStringLiteral("Bed:")), type == 2 ? 1 : 0);
+        QVERIFY(t.contains(QStringLiteral("1,234.500")));
+        if (type == 2)
+            QVERIFY(t.contains(QStringLiteral("18 dia")));
+        // Five corners, two to a line: the last line has its right half empty.
+        QCOMPARE(t.filter(QRegularExpression(QStringLiteral("^\\d\\.0, \\d+\\.0$"))),
+                 (QStringList{"1.0, 10.0", "2.0, 20.0", "3.0, 30.0", "4.0, 40.0", "5.0, 50.0"}));
+        QVERIFY(t.contains(QStringLiteral("95.0")));
+        // Wall runs of a millimetre project in metres, the rest in millimetres.
+        QCOMPARE(t.value(t.indexOf(QStringLiteral("Wall Run:")) + 2), QStringLiteral("m"));
+        QCOMPARE(t.value(t.indexOf(QStringLiteral("Wall Rise:")) + 2), QStringLiteral("mm"));
+    }
+
     void stakeReportNotes()
     {
         TfrmSq_Rpt form;
@@ -433,7 +502,7 @@ private slots:
         QVERIFY(commands.Enabled(TReportId::CutFill));
         // No soil types: no subsoil report.
         QVERIFY(!commands.Enabled(TReportId::Subsoil));
-        QVERIFY(!commands.Run(TReportId::Trench));
+        QVERIFY(!commands.Run(TReportId::TrenchDefinition));
         QVERIFY(!ReportByName("nonesuch"));
     }
 
