@@ -1,5 +1,6 @@
 #include "ReportCommands.h"
 
+#include "AreaReports.h"
 #include "CutFillReports.h"
 #include "SoilTypeReports.h"
 #include "SubsoilStakeReports.h"
@@ -16,11 +17,11 @@
 const std::vector<TReportInfo>& ReportList()
 {
     static const std::vector<TReportInfo> list{
-        {TReportId::AreaLayers, "area-layers", "&Layers...", false},
-        {TReportId::AreaFull, "area-full", "&Full...", false},
-        {TReportId::AreaByColor, "area-by-color", "By &Color...", false},
-        {TReportId::AreaByGroup, "area-by-group", "By &Group...", false},
-        {TReportId::MaterialVolumes, "material-volumes", "Material &Volumes...", false},
+        {TReportId::AreaLayers, "area-layers", "&Layers...", true},
+        {TReportId::AreaFull, "area-full", "&Full...", true},
+        {TReportId::AreaByColor, "area-by-color", "By &Color...", true},
+        {TReportId::AreaByGroup, "area-by-group", "By &Group...", true},
+        {TReportId::MaterialVolumes, "material-volumes", "Material &Volumes...", true},
         {TReportId::CutBySoilType, "cut-by-soil-type", "Cut by Soil Type...", true},
         {TReportId::CutFill, "cut-fill", "&Cut/Fill...", true},
         {TReportId::CutFillSummary, "cut-fill-summary", "Cut/Fill &Summary...", true},
@@ -231,7 +232,21 @@ bool TReportCommands::Enabled(TReportId id)
     case TReportId::CutFillSummary:
     case TReportId::Stake:
     case TReportId::Trench:
+    case TReportId::MaterialVolumes:
         return host_.TakeoffAvailable();
+    case TReportId::AreaLayers:
+    case TReportId::AreaFull:
+    case TReportId::AreaByColor:
+    case TReportId::AreaByGroup: {
+        if (!host_.TakeoffAvailable())
+            return false;
+        auto& areas = host_.Document().tblPoly;
+        const bool proposed = areas.Proposed(), showBoth = areas.ShowBoth(), filtered = areas.filtered();
+        gv::ScopeGuard back([this, proposed, showBoth, filtered] {
+            host_.Document().AreaFilter(proposed, showBoth, filtered);
+        });
+        return HaveAreasOf(false) || HaveAreasOf(true);
+    }
     case TReportId::Subsoil:
         return host_.Document().HaveSoils();
     case TReportId::CutBySoilType:
@@ -283,6 +298,34 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         soils->setSubsoilAvailable_Loose(V(t.AvailableFillLoose));
         soils->setSubsoilSpoil_Loose(V(t.SubSoilSpoilLoose));
         return soils;
+    }
+    if (id == TReportId::AreaLayers || id == TReportId::AreaFull) {
+        std::unique_ptr<TfrmArea_Layers_Base> area;
+        if (id == TReportId::AreaFull) {
+            auto full = std::make_unique<TfrmArea_rpt>();
+            full->setDetail2Dataset(&doc.tblPolyXY);
+            full->setDetail3Dataset(&doc.tblPolyOffsetXY);
+            area = std::move(full);
+        } else {
+            area = std::make_unique<TfrmArea_rpt_sum>();
+        }
+        prepare(*area, doc.tblPoly);
+        area->setDetail1Dataset(&doc.tblPolyLayer);
+        area->NumDecElev = dh.numberDecimalsL();
+        return area;
+    }
+    if (id == TReportId::AreaByColor || id == TReportId::AreaByGroup) {
+        auto grouped = std::make_unique<TfrmArea_rpt_grp>();
+        prepare(*grouped, doc.tblPoly);
+        grouped->setGroupByColor(id == TReportId::AreaByColor);
+        grouped->NumDecElev = dh.numberDecimalsL();
+        return grouped;
+    }
+    if (id == TReportId::MaterialVolumes) {
+        auto material = std::make_unique<TfrmMaterial_rpt>();
+        prepare(*material, doc.tblPolyLayer);
+        material->DataSetArea = &doc.tblPoly;
+        return material;
     }
     if (id == TReportId::Trench) {
         auto trench = std::make_unique<TfrmTrench_rpt>();
@@ -336,6 +379,11 @@ bool TReportCommands::Run(TReportId id)
     case TReportId::Stake: return mnuRptStakeClick();
     case TReportId::CutBySoilType: return mnuRptCutbySoilTypeClick();
     case TReportId::Trench: return mnuRptTrenchClick();
+    case TReportId::AreaLayers:
+    case TReportId::AreaFull:
+    case TReportId::AreaByColor:
+    case TReportId::AreaByGroup: return AreaReport(id);
+    case TReportId::MaterialVolumes: return mnuRptAreaMaterialClick();
     default: return false;
     }
 }
@@ -367,6 +415,95 @@ bool TReportCommands::mnuRptCutbySoilTypeClick()
     if (!host_.FullyCalculated() && !(host_.Calculate() && host_.FullyCalculated()))
         return false;
     const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::CutBySoilType);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::HaveAreasOf(bool proposed)
+{
+    TdmDirt_Base& doc = host_.Document();
+    doc.AreaFilter(proposed, false, true);
+    return doc.tblPoly.active() && !doc.tblPoly.isEmpty();
+}
+
+bool TReportCommands::SelectAreaFilter(int& which, bool& savedProposed, bool& savedShowBoth)
+{
+    TdmDirt_Base& doc = host_.Document();
+    savedProposed = doc.tblPoly.Proposed();
+    savedShowBoth = doc.tblPoly.ShowBoth();
+    gv::ScopeGuard existing([&doc] { doc.AreaFilter(false, false, true); });
+    const bool haveExisting = HaveAreasOf(false);
+    const bool haveProposed = HaveAreasOf(true);
+    if (!haveExisting && !haveProposed)
+        return false;
+    if (haveExisting && haveProposed) {
+        const std::optional<int> chosen = host_.ChooseAreaFilter();
+        if (!chosen)
+            return false;
+        which = *chosen;
+        return true;
+    }
+    which = haveProposed ? 1 : 0;
+    return true;
+}
+
+bool TReportCommands::AreaReport(TReportId id)
+{
+    // Layers and Full are guarded and choose the areas first; the grouped
+    // reports calculate first.
+    const bool guarded = id == TReportId::AreaLayers || id == TReportId::AreaFull;
+    if (guarded && host_.Busy())
+        return false;
+    if (guarded)
+        host_.SetBusy(true);
+    gv::ScopeGuard idle([this, guarded] {
+        if (guarded)
+            host_.SetBusy(false);
+    });
+    TdmDirt_Base& doc = host_.Document();
+    int which = 1;
+    bool proposed = false, showBoth = false;
+    if (id == TReportId::AreaFull) {
+        if (!SelectAreaFilter(which, proposed, showBoth) || !EnsureCalculated())
+            return false;
+    } else if (!EnsureCalculated() || !SelectAreaFilter(which, proposed, showBoth)) {
+        return false;
+    }
+    gv::ScopeGuard back([&doc, proposed, showBoth] { doc.AreaFilter(proposed, showBoth, false); });
+    doc.AreaFilter(which == 1, which == 2, which != 2);
+    auto& areas = doc.tblPoly;
+    const bool ordered = id == TReportId::AreaByColor || id == TReportId::AreaByGroup;
+    gv::ScopeGuard primary([&areas, ordered] {
+        if (ordered) {
+            areas.setIndexFieldNames("Poly_No");
+            areas.setIndexName("tblPolyPrimary");
+        }
+    });
+    if (id == TReportId::AreaByColor) {
+        areas.setIndexFieldNames("Proposed;Color;Poly_No");
+        areas.setIndexName("tblPolyColor");
+    } else if (id == TReportId::AreaByGroup) {
+        areas.setIndexFieldNames("Proposed;Group;Poly_No");
+        areas.setIndexName("tblPolyGroup");
+    }
+    const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(id);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::mnuRptAreaMaterialClick()
+{
+    if (!EnsureCalculated())
+        return false;
+    TdmDirt_Base& doc = host_.Document();
+    const bool proposed = doc.tblPoly.Proposed(), showBoth = doc.tblPoly.ShowBoth();
+    doc.AreaFilter(false, true, false);
+    gv::ScopeGuard back([&doc, proposed, showBoth] {
+        doc.setMaterialReport(false);
+        doc.AreaFilter(proposed, showBoth, false);
+    });
+    std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::MaterialVolumes);
+    doc.setMaterialReport(true);
     host_.ShowReport(form->QuickRep1);
     return true;
 }

@@ -65,6 +65,10 @@ public:
     // Calculated, with the borings and their strata when the project has
     // borings.
     virtual bool FullyCalculated() const { return GridCalculated(); }
+    // Asks which areas an area report covers when the project has both
+    // kinds (the area filter dialog): 0 existing, 1 proposed, 2 both;
+    // nothing when the user cancels. Without a window: its default, proposed.
+    virtual std::optional<int> ChooseAreaFilter() { return 1; }
 };
 
 enum class TReportId {
@@ -144,6 +148,17 @@ public:
     bool mnuRptStakeClick();
     bool mnuRptCutbySoilTypeClick();
     bool mnuRptTrenchClick();
+    bool mnuRptAreaLayersClick() { return AreaReport(TReportId::AreaLayers); }
+    bool mnuRptAreaFullClick() { return AreaReport(TReportId::AreaFull); }
+    bool mnuRptAreaByColorClick() { return AreaReport(TReportId::AreaByColor); }
+    bool mnuRptAreaByGroupClick() { return AreaReport(TReportId::AreaByGroup); }
+    bool mnuRptAreaMaterialClick();
+
+    // Which areas an area report covers (0 existing, 1 proposed, 2 both);
+    // false when there are none or the user cancels. The area table's
+    // proposed and show-both flags are saved first; it is left showing the
+    // existing areas.
+    bool SelectAreaFilter(int& which, bool& savedProposed, bool& savedShowBoth);
     // The plan's "Cut/Fill..." popup for the selected area.
     void popViewCutFillClick(std::int32_t areaNo);
 
@@ -158,4 +173,7 @@ private:
     // Calculates when needed, stores the user-defined fields (when the
     // report asks for them), shows the report.
     bool ShowCalculated(TReportId id, bool storeUserFields = true);
+    bool AreaReport(TReportId id);
+    // Whether the area table holds areas of the section.
+    bool HaveAreasOf(bool proposed);
 };

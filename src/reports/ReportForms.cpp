@@ -23,6 +23,14 @@ std::string FixedText(double value, int decimals)
     return s;
 }
 
+void TwoPointsPerLine(gv::Dataset& points, const std::function<void(int side, bool empty)>& fill)
+{
+    fill(0, false);
+    if (!points.eof())
+        points.next();
+    fill(1, points.eof());
+}
+
 namespace {
 
 gv::report::TextStyle styleOf(const gv::FontInfo& f, const gv::report::TextStyle& fallback)

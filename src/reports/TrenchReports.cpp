@@ -153,8 +153,5 @@ void TfrmTrench_rpt::BeforeCorners()
         corner_[side][1]->setNumber(inv, QText(FixedText(inv, NumDecElev)));
         corner_[side][2]->setNumber(depth, QText(FixedText(depth, NumDecElev)));
     };
-    fill(0, false);
-    if (!xy->eof())
-        xy->next();
-    fill(1, xy->eof());
+    TwoPointsPerLine(*xy, fill);
 }

@@ -93,6 +93,9 @@ public:
     bool failShowing = false;
     int shown = 0;
     std::function<void()> duringCalculate;
+    std::optional<int> areaChoice = 1;
+    int asked = 0;
+    QStringList printed; // texts of the last report shown
 
     TdmDirt_Base& Document() override { return project.doc; }
     gv::IDocumentHost& DocumentHost() override { return project.host; }
@@ -115,7 +118,12 @@ public:
         if (failShowing)
             throw std::runtime_error("no paper");
         ++shown;
-        report.prepare();
+        printed = texts(report.prepare());
+    }
+    std::optional<int> ChooseAreaFilter() override
+    {
+        ++asked;
+        return areaChoice;
     }
 };
 
@@ -488,6 +496,107 @@ private slots:
         host.failShowing = false;
         QVERIFY(commands.Run(TReportId::CutFillSummary));
         QCOMPARE(host.shown, 1);
+    }
+
+    void areaReportsCoverTheChosenAreas_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("expected");
+        const auto layers = static_cast<int>(TReportId::AreaLayers);
+        const auto full = static_cast<int>(TReportId::AreaFull);
+        const auto byColor = static_cast<int>(TReportId::AreaByColor);
+        const auto byGroup = static_cast<int>(TReportId::AreaByGroup);
+        QTest::newRow("layers, proposed") << layers << 1 << QStringList{"Pad", "Lot"} << "Total Volume";
+        QTest::newRow("layers, existing") << layers << 0 << QStringList{"Pond"} << "Total Volume";
+        QTest::newRow("full, both") << full << 2 << QStringList{"Pond", "Pad", "Lot"} << "Corners";
+        QTest::newRow("by colour, both") << byColor << 2 << QStringList{"Pond", "Pad", "Lot"} << "Group Total";
+        QTest::newRow("by group, proposed") << byGroup << 1 << QStringList{"Pad", "Lot"} << "Proposed Group:";
+    }
+    void areaReportsCoverTheChosenAreas()
+    {
+        QFETCH(int, report);
+        QFETCH(int, choice);
+        QFETCH(QStringList, names);
+        FakeReportHost host;
+        host.calculated = true;
+        host.areaChoice = choice;
+        TdmDirt_Base& doc = host.project.doc;
+        // An existing pond and two proposed areas of one colour, with layers and corners.
+        const struct {
+            int no;
+            bool proposed;
+            const char* name;
+            int color;
+            const char* group;
+        } areas[] = {{1, false, "Pond", 0xFF, "A"}, {2, true, "Pad", 0xFF00, "B"}, {3, true, "Lot", 0xFF00, "B"}};
+        for (const auto& a : areas) {
+            gv::Dataset& t = doc.tblPoly;
+            t.append();
+            t.fieldByName("Poly_No").setAsInteger(a.no);
+            t.fieldByName("Proposed").setAsBoolean(a.proposed);
+            t.fieldByName("Area_Name").setAsString(a.name);
+            t.fieldByName("Color").setAsInteger(a.color);
+            t.fieldByName("Group").setAsString(a.group);
+            t.fieldByName("Type").setAsInteger(0);
+            t.fieldByName("Area").setAsFloat(100.0 * a.no);
+            t.fieldByName("Perimeter").setAsFloat(40.0 * a.no);
+            t.post();
+            for (int layer = 1; layer <= 2; ++layer) {
+                gv::Dataset& l = doc.tblPolyLayer;
+                l.append();
+                l.fieldByName("Poly_No").setAsInteger(a.no);
+                l.fieldByName("Poly_Layer_No").setAsInteger(layer);
+                l.fieldByName("Material").setAsString(layer == 1 ? "Gravel" : "Sand");
+                l.fieldByName("Depth").setAsFloat(0.5);
+                l.fieldByName("Volume").setAsFloat(10.0 * a.no * layer);
+                l.post();
+            }
+        }
+        doc.AreaFilter(true, false, true);
+        TReportCommands commands(host);
+        QVERIFY(commands.Enabled(static_cast<TReportId>(report)));
+        QVERIFY(commands.Run(static_cast<TReportId>(report)));
+        QCOMPARE(host.asked, 1);
+        for (const char* name : {"Pond", "Pad", "Lot"})
+            QCOMPARE(host.printed.contains(QString::fromLatin1(name)), names.contains(QString::fromLatin1(name)));
+        QFETCH(QString, expected);
+        QVERIFY2(host.printed.contains(expected), qPrintable(host.printed.join(QLatin1Char('|'))));
+        // The area table is left as the command found it.
+        QVERIFY(doc.tblPoly.Proposed() && !doc.tblPoly.ShowBoth() && doc.tblPoly.filtered());
+        QCOMPARE(QString::fromStdString(doc.tblPoly.indexFieldNames()), QStringLiteral("Poly_No"));
+        // Cancelling the choice prints nothing and changes nothing.
+        host.areaChoice.reset();
+        QVERIFY(!commands.Run(static_cast<TReportId>(report)));
+        QVERIFY(doc.tblPoly.Proposed() && !doc.tblPoly.ShowBoth() && doc.tblPoly.filtered());
+    }
+
+    void materialVolumesByMaterial()
+    {
+        FakeReportHost host;
+        host.calculated = true;
+        TdmDirt_Base& doc = host.project.doc;
+        doc.AreaFilter(true, false, true);
+        for (int no = 1; no <= 2; ++no) {
+            doc.tblPoly.append();
+            doc.tblPoly.fieldByName("Poly_No").setAsInteger(no);
+            doc.tblPoly.fieldByName("Proposed").setAsBoolean(true);
+            doc.tblPoly.fieldByName("Area_Name").setAsString(no == 1 ? "Pad" : "Lot");
+            doc.tblPoly.post();
+            doc.tblPolyLayer.append();
+            doc.tblPolyLayer.fieldByName("Poly_No").setAsInteger(no);
+            doc.tblPolyLayer.fieldByName("Poly_Layer_No").setAsInteger(1);
+            doc.tblPolyLayer.fieldByName("Material").setAsString("Gravel");
+            doc.tblPolyLayer.fieldByName("Volume").setAsFloat(12.5 * no);
+            doc.tblPolyLayer.post();
+        }
+        TReportCommands commands(host);
+        QVERIFY(commands.Run(TReportId::MaterialVolumes));
+        const QStringList& t = host.printed;
+        QVERIFY(t.contains(QStringLiteral("Pad")) && t.contains(QStringLiteral("Lot")));
+        QCOMPARE(t.value(t.indexOf(QStringLiteral("Total")) + 1), QStringLiteral("37.50"));
+        QCOMPARE(QString::fromStdString(doc.tblPolyLayer.indexFieldNames()), QStringLiteral("Poly_No;Poly_Layer_No"));
     }
 
     void reportsOfLaterWorkAreOfferedDisabled()

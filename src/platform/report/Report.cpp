@@ -110,6 +110,13 @@ Control& Band::addCheckBox(const std::string& field, Rect rect)
     return c;
 }
 
+Band& Band::addFooter(double h)
+{
+    Band& footer = report_->addBand(BandKind::SubFooter, h);
+    footers_.push_back(&footer);
+    return footer;
+}
+
 Band& Band::addChild(double h)
 {
     Band& child = report_->addBand(BandKind::Child, h);
@@ -186,7 +193,7 @@ public:
         r_.exporting_ = forExport;
         for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::GroupHeader,
                            BandKind::Detail, BandKind::SubDetail, BandKind::GroupFooter, BandKind::Summary,
-                           BandKind::Child, BandKind::PageFooter})
+                           BandKind::Child, BandKind::PageFooter, BandKind::SubFooter})
             bands_[static_cast<std::size_t>(k)] = r_.bands(k);
     }
 
@@ -222,7 +229,7 @@ private:
     const std::vector<Band*>& bands(BandKind k) const { return bands_[static_cast<std::size_t>(k)]; }
 
     Report& r_;
-    std::array<std::vector<Band*>, 10> bands_;
+    std::array<std::vector<Band*>, 11> bands_;
     PreparedReport out_;
     int reportStyle_ = -1;
     double y_ = 0;
@@ -230,9 +237,12 @@ private:
     bool freshPage_ = true;
     bool recordHeaders_ = true;
     std::vector<std::string> sumFields_;
+    std::vector<std::string> subSumFields_;
     std::map<std::string, double> reportSums_;
     std::map<std::string, double> groupSums_;
     bool inGroupFooter_ = false;
+    bool inSubFooter_ = false;
+    std::map<std::string, double> subSums_;
 
     double footerHeight() const
     {
@@ -255,6 +265,10 @@ private:
         for (BandKind k : {BandKind::Summary, BandKind::GroupFooter, BandKind::Child, BandKind::PageFooter})
             for (Band* b : bands(k))
                 visit(*b);
+        for (Band* b : bands(BandKind::SubFooter))
+            for (const auto& c : b->controls())
+                if (c->kind == ControlKind::Sum)
+                    subSumFields_.push_back(c->field);
     }
 
     void walk(gv::Dataset& ds)
@@ -276,7 +290,7 @@ private:
             std::size_t changed = groups.size();
             for (std::size_t i = 0; i < groups.size(); ++i) {
                 const Field* f = groups[i]->groupField.empty() ? nullptr : ds.findField(groups[i]->groupField);
-                const std::string v = f ? f->displayText() : std::string();
+                const std::string v = groups[i]->groupKey ? groups[i]->groupKey() : f ? f->displayText() : std::string();
                 if ((first || v != groupValues[i]) && changed == groups.size())
                     changed = i;
                 groupValues[i] = v;
@@ -299,12 +313,29 @@ private:
             for (Band* b : bands(BandKind::Detail))
                 printBand(*b, RowKind::Detail);
             for (Band* b : bands(BandKind::SubDetail))
-                if (b->dataset && b->dataset->active())
-                    for (b->dataset->first(); !b->dataset->eof(); b->dataset->next())
-                        printBand(*b, RowKind::Detail);
+                printSubDetail(*b);
         }
         if (!groups.empty())
             printGroupFooters();
+    }
+
+    void printSubDetail(Band& b)
+    {
+        subSums_.clear();
+        if (b.dataset && b.dataset->active() && b.enabled) {
+            gv::Dataset& sub = *b.dataset;
+            for (sub.first(); !sub.eof(); sub.next()) {
+                for (const std::string& name : subSumFields_)
+                    if (const Field* f = sub.findField(name); f && !f->isNull())
+                        subSums_[name] += f->asFloat();
+                printBand(b, RowKind::Detail);
+            }
+        }
+        if (!b.enabled)
+            return;
+        ScopedValue<bool> footer(inSubFooter_, true);
+        for (Band* f : b.footers())
+            printBand(*f, RowKind::Summary);
     }
 
     void printGroupFooters()
@@ -360,7 +391,7 @@ private:
             printBand(*child, rowKind, record);
     }
 
-    QString textOf(const Control& c, Cell& cell)
+    QString textOf(const Band& band, const Control& c, Cell& cell)
     {
         switch (c.kind) {
         case ControlKind::Label:
@@ -373,7 +404,7 @@ private:
             break;
         case ControlKind::Data:
         case ControlKind::CheckBox: {
-            const Field* f = cachedField(c);
+            const Field* f = cachedField(band, c);
             if (f) {
                 if (c.kind == ControlKind::CheckBox)
                     cell.text = f->asBoolean() ? QStringLiteral("1") : QString();
@@ -383,12 +414,12 @@ private:
             break;
         }
         case ControlKind::Sum: {
-            const auto& sums = inGroupFooter_ ? groupSums_ : reportSums_;
+            const auto& sums = inSubFooter_ ? subSums_ : inGroupFooter_ ? groupSums_ : reportSums_;
             const auto it = sums.find(c.field);
             const double v = it == sums.end() ? 0.0 : it->second;
             std::string mask = c.mask;
-            if (mask.empty() && r_.dataset())
-                if (const Field* f = r_.dataset()->findField(c.field))
+            if (mask.empty())
+                if (const Field* f = fieldOf(c.field))
                     mask = f->displayFormat();
             cell.number = v;
             cell.mask = mask;
@@ -413,12 +444,14 @@ private:
 
     // Fields by control, looked up once a run.
     std::unordered_map<const Control*, const Field*> fields_;
-    const Field* cachedField(const Control& c)
+    const Field* cachedField(const Band& band, const Control& c)
     {
         const auto it = fields_.find(&c);
         if (it != fields_.end())
             return it->second;
-        return fields_[&c] = fieldOf(c.field);
+        // A sub-detail's controls read its own dataset first.
+        const Field* own = band.kind() == BandKind::SubDetail && band.dataset ? band.dataset->findField(c.field) : nullptr;
+        return fields_[&c] = own ? own : fieldOf(c.field);
     }
 
     const Field* fieldOf(const std::string& name) const
@@ -479,7 +512,7 @@ private:
                 continue;
             }
             Cell cell;
-            p.text = textOf(c, cell);
+            p.text = textOf(b, c, cell);
             p.kind = c.kind == ControlKind::CheckBox ? Primitive::Kind::Check : Primitive::Kind::Text;
             if (!p.text.isEmpty() || p.kind == Primitive::Kind::Check)
                 page.items.push_back(p);
