@@ -4,6 +4,7 @@
 #include "CutFillReports.h"
 #include "SoilTypeReports.h"
 #include "SubsoilStakeReports.h"
+#include "TrenchDefinitionReport.h"
 #include "TrenchReports.h"
 
 #include "document/EarthworkTotals.h"
@@ -31,7 +32,7 @@ const std::vector<TReportInfo>& ReportList()
         {TReportId::CrossSections, "cross-sections", "Cross Sections...", false},
         {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", false},
         {TReportId::Trench, "trench", "T&rench...", true},
-        {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", false},
+        {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", true},
     };
     return list;
 }
@@ -232,6 +233,7 @@ bool TReportCommands::Enabled(TReportId id)
     case TReportId::CutFillSummary:
     case TReportId::Stake:
     case TReportId::Trench:
+    case TReportId::TrenchDefinition:
     case TReportId::MaterialVolumes:
         return host_.TakeoffAvailable();
     case TReportId::AreaLayers:
@@ -327,6 +329,21 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         material->DataSetArea = &doc.tblPoly;
         return material;
     }
+    if (id == TReportId::TrenchDefinition) {
+        auto def = std::make_unique<TfrmTrench_Def_Rpt>();
+        def->setFont(dh.windowFont());
+        def->setReportFont(options.ReportFont);
+        def->SetDataset(&doc.tblTrench);
+        SetupGraphicReport(*def, doc);
+        if (doc.HeaderInfo()->Units == 2) {
+            def->RunUnits = "(m)";
+            def->RiseUnits = doc.HeaderInfo()->Metric_Units != 0 ? "(m)" : "(mm)";
+        } else {
+            def->RunUnits = "(ft)";
+            def->RiseUnits = "(in)";
+        }
+        return def;
+    }
     if (id == TReportId::Trench) {
         auto trench = std::make_unique<TfrmTrench_rpt>();
         prepare(*trench, doc.tblTrench);
@@ -379,6 +396,7 @@ bool TReportCommands::Run(TReportId id)
     case TReportId::Stake: return mnuRptStakeClick();
     case TReportId::CutBySoilType: return mnuRptCutbySoilTypeClick();
     case TReportId::Trench: return mnuRptTrenchClick();
+    case TReportId::TrenchDefinition: return mnuRptTrenchDefinitionClick();
     case TReportId::AreaLayers:
     case TReportId::AreaFull:
     case TReportId::AreaByColor:
@@ -504,6 +522,14 @@ bool TReportCommands::mnuRptAreaMaterialClick()
     });
     std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::MaterialVolumes);
     doc.setMaterialReport(true);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::mnuRptTrenchDefinitionClick()
+{
+    // The definitions print without calculating.
+    const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::TrenchDefinition);
     host_.ShowReport(form->QuickRep1);
     return true;
 }

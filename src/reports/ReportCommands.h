@@ -148,6 +148,7 @@ public:
     bool mnuRptStakeClick();
     bool mnuRptCutbySoilTypeClick();
     bool mnuRptTrenchClick();
+    bool mnuRptTrenchDefinitionClick();
     bool mnuRptAreaLayersClick() { return AreaReport(TReportId::AreaLayers); }
     bool mnuRptAreaFullClick() { return AreaReport(TReportId::AreaFull); }
     bool mnuRptAreaByColorClick() { return AreaReport(TReportId::AreaByColor); }

@@ -2,6 +2,7 @@
 #include "reports/ReportCommands.h"
 #include "reports/SoilTypeReports.h"
 #include "reports/SubsoilStakeReports.h"
+#include "reports/TrenchDefinitionReport.h"
 #include "reports/TrenchReports.h"
 
 #include "document/EarthworkTotals.h"
@@ -434,6 +435,47 @@ private slots:
         QCOMPARE(t.value(t.indexOf(QStringLiteral("Wall Rise:")) + 2), QStringLiteral("mm"));
     }
 
+    void trenchDefinitionSketchOrItsExcuse_data()
+    {
+        QTest::addColumn<double>("rise");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("a flat trench") << 24.0 << true;
+        QTest::newRow("no wall") << 0.0 << false;
+    }
+    void trenchDefinitionSketchOrItsExcuse()
+    {
+        QFETCH(double, rise);
+        QFETCH(bool, drawn);
+        gv::Dataset trenches;
+        for (const char* f : {"Trench_Type", "LineColor"})
+            trenches.addIntegerField(f);
+        trenches.addStringField("Trench_Name", 40);
+        trenches.addStringField("Note", 100);
+        for (const char* f : {"Slope_Wall_Rise", "Slope_Wall_Run", "Width", "Pipe_Diameter", "Max_Vert_Wall",
+                              "Bottom_Bed", "Side_Bed", "Top_Bed"})
+            trenches.addFloatField(f).setDisplayFormat("0.00");
+        trenches.open();
+        trenches.append();
+        trenches.fieldByName("Trench_Type").setAsInteger(1);
+        trenches.fieldByName("Slope_Wall_Rise").setAsFloat(rise);
+        trenches.fieldByName("Slope_Wall_Run").setAsFloat(1);
+        trenches.fieldByName("Width").setAsFloat(24);
+        trenches.post();
+        TfrmTrench_Def_Rpt form;
+        form.SetDataset(&trenches);
+        form.RiseUnits = "(in)";
+        form.RunUnits = "(ft)";
+        const gv::report::PreparedReport p = form.QuickRep1.prepare();
+        const QStringList t = texts(p);
+        QCOMPARE(!t.contains(QStringLiteral("Insufficient data to draw trench cross section.")), drawn);
+        const auto images = std::count_if(p.pages[0].items.begin(), p.pages[0].items.end(),
+                                          [](const auto& i) { return i.kind == gv::report::Primitive::Kind::Image; });
+        QCOMPARE(images, drawn ? 1 : 0);
+        QVERIFY(t.contains(QStringLiteral("Width:")));
+        QVERIFY(!t.contains(QStringLiteral("Pipe Diameter:")));
+        QCOMPARE(t.value(t.indexOf(QStringLiteral("Sloped Wall Run:")) + 2), QStringLiteral("(ft)"));
+    }
+
     void stakeReportNotes()
     {
         TfrmSq_Rpt form;
@@ -611,7 +653,7 @@ private slots:
         QVERIFY(commands.Enabled(TReportId::CutFill));
         // No soil types: no subsoil report.
         QVERIFY(!commands.Enabled(TReportId::Subsoil));
-        QVERIFY(!commands.Run(TReportId::TrenchDefinition));
+        QVERIFY(!commands.Run(TReportId::ThreeD));
         QVERIFY(!ReportByName("nonesuch"));
     }
 
