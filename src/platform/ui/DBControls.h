@@ -18,7 +18,7 @@
 // closed or empty, the field is read-only or calculated, or the editor
 // itself is set read-only; they never enable or disable themselves.
 
-#include "geometry/QMV_Base_Const.h"
+#include "platform/core/BaseTypes.h"
 #include "platform/core/Dataset.h"
 #include "platform/ui/DataLink.h"
 
