@@ -6,7 +6,7 @@
 #include "geometry/QMVBoundsArray.h"
 #include "geometry/QMVGridArrayBase.h"
 #include "geometry/QMVViewArray.h"
-#include "support/SoilTables.h"
+#include "SoilTables.h"
 #include "platform/core/Fakes.h"
 
 #include <QPainter>
