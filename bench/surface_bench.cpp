@@ -4,7 +4,7 @@
 //   Limit    5000 x 5000 nodes
 //   LongContour  1000 x 1000 nodes, one existing contour of 200,000 vertices
 //            (a spiral), a ring of another elevation around it
-//   ManyCorners  1000 x 1000 nodes, one surface area of 10,000 corners (a
+//   ManyCorners  1000 x 1000 nodes, one surface area of 9,999 corners (a
 //            winding curb strip) on a plane
 // Counters: seconds per step of the build (timed from caption to caption),
 // the peak memory of the build over what the process held before it, in
@@ -147,8 +147,8 @@ void ManyCorners(benchmark::State& state)
     d.Contours.push_back(Ring(2, false, 110, 500, 500, 100));
     d.Contours.push_back(Ring(3, true, 100, 500, 500, 480));
     d.Contours.push_back(Ring(4, true, 105, 500, 500, 100));
-    // A curb strip 6 nodes wide winding across the site: 5,000 corners
-    // along each side, about a node apart.
+    // A curb strip 6 nodes wide winding across the site: 9,999 corners,
+    // about a node apart along its two sides.
     TAreaRecord area;
     area.Poly_No = 10;
     area.Name = "Curb";
@@ -165,7 +165,7 @@ void ManyCorners(benchmark::State& state)
         right.push_back({p.X - nx, p.Y - ny, 102 + 0.001 * k});
     }
     area.Corners = left;
-    area.Corners.insert(area.Corners.end(), right.rbegin(), right.rend());
+    area.Corners.insert(area.Corners.end(), right.rbegin(), right.rend() - 1); // the most a ring holds
     area.Layers.push_back({0.5, false, false, 0, "Stone"});
     TQMVPolyOffset poly;
     poly.OnMakeRXYReal = [](const TQMVRealPoint& p, RXYCoord& r, void*) { r = RXYCoord{p.X, p.Y}; };
