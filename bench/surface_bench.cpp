@@ -10,6 +10,7 @@
 // the peak memory of the build over what the process held before it, in
 // bytes per node, and the grid's own bytes per node.
 
+#include "ProcessMemory.h"
 #include "SyntheticProject.h"
 
 #include "geometry/QMVGridArray.h"
@@ -17,29 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <string>
 
 namespace {
-
-long StatusKiB(const char* key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-}
 
 void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes,
            TQMVSurfaceData data)
@@ -74,11 +57,11 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
             step = caption;
             mark = now;
         };
-        ResetPeak();
-        const long before = StatusKiB("VmRSS");
+        bench::ResetPeak();
+        const long before = bench::StatusKiB("VmRSS");
         g.createViewGrid();
         seconds[step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - mark).count();
-        peakPerNode = (StatusKiB("VmHWM") - before) * 1024.0 / (double(size.Cols) * size.Rows);
+        peakPerNode = (bench::StatusKiB("VmHWM") - before) * 1024.0 / (double(size.Cols) * size.Rows);
         benchmark::DoNotOptimize(g.MaximumElevation());
     }
     for (const auto& [name, s] : seconds)
