@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint64_t MemoryPerInput = 64ull << 20;
+constexpr std::uint64_t MemoryPerInput = 16ull << 20;
 
 // One file, in memory.
 class OneFile : public IProjectFileSystem {
