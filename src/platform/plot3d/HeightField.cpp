@@ -27,6 +27,7 @@ void ElevationMatrix::resize(int cols, int rows)
     cols_ = std::max(cols, 0);
     rows_ = std::max(rows, 0);
     v_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0.0);
+    rangeKnown_ = false;
 }
 
 double ElevationMatrix::at(int col, int row) const
@@ -41,10 +42,16 @@ void ElevationMatrix::set(int col, int row, double value)
     if (!contains(col, row))
         throw std::out_of_range("matrix entry outside the matrix");
     v_[index(col, row)] = value;
+    rangeKnown_ = false;
 }
 
 void ElevationMatrix::range(double& low, double& high) const
 {
+    if (rangeKnown_) {
+        low = low_;
+        high = high_;
+        return;
+    }
     bool any = false;
     low = high = 0.0;
     for (double v : v_) {
@@ -58,6 +65,9 @@ void ElevationMatrix::range(double& low, double& high) const
             high = std::max(high, v);
         }
     }
+    low_ = low;
+    high_ = high;
+    rangeKnown_ = true;
 }
 
 Projection::Projection(const ElevationMatrix& m, const ViewSettings& view)
@@ -124,7 +134,7 @@ double scalePosition(const ViewSettings& view, double z)
     return std::clamp((z - lo) / (hi - lo), 0.0, 1.0);
 }
 
-constexpr int Shades = 257; // odd, so the middle colour is one of them
+constexpr int Shades = 65; // odd, so the middle colour is one of them; few enough for long runs
 
 QColor shade(const ViewSettings& view, double t)
 {
@@ -148,15 +158,16 @@ void paintFrame(QPainter& g, const Projection& p, const ElevationMatrix& m)
 }
 
 // Every how many lattice lines the mesh is drawn so that its lines stand at
-// least MinMeshGap device pixels apart on average.
-std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr)
+// least MinMeshGap surface pixels apart on average; deviceScale is device
+// pixels per surface pixel, so paper thins the mesh as the screen does.
+std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr, double deviceScale)
 {
     constexpr double MinMeshGap = 3.0;
     auto length = [](const QPoint& a, const QPoint& b) { return std::hypot(double(a.x() - b.x()), double(a.y() - b.y())); };
     const std::size_t mid = nr / 2, midc = nc / 2;
     const double across = length(at[mid * nc], at[mid * nc + nc - 1]) / double(nc - 1);
     const double down = length(at[midc], at[(nr - 1) * nc + midc]) / double(nr - 1);
-    const double gap = std::max(across, down);
+    const double gap = std::max(across, down) / (deviceScale > 0.0 ? deviceScale : 1.0);
     if (!(gap > 0.0) || gap >= MinMeshGap)
         return 1;
     return static_cast<std::size_t>(std::ceil(MinMeshGap / gap));
@@ -221,7 +232,7 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
 
     // Mesh lines closer than a few pixels would bury the colours; keep every
     // k-th one so the mesh stays readable.
-    const std::size_t meshEvery = meshSpacing(at, nc, nr);
+    const std::size_t meshEvery = meshSpacing(at, nc, nr, std::sqrt(std::abs(toDevice.determinant())));
     auto meshLine = [meshEvery](std::size_t n, std::size_t last) { return n % meshEvery == 0 || n == last; };
     // A line between two cells goes on with the one drawn later, which
     // would otherwise cover it.
@@ -326,12 +337,16 @@ QColor scaleColor(const ViewSettings& view, double z)
 void paintHeightField(QPainter& g, const QSizeF& surface, const ElevationMatrix& m, const ViewSettings& view,
                       const SkipCell& skip, int step)
 {
+    // The painter's state comes back on every way out.
+    struct Saved {
+        QPainter& g;
+        explicit Saved(QPainter& p) : g(p) { g.save(); }
+        ~Saved() { g.restore(); }
+    } saved(g);
     try {
-        g.save();
         g.setRenderHint(QPainter::Antialiasing, false);
         g.fillRect(QRectF(QPointF(0, 0), surface), view.colorBackground);
         paintCells(g, m, view, skip, std::max(step, 1));
-        g.restore();
     } catch (...) {
         // A picture half drawn is better than a paint that throws.
     }

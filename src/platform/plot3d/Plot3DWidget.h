@@ -94,7 +94,9 @@ public:
     // The pixel of (col, row, z) in widget coordinates, as paint() draws it.
     QPointF project(double col, double row, double z) const;
 
-    // Whether a drag is under way (the picture is then coarse).
+    // Whether a drag is under way (the picture is then coarse). The left
+    // button drags by the mouse action; with rotate and zoom the right
+    // button zooms.
     bool dragging() const { return dragging_; }
 
     // Asked for each cell, (col, row) from 1; set handled to true to leave
@@ -127,6 +129,7 @@ private:
     MouseAction action_ = MouseAction::None;
     bool dragging_ = false;
     bool dragMoved_ = false;
+    Qt::MouseButton dragButton_ = Qt::NoButton;
     QPoint dragLast_;
     QImage last_;
 };
