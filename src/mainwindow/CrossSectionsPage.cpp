@@ -8,6 +8,8 @@ TCrossSectionsPage::TCrossSectionsPage(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TCrossSectionsPage>())
 {
     ui->setupUi(this);
+    ui->layXSectionBody->setStretch(0, 1);
+    ui->layXSectionBody->setStretch(1, 2);
     const auto changed = [this] { emit sectionChanged(); };
     connect(ui->seXSectionCol, &QSpinBox::valueChanged, this, changed);
     connect(ui->seXSectionRow, &QSpinBox::valueChanged, this, changed);

@@ -3,6 +3,8 @@
 // Small set-up helpers the task pages share.
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "geometry/QMVwwMemTable.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QAction>
 #include <QStringList>
@@ -34,4 +36,11 @@ inline void showAction(QToolButton* button, QAction* action)
 {
     if (action)
         button->setDefaultAction(action);
+}
+
+// Binds a grid to a table, with the table's leading columns locked.
+inline void bindGrid(gv::DBGrid* grid, TQMVwwMemTable& table)
+{
+    grid->setDataSet(&table);
+    grid->setLockedColumns(table.LockCols());
 }

@@ -3,8 +3,6 @@
 #include "PageControls.h"
 #include "ui_TakeoffPage.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 
 TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TTakeoffPage>())
 {

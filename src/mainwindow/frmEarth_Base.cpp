@@ -207,8 +207,8 @@ void TfrmEarthBase::CloseCurrentObject()
 
 void TfrmEarthBase::CalculateIfNeeded()
 {
-    if (!fGridCalculated && fMenus.actProjCalculate->isEnabled())
-        fMenus.actProjCalculate->trigger();
+    if (!fGridCalculated)
+        fAlProject->execute(fMenus.actProjCalculate);
 }
 
 void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }

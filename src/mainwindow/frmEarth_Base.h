@@ -9,6 +9,11 @@
 // The frame is split by page and command group: each page is a class of
 // its own (the *Page units); the frame's methods live in frmEarth_*.cpp
 // files by subject, as the document's live in dm_Dirt_*.cpp.
+//
+// Commands bind to their actions through the action lists (alProject,
+// alTakeoff, Menus().commands), which run them guarded. Any other slot or
+// handler runs its body through gv::guardedCall (platform/ui/GuardedCall.h):
+// no exception may reach Qt, and a failure leaves the window usable.
 
 #include "document/dm_Dirt.h"
 #include "geometry/QMV_Base_Const.h"

@@ -140,24 +140,6 @@ private slots:
         a.SetEllipsisPosition(epEndEllipsis);
         QCOMPARE(a.DisplayText(), words);
     }
-
-    void looks()
-    {
-        QWidget host;
-        host.resize(260, 60);
-        auto* units = new TQMVRGLabel("Units:", &host);
-        units->SetFontColor(0x0000FF);
-        units->move(8, 8);
-        auto* state = new TQMVRGLabel("Not Positioned", &host);
-        state->SetFontColor(0x0000FF);
-        state->move(80, 8);
-        auto* off = new TQMVRGLabel("Factor:", &host);
-        off->setEnabled(false);
-        off->move(8, 32);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QVERIFY(host.grab().save("/tmp/gravelon_captionlabel.png"));
-    }
 };
 
 QTEST_MAIN(TestCaptionLabel)

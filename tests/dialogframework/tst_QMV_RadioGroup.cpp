@@ -191,8 +191,20 @@ private slots:
         QCOMPARE(b[2]->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
     }
 
-    void looks()
+    // The picture: only the down button's caption is red; the stacked
+    // group draws its down button apart from the others.
+    void pictureShowsTheDownButton()
     {
+        const auto count = [](const QImage& img, const QRect& r, auto pred) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += pred(img.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+        const auto dark = [](const QColor& c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; };
+
         TQMVRadioGroup g;
         g.SetBevelOuter(bvLowered);
         g.resize(240, 28);
@@ -201,7 +213,13 @@ private slots:
         g.SetItemIndex(1);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        QVERIFY(g.grab().save("/tmp/gravelon_radiogroup.png"));
+        const QImage across = g.grab().toImage();
+        const QList<TQMVSpeedButton*> b = g.Buttons();
+        QVERIFY(count(across, b[1]->geometry(), red) > 0);
+        for (int i : {0, 2}) {
+            QCOMPARE(count(across, b[i]->geometry(), red), 0);
+            QVERIFY(count(across, b[i]->geometry(), dark) > 0);
+        }
 
         TQMVRadioGroup v;
         v.SetVertical(true);
@@ -211,7 +229,13 @@ private slots:
         v.SetItemIndex(0);
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
-        QVERIFY(v.grab().save("/tmp/gravelon_radiogroup_down.png"));
+        const QImage down = v.grab().toImage();
+        const QList<TQMVSpeedButton*> s = v.Buttons();
+        QCOMPARE(s[1]->geometry().top(), s[0]->geometry().bottom() + 1);
+        QCOMPARE(s[2]->geometry().width(), v.width() - 2 * v.Inset());
+        // The down button's face differs from an up button's face.
+        const QPoint face(4, 3);
+        QVERIFY(down.pixelColor(s[0]->geometry().topLeft() + face) != down.pixelColor(s[2]->geometry().topLeft() + face));
     }
 };
 

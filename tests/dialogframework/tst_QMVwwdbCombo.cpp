@@ -169,28 +169,36 @@ private slots:
         QCOMPARE(c.currentText(), QString("Dot"));
     }
 
-    void looks()
+    // The closed combo shows the chosen item's picture beside its text.
+    void closedComboShowsPictureAndText()
     {
-        TQMVImageList pictures;
-        for (int i = 0; i < 12; ++i) {
-            QPixmap p(16, 16);
-            p.fill(Qt::white);
-            QPainter g(&p);
-            g.setPen(QPen(Qt::black, 1));
-            g.drawLine(3, 8, 13, 8);
-            if (i % 2 == 0)
-                g.drawLine(8, 3, 8, 13);
-            g.drawRect(2 + i % 3, 2 + i % 3, 11 - 2 * (i % 3), 11 - 2 * (i % 3));
-            pictures.append(p);
-        }
         TQMVwwDBComboBox c;
         c.SetMapList(true);
-        c.SetImageList(&pictures);
+        c.SetImageList(&images_);
         c.SetItems(pointStyles);
         c.setCurrentIndex(8);
         c.show();
         QVERIFY(QTest::qWaitForWindowExposed(&c));
-        QVERIFY(c.grab().save("/tmp/gravelon_imagecombo.png"));
+        const QImage shot = c.grab().toImage();
+        const QColor shown = images_[8].toImage().pixelColor(8, 8);
+        const QColor other = images_[9].toImage().pixelColor(8, 8);
+        int pictureAt = -1;
+        int otherPixels = 0;
+        int textPixels = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor p = shot.pixelColor(x, shot.height() / 2);
+            if (p == shown && pictureAt < 0)
+                pictureAt = x;
+            otherPixels += p == other ? 1 : 0;
+        }
+        QVERIFY(pictureAt >= 0);
+        QVERIFY(pictureAt < shot.width() / 4); // at the left
+        QCOMPARE(otherPixels, 0);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = pictureAt + c.iconSize().width(); x < shot.width(); ++x)
+                textPixels += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+        QVERIFY(textPixels > 0); // "Circle Cross" beside it
+        QCOMPARE(c.currentText(), QStringLiteral("Circle Cross"));
     }
 };
 

@@ -1,12 +1,14 @@
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/CrossSectionsPage.h"
 #include "mainwindow/GridDataPage.h"
+#include "mainwindow/Plot3DMatrix.h"
 #include "mainwindow/SoilAnalysisPage.h"
 #include "mainwindow/frmEarth_Base.h"
 
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/ProjectFile.h"
+#include "geometry/QMVGridArray.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/UiServices.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <stdexcept>
 #include <type_traits>
 
@@ -90,6 +93,37 @@ void openProject(TfrmEarthBase& w, const QString& path)
     TProjectFile file(*w.dmDirt);
     QVERIFY(file.OpenFile(false));
 }
+
+// A 2 x 3 grid whose existing node (c, r) is 100 + 10c + r and proposed
+// node one higher at even columns.
+struct SmallGrid : TQMVGridArray {
+    SmallGrid()
+    {
+        setNumCols(2);
+        setNumRows(3);
+        setGridFactor(1.0);
+        AllocateViewArray();
+        for (int c = 0; c < 2; ++c)
+            for (int r = 0; r < 3; ++r) {
+                setPoint(c, r, 1, 0, 100 + 10 * c + r, false, false);
+                setPoint(c, r, 1, 0, 100 + 10 * c + r + (c % 2 == 0 ? 1 : 0), true, false);
+            }
+        setMinimumElevation(100);
+    }
+};
+
+// Records what the plot would receive.
+struct MatrixProbe {
+    int cols = -1, rows = -1;
+    std::map<std::pair<int, int>, double> values;
+    void resize(int c, int r)
+    {
+        cols = c;
+        rows = r;
+        values.clear();
+    }
+    void set(int c, int r, double v) { values[{c, r}] = v; }
+};
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
@@ -292,6 +326,10 @@ private slots:
         QCOMPARE(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Takeoff"), QStringLiteral("&Checking"),
                                       QStringLiteral("&View"), QStringLiteral("&Options"), QStringLiteral("&Reports"),
                                       QStringLiteral("&Help")}));
+        const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+        for (QMenu* m : w.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (!shots.isEmpty() && (m->adjustSize(), true))
+                m->grab().save(QStringLiteral("%1/%2.png").arg(shots, m->objectName()));
         // Nothing offers a command that has not landed.
         for (QAction* a : w.findChildren<QAction*>())
             if (!a->isSeparator() && !a->menu() && w.Menus().commands->contains(a))
@@ -372,6 +410,26 @@ private slots:
         QCOMPARE(paints, 2);
         QTRY_COMPARE(ui.exceptions.size(), std::size_t(1));
         QCOMPARE(ui.exceptions.front(), std::string("bad section"));
+    }
+
+    // The matrix counts from 1: node (0, 0) lands at (1, 1).
+    void matrixFromTheCalculationGrid()
+    {
+        const SmallGrid grid;
+        const struct {
+            T3DData data;
+            double at11, at23;
+        } cases[] = {{d3Existing, 0, 12}, {d3Proposed, 1, 12}, {d3CutFill, 1, 0}};
+        for (const auto& c : cases) {
+            MatrixProbe m;
+            Fill3DMatrix(grid, c.data, m);
+            QCOMPARE(m.cols, 2);
+            QCOMPARE(m.rows, 3);
+            QCOMPARE(int(m.values.size()), 6);
+            QCOMPARE(m.values.at({1, 1}), c.at11);
+            QCOMPARE(m.values.at({2, 3}), c.at23);
+            QVERIFY(!m.values.count({0, 0}));
+        }
     }
 
     void closeCurrentObjectStartsANewOne()

@@ -260,19 +260,19 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
     std::vector<QLine> lines;
     lines.reserve(nc * 2);
 
-    // Neighbouring cells of one shade in a row go out as one polygon: far
-    // edge along, near edge back.
+    // Neighbouring cells of one shade in a row go out as one polygon: along
+    // the row's first node line, back along its second.
     std::vector<QPoint> run;
     run.reserve(nc * 2 + 2);
-    std::vector<QPoint> nearEdge;
-    nearEdge.reserve(nc + 1);
+    std::vector<QPoint> backEdge;
+    backEdge.reserve(nc + 1);
     auto flush = [&] {
-        if (nearEdge.empty())
+        if (backEdge.empty())
             return;
-        run.insert(run.end(), nearEdge.rbegin(), nearEdge.rend());
+        run.insert(run.end(), backEdge.rbegin(), backEdge.rend());
         g.drawPolygon(run.data(), static_cast<int>(run.size()), Qt::WindingFill);
         run.clear();
-        nearEdge.clear();
+        backEdge.clear();
     };
     for (std::size_t jj = 0; jj < cr; ++jj) {
         const std::size_t j = rowsDown ? cr - 1 - jj : jj;
@@ -294,13 +294,13 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
                 current = s;
             }
             const QPoint q[4] = {at[k[0]], at[k[1]], at[k[2]], at[k[3]]};
-            // Walking down the columns the cell's far edge runs q1 -> q0.
-            if (nearEdge.empty()) {
+            // Walking down the columns a cell is entered at its column i + 1.
+            if (backEdge.empty()) {
                 run.push_back(colsDown ? q[1] : q[0]);
-                nearEdge.push_back(colsDown ? q[2] : q[3]);
+                backEdge.push_back(colsDown ? q[2] : q[3]);
             }
             run.push_back(colsDown ? q[0] : q[1]);
-            nearEdge.push_back(colsDown ? q[3] : q[2]);
+            backEdge.push_back(colsDown ? q[3] : q[2]);
             if (!view.meshVisible)
                 continue;
             if (meshLine(j, cr) && rowLineOwned(j, i, j))

@@ -185,8 +185,13 @@ void Plot3DWidget::paintEvent(QPaintEvent*)
         return;
     }
     try {
-        if (last_.size() != size())
-            last_ = QImage(size(), QImage::Format_RGB32);
+        // Sharp on high-density screens: the picture has the screen's pixels.
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (last_.size() != pixels) {
+            last_ = QImage(pixels, QImage::Format_RGB32);
+            last_.setDevicePixelRatio(dpr);
+        }
         QPainter p(&last_);
         paintPlot(p);
         p.end();

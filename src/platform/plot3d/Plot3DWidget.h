@@ -99,8 +99,9 @@ public:
     // button zooms.
     bool dragging() const { return dragging_; }
 
-    // Asked for each cell, (col, row) from 1; set handled to true to leave
-    // the cell out. Sender last.
+    // Asked for each cell, (col, row) from 1: the cell between the nodes
+    // col, col + 1 and row, row + 1. Set handled to true to leave the cell
+    // out. Sender last.
     gv::Event<int, int, bool&, QObject*> OnBeforeRenderPolygon;
     // Raised after each drag that changed the view.
     gv::Event<QObject*> OnMouseAction;

@@ -1,6 +1,5 @@
 #include "platform/ui/DBGrid.h"
 
-#include "geometry/QMVwwMemTable.h"
 #include "platform/ui/DBControls.h"
 
 #include <QComboBox>
@@ -211,8 +210,6 @@ void DBGrid::setDataSet(Dataset* dataSet)
     closeOpenEditor();
     model_->setDataSet(dataSet);
     pending_.setDataSet(dataSet);
-    if (auto* table = dynamic_cast<TQMVwwMemTable*>(dataSet))
-        setLockedColumns(table->LockCols());
     columnsChanged();
 }
 

@@ -4,7 +4,7 @@
 // Colours come in as TColor (0x00BBGGRR); a system colour (top byte 0xFF)
 // is resolved through the application palette, so no helper fails on one.
 
-#include "geometry/QMV_Base_Const.h"
+#include "platform/core/BaseTypes.h"
 
 #include <QBrush>
 #include <QColor>
