@@ -12,7 +12,8 @@
 // squares.
 
 #include "SyntheticProject.h"
-#include "../tools/CalcRunner.h"
+#include "document/CalcRunner.h"
+#include "geometry/QMVViewArray.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // fill phase, and each on its own for comparison) and the cut distribution.
 
 #include "SyntheticProject.h"
-#include "../tests/geometry/SoilTables.h"
+#include "SoilTables.h"
 
 #include "geometry/QMVBoringLog.h"
 #include "geometry/QMVGridArray.h"

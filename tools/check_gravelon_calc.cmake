@@ -9,6 +9,8 @@
 #                    picked, their grid starts on the boundary, so 51 x 51 nodes
 #                    of 16 ft2 count.
 #   flat_boundary    a boundary without height: no grid, exit status 2.
+#   proposed_outside as level_fill with the proposed point outside the boundary:
+#                    the surface cannot be modelled, exit status 2.
 # Usage: cmake -DTOOL=... -DDATA=... -DWORK=... -P check_gravelon_calc.cmake
 
 file(REMOVE_RECURSE "${WORK}")
@@ -131,3 +133,38 @@ run_tool(--frobnicate)
 if(NOT rc EQUAL 2)
   fail("an unknown option: exit ${rc}")
 endif()
+
+# --- proposed_outside: the only proposed elevation lies outside the boundary.
+# The program says it cannot model the surface; no figures, the box on stderr, exit 2.
+run_tool("${DATA}/proposed_outside.ewd")
+string(FIND "${err}" "warning box \"Modeling Error\"" box)
+if(NOT rc EQUAL 2 OR out_lines OR box EQUAL -1)
+  fail("proposed_outside: exit ${rc}, stdout '${out_lines}', stderr '${err}'")
+endif()
+
+# --- output that cannot be written: exit 2, and the project is saved all the same.
+foreach(how "full" "closed")
+  file(REMOVE "${WORK}/saved.ewd")
+  if(how STREQUAL "full")
+    execute_process(COMMAND "${TOOL}" --save "${WORK}/saved.ewd" "${DATA}/level_fill.ewd"
+                    OUTPUT_FILE /dev/full RESULT_VARIABLE rc ERROR_VARIABLE err)
+  else()
+    execute_process(COMMAND sh -c "\"$0\" \"$@\" >&-" "${TOOL}" --save "${WORK}/saved.ewd" "${DATA}/level_fill.ewd"
+                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  endif()
+  string(FIND "${err}" "standard output:" said)
+  if(NOT rc EQUAL 2 OR said EQUAL -1 OR NOT EXISTS "${WORK}/saved.ewd")
+    fail("output ${how}: exit ${rc}, stderr '${err}'")
+  endif()
+endforeach()
+
+# --- an empty or repeated option: a usage line, exit 2, nothing saved.
+foreach(args "--save;;${DATA}/level_fill.ewd"
+             "--balance;--balance;${DATA}/level_fill.ewd"
+             "--save;${WORK}/a.ewd;--save;${WORK}/b.ewd;${DATA}/level_fill.ewd")
+  run_tool(${args})
+  string(FIND "${err}" "usage: gravelon-calc" usage)
+  if(NOT rc EQUAL 2 OR out_lines OR usage EQUAL -1 OR EXISTS "${WORK}/a.ewd" OR EXISTS "${WORK}/b.ewd")
+    fail("'${args}': exit ${rc}, stderr '${err}'")
+  endif()
+endforeach()

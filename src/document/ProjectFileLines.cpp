@@ -5,6 +5,7 @@
 #include "platform/core/NumberFormat.h"
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 TProjectLineReader::TProjectLineReader(std::string fileBytes) : fBytes(std::move(fileBytes))
@@ -61,6 +62,13 @@ std::string FileReal(double value)
     return gv::formatFloatGeneral(value);
 }
 
+std::string FileHeaderReal(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? "1E999" : "-1E999";
+    return FileReal(value);
+}
+
 std::string FileInt(std::int64_t value)
 {
     return std::to_string(value);
@@ -108,6 +116,20 @@ double ReadFloatField(std::string_view text, double defaultValue)
 {
     double v = 0;
     return gv::parseFloat(text, v) ? v : defaultValue;
+}
+
+double ReadHeaderReal(std::string_view text, double defaultValue)
+{
+    double v = 0;
+    if (gv::parseFloat(text, v))
+        return v;
+    // A well-formed number that is only too large: the digits, then a positive exponent.
+    const std::size_t e = text.find_first_of("eE");
+    std::int32_t exponent = 0;
+    if (e == std::string_view::npos || !gv::parseInt32(text.substr(e + 1), exponent) || exponent <= 0 ||
+        !gv::parseFloat(std::string(text.substr(0, e)) + "E0", v) || v == 0)
+        return defaultValue;
+    return v > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
 }
 
 std::int32_t ReadIntField(std::string_view text, std::int32_t defaultValue)

@@ -77,6 +77,10 @@ private:
 // notation for very small and very large magnitudes. A value that is not a
 // finite number is written empty (it reads back as the field's default).
 std::string FileReal(double value);
+// Header reals: as FileReal, but an infinity is written as a number too
+// large for a double ("1E999", "-1E999"), which ReadHeaderReal reads back
+// as the same infinity, so that saving again writes the same line.
+std::string FileHeaderReal(double value);
 std::string FileInt(std::int64_t value);
 // Header booleans: "1" or "0".
 std::string FileBool10(bool value);
@@ -93,6 +97,8 @@ std::string FileNote(std::string_view note);
 
 // A real with "." as separator; the default on any error.
 double ReadFloatField(std::string_view text, double defaultValue);
+// As ReadFloatField, but a number too large for a double is an infinity.
+double ReadHeaderReal(std::string_view text, double defaultValue);
 // An integer, or the default when the text is not one.
 std::int32_t ReadIntField(std::string_view text, std::int32_t defaultValue);
 // An integer that must be one: EProjectFileError naming `what` otherwise.

@@ -2,6 +2,7 @@
 
 #include "document/ProjectFileLines.h"
 #include "document/dm_Dirt.h"
+#include "geometry/QMVGridArrayBase.h"
 #include "geometry/QMVwwMemTable.h"
 #include "platform/core/ScopeGuard.h"
 
@@ -121,6 +122,8 @@ struct TProjectFileReader::Impl {
         if (ctr < stored)
             ctr = stored;
         const std::int32_t before = ctr;
+        if (before == std::numeric_limits<std::int32_t>::max())
+            throw EProjectFileError("the numbers run past the largest number after " + std::to_string(before));
         t.append();
         Writable w(index);
         index.setAsInteger(stored);
@@ -337,7 +340,7 @@ bool TProjectFileReader::Impl::ReadHeader(std::string line)
 void TProjectFileReader::Impl::ReadHeaderLine(std::int32_t code, std::string s)
 {
     THeaderInfo& h = *doc.HeaderInfo();
-    auto real = [&s](double def) { return ReadFloatField(SplitTab(s), def); };
+    auto real = [&s](double def) { return ReadHeaderReal(SplitTab(s), def); };
     auto integer = [&s](std::int32_t def) { return ReadIntField(SplitTab(s), def); };
     auto flag = [&s]() { return IsOne(SplitTab(s)); };
     auto text = [&s]() { return SplitTab(s); };
@@ -549,6 +552,10 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
     const std::string storedText = SplitTab(s);
     const std::int32_t stored = ReadStrictInt(storedText, "The area number");
     std::int32_t& areas = counter(TdmDirt_Base::ctPoly);
+    // The surface model codes an area's edges by its number.
+    if (stored > kMaxAreaNumber || areas >= kMaxAreaNumber)
+        throw EProjectFileError("the area number " + std::to_string(std::max(stored, areas)) +
+                                " is too large (at most " + std::to_string(kMaxAreaNumber) + ")");
     AppendNumbered(t, areas, stored);
     const std::string prefix = SectionPrefix() + "Area Elevation " + t.IndexField->asString();
     Status(prefix + ".");

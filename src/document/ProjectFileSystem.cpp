@@ -3,6 +3,8 @@
 #include "document/ProjectFileLines.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -69,6 +71,13 @@ std::string TPosixFileSystem::readFile(const std::string& path, std::string& byt
 
 std::string TPosixFileSystem::writeFileSynced(const std::string& path, std::string_view bytes)
 {
+    // Past a file-size limit a write then fails with EFBIG, as on a full
+    // disk, instead of the signal ending the program.
+    static const bool ignoreSizeSignal = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignoreSizeSignal;
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0)
         return errnoText(errno);
@@ -116,17 +125,56 @@ void TPosixFileSystem::syncFolder(const std::string& folder)
         (void)::fsync(fd.get());
 }
 
+std::string TPosixFileSystem::saveTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0)
+            return errno == ENOENT ? std::string() : errnoText(errno); // a new file
+        if (S_ISREG(st.st_mode))
+            return {};
+        if (!S_ISLNK(st.st_mode))
+            return "it is not a regular file";
+        if (hops >= 40)
+            return errnoText(ELOOP);
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+        if (n < 0)
+            return errnoText(errno);
+        const std::string link(buf, static_cast<std::size_t>(n));
+        if (!link.empty() && link[0] == '/') {
+            target = link;
+        } else {
+            const std::string dir = ExtractFileDir(target);
+            target = dir.empty() ? link : dir + "/" + link;
+        }
+    }
+}
+
 TPosixFileSystem& TPosixFileSystem::instance()
 {
     static TPosixFileSystem fs;
     return fs;
 }
 
-void SaveFileThroughTemporary(IProjectFileSystem& fs, const std::string& path, std::string_view bytes,
+std::string SaveTemporaryName(const std::string& path)
+{
+    std::string temp = ChangeFileExt(path, kTempFileExt);
+    if (temp == path)
+        temp += kTempFileExt;
+    return temp;
+}
+
+void SaveFileThroughTemporary(IProjectFileSystem& fs, const std::string& linkPath, std::string_view bytes,
                               std::string_view backupExt, std::string_view outputFailure)
 {
-    const std::string temp = ChangeFileExt(path, kTempFileExt);
-    std::string why = fs.writeFileSynced(temp, bytes);
+    std::string path;
+    std::string why = fs.saveTarget(linkPath, path);
+    if (!why.empty())
+        throw EProjectFileSaveError(std::string(outputFailure) + linkPath + "\n" + why);
+    const std::string temp = SaveTemporaryName(path);
+    why = fs.writeFileSynced(temp, bytes);
     if (!why.empty()) {
         if (fs.fileExists(temp))
             (void)fs.remove(temp);

@@ -29,6 +29,14 @@ public:
     virtual bool fileExists(const std::string& path) = 0;
     // Flushes a folder's entries (after renames); failure is not an error.
     virtual void syncFolder(const std::string& folder) = 0;
+    // The file a save of `path` writes: the end of its chain of symbolic
+    // links. Returns "" on success, else why it cannot be saved (something
+    // there that is not a regular file).
+    virtual std::string saveTarget(const std::string& path, std::string& target)
+    {
+        target = path;
+        return {};
+    }
 };
 
 // The real file system.
@@ -40,6 +48,7 @@ public:
     std::string remove(const std::string& path) override;
     bool fileExists(const std::string& path) override;
     void syncFolder(const std::string& folder) override;
+    std::string saveTarget(const std::string& path, std::string& target) override;
 
     static TPosixFileSystem& instance();
 };
@@ -50,11 +59,14 @@ inline constexpr std::string_view kTempFileExt = ".e~~";
 inline constexpr std::string_view kBackupExt = ".~ewd";
 inline constexpr std::string_view kPhaseBackupExt = ".~ews";
 
-// Saves `bytes` as `path`: writes and flushes the temporary file (the path
-// with the extension ".e~~"), moves the previous file, when there is one, to
+// Saves `bytes` as `path` (through its symbolic links, which stay): writes
+// and flushes the temporary file (the path with the extension ".e~~", or
+// with ".e~~" added when that is the path itself), moves the previous file, when there is one, to
 // the path with `backupExt`, then renames the temporary file to `path`.
+// Something at `path` that is not a regular file is refused untouched.
 // Any failure leaves the previous file at `path` as it was, removes the
 // temporary file and throws EProjectFileSaveError with the reason.
 // `outputFailure` is the first part of the message when the final rename fails.
+std::string SaveTemporaryName(const std::string& path);
 void SaveFileThroughTemporary(IProjectFileSystem& fs, const std::string& path, std::string_view bytes,
                               std::string_view backupExt, std::string_view outputFailure);

@@ -162,7 +162,7 @@ void TProjectFileWriter::WriteHeader()
     const T3DInfo& p = *fDoc.Plot3DInfo();
     const THeaderInfo_GV& g = *fDoc.HeaderInfo_GV();
     const gv::IDocumentHost& host = fDoc.Host();
-    auto r = [](double v) { return FileReal(v); };
+    auto r = [](double v) { return FileHeaderReal(v); };
     auto i = [](std::int64_t v) { return FileInt(v); };
     auto b = [](bool v) { return FileBool10(v); };
 

@@ -394,6 +394,65 @@ public:
     // Takes the last recorded balance back. std::out_of_range when there is none.
     void UndoBalanceProject();
 
+    // ---- capture while digitizing ----
+    // An object appender adds and posts the header of a new object at once,
+    // so the object is in the document whatever happens after any point.
+    // Contours, areas and design lines take the Existing/Proposed state of
+    // their table (the Proposed argument only says the same); numbers and
+    // defaults come from the tables' insert rules.
+    void SaveContour(TColor LineColor, std::int32_t LineStyle, std::int32_t LineWidth, double Elevation,
+                     bool Proposed, const std::string& Note);
+    // Posts WM_NEWAREA (previous area, new area) when there was an area
+    // before and the header's CopyLayer is not 1.
+    virtual void SaveArea(TColor LineColor, std::int32_t LineStyle, std::int32_t FillStyle, std::int32_t LineWidth,
+                          bool Proposed, std::int32_t iType);
+    void SaveRegion(TColor LineColor, std::int32_t LineStyle, std::int32_t FillStyle, std::int32_t LineWidth,
+                    bool Include, const std::string& Note, double Depth, std::int32_t iType);
+    // Copies the selected (or last) trench's definition as CopyTrench says
+    // (0 copies, 2 asks); named "Number n".
+    void SaveTrench(TColor LineColor, std::int32_t LineStyle, std::int32_t LineWidth);
+    void SaveDesignLine(TColor LineColor, std::int32_t LineStyle, std::int32_t LineWidth, bool Proposed);
+    void SaveLength(TColor LineColor, std::int32_t LineStyle, std::int32_t LineWidth);
+    // A point elevation; fills in a record that was made without a position (X -1).
+    void SavePoint(TColor LineColor, std::int32_t PointStyle, std::int32_t LineWidth, double Elevation, bool Proposed,
+                   double X, double Y, const std::string& Note);
+    void SaveBoringLog(TColor LineColor, std::int32_t PointStyle, std::int32_t LineWidth, double Elevation, double X,
+                       double Y);
+    // Point appenders: one point of the current object of the kind, posted.
+    void SaveContourPoint(double X, double Y);
+    void SaveAreaPoint(double X, double Y, double Elevation);
+    void SaveRegionPoint(double X, double Y);
+    void SaveTrenchPoint(double X, double Y, double Elevation, bool bCalculate);
+    void SaveDesignLinePoint(double X, double Y, double Elevation);
+    // The length record grows by Length.
+    void SaveLengthPoint(double X, double Y, double Length);
+    // The distance between two drawing points in the project's length units.
+    double CalculateLength(const TQMVRealPoint& pt1, const TQMVRealPoint& pt2) const;
+
+    // ---- copying objects ----
+    // Copies that the target kind's rules change (an overcut on an area type
+    // that takes none) are stored as those rules say, and the user is told
+    // what changed.
+    // A copy of the selected area, with its layers, placed at Position.
+    void CopyArea(const TCopyAreaCursor& CopyAreaCursor, const TQMVRealPoint& Position);
+    // The current area's outline (its overcut outline when it has one) as a
+    // new contour line or design line.
+    virtual void CopyAreaToContour();
+    virtual void CopyAreaToDesignLine();
+    // The current area's outline as a new region of type iNewType.
+    void CopyAreaToRegion(std::int32_t iNewType, TColor iColor, std::int32_t iLineWidth, std::int32_t iLineStyle,
+                          std::int32_t iFillStyle, bool bInclude, const std::string& sArea_Name,
+                          const std::string& sNote, double dDepth);
+    // CopyArea: the area as a region; else types 1 and 2: the selected
+    // region as a region of that type; any other type: as an area.
+    void CopyRegion(std::int32_t iNewType, TColor iColor, std::int32_t iLineWidth, std::int32_t iLineStyle,
+                    std::int32_t iFillStyle, bool CopyArea, bool bInclude, const std::string& sArea_Name,
+                    const std::string& sNote, double dDepth);
+    // The selected region as an area: existing when bInclude, corners at dDepth.
+    virtual void CopyRegionToArea(TColor iColor, std::int32_t iLineWidth, std::int32_t iLineStyle,
+                                  std::int32_t iFillStyle, bool bInclude, const std::string& sArea_Name,
+                                  const std::string& sNote, double dDepth);
+
     // ---- the current area as a plain record ----
     // Its corners, overcut outline and layers.
     TAreaRecord ReadCurrentArea();
@@ -672,6 +731,13 @@ private:
     // The current region or area as a source of its set.
     TAreaPolySource CurrentRegionSource();
     TAreaPolySource CurrentAreaSource();
+    // The current area or region joins the set of its section or type.
+    void AddCurrentAreaToSet();
+    void AddCurrentRegionToSet();
+    // The selected region as a new region of type 1 or 2.
+    void CopyRegionToRegion(std::int32_t iNewType, TColor iColor, std::int32_t iLineWidth, std::int32_t iLineStyle,
+                            std::int32_t iFillStyle, bool bInclude, const std::string& sArea_Name,
+                            const std::string& sNote, double dDepth);
     // The boring checks: CheckAccept on every boring.
     void CheckBorings();
     // Multiplies a field of every record of a table (filters off) by factor.

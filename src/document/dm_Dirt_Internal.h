@@ -121,6 +121,41 @@ inline bool SameValue(double a, double b)
     return std::abs(a - b) <= 1e-9 * scale;
 }
 
+
+// Appends a record, lets fill write it and posts it; a failure before the
+// post drops the half-made record.
+template <typename F>
+void AppendPosted(gv::Dataset& t, F&& fill)
+{
+    t.append();
+    gv::ScopeGuard drop([&t] {
+        if (Editing(t))
+            t.cancel();
+    });
+    fill();
+    t.post();
+    drop.dismiss();
+}
+
+// Appends and posts one point of the detail table's current master.
+inline void AppendXY(TQMVwwMemTableXY& xy, double X, double Y, gv::Field* elevation = nullptr,
+                     double Elevation = 0.0)
+{
+    AppendPosted(xy, [&] {
+        xy.FldX->setAsFloat(X);
+        xy.FldY->setAsFloat(Y);
+        if (elevation)
+            elevation->setAsFloat(Elevation);
+    });
+}
+
+inline void SetLineStyle(TQMVMemTableDirt& t, TColor color, std::int32_t lineStyle, std::int32_t lineWidth)
+{
+    t.ColorField->setAsInteger(color);
+    t.LineStyleField->setAsInteger(lineStyle);
+    t.LineWidthField->setAsInteger(lineWidth);
+}
+
 } // namespace dmdirt
 
 // While the document walks the borings itself, their scrolls raise nothing

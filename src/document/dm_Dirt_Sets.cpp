@@ -245,7 +245,12 @@ void TdmDirt_Base::CloseAreaEndLine()
         completed.setAsBoolean(true);
         a.post();
     }
-    TQMVAreaArray& set = AreaSet(a.ProposedField->asBoolean());
+    AddCurrentAreaToSet();
+}
+
+void TdmDirt_Base::AddCurrentAreaToSet()
+{
+    TQMVAreaArray& set = AreaSet(tblPoly.ProposedField->asBoolean());
     const TAreaPolySource source = CurrentAreaSource();
     PrepareForOne(set, SetSettings(fTicPerSquare), source);
     GuardSetLoad([&] { set.AddArea(source); });
@@ -276,10 +281,15 @@ bool TdmDirt_Base::CloseRegion(double& X, double& Y)
         LoadAreas();
         return true;
     }
-    if (TQMVBoundsArray* set = RegionSet(type)) {
+    AddCurrentRegionToSet();
+    return true;
+}
+
+void TdmDirt_Base::AddCurrentRegionToSet()
+{
+    if (TQMVBoundsArray* set = RegionSet(tblRegion.TypeField->asInteger())) {
         const TAreaPolySource source = CurrentRegionSource();
         PrepareForOne(*set, SetSettings(fTicPerSquare), source);
         GuardSetLoad([&] { set->AddRegion(source); });
     }
-    return true;
 }

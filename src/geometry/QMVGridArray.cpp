@@ -323,6 +323,9 @@ void TQMVGridArray::ScanAreaCorners()
         if (!o.Area || o.Area->Type != at_Surface)
             return true;
         const TAreaRecord& a = *o.Area;
+        if (a.Poly_No < 0 || a.Poly_No > kMaxAreaNumber)
+            throw e_GridArrayException("Area " + std::to_string(a.Poly_No) + " has a number above " +
+                                       std::to_string(kMaxAreaNumber) + ". Unable to calculate.");
         const auto& outline = a.UseOffsetOutline() ? a.OffsetCorners : a.Corners;
         const std::size_t n = outline.size();
         for (std::size_t i = 0; i < n; ++i) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,8 @@ constexpr std::int32_t pn_WireFrame = -512;        // the wire frame
 constexpr std::int32_t pn_BoundaryMatch = 0;       // proposed matched to existing on the boundary
 constexpr std::int32_t pn_DesignLine = 134217728;  // a node on a design line of 2+ vertices
 constexpr std::int32_t pn_AreaEdgeBase = 33554432; // + area number: an edge of a surface area
+// The largest area number whose edge code a node can hold.
+constexpr std::int32_t kMaxAreaNumber = std::numeric_limits<std::int32_t>::max() - pn_AreaEdgeBase;
 
 // FlagBits.
 constexpr std::int32_t fb_PointElevation = 0x40000000;

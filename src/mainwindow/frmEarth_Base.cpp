@@ -40,6 +40,7 @@ TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
     CreateStatusBar();
     ConnectPages();
     BindDocumentEvents();
+    ApplyPlot3DColors();
     resize(800, 600);
 }
 

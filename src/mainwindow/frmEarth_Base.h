@@ -31,6 +31,7 @@
 
 class QLabel;
 class QStackedWidget;
+class TQMVBaseGridArray;
 class TBusyDialog;
 class TDocumentNotifier;
 class TFormPosSaver;
@@ -236,6 +237,10 @@ public:
     void rgShowOBChange();
     void seXSectionRowChange();
     void dmDirtAfterBoringScroll(void* sender);
+    // The 3-D page's colour bars follow the plot's low, middle and high colours.
+    void ApplyPlot3DColors();
+    // The plot's matrix from a calculation grid, by the page's data choice.
+    void Load3DMatrixFrom(const TQMVBaseGridArray& grid);
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 

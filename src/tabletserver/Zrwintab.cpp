@@ -1,6 +1,5 @@
 #include "Zrwintab.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
@@ -30,11 +29,13 @@ void* GetWintabProc(TWintabLibrary library, const char* name)
     if (library == 0)
         throw ELibException("Library (WINTAB32.DLL) not loaded");
     dlerror();
-    errno = 0;
     void* proc = dlsym(reinterpret_cast<void*>(library), name);
-    const int error = errno;
-    if (!proc)
-        throw ELibException("Error " + std::to_string(error) + " finding entry " + name + " in library WINTAB32.DLL");
+    if (!proc) {
+        // The loader's own explanation names the library file and the symbol.
+        const char* why = dlerror();
+        throw ELibException(std::string("Error finding entry ") + name + " in library WINTAB32.DLL: " +
+                            (why ? why : "the entry point is missing"));
+    }
     return proc;
 }
 

@@ -2,7 +2,12 @@
 
 #include "platform/automation/ClassRegistry.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +107,7 @@ THollenbrak_Wintab::THollenbrak_Wintab()
 {
     ++gLiveObjects;
     fTabletObject->OnWintabEvent = [this](std::int32_t code, TQMVTabletInterface_X*) { WintabEventHandler(code); };
+    fTabletObject->OnApplicationException = [](const std::exception& e) { ReportPacketFailure(e.what()); };
     // A missing driver is answered by every member later, not here.
     fTabletObject->Initialize();
 }
@@ -115,6 +121,46 @@ THollenbrak_Wintab::~THollenbrak_Wintab()
 }
 
 long THollenbrak_Wintab::LiveObjects() { return gLiveObjects.load(); }
+
+namespace {
+
+void showPacketFailure(const std::string& text)
+{
+    // Only a widget application can show a box; a faulty driver sends a
+    // failure with every packet, so one box at a time.
+    static bool showing = false;
+    if (showing || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning("Wintab Error: %s", text.c_str());
+        return;
+    }
+    showing = true;
+    QMessageBox::critical(nullptr, QStringLiteral("Wintab Error"), QString::fromStdString(text));
+    showing = false;
+}
+
+std::function<void(const std::string&)>& failurePresenter()
+{
+    static std::function<void(const std::string&)> presenter = showPacketFailure;
+    return presenter;
+}
+
+} // namespace
+
+void THollenbrak_Wintab::ReportPacketFailure(const char* what)
+{
+    try {
+        const std::string text = std::string("Error detected while reading a tablet packet:\n") + (what ? what : "");
+        if (failurePresenter())
+            failurePresenter()(text);
+    } catch (...) {
+        // Nothing may leave the hidden window's message handling.
+    }
+}
+
+void THollenbrak_Wintab::SetPacketFailurePresenter(std::function<void(const std::string&)> presenter)
+{
+    failurePresenter() = presenter ? std::move(presenter) : showPacketFailure;
+}
 
 gv::HResult THollenbrak_Wintab::QueryInterface(const gv::Guid& iid, void** object) noexcept
 {
@@ -300,10 +346,12 @@ HW_GUARDED_GET(YAxisMax, std::int32_t, fTabletObject->GetYAxisMax())
 HW_GUARDED_GET(YAxisRes, std::int32_t, fixedAsInt(fTabletObject->GetYAxisRes()))
 HW_GUARDED_GET(NumCursors, std::int32_t, fTabletObject->GetNumCursors())
 HW_GUARDED_GET(FirstCursor, std::int32_t, fTabletObject->GetFirstCursor())
-HW_GUARDED_GET(VirtualTablet, gv::AutoBool, autoBool(fTabletObject->GetVirtualTablet() != 0))
+// Negative answers are the no-driver codes, never true.
+HW_GUARDED_GET(VirtualTablet, gv::AutoBool, autoBool(fTabletObject->GetVirtualTablet() > 0))
 HW_GUARDED_GET(PacketX, std::int32_t, fTabletObject->GetPacketX())
 HW_GUARDED_GET(PacketY, std::int32_t, fTabletObject->GetPacketY())
-HW_GUARDED_GET(PacketButtons, std::uint32_t, static_cast<std::uint32_t>(fTabletObject->GetPacketButtons()))
+HW_GUARDED_GET(PacketButtons, std::uint32_t,
+               static_cast<std::uint32_t>(std::max<std::int64_t>(0, fTabletObject->GetPacketButtons())))
 HW_GUARDED_GET(WintabContexts, std::int32_t, fTabletObject->GetWintabContexts())
 HW_GUARDED_GET(PacketRate, std::int32_t, fTabletObject->GetPacketRate())
 
@@ -349,12 +397,12 @@ gv::HResult THollenbrak_Wintab::get_CursorActive(std::int32_t cursor, gv::AutoBo
 {
     if (!value)
         return gv::status::Pointer;
-    return Guarded([&] { *value = autoBool(fTabletObject->Get_CursorActive(cursor) != 0); });
+    return Guarded([&] { *value = autoBool(fTabletObject->Get_CursorActive(cursor) > 0); });
 }
 
 gv::HResult THollenbrak_Wintab::get_ErrorMessage(std::int32_t error, gv::AutoString* value) noexcept
 {
-    return StringResult(value, [&] { return TQMVTabletInterface_X::Get_ErrorMessage(error); });
+    return StringResult(value, [&] { return fTabletObject->ErrorText(error); });
 }
 
 gv::HResult THollenbrak_Wintab::put_CtxName(const char* value) noexcept

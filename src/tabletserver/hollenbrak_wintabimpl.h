@@ -8,6 +8,8 @@
 #include "tabletserver/tablet_if_x.h"
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <memory>
 
 class THollenbrak_Wintab;
@@ -44,6 +46,11 @@ public:
 
     // Objects alive in this library, for the unload check.
     static long LiveObjects();
+    // A failure while a packet was handled: shown in a "Wintab Error" box
+    // where the program has widgets, logged otherwise. Tests put their own
+    // presenter in place; null restores the box.
+    static void ReportPacketFailure(const char* what);
+    static void SetPacketFailurePresenter(std::function<void(const std::string&)> presenter);
 
     gv::HResult QueryInterface(const gv::Guid& iid, void** object) noexcept override;
     std::uint32_t AddRef() noexcept override;

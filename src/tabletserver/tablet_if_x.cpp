@@ -18,13 +18,47 @@ namespace {
 
 const char* const defaultLibrary = "libwintab32.so.1";
 
-TWintabLibrary loadLibrary()
+// The driver named by the environment, else the one installed beside this
+// library, else the system's by name. A failure leaves the loader's reason.
+TWintabLibrary loadLibrary(std::string& reason)
 {
-    const char* configured = std::getenv("HOLLENBRAK_WINTAB_LIBRARY");
-    const char* name = configured && *configured ? configured : defaultLibrary;
     // Kept loaded for the life of the process: drivers may hold our window
     // handle and call back into this library at any time.
-    return reinterpret_cast<TWintabLibrary>(dlopen(name, RTLD_NOW | RTLD_LOCAL));
+    const char* configured = std::getenv("HOLLENBRAK_WINTAB_LIBRARY");
+    if (configured && *configured) {
+        if (void* h = dlopen(configured, RTLD_NOW | RTLD_LOCAL))
+            return reinterpret_cast<TWintabLibrary>(h);
+        const char* why = dlerror();
+        reason = why ? why : configured;
+        return 0;
+    }
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&loadLibrary), &self) != 0 && self.dli_fname) {
+        std::string beside = self.dli_fname;
+        const auto slash = beside.rfind('/');
+        beside = (slash == std::string::npos ? std::string() : beside.substr(0, slash + 1)) + defaultLibrary;
+        if (void* h = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return reinterpret_cast<TWintabLibrary>(h);
+    }
+    if (void* h = dlopen(defaultLibrary, RTLD_NOW | RTLD_LOCAL))
+        return reinterpret_cast<TWintabLibrary>(h);
+    const char* why = dlerror();
+    reason = why ? why : "the tablet driver library cannot be loaded";
+    return 0;
+}
+
+// The driver's own word on why it has no device, when it gives one.
+std::string noTabletReason(TWintabLibrary library)
+{
+    auto fn = reinterpret_cast<WTNOTABLETREASONA_FN>(dlsym(reinterpret_cast<void*>(library), WT_ENTRY_NOTABLETREASON));
+    if (!fn)
+        return {};
+    const WTUINT size = fn(nullptr, 0);
+    if (size == 0)
+        return {};
+    std::vector<char> text(std::min<WTUINT>(size, 4096) + 1, '\0');
+    fn(text.data(), static_cast<WTUINT>(text.size() - 1));
+    return std::string(text.data(), strnlen(text.data(), text.size()));
 }
 
 bool axesUsable(const TAXIS& x, const TAXIS& y, double xRes, double yRes)
@@ -174,12 +208,13 @@ bool TQMVTabletInterface_X::ReadAxes()
 int TQMVTabletInterface_X::Initialize()
 {
     if (fLibHandle == 0 && !fNoTabletConnected)
-        fLibHandle = loadLibrary();
+        fLibHandle = loadLibrary(fNoTabletReason);
     int result = CheckLoaded();
     if (result != 0)
         return result;
     fDvcName = GetWintabText(fLibHandle, WTI_DEVICES, DVC_NAME, 255);
     if (fDvcName.empty()) {
+        fNoTabletReason = noTabletReason(fLibHandle);
         fNoTabletConnected = true;
         fLibHandle = 0;
         return -1;
@@ -300,12 +335,35 @@ int TQMVTabletInterface_X::CloseTabletContext()
     return 0;
 }
 
+std::string TQMVTabletInterface_X::ErrorText(int code) const
+{
+    std::string text = Get_ErrorMessage(code);
+    if ((code == -1 || code == -5 || code == -9) && !fNoTabletReason.empty())
+        text += " " + fNoTabletReason;
+    return text;
+}
+
+void TQMVTabletInterface_X::HandleInfoChange(HCTX context)
+{
+    if (CheckLoaded() != 0 || fContext == 0 || context != fContext)
+        return;
+    fDvcName = GetWintabText(fLibHandle, WTI_DEVICES, DVC_NAME, 255);
+    if (fDvcName.empty())
+        fNoTabletReason = noTabletReason(fLibHandle);
+    ReadAxes();
+    // Clients re-read the axes on this event.
+    OnWintabEvent(4, this);
+}
+
 void TQMVTabletInterface_X::WndProc(WTUINT msg, WTWPARAM wParam, WTLPARAM lParam)
 {
-    if (msg != PacketMessage)
+    if (msg != PacketMessage && msg != PacketMessage + WT_INFOCHANGE)
         return;
     try {
-        HandlePacketMessage(static_cast<WTUINT>(wParam), static_cast<HCTX>(lParam));
+        if (msg == PacketMessage)
+            HandlePacketMessage(static_cast<WTUINT>(wParam), static_cast<HCTX>(lParam));
+        else
+            HandleInfoChange(static_cast<HCTX>(lParam));
     } catch (const std::exception& e) {
         if (OnApplicationException)
             OnApplicationException(e);

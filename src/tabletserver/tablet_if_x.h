@@ -25,7 +25,8 @@ class TQMVTabletWindow;
 
 class TQMVTabletInterface_X {
 public:
-    // 1 packet, 2 context opened, 3 context closed, 4 axis information unusable.
+    // 1 packet, 2 context opened, 3 context closed, 4 axis information
+    // unusable or changed by the driver.
     using TWintabEvent = gv::Event<std::int32_t, TQMVTabletInterface_X*>;
 
     static constexpr WTUINT PacketMessage = 0x500;
@@ -46,6 +47,10 @@ public:
     int CheckLoaded() const;
 
     static std::string Get_ErrorMessage(int code);
+    // The message with the reason the driver or the loader gave for having
+    // no tablet, for the codes that mean no tablet.
+    std::string ErrorText(int code) const;
+    const std::string& NoTabletReason() const { return fNoTabletReason; }
 
     std::string GetDvcName() const;
     std::string GetCtxName() const;
@@ -111,6 +116,7 @@ public:
 
 private:
     void HandlePacketMessage(WTUINT serial, HCTX context);
+    void HandleInfoChange(HCTX context);
     void DoPacket(const TMyPacket& packet);
     void CloseContextsNamed(const std::string& name);
     bool ReadAxes();
@@ -122,6 +128,7 @@ private:
     HCTX fContext = 0;
     std::string fCtxName;
     std::string fDvcName;
+    std::string fNoTabletReason;
     tagLOGCONTEXT fTabletContext{};
     tagLOGCONTEXT* pTabletContext = nullptr;
     bool fTabletOpen = false;

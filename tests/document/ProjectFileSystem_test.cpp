@@ -10,6 +10,10 @@
 #include <random>
 #include <sstream>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -113,6 +117,79 @@ TEST_F(SaveOnDisk, AFolderInPlaceOfTheProjectIsNotReplaced)
         EXPECT_EQ(std::string(e.what()).rfind("Unable to create output file - " + p, 0), 0u) << e.what();
     }
     EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_FALSE(fs::exists(path("site.e~~")));
+}
+
+TEST_F(SaveOnDisk, SomethingNotARegularFileIsRefusedUntouched)
+{
+    const std::string fifo = path("pipe.ewd");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", path("null.ewd"));
+    for (const std::string& p : {fifo, path("null.ewd")}) {
+        try {
+            save(p, "new");
+            ADD_FAILURE() << p;
+        } catch (const EProjectFileSaveError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to create output file - " + p + "\nit is not a regular file");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(path("null.ewd")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST_F(SaveOnDisk, ATargetNamedLikeTheTemporaryIsWritten)
+{
+    const std::string p = path("site.e~~");
+    put(p, "previous");
+    save(p, "new");
+    EXPECT_EQ(contents(p), "new");
+    EXPECT_EQ(contents(path("site.~ewd")), "previous");
+    EXPECT_EQ(SaveTemporaryName("/p/site.ewd"), "/p/site.e~~");
+    EXPECT_EQ(SaveTemporaryName("/p/site.e~~"), "/p/site.e~~.e~~");
+}
+
+TEST_F(SaveOnDisk, SavingThroughALinkWritesItsTargetAndKeepsTheLink)
+{
+    fs::create_directory(path("real"));
+    put(path("real/site.ewd"), "previous");
+    fs::create_symlink("real/site.ewd", path("link.ewd"));
+    fs::create_symlink("link.ewd", path("link2.ewd"));
+    save(path("link2.ewd"), "new");
+    EXPECT_TRUE(fs::is_symlink(path("link.ewd")));
+    EXPECT_TRUE(fs::is_symlink(path("link2.ewd")));
+    EXPECT_EQ(contents(path("real/site.ewd")), "new");
+    EXPECT_EQ(contents(path("real/site.~ewd")), "previous");
+
+    // A link to a file not yet there creates it.
+    fs::create_symlink("real/new.ewd", path("fresh.ewd"));
+    save(path("fresh.ewd"), "first");
+    EXPECT_TRUE(fs::is_symlink(path("fresh.ewd")));
+    EXPECT_EQ(contents(path("real/new.ewd")), "first");
+}
+
+// Past the file-size limit the save fails like a full disk, the temporary
+// file goes and the program goes on.
+TEST_F(SaveOnDisk, AFileSizeLimitIsAFailedWrite)
+{
+    const std::string p = path("site.ewd");
+    put(p, "previous");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        save(p, std::string(5000, 'x'));
+    } catch (const EProjectFileSaveError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(message.rfind("Unable to write the temporary file " + path("site.e~~"), 0), 0u) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_EQ(contents(p), "previous");
     EXPECT_FALSE(fs::exists(path("site.e~~")));
 }
 

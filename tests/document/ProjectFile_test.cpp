@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -437,6 +438,18 @@ TEST_F(ProjectFileTest, DamagedFilesAreNamedWithWhatIsWrongAndLeaveAFreshProject
         {"table boolean", FileOf(header + std::vector<std::string>{"[Region]=1\t0\tmaybe\t0\t0\t0\t1\t1\t0\tR\t\"\"\tPoints"}),
          "'maybe' is not a valid value for field 'Include'"},
         {"a lone bracket", FileOf(header + std::vector<std::string>{"["}), "only \"[\""},
+        {"soil type counter past the largest number",
+         FileOf(header + std::vector<std::string>{"[Soil Types]=2147483646\t0\t1\t2\t1.2\tFalse\t\"Sand\"\t\"\"\tFalse\tTrue",
+                                                 "[Soil Types]=5\t0\t1\t2\t1.2\tFalse\t\"Clay\"\t\"\"\tFalse\tTrue"}),
+         "past the largest number"},
+        {"boring counter past the largest number",
+         FileOf(header + std::vector<std::string>{"[Boring Logs]=2147483646\tB-1\t1\t2\t100\t0\t1\t0\t0\t\"\"",
+                                                 "[Boring Logs]=1\tB-2\t1\t2\t100\t0\t1\t0\t0\t\"\""}),
+         "past the largest number"},
+        {"area number beyond the edge codes",
+         FileOf(header + std::vector<std::string>{"[Area Elevation]=2113929216\t0\t0\t1\t1\t0\t3\tBig\tFalse\t0\t\tFalse\t\"\"\tPoints\t0\t0",
+                                                 "1\t7\t7\t1\t2\t8\t7\t1\t3\t7\t8\t1\t"}),
+         "area number 2113929216 is too large"},
         {"name too long", FileOf(header + std::vector<std::string>{"[Line - Design]=1\t0\t0\t1\t0\t" + std::string(60, 'n')}),
          "longer than 40"},
     };
@@ -651,6 +664,23 @@ TEST_F(ProjectFileTest, OldFilesTakeTheProjectWindowFromTheBoundary)
     EXPECT_EQ(h.DrawingOrigin.Y, 100);
     EXPECT_EQ(h.DrawingExtent.X, 2399);
     EXPECT_EQ(h.DrawingExtent.Y, 1199);
+}
+
+TEST_F(ProjectFileTest, AnInfiniteHeaderValueSavesTheSameEveryTime)
+{
+    // An old file whose drawing is so wide that the window derived from it is infinite.
+    std::vector<std::string> lines = {"[Header]=8", "99=1\t1.7E308\t0\t0\t0\t0\t0\t0\t0\t0"};
+    lines.resize(15, "96=100\t0\t1\t5\t5\t2\t2");
+    ASSERT_TRUE(Open(FileOf(lines))) << LastBox();
+    ASSERT_TRUE(std::isinf(doc.HeaderInfo()->DrawingExtent.X));
+    const std::string first = Written();
+    ASSERT_TRUE(Open(first)) << LastBox();
+    EXPECT_TRUE(std::isinf(doc.HeaderInfo()->DrawingExtent.X));
+    EXPECT_EQ(Written(), first);
+
+    EXPECT_EQ(ReadHeaderReal(FileHeaderReal(-HUGE_VAL), 0), -HUGE_VAL);
+    EXPECT_EQ(ReadHeaderReal("1E-999", 7), 7);
+    EXPECT_EQ(ReadHeaderReal("xE999", 7), 7);
 }
 
 // ---------------------------------------------------------------------------

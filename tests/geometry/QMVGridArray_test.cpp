@@ -237,6 +237,18 @@ TEST(SurfaceModel, FailuresAndMissingEventsLeaveTheTablesAsTheyWere)
     EXPECT_EQ(p.data.OpenWalks(), 0);
 }
 
+TEST(SurfaceModel, AnAreaNumberBeyondTheEdgeCodesStopsTheBuild)
+{
+    Project p(20, 20);
+    p.contour(10, false, {{0, 0}, {19, 19}});
+    p.contour(12, true, {{0, 0}, {19, 19}});
+    p.data.Areas.push_back(MakeArea(kMaxAreaNumber + 1, at_Surface, true, false, 0, {{2, 2, 5}, {8, 2, 5}, {8, 8, 5}}));
+    EXPECT_THROW(p.build(), e_GridArrayException);
+    EXPECT_EQ(p.data.OpenWalks(), 0);
+    p.data.Areas[0].Poly_No = kMaxAreaNumber;
+    EXPECT_NO_THROW(p.build());
+}
+
 TEST(SurfaceModel, AreasOfEveryType)
 {
     auto make = [](std::int32_t type, std::vector<TAreaLayer> layers = {}) {

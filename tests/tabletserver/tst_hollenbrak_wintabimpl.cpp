@@ -6,11 +6,14 @@
 #include "tabletserver/hollenbrak_wintabimpl.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -348,6 +351,138 @@ private slots:
         gv::AutoString options = reinterpret_cast<gv::AutoString>(1);
         QCOMPARE(server->get_WintabOptions(&options), gv::status::Fail);
         QVERIFY(!options);
+        QCOMPARE(server->Release(), 0u);
+    }
+
+    void noDriverAnswersEveryMember_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::newRow("no driver library") << false;
+        QTest::newRow("driver without a tablet") << true;
+    }
+
+    // Without a driver or a tablet no member answers a boolean true or a
+    // code read as data, and none fails.
+    void noDriverAnswersEveryMember()
+    {
+        QFETCH(bool, library);
+        if (library)
+            wtsim_set_device_name("");
+        else
+            qputenv("HOLLENBRAK_WINTAB_LIBRARY", "/nonexistent/libwintab32.so.1");
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        auto boolean = [](auto member) {
+            gv::AutoBool b = gv::AutoTrue;
+            return gv::Succeeded(member(&b)) && b == gv::AutoFalse;
+        };
+        QVERIFY(boolean([&](gv::AutoBool* b) { return server->get_VirtualTablet(b); }));
+        QVERIFY(boolean([&](gv::AutoBool* b) { return server->get_CursorActive(0, b); }));
+        QVERIFY(boolean([&](gv::AutoBool* b) { return server->get_CursorActive(-1, b); }));
+        gv::AutoBool none = gv::AutoFalse;
+        QCOMPARE(server->get_NoTabletConnected(&none), gv::status::Ok);
+        QCOMPARE(none, library ? gv::AutoTrue : gv::AutoFalse);
+        std::uint32_t buttons = 1;
+        QCOMPARE(server->get_PacketButtons(&buttons), gv::status::Ok);
+        QCOMPARE(buttons, 0u);
+        double res = 0;
+        QCOMPARE(server->get_XRes(&res), gv::status::Ok);
+        using IntMember = std::function<gv::HResult(std::int32_t*)>;
+        const std::vector<std::pair<const char*, IntMember>> codes = {
+            {"LibHandle", [&](std::int32_t* v) { return server->get_LibHandle(v); }},
+            {"NumCursors", [&](std::int32_t* v) { return server->get_NumCursors(v); }},
+            {"FirstCursor", [&](std::int32_t* v) { return server->get_FirstCursor(v); }},
+            {"NumButtons", [&](std::int32_t* v) { return server->get_NumButtons(0, v); }},
+            {"PacketRate", [&](std::int32_t* v) { return server->get_PacketRate(v); }},
+            {"WintabContexts", [&](std::int32_t* v) { return server->get_WintabContexts(v); }},
+            {"XAxisMax", [&](std::int32_t* v) { return server->get_XAxisMax(v); }},
+            {"YAxisUnits", [&](std::int32_t* v) { return server->get_YAxisUnits(v); }},
+            {"OpenTablet", [&](std::int32_t* v) { return server->OpenTablet(v); }},
+            {"ReOpenTablet", [&](std::int32_t* v) { return server->ReOpenTablet(v); }},
+            {"OpenTabletContextEnabled", [&](std::int32_t* v) { return server->OpenTabletContextEnabled(v); }},
+            {"CloseTablet", [&](std::int32_t* v) { return server->CloseTablet(v); }},
+            {"CloseTabletContext", [&](std::int32_t* v) { return server->CloseTabletContext(v); }},
+        };
+        for (const auto& [name, member] : codes) {
+            std::int32_t v = 12345;
+            QVERIFY2(gv::Succeeded(member(&v)), name);
+            QVERIFY2(v <= 0, name);
+        }
+        for (auto member : {&IHollenbrak_Wintab::get_DvcName, &IHollenbrak_Wintab::get_Pointer,
+                            &IHollenbrak_Wintab::get_WintabID, &IHollenbrak_Wintab::get_WintabVersion,
+                            &IHollenbrak_Wintab::get_WintabSpecVersion, &IHollenbrak_Wintab::get_CtxName}) {
+            gv::AutoString text = nullptr;
+            QCOMPARE((server->*member)(&text), gv::status::Ok);
+            QCOMPARE(takeString(text), std::string());
+        }
+        for (std::int32_t button : {-1, 0, 40}) {
+            gv::AutoString text = nullptr;
+            QCOMPARE(server->get_ButtonName(0, button, &text), gv::status::Ok);
+            QCOMPARE(takeString(text), std::string());
+        }
+        // The loader's reason reaches the user with the message.
+        gv::AutoString message = nullptr;
+        QCOMPARE(server->get_ErrorMessage(-9, &message), gv::status::Ok);
+        const std::string text = takeString(message);
+        QVERIFY2(text.rfind("Wintab not loaded.", 0) == 0, text.c_str());
+        if (!library)
+            QVERIFY2(text.find("/nonexistent/libwintab32.so.1") != std::string::npos, text.c_str());
+        QCOMPARE(server->Release(), 0u);
+    }
+
+    void packetFailureIsShownAsWintabError()
+    {
+        const QByteArray partial = QFileInfo(QString::fromLocal8Bit(simulatedDriverPath()))
+                                       .dir()
+                                       .filePath("libwintab32_sim_partial.so")
+                                       .toLocal8Bit();
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", partial);
+        std::vector<std::string> shown;
+        THollenbrak_Wintab::SetPacketFailurePresenter([&](const std::string& text) { shown.push_back(text); });
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        std::int32_t result = -1;
+        QCOMPARE(server->OpenTabletContextEnabled(&result), gv::status::Ok);
+        QCOMPARE(result, 0);
+        std::int32_t context = 0;
+        server->get_hContext(&context);
+        void* lib = dlopen(partial.constData(), RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(lib);
+        auto send = reinterpret_cast<decltype(&wtsim_send_packet)>(dlsym(lib, "wtsim_send_packet"));
+        send(static_cast<HCTX>(context), 1, 2, 3, 1);
+        drainEvents();
+        THollenbrak_Wintab::SetPacketFailurePresenter(nullptr);
+        QCOMPARE(shown.size(), std::size_t(1));
+        QVERIFY2(shown[0].find("WTQueuePacketsEx") != std::string::npos, shown[0].c_str());
+        server->CloseTabletContext(&result);
+        QCOMPARE(server->Release(), 0u);
+        dlclose(lib);
+    }
+
+    void deviceInformationChangeRaisesAxisChange()
+    {
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        gv::IConnectionPoint* point = eventPoint(server);
+        Sink sink;
+        std::uint32_t cookie = 0;
+        QCOMPARE(point->Advise(&sink, &cookie), gv::status::Ok);
+        std::int32_t result = -1;
+        server->OpenTabletContextEnabled(&result);
+        const AXIS wider{0, 48000, TU_CENTIMETERS, 2000u << 16};
+        wtsim_set_axes(&wider, &wider);
+        wtsim_info_changed();
+        drainEvents();
+        QCOMPARE(sink.events.back(), DISPID_AxisChangeEvent);
+        std::int32_t max = 0;
+        std::int32_t units = 0;
+        server->get_XAxisMax(&max);
+        server->get_XAxisUnits(&units);
+        QCOMPARE(max, 48000);
+        QCOMPARE(units, std::int32_t(TU_CENTIMETERS));
+        server->CloseTabletContext(&result);
+        point->Unadvise(cookie);
+        point->Release();
         QCOMPARE(server->Release(), 0u);
     }
 

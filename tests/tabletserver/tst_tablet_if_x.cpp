@@ -512,7 +512,7 @@ private slots:
             QFAIL("missing entry");
         } catch (const ELibException& e) {
             const QString text = QString::fromUtf8(e.what());
-            QVERIFY2(QRegularExpression("^Error -?\\d+ finding entry WTMissingEntry in library WINTAB32.DLL$")
+            QVERIFY2(QRegularExpression("^Error finding entry WTMissingEntry in library WINTAB32.DLL: .*undefined symbol: WTMissingEntry")
                          .match(text)
                          .hasMatch(),
                      qPrintable(text));
@@ -554,7 +554,7 @@ private slots:
         send(tablet.Context(), 0, 1, 1, 1);
         drainEvents();
         QVERIFY(rec.packets.empty());
-        QVERIFY2(QRegularExpression("^Error -?\\d+ finding entry WTQueuePacketsEx in library WINTAB32.DLL$")
+        QVERIFY2(QRegularExpression("^Error finding entry WTQueuePacketsEx in library WINTAB32.DLL: .*libwintab32_sim_partial.so.*WTQueuePacketsEx")
                      .match(QString::fromStdString(caught))
                      .hasMatch(),
                  caught.c_str());

@@ -132,6 +132,7 @@ _Static_assert(sizeof(LOGCONTEXTA) == 172, "context record is 172 bytes");
 /* Message offsets from lcMsgBase */
 #define WT_DEFBASE 0x7FF0
 #define WT_PACKET 0
+#define WT_INFOCHANGE 6 /* device information changed; sent to open contexts */
 
 /* Entry points, looked up by these names */
 #define WT_ENTRY_INFO "WTInfoA"
@@ -141,6 +142,12 @@ _Static_assert(sizeof(LOGCONTEXTA) == 172, "context record is 172 bytes");
 #define WT_ENTRY_QUEUESIZEGET "WTQueueSizeGet"
 #define WT_ENTRY_GET "WTGetA"
 #define WT_ENTRY_QUEUEPACKETSEX "WTQueuePacketsEx"
+
+/* Optional: why the driver reports no device. Copies the reason (at most
+   size bytes, zero-terminated) and answers the bytes it needs, terminator
+   included; 0 while a device is present. */
+#define WT_ENTRY_NOTABLETREASON "WTNoTabletReasonA"
+typedef WTUINT (*WTNOTABLETREASONA_FN)(char* buffer, WTUINT size);
 
 typedef WTUINT (*WTINFOA_FN)(WTUINT category, WTUINT index, void* output);
 typedef HCTX (*WTOPENA_FN)(HWTWND window, LOGCONTEXTA* context, WTBOOL enable);

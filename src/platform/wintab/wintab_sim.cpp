@@ -1,6 +1,7 @@
 // Simulated tablet driver: a device held in memory, a packet queue per
 // context, and switches that make single calls fail.
 #include "wintab_sim.h"
+#include "wintab_queue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,18 +21,11 @@ struct Cursor {
     std::string buttonBytes; // zero-terminated names one after another
 };
 
-struct Packet {
-    WTUINT serial;
-    uint32_t buttons;
-    int32_t x;
-    int32_t y;
-};
-
-struct Context {
-    LOGCONTEXTA record{};
-    HWTWND window = nullptr;
-    std::deque<Packet> queue;
-};
+using wtdriver::Context;
+using wtdriver::Packet;
+using wtdriver::answerBytes;
+using wtdriver::answerText;
+using wtdriver::answerValue;
 
 constexpr int maxContexts = 254;
 
@@ -120,24 +114,6 @@ Driver& driver()
 {
     static Driver d;
     return d;
-}
-
-WTUINT answerBytes(const void* data, std::size_t size, void* out)
-{
-    if (out && size)
-        std::memcpy(out, data, size);
-    return static_cast<WTUINT>(size);
-}
-
-WTUINT answerText(const std::string& s, void* out)
-{
-    return answerBytes(s.c_str(), s.size() + 1, out);
-}
-
-template <typename T>
-WTUINT answerValue(T v, void* out)
-{
-    return answerBytes(&v, sizeof v, out);
 }
 
 } // namespace
@@ -236,22 +212,7 @@ WTBOOL WTPacket(HCTX context, WTUINT serial, void* out)
     Context* c = d.find(context);
     if (!c || (d.faults & WTSIM_PACKET_FAILS))
         return 0;
-    auto it = std::find_if(c->queue.begin(), c->queue.end(), [&](const Packet& p) { return p.serial == serial; });
-    if (it == c->queue.end())
-        return 0;
-    if (out) {
-        auto* bytes = static_cast<unsigned char*>(out);
-        const WTPKT items = c->record.lcPktData;
-        if (items & PK_BUTTONS)
-            bytes += answerBytes(&it->buttons, 4, bytes);
-        if (items & PK_X)
-            bytes += answerBytes(&it->x, 4, bytes);
-        if (items & PK_Y)
-            answerBytes(&it->y, 4, bytes);
-    }
-    // The packet read and every older one leave the queue.
-    c->queue.erase(c->queue.begin(), it + 1);
-    return 1;
+    return wtdriver::takePacket(*c, serial, out) ? 1 : 0;
 }
 
 int32_t WTQueueSizeGet(HCTX context)
@@ -278,13 +239,9 @@ WTBOOL WTQueuePacketsEx(HCTX context, WTUINT* oldest, WTUINT* newest)
     Driver& d = driver();
     std::lock_guard g(d.lock);
     Context* c = d.find(context);
-    if (!c || c->queue.empty() || (d.faults & WTSIM_NO_QUEUE_RANGE))
+    if (!c || (d.faults & WTSIM_NO_QUEUE_RANGE))
         return 0;
-    if (oldest)
-        *oldest = c->queue.front().serial;
-    if (newest)
-        *newest = c->queue.back().serial;
-    return 1;
+    return wtdriver::queueRange(*c, oldest, newest) ? 1 : 0;
 }
 #endif
 
@@ -448,6 +405,15 @@ void wtsim_post_message(HCTX context, WTUINT serial)
     Context* c = d.find(context);
     if (c && c->window)
         c->window->post(c->window, c->record.lcMsgBase + WT_PACKET, serial, static_cast<WTLPARAM>(context));
+}
+
+void wtsim_info_changed(void)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    for (auto& [handle, ctx] : d.contexts)
+        if (ctx.window)
+            ctx.window->post(ctx.window, ctx.record.lcMsgBase + WT_INFOCHANGE, 0, static_cast<WTLPARAM>(handle));
 }
 
 void wtsim_shutdown(void)

@@ -47,6 +47,9 @@ WTUINT wtsim_send_packet(HCTX context, uint32_t buttons, int32_t x, int32_t y, i
 /* Post a packet message without queueing anything. */
 void wtsim_post_message(HCTX context, WTUINT serial);
 
+/* The device information changed: every open context's window is told. */
+void wtsim_info_changed(void);
+
 /* The driver shuts down: every context is closed and its window released. */
 void wtsim_shutdown(void);
 

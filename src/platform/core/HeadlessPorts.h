@@ -22,10 +22,14 @@ namespace headless {
 class UserInterface : public gv::IUserInterface {
 public:
     std::vector<gv::MessageBoxRequest> boxes;
+    // Called with each box as it is answered.
+    std::function<void(const gv::MessageBoxRequest&)> onBox;
 
     gv::MsgButton messageBox(const gv::MessageBoxRequest& r) override
     {
         boxes.push_back(r);
+        if (onBox)
+            onBox(r);
         // Never the answer that deletes or overwrites: No, else Cancel, else
         // the box's own default, else OK.
         if (r.buttons.has(gv::MsgButton::No))

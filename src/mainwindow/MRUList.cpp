@@ -1,0 +1,266 @@
+#include "mainwindow/MRUList.h"
+
+#include "platform/core/IniFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QMenu>
+
+TMRUMenuItem::TMRUMenuItem(const QString& fullCaption, int itemNumber, QObject* parent)
+    : QAction(parent), FFullCaption(fullCaption), ItemNumber(itemNumber)
+{
+}
+
+TMRUFileList::TMRUFileList(QObject* owner) : QObject(owner) {}
+
+TMRUFileList::~TMRUFileList()
+{
+    if (AutoSave)
+        Save();
+    RemoveAllItems();
+}
+
+bool TMRUFileList::SameFile(const QString& a, const QString& b)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), cs) == 0;
+}
+
+QString TMRUFileList::ShortenPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    if (width <= 0 || metrics.horizontalAdvance(path) <= width)
+        return path;
+    const QString sep = QStringLiteral("/");
+    QStringList parts = path.split(sep);
+    if (parts.size() < 3)
+        return path;
+    const QString head = parts.takeFirst(); // the root ("" for "/...") or the first folder
+    const QString name = parts.takeLast();
+    const QString ellipsis = QStringLiteral("...");
+    while (!parts.isEmpty()) {
+        parts.removeFirst();
+        QStringList shown{head, ellipsis};
+        shown << parts << name;
+        const QString text = shown.join(sep);
+        if (metrics.horizontalAdvance(text) <= width)
+            return text;
+    }
+    return QStringList{head, ellipsis, name}.join(sep);
+}
+
+void TMRUFileList::SetMaximum(int value)
+{
+    fMaximum = std::clamp(value, 0, 255);
+    Trim();
+    Rebuild();
+}
+
+void TMRUFileList::SetUseSubmenu(bool value)
+{
+    fUseSubmenu = value;
+    Rebuild();
+}
+
+void TMRUFileList::SetInsertSeparator(bool value)
+{
+    fInsertSeparator = value;
+    Rebuild();
+}
+
+void TMRUFileList::SetSubmenuName(const QString& value)
+{
+    fSubmenuName = value;
+    if (fUseSubmenu)
+        Rebuild();
+}
+
+void TMRUFileList::SetMaxCaptionWidth(int value)
+{
+    fMaxCaptionWidth = value;
+    Rebuild();
+}
+
+void TMRUFileList::SetFileMenu(QMenu* menu, QAction* anchor)
+{
+    RemoveAllItems();
+    fMenu = menu;
+    fAnchor = anchor;
+    Rebuild();
+}
+
+int TMRUFileList::IndexOf(const QString& fileName) const
+{
+    for (int i = 0; i < fItems.size(); ++i)
+        if (SameFile(fItems[i], fileName))
+            return i;
+    return -1;
+}
+
+QMenu* TMRUFileList::ADDMenu() const
+{
+    if (fSubmenu)
+        return fSubmenu;
+    if (fAnchor && fAnchor->menu() && !fAnchor->menu()->actions().isEmpty())
+        return fAnchor->menu();
+    return fMenu;
+}
+
+void TMRUFileList::Trim()
+{
+    while (fItems.size() > fMaximum)
+        fItems.removeLast();
+}
+
+void TMRUFileList::InsertItem(int index, const QString& fileName)
+{
+    const int at = IndexOf(fileName);
+    if (at < 0) {
+        fItems.insert(std::clamp(index, 0, static_cast<int>(fItems.size())), fileName);
+        Trim();
+    } else {
+        fItems.move(at, 0);
+    }
+    Rebuild();
+}
+
+void TMRUFileList::RemoveItem(const QString& fileName)
+{
+    const int at = IndexOf(fileName);
+    if (at < 0)
+        return;
+    fItems.removeAt(at);
+    Rebuild();
+}
+
+void TMRUFileList::RemoveAllItems()
+{
+    // Deleting an action takes it out of every menu that shows it.
+    qDeleteAll(fMenuItems);
+    fMenuItems.clear();
+    delete fSeparator;
+    delete fSubmenu; // its menu action goes with it
+}
+
+void TMRUFileList::Rebuild()
+{
+    if (OnPopulateMenu)
+        OnPopulateMenu(this);
+    if (!fAnchor || !fMenu)
+        return;
+    RemoveAllItems();
+    if (fItems.isEmpty())
+        return;
+
+    // Where the new items go: at the end of the anchor's own submenu, or
+    // before the anchor in its menu.
+    QMenu* target = fMenu;
+    QAction* before = fAnchor;
+    if (fAnchor->menu() && !fAnchor->menu()->actions().isEmpty()) {
+        target = fAnchor->menu();
+        before = nullptr;
+    }
+    if (fInsertSeparator) {
+        fSeparator = new QAction(this);
+        fSeparator->setSeparator(true);
+        target->insertAction(before, fSeparator);
+    }
+    if (fUseSubmenu) {
+        fSubmenu = new QMenu(fSubmenuName);
+        fSubmenu->setObjectName(QStringLiteral("mnuRecent"));
+        fSubmenuAction = fSubmenu->menuAction();
+        fSubmenuAction->setProperty("HelpContext", HelpContext);
+        target->insertMenu(before, fSubmenu);
+        target = fSubmenu;
+        before = nullptr;
+    }
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    for (int i = 0; i < fItems.size(); ++i) {
+        const QString& path = fItems[i];
+        const QString full = QStringLiteral("&%1 %2").arg(i + 1).arg(path);
+        auto* item = new TMRUMenuItem(full, i + 1, this);
+        QString caption = fMaxCaptionWidth == 0 ? full : ShortenPath(path, metrics, fMaxCaptionWidth);
+        if (fMaxCaptionWidth != 0)
+            caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        item->setText(caption);
+        item->setToolTip(path);
+        connect(item, &QAction::triggered, this, [this, item] { ItemClicked(item); });
+        target->insertAction(before, item);
+        fMenuItems.append(item);
+    }
+}
+
+void TMRUFileList::ItemClicked(TMRUMenuItem* item)
+{
+    if (!OnMRUItemClick)
+        return;
+    const int at = item->ItemNumber - 1;
+    if (at < 0 || at >= fItems.size())
+        return;
+    const QString fileName = fItems[at];
+    if (RemoveOnClick) {
+        fItems.removeAt(at);
+        // The item is the sender; it goes only after its signal returns.
+        fMenuItems.removeOne(item);
+        item->setVisible(false);
+        item->deleteLater();
+        Rebuild();
+    }
+    OnMRUItemClick(item, fileName);
+}
+
+void TMRUFileList::Load()
+{
+    if (AutoSaveName.isEmpty() || AutoSaveKey.isEmpty())
+        return;
+    const auto ini = gv::IniFile::open(AutoSaveName.toStdString());
+    fItems.clear();
+    for (const auto& [key, value] : ini->ReadSectionValues(AutoSaveKey.toStdString()))
+        if (!value.empty())
+            fItems.append(QString::fromStdString(value));
+    Trim();
+    Rebuild();
+}
+
+void TMRUFileList::Save() const
+{
+    if (AutoSaveName.isEmpty() || AutoSaveKey.isEmpty())
+        return;
+    try {
+        const auto ini = gv::IniFile::open(AutoSaveName.toStdString());
+        const std::string section = AutoSaveKey.toStdString();
+        ini->EraseSection(section);
+        for (int i = 0; i < fItems.size(); ++i)
+            ini->WriteString(section, "F" + std::to_string(i), fItems[i].toStdString());
+    } catch (const gv::IniFileError&) {
+        // A list that cannot be kept is lost quietly; it is only a convenience.
+    }
+}
+
+void TMRUFileList::LoadFromSettings(const gv::IniFile& ini, const std::string& section)
+{
+    fItems.clear();
+    const int count = ini.ReadInteger(section, "Project Count", 0);
+    int next = 0;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QString::fromStdString(ini.ReadString(section, "Project " + std::to_string(i)));
+        if (name.isEmpty())
+            continue;
+        const int before = static_cast<int>(fItems.size());
+        InsertItem(next, name);
+        if (fItems.size() > before)
+            ++next;
+    }
+    Rebuild();
+}
+
+void TMRUFileList::SaveToSettings(gv::IniFile& ini, const std::string& section) const
+{
+    ini.WriteInteger(section, "Project Count", static_cast<int>(fItems.size()));
+    for (int i = 0; i < fItems.size(); ++i)
+        ini.WriteString(section, "Project " + std::to_string(i + 1), fItems[i].toStdString());
+}

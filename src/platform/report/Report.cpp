@@ -1,0 +1,502 @@
+#include "Report.h"
+
+#include "platform/core/Dataset.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/core/ScopeGuard.h"
+
+#include <QSizeF>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace gv::report {
+
+int PreparedReport::styleIndex(const TextStyle& s)
+{
+    for (std::size_t i = 0; i < styles.size(); ++i)
+        if (styles[i] == s)
+            return static_cast<int>(i);
+    styles.push_back(s);
+    return static_cast<int>(styles.size() - 1);
+}
+
+std::vector<const Row*> PreparedReport::exportedRows() const
+{
+    std::vector<const Row*> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        if (exportHeaders || r.kind == RowKind::Detail)
+            out.push_back(&r);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Definition
+
+Control& Band::add(ControlKind kind, Rect rect)
+{
+    controls_.push_back(std::make_unique<Control>());
+    Control& c = *controls_.back();
+    c.kind = kind;
+    c.rect = rect;
+    return c;
+}
+
+Control& Band::addLabel(const QString& caption, Rect rect, Align align)
+{
+    Control& c = add(ControlKind::Label, rect);
+    c.caption = caption;
+    c.align = align;
+    return c;
+}
+
+Control& Band::addData(const std::string& field, Rect rect, Align align, std::string mask)
+{
+    Control& c = add(ControlKind::Data, rect);
+    c.field = field;
+    c.align = align;
+    c.mask = std::move(mask);
+    return c;
+}
+
+Control& Band::addSum(const std::string& field, Rect rect, std::string mask)
+{
+    Control& c = add(ControlKind::Sum, rect);
+    c.field = field;
+    c.align = Align::Right;
+    c.mask = std::move(mask);
+    return c;
+}
+
+Control& Band::addPageNumber(const QString& prefix, Rect rect, Align align)
+{
+    Control& c = add(ControlKind::PageNumber, rect);
+    c.caption = prefix;
+    c.align = align;
+    return c;
+}
+
+Control& Band::addReportTitle(Rect rect, Align align)
+{
+    Control& c = add(ControlKind::ReportTitle, rect);
+    c.align = align;
+    return c;
+}
+
+Control& Band::addMemo(Rect rect) { return add(ControlKind::Memo, rect); }
+
+Control& Band::addImage(Rect rect, std::function<void(QPainter&, const QRectF&)> paint)
+{
+    Control& c = add(ControlKind::Image, rect);
+    c.paint = std::move(paint);
+    c.exported = false;
+    return c;
+}
+
+Control& Band::addLine(Rect rect)
+{
+    Control& c = add(ControlKind::Line, rect);
+    c.exported = false;
+    return c;
+}
+
+Control& Band::addCheckBox(const std::string& field, Rect rect)
+{
+    Control& c = add(ControlKind::CheckBox, rect);
+    c.field = field;
+    return c;
+}
+
+Band& Band::addChild(double h)
+{
+    Band& child = report_->addBand(BandKind::Child, h);
+    children_.push_back(&child);
+    return child;
+}
+
+void PageSettings::setPaper(QPageSize::PageSizeId id, bool landscapeOrientation)
+{
+    paper = id;
+    landscape = landscapeOrientation;
+    const QSizeF mm = QPageSize::size(id, QPageSize::Millimeter);
+    const double shortSide = std::min(mm.width(), mm.height());
+    const double longSide = std::max(mm.width(), mm.height());
+    width = landscape ? longSide : shortSide;
+    length = landscape ? shortSide : longSide;
+}
+
+Report::Report() = default;
+
+Band& Report::addBand(BandKind kind, double height)
+{
+    bands_.push_back(std::make_unique<Band>(kind, height));
+    bands_.back()->report_ = this;
+    return *bands_.back();
+}
+
+std::vector<Band*> Report::bands(BandKind kind) const
+{
+    std::vector<Band*> out;
+    for (const auto& b : bands_)
+        if (b->kind() == kind)
+            out.push_back(b.get());
+    return out;
+}
+
+Band* Report::band(BandKind kind) const
+{
+    for (const auto& b : bands_)
+        if (b->kind() == kind)
+            return b.get();
+    return nullptr;
+}
+
+Cell fieldCell(const gv::Field& field, const std::string& mask)
+{
+    Cell cell;
+    const bool numeric = field.dataType() == FieldType::Float || field.dataType() == FieldType::Integer;
+    if (numeric && !field.isNull()) {
+        const double v = field.asFloat();
+        const std::string& m = mask.empty() ? field.displayFormat() : mask;
+        cell.number = v;
+        cell.mask = m;
+        cell.text = QString::fromStdString(m.empty() ? field.displayText() : formatFloatMask(v, m));
+    } else {
+        cell.text = QString::fromStdString(field.displayText());
+    }
+    return cell;
+}
+
+// ---------------------------------------------------------------------------
+// Preparing
+
+namespace {
+
+bool isNumberMask(const std::string& m) { return !m.empty(); }
+
+} // namespace
+
+class Preparer {
+public:
+    Preparer(Report& r, bool forExport) : r_(r) { r_.exporting_ = forExport; }
+
+    PreparedReport run()
+    {
+        ScopedValue<bool> exporting(r_.exporting_, r_.exporting_);
+        if (r_.beforePrint)
+            r_.beforePrint(r_);
+        out_.title = r_.title;
+        out_.pageWidth = r_.page.width;
+        out_.pageLength = r_.page.length;
+        out_.landscape = r_.page.landscape;
+        out_.exportHeaders = r_.exportHeaders;
+        collectSumFields();
+
+        gv::Dataset* ds = r_.dataset();
+        const bool haveRecords = ds && ds->active() && !ds->isEmpty();
+        if (!haveRecords && !r_.printIfEmpty)
+            return std::move(out_);
+
+        newPage();
+        for (Band* b : r_.bands(BandKind::Title))
+            printBand(*b, RowKind::Header);
+        if (haveRecords)
+            walk(*ds);
+        for (Band* b : r_.bands(BandKind::Summary))
+            printBand(*b, RowKind::Summary);
+        endPage(true);
+        return std::move(out_);
+    }
+
+private:
+    Report& r_;
+    PreparedReport out_;
+    double y_ = 0;
+    int pageNo_ = 0;
+    bool freshPage_ = true;
+    bool recordHeaders_ = true;
+    std::vector<std::string> sumFields_;
+    std::map<std::string, double> reportSums_;
+    std::map<std::string, double> groupSums_;
+    bool inGroupFooter_ = false;
+
+    double footerHeight() const
+    {
+        double h = 0;
+        for (Band* b : r_.bands(BandKind::PageFooter))
+            if (b->enabled)
+                h += b->height;
+        return h;
+    }
+    double bottomLimit() const { return r_.page.length - r_.page.bottomMargin - footerHeight(); }
+
+    void collectSumFields()
+    {
+        auto visit = [this](const Band& b) {
+            for (const auto& c : b.controls())
+                if (c->kind == ControlKind::Sum &&
+                    std::find(sumFields_.begin(), sumFields_.end(), c->field) == sumFields_.end())
+                    sumFields_.push_back(c->field);
+        };
+        for (BandKind k : {BandKind::Summary, BandKind::GroupFooter, BandKind::Child, BandKind::PageFooter})
+            for (Band* b : r_.bands(k))
+                visit(*b);
+    }
+
+    void walk(gv::Dataset& ds)
+    {
+        const Bookmark where = ds.bookmark();
+        ds.disableControls();
+        ScopeGuard back([&ds, where] {
+            if (where.valid() && ds.bookmarkValid(where))
+                ds.gotoBookmark(where);
+            ds.enableControls();
+        });
+        std::vector<Field*> sumFields;
+        for (const std::string& name : sumFields_)
+            sumFields.push_back(ds.findField(name));
+        const std::vector<Band*> groups = r_.bands(BandKind::GroupHeader);
+        std::vector<std::string> groupValues(groups.size());
+        bool first = true;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            std::size_t changed = groups.size();
+            for (std::size_t i = 0; i < groups.size(); ++i) {
+                const Field* f = groups[i]->groupField.empty() ? nullptr : ds.findField(groups[i]->groupField);
+                const std::string v = f ? f->displayText() : std::string();
+                if ((first || v != groupValues[i]) && changed == groups.size())
+                    changed = i;
+                groupValues[i] = v;
+            }
+            if (changed < groups.size()) {
+                if (!first)
+                    printGroupFooters();
+                groupSums_.clear();
+                for (std::size_t i = changed; i < groups.size(); ++i)
+                    printBand(*groups[i], RowKind::Header);
+            }
+            first = false;
+            for (std::size_t i = 0; i < sumFields.size(); ++i) {
+                if (!sumFields[i] || sumFields[i]->isNull())
+                    continue;
+                const double v = sumFields[i]->asFloat();
+                reportSums_[sumFields_[i]] += v;
+                groupSums_[sumFields_[i]] += v;
+            }
+            for (Band* b : r_.bands(BandKind::Detail))
+                printBand(*b, RowKind::Detail);
+            for (Band* b : r_.bands(BandKind::SubDetail))
+                if (b->dataset && b->dataset->active())
+                    for (b->dataset->first(); !b->dataset->eof(); b->dataset->next())
+                        printBand(*b, RowKind::Detail);
+        }
+        if (!groups.empty())
+            printGroupFooters();
+    }
+
+    void printGroupFooters()
+    {
+        ScopedValue<bool> group(inGroupFooter_, true);
+        for (Band* b : r_.bands(BandKind::GroupFooter))
+            printBand(*b, RowKind::Summary);
+    }
+
+    void newPage()
+    {
+        ++pageNo_;
+        out_.pages.emplace_back();
+        y_ = r_.page.topMargin;
+        for (Band* b : r_.bands(BandKind::PageHeader))
+            printBand(*b, RowKind::Header, recordHeaders_);
+        for (Band* b : r_.bands(BandKind::ColumnHeader))
+            printBand(*b, RowKind::Header, recordHeaders_);
+        if (pageNo_ > 1)
+            for (Band* b : r_.bands(BandKind::GroupHeader))
+                if (b->repeatOnEachPage)
+                    printBand(*b, RowKind::Header, false);
+        recordHeaders_ = false;
+        freshPage_ = true;
+    }
+
+    void endPage(bool last)
+    {
+        y_ = bottomLimit();
+        for (Band* b : r_.bands(BandKind::PageFooter))
+            printBand(*b, RowKind::Footer, last);
+    }
+
+    void printBand(Band& b, RowKind rowKind, bool record = true)
+    {
+        if (b.beforePrint)
+            b.beforePrint(b);
+        if (!b.enabled)
+            return;
+        if (b.height > 0) {
+            const bool pageBand = b.kind() == BandKind::PageHeader || b.kind() == BandKind::PageFooter ||
+                                  b.kind() == BandKind::ColumnHeader;
+            if (!pageBand && !freshPage_ && y_ + b.height > bottomLimit() + 1e-9) {
+                endPage(false);
+                newPage();
+            }
+            emitBand(b, record, rowKind);
+            y_ += b.height;
+            if (!pageBand)
+                freshPage_ = false;
+        }
+        for (Band* child : b.children())
+            printBand(*child, rowKind, record);
+    }
+
+    QString textOf(const Control& c, Cell& cell)
+    {
+        switch (c.kind) {
+        case ControlKind::Label:
+            cell.text = c.caption;
+            if (c.value)
+            {
+                cell.number = c.value;
+                cell.mask = c.mask;
+            }
+            break;
+        case ControlKind::Data:
+        case ControlKind::CheckBox: {
+            const Field* f = fieldOf(c.field);
+            if (f) {
+                if (c.kind == ControlKind::CheckBox)
+                    cell.text = f->asBoolean() ? QStringLiteral("1") : QString();
+                else
+                    cell = fieldCell(*f, c.mask);
+            }
+            break;
+        }
+        case ControlKind::Sum: {
+            const auto& sums = inGroupFooter_ ? groupSums_ : reportSums_;
+            const auto it = sums.find(c.field);
+            const double v = it == sums.end() ? 0.0 : it->second;
+            std::string mask = c.mask;
+            if (mask.empty() && r_.dataset())
+                if (const Field* f = r_.dataset()->findField(c.field))
+                    mask = f->displayFormat();
+            cell.number = v;
+            cell.mask = mask;
+            cell.text = QString::fromStdString(isNumberMask(mask) ? formatFloatMask(v, mask) : formatFloatGeneral(v));
+            break;
+        }
+        case ControlKind::PageNumber:
+            cell.text = c.caption + QString::number(pageNo_);
+            break;
+        case ControlKind::ReportTitle:
+            cell.text = r_.title;
+            break;
+        case ControlKind::Memo:
+            cell.text = c.caption;
+            break;
+        case ControlKind::Image:
+        case ControlKind::Line:
+            break;
+        }
+        return cell.text;
+    }
+
+    const Field* fieldOf(const std::string& name) const
+    {
+        if (r_.dataset())
+            if (const Field* f = r_.dataset()->findField(name))
+                return f;
+        for (Band* b : r_.bands(BandKind::SubDetail))
+            if (b->dataset)
+                if (const Field* f = b->dataset->findField(name))
+                    return f;
+        return nullptr;
+    }
+
+    void emitBand(const Band& b, bool record, RowKind rowKind)
+    {
+        Page& page = out_.pages.back();
+        const double x0 = r_.page.leftMargin;
+        const double w = r_.contentWidth();
+        const int bandStyle = out_.styleIndex(r_.font);
+        auto line = [&](double x, double y, double lw, double lh) {
+            Primitive p;
+            p.kind = Primitive::Kind::Line;
+            p.rect = {x, y, lw, lh};
+            page.items.push_back(p);
+        };
+        if (b.frame.top)
+            line(x0, y_, w, 0);
+        if (b.frame.bottom)
+            line(x0, y_ + b.height, w, 0);
+        if (b.frame.left)
+            line(x0, y_, 0, b.height);
+        if (b.frame.right)
+            line(x0 + w, y_, 0, b.height);
+
+        // Exported cells by line on the band, left to right.
+        std::vector<std::pair<std::pair<double, double>, Cell>> cells;
+        for (const auto& cp : b.controls()) {
+            const Control& c = *cp;
+            if (!c.enabled)
+                continue;
+            Primitive p;
+            p.rect = {x0 + c.rect.left, y_ + c.rect.top, c.rect.width, c.rect.height};
+            p.align = c.align;
+            p.style = c.style ? out_.styleIndex(*c.style) : bandStyle;
+            if (c.kind == ControlKind::Line) {
+                p.kind = Primitive::Kind::Line;
+                page.items.push_back(p);
+                continue;
+            }
+            if (c.kind == ControlKind::Image) {
+                p.kind = Primitive::Kind::Image;
+                out_.images.push_back(c.paint);
+                p.image = static_cast<int>(out_.images.size() - 1);
+                page.items.push_back(p);
+                continue;
+            }
+            Cell cell;
+            p.text = textOf(c, cell);
+            p.kind = c.kind == ControlKind::CheckBox ? Primitive::Kind::Check : Primitive::Kind::Text;
+            if (!p.text.isEmpty() || p.kind == Primitive::Kind::Check)
+                page.items.push_back(p);
+            if (record && c.exported && (rowKind == RowKind::Detail || !cell.text.isEmpty())) {
+                if (c.kind == ControlKind::Memo) {
+                    // One row per line of the memo.
+                    const double lineHeight = std::max(1.0, out_.styles[static_cast<std::size_t>(p.style)].pointSize * 0.42);
+                    const QStringList lines = cell.text.split(QLatin1Char('\n'));
+                    for (int i = 0; i < lines.size(); ++i)
+                        if (!lines[i].isEmpty())
+                            cells.push_back({{c.rect.top + i * lineHeight, c.rect.left}, Cell{lines[i], {}, {}}});
+                } else {
+                    cells.push_back({{c.rect.top, c.rect.left}, std::move(cell)});
+                }
+            }
+        }
+        if (cells.empty())
+            return;
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b2) {
+            // Controls within 1 mm of each other's top share a line.
+            if (std::abs(a.first.first - b2.first.first) >= 1.0)
+                return a.first.first < b2.first.first;
+            return a.first.second < b2.first.second;
+        });
+        Row row{rowKind, {}};
+        double top = cells.front().first.first;
+        for (auto& [pos, cell] : cells) {
+            if (std::abs(pos.first - top) >= 1.0) {
+                out_.rows.push_back(std::move(row));
+                row = Row{rowKind, {}};
+                top = pos.first;
+            }
+            row.cells.push_back(std::move(cell));
+        }
+        out_.rows.push_back(std::move(row));
+    }
+};
+
+PreparedReport Report::prepare(bool forExport)
+{
+    Preparer p(*this, forExport);
+    return p.run();
+}
+
+} // namespace gv::report

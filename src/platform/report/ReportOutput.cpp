@@ -1,0 +1,365 @@
+#include "ReportOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <map>
+
+namespace gv::report {
+
+namespace {
+
+QFont fontOf(const TextStyle& s)
+{
+    QFont f(s.family);
+    f.setPointSizeF(s.pointSize > 0 ? s.pointSize : 10);
+    f.setBold(s.bold);
+    f.setItalic(s.italic);
+    f.setUnderline(s.underline);
+    return f;
+}
+
+Qt::Alignment alignmentOf(Align a)
+{
+    switch (a) {
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    case Align::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+QPageLayout pageLayoutOf(const PreparedReport& r)
+{
+    const double shortSide = std::min(r.pageWidth, r.pageLength);
+    const double longSide = std::max(r.pageWidth, r.pageLength);
+    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const auto orientation = r.pageWidth > r.pageLength ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+namespace {
+
+// Writes through a file beside the target, put in place only when whole.
+template <typename Write>
+void writeBeside(const QString& fileName, Write write)
+{
+    const QFileInfo info(fileName);
+    if (!info.absoluteDir().exists())
+        throw ExportError("the folder " + info.absolutePath().toStdString() + " does not exist");
+    const QString part = info.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        write(part);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    QFile::remove(fileName);
+    if (!QFile::rename(part, fileName)) {
+        QFile::remove(part);
+        throw ExportError("cannot write " + fileName.toStdString());
+    }
+}
+
+void writeTextFile(const QString& fileName, const QString& text)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw ExportError("cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw ExportError("cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double sx, double sy)
+{
+    if (pageIndex < 0 || pageIndex >= static_cast<int>(report.pages.size()))
+        return;
+    std::map<int, QFont> fonts;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const Primitive& p : report.pages[static_cast<std::size_t>(pageIndex)].items) {
+        const QRectF r(p.rect.left * sx, p.rect.top * sy, p.rect.width * sx, p.rect.height * sy);
+        const TextStyle& style = report.styles.empty() ? TextStyle() : report.styles[static_cast<std::size_t>(p.style)];
+        switch (p.kind) {
+        case Primitive::Kind::Text: {
+            auto it = fonts.find(p.style);
+            if (it == fonts.end())
+                it = fonts.emplace(p.style, fontOf(style)).first;
+            painter.setFont(it->second);
+            painter.setPen(style.color);
+            painter.drawText(r, static_cast<int>(alignmentOf(p.align) | Qt::AlignTop | Qt::TextDontClip), p.text);
+            break;
+        }
+        case Primitive::Kind::Line:
+            painter.setPen(QPen(Qt::black, std::max(1.0, p.lineWidth * sx)));
+            painter.drawLine(r.topLeft(), r.topLeft() + QPointF(r.width(), r.height()));
+            break;
+        case Primitive::Kind::Box:
+            painter.setPen(QPen(Qt::black, std::max(1.0, p.lineWidth * sx)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+            break;
+        case Primitive::Kind::Image:
+            if (p.image >= 0 && p.image < static_cast<int>(report.images.size()) &&
+                report.images[static_cast<std::size_t>(p.image)]) {
+                painter.save();
+                painter.setClipRect(r);
+                report.images[static_cast<std::size_t>(p.image)](painter, r);
+                painter.restore();
+            }
+            break;
+        case Primitive::Kind::Check: {
+            const double side = std::min(r.width(), r.height());
+            const QRectF box(r.left(), r.top(), side, side);
+            painter.setPen(QPen(Qt::black, std::max(1.0, 0.2 * sx)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box);
+            if (!p.text.isEmpty()) {
+                painter.drawLine(box.topLeft(), box.bottomRight());
+                painter.drawLine(box.topRight(), box.bottomLeft());
+            }
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void paintPages(QPagedPaintDevice& device, const PreparedReport& report)
+{
+    device.setPageLayout(pageLayoutOf(report));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw ExportError("the page device cannot be opened");
+    const double sx = device.logicalDpiX() / 25.4;
+    const double sy = device.logicalDpiY() / 25.4;
+    for (int i = 0; i < static_cast<int>(report.pages.size()); ++i) {
+        if (i > 0 && !device.newPage())
+            throw ExportError("a new page cannot be started");
+        paintPage(painter, report, i, sx, sy);
+    }
+    painter.end();
+}
+
+void setupPrinter(QPrinter& printer, const PreparedReport& report)
+{
+    printer.setFullPage(true);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        return;
+    }
+    printer.setPageLayout(pageLayoutOf(report));
+}
+
+bool formatOfFileName(const QString& fileName, ExportFormat& format)
+{
+    static const std::map<QString, ExportFormat> bySuffix{
+        {QStringLiteral("pdf"), ExportFormat::Pdf},  {QStringLiteral("html"), ExportFormat::Html},
+        {QStringLiteral("htm"), ExportFormat::Html}, {QStringLiteral("xlsx"), ExportFormat::Xlsx},
+        {QStringLiteral("rtf"), ExportFormat::Rtf},  {QStringLiteral("txt"), ExportFormat::Text},
+        {QStringLiteral("csv"), ExportFormat::Csv}};
+    const auto it = bySuffix.find(QFileInfo(fileName).suffix().toLower());
+    if (it == bySuffix.end())
+        return false;
+    format = it->second;
+    return true;
+}
+
+QString filterOf(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Pdf: return QStringLiteral("PDF document (*.pdf)");
+    case ExportFormat::Html: return QStringLiteral("HTML document (*.html *.htm)");
+    case ExportFormat::Xlsx: return QStringLiteral("Excel workbook (*.xlsx)");
+    case ExportFormat::Rtf: return QStringLiteral("Rich text (*.rtf)");
+    case ExportFormat::Text: return QStringLiteral("Text file (*.txt)");
+    case ExportFormat::Csv: return QStringLiteral("Comma separated values (*.csv)");
+    }
+    return {};
+}
+
+void writePdf(const PreparedReport& report, const QString& fileName)
+{
+    writeBeside(fileName, [&](const QString& part) {
+        QPdfWriter pdf(part);
+        pdf.setResolution(600);
+        pdf.setTitle(report.title);
+        pdf.setCreator(QStringLiteral("Gravelon"));
+        paintPages(pdf, report);
+    });
+}
+
+void writeCsv(const PreparedReport& report, const QString& fileName, QChar sep)
+{
+    QString out;
+    for (const Row* rowp : report.exportedRows()) {
+        const Row& row = *rowp;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            if (i > 0)
+                out += sep;
+            QString t = row.cells[i].text;
+            if (t.contains(sep) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
+                t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+            out += t;
+        }
+        out += QLatin1String("\r\n");
+    }
+    writeTextFile(fileName, out);
+}
+
+void writeText(const PreparedReport& report, const QString& fileName)
+{
+    // Columns as wide as their widest cell; numbers right-aligned.
+    std::vector<int> widths;
+    for (const Row* rowp : report.exportedRows())
+        for (std::size_t i = 0; i < rowp->cells.size(); ++i) {
+            const Row& row = *rowp;
+            if (widths.size() <= i)
+                widths.resize(i + 1, 0);
+            if (row.kind == RowKind::Detail)
+                widths[i] = std::max(widths[i], static_cast<int>(row.cells[i].text.size()));
+        }
+    QString out = report.title + QLatin1String("\r\n");
+    for (const Row* rowp : report.exportedRows()) {
+        const Row& row = *rowp;
+        QString line;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell& c = row.cells[i];
+            const int w = row.kind == RowKind::Detail ? widths[i] : 0;
+            line += (i > 0 ? QStringLiteral("  ") : QString()) +
+                    (c.number ? c.text.rightJustified(w) : c.text.leftJustified(w));
+        }
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        out += line + QLatin1String("\r\n");
+    }
+    writeTextFile(fileName, out);
+}
+
+void writeHtml(const PreparedReport& report, const QString& fileName)
+{
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
+                  report.title.toHtmlEscaped() +
+                  QStringLiteral("</title>\n<style>body{font-family:'Liberation Sans',Arial,sans-serif;font-size:10pt}"
+                                 "td{padding:1px 6px}td.n{text-align:right}</style></head><body>\n<table>\n");
+    for (const Row* rowp : report.exportedRows()) {
+        const Row& row = *rowp;
+        out += QStringLiteral("<tr>");
+        for (const Cell& c : row.cells)
+            out += (c.number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) + c.text.toHtmlEscaped() +
+                   QStringLiteral("</td>");
+        out += QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n</body></html>\n");
+    writeTextFile(fileName, out);
+}
+
+namespace {
+
+QString rtfEscape(const QString& t)
+{
+    QString out;
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}')
+            out += QLatin1Char('\\') + QString(ch);
+        else if (u < 0x80)
+            out += ch;
+        else
+            out += QStringLiteral("\\u%1?").arg(static_cast<short>(u));
+    }
+    return out;
+}
+
+} // namespace
+
+void writeRtf(const PreparedReport& report, const QString& fileName)
+{
+    QString out = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\fs20\n");
+    out += QStringLiteral("{\\b ") + rtfEscape(report.title) + QStringLiteral("}\\par\n");
+    for (const Row* rowp : report.exportedRows()) {
+        const Row& row = *rowp;
+        if (row.cells.empty())
+            continue;
+        out += QStringLiteral("\\trowd");
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            out += QStringLiteral("\\cellx%1").arg(1500 * static_cast<int>(i + 1));
+        out += QLatin1Char('\n');
+        for (const Cell& c : row.cells)
+            out += (c.number ? QStringLiteral("\\pard\\intbl\\qr ") : QStringLiteral("\\pard\\intbl ")) +
+                   rtfEscape(c.text) + QStringLiteral("\\cell ");
+        out += QStringLiteral("\\row\n");
+    }
+    out += QStringLiteral("}\n");
+    writeTextFile(fileName, out);
+}
+
+QString spreadsheetFormat(const std::string& mask)
+{
+    return QString::fromStdString(mask);
+}
+
+void writeXlsx(const PreparedReport& report, const QString& fileName)
+{
+    writeBeside(fileName, [&](const QString& part) {
+        const QByteArray path = QFile::encodeName(part);
+        lxw_workbook* book = workbook_new(path.constData());
+        if (!book)
+            throw ExportError("cannot write " + fileName.toStdString());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        std::map<std::string, lxw_format*> formats;
+        lxw_row_t r = 0;
+        for (const Row* rowp : report.exportedRows()) {
+            const Row& row = *rowp;
+            lxw_col_t c = 0;
+            for (const Cell& cell : row.cells) {
+                if (cell.number) {
+                    lxw_format*& f = formats[cell.mask];
+                    if (!f && !cell.mask.empty()) {
+                        f = workbook_add_format(book);
+                        format_set_num_format(f, spreadsheetFormat(cell.mask).toUtf8().constData());
+                    }
+                    worksheet_write_number(sheet, r, c, *cell.number, f);
+                } else {
+                    worksheet_write_string(sheet, r, c, cell.text.toUtf8().constData(), nullptr);
+                }
+                ++c;
+            }
+            ++r;
+        }
+        if (workbook_close(book) != LXW_NO_ERROR)
+            throw ExportError("cannot write " + fileName.toStdString());
+    });
+}
+
+void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName, QChar csvSeparator)
+{
+    switch (format) {
+    case ExportFormat::Pdf: writePdf(report, fileName); return;
+    case ExportFormat::Html: writeHtml(report, fileName); return;
+    case ExportFormat::Xlsx: writeXlsx(report, fileName); return;
+    case ExportFormat::Rtf: writeRtf(report, fileName); return;
+    case ExportFormat::Text: writeText(report, fileName); return;
+    case ExportFormat::Csv: writeCsv(report, fileName, csvSeparator); return;
+    }
+}
+
+} // namespace gv::report

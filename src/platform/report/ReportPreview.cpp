@@ -1,0 +1,145 @@
+#include "ReportPreview.h"
+
+#include "ReportOutput.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace gv::report {
+
+ReportPreview::ReportPreview(const PreparedReport& report, std::vector<ExportFormat> formats, QChar csvSeparator,
+                             QWidget* parent)
+    : QDialog(parent), report_(report), formats_(std::move(formats)), separator_(csvSeparator)
+{
+    setWindowTitle(report.title.isEmpty() ? tr("Print Preview") : report.title);
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(this);
+    bar->setAccessibleName(tr("Preview tools"));
+    layout->addWidget(bar);
+
+    // The preview pages at the report's own size.
+    printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer_->setFullPage(true);
+    printer_->setPageLayout(pageLayoutOf(report_));
+    view_ = new QPrintPreviewWidget(printer_.get(), this);
+    view_->setAccessibleName(tr("Report pages"));
+    layout->addWidget(view_, 1);
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paint);
+    connect(view_, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
+
+    bar->addAction(tr("First"), view_, [this] { view_->setCurrentPage(1); updatePageLabel(); });
+    bar->addAction(tr("Previous"), view_, [this] { view_->setCurrentPage(view_->currentPage() - 1); updatePageLabel(); });
+    bar->addAction(tr("Next"), view_, [this] { view_->setCurrentPage(view_->currentPage() + 1); updatePageLabel(); });
+    bar->addAction(tr("Last"), view_, [this] { view_->setCurrentPage(view_->pageCount()); updatePageLabel(); });
+    pageLabel_ = new QLabel(bar);
+    bar->addWidget(pageLabel_);
+    bar->addSeparator();
+    bar->addAction(tr("Zoom In"), view_, [this] { view_->zoomIn(); });
+    bar->addAction(tr("Zoom Out"), view_, [this] { view_->zoomOut(); });
+    bar->addAction(tr("Whole Page"), view_, [this] { view_->fitInView(); });
+    bar->addAction(tr("Page Width"), view_, [this] { view_->fitToWidth(); });
+    bar->addSeparator();
+    bar->addAction(tr("Print..."), this, &ReportPreview::print);
+    bar->addAction(tr("Save..."), this, &ReportPreview::save);
+    bar->addAction(tr("Close"), this, &QDialog::accept);
+    view_->updatePreview();
+    updatePageLabel();
+}
+
+int ReportPreview::pageCount() const { return view_->pageCount(); }
+int ReportPreview::currentPage() const { return view_->currentPage(); }
+
+void ReportPreview::paint(QPrinter* printer)
+{
+    try {
+        QPainter painter(printer);
+        const double sx = printer->logicalDpiX() / 25.4;
+        const double sy = printer->logicalDpiY() / 25.4;
+        for (int i = 0; i < static_cast<int>(report_.pages.size()); ++i) {
+            if (i > 0)
+                printer->newPage();
+            paintPage(painter, report_, i, sx, sy);
+        }
+    } catch (const std::exception& e) {
+        qWarning("report preview: %s", e.what());
+    }
+}
+
+void ReportPreview::updatePageLabel()
+{
+    pageLabel_->setText(tr(" Page %1 of %2 ").arg(view_->currentPage()).arg(view_->pageCount()));
+}
+
+void ReportPreview::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    setupPrinter(printer, report_);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        paintPages(printer, report_);
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, tr("Print"), QString::fromStdString(e.what()));
+    }
+}
+
+void ReportPreview::save()
+{
+    QStringList filters;
+    for (ExportFormat f : formats_)
+        filters << filterOf(f);
+    QString chosen;
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save Report"), QString(), filters.join(QStringLiteral(";;")), &chosen);
+    if (name.isEmpty())
+        return;
+    QString fileName = name;
+    ExportFormat format{};
+    if (!formatOfFileName(fileName, format)) {
+        // No known suffix: the chosen filter's.
+        const int i = static_cast<int>(filters.indexOf(chosen));
+        format = formats_.empty() ? ExportFormat::Pdf : formats_[static_cast<std::size_t>(std::max(i, 0))];
+        const QString f = filterOf(format);
+        fileName += QLatin1Char('.') + f.mid(f.indexOf(QLatin1String("*.")) + 2).section(QRegularExpression(QStringLiteral("[ )]")), 0, 0);
+    }
+    saveTo(fileName);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+bool ReportPreview::saveTo(const QString& fileName)
+{
+    ExportFormat format{};
+    if (!formatOfFileName(fileName, format) ||
+        std::find(formats_.begin(), formats_.end(), format) == formats_.end()) {
+        QMessageBox::warning(this, tr("Save Report"), tr("This report cannot be saved as %1.").arg(fileName));
+        return false;
+    }
+    try {
+        exportReport(report_, format, fileName, separator_);
+        return true;
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, tr("Save Report"), QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void previewModally(const PreparedReport& report, const std::vector<ExportFormat>& formats, QChar csvSeparator,
+                    QWidget* parent)
+{
+    ReportPreview dialog(report, formats, csvSeparator, parent);
+    dialog.exec();
+}
+
+} // namespace gv::report

@@ -1,0 +1,53 @@
+#pragma once
+
+// The modal preview of a prepared report: page navigation, zoom, Print
+// (the printer dialog) and Save (the report's export formats).
+
+#include "PreparedReport.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace gv::report {
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(const PreparedReport& report, std::vector<ExportFormat> formats, QChar csvSeparator,
+                  QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const;
+    int currentPage() const;
+    QPrintPreviewWidget* view() const { return view_; }
+
+    // Writes the report to a file in the format its suffix names (the
+    // dialog's Save without the file dialog). Returns false, having told the
+    // user why, when it cannot.
+    bool saveTo(const QString& fileName);
+
+private:
+    void print();
+    void save();
+    void paint(QPrinter* printer);
+    void updatePageLabel();
+
+    const PreparedReport& report_;
+    std::vector<ExportFormat> formats_;
+    QChar separator_;
+    std::unique_ptr<QPrinter> printer_;
+    QPrintPreviewWidget* view_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+};
+
+// Shows a report's preview modally.
+void previewModally(const PreparedReport& report, const std::vector<ExportFormat>& formats, QChar csvSeparator,
+                    QWidget* parent);
+
+} // namespace gv::report

@@ -1,0 +1,609 @@
+// Tablet driver over Linux evdev: finds a tablet among /dev/input/event*,
+// reports its axes in 1000 counts per inch (or centimetre) with Y up, grabs
+// it while a context is open, and queues one packet per input frame.
+#include "wintab_evdev.h"
+#include "wintab_queue.h"
+
+#include <linux/input.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int queueCapacity = 32;
+constexpr int maxContexts = 16;
+constexpr WTLONG countsPerUnit = 1000;
+
+struct ButtonCode {
+    uint16_t code;
+    int bit;
+    const char* name;
+};
+
+// Kernel key codes to the driver's button bits. A device has one family of
+// these, so the families may share bits.
+const ButtonCode defaultButtons[] = {
+    {BTN_LEFT, 0, "Left"}, {BTN_RIGHT, 1, "Right"}, {BTN_MIDDLE, 2, "Middle"}, {BTN_SIDE, 3, "Side"},
+    {BTN_EXTRA, 4, "Extra"}, {BTN_FORWARD, 5, "Forward"}, {BTN_BACK, 6, "Back"}, {BTN_TASK, 7, "Task"},
+    {BTN_TOUCH, 0, "Tip"}, {BTN_STYLUS, 1, "Barrel"}, {BTN_STYLUS2, 2, "Upper Barrel"}, {BTN_STYLUS3, 3, "Third Barrel"},
+    {BTN_0, 0, nullptr}, {BTN_1, 1, nullptr}, {BTN_2, 2, nullptr}, {BTN_3, 3, nullptr}, {BTN_4, 4, nullptr},
+    {BTN_5, 5, nullptr}, {BTN_6, 6, nullptr}, {BTN_7, 7, nullptr}, {BTN_8, 8, nullptr}, {BTN_9, 9, nullptr},
+};
+
+using wtdriver::Context;
+using wtdriver::Packet;
+using wtdriver::answerBytes;
+using wtdriver::answerText;
+using wtdriver::answerValue;
+
+bool testBit(const std::vector<unsigned long>& bits, unsigned bit)
+{
+    const unsigned per = sizeof(unsigned long) * 8;
+    return bit / per < bits.size() && (bits[bit / per] >> (bit % per)) & 1UL;
+}
+
+std::vector<unsigned long> readBits(int fd, unsigned type, unsigned max)
+{
+    std::vector<unsigned long> bits(max / (sizeof(unsigned long) * 8) + 1, 0);
+    if (ioctl(fd, EVIOCGBIT(type, bits.size() * sizeof(unsigned long)), bits.data()) < 0)
+        std::fill(bits.begin(), bits.end(), 0);
+    return bits;
+}
+
+// The user-configured table, "code:bit,code:bit", over the default one.
+std::map<uint16_t, int> buttonTable()
+{
+    std::map<uint16_t, int> table;
+    for (const ButtonCode& b : defaultButtons)
+        table[b.code] = b.bit;
+    const char* custom = std::getenv("HOLLENBRAK_EVDEV_BUTTONS");
+    for (const char* p = custom ? custom : ""; *p;) {
+        char* end = nullptr;
+        const long code = std::strtol(p, &end, 0);
+        if (end == p || *end != ':')
+            break;
+        p = end + 1;
+        const long bit = std::strtol(p, &end, 0);
+        if (end == p)
+            break;
+        if (code >= 0 && code <= KEY_MAX && bit >= 0 && bit < 32)
+            table[static_cast<uint16_t>(code)] = static_cast<int>(bit);
+        p = *end == ',' ? end + 1 : end;
+    }
+    return table;
+}
+
+std::string buttonName(uint16_t code, int bit)
+{
+    for (const ButtonCode& b : defaultButtons)
+        if (b.code == code && b.name)
+            return b.name;
+    return "Button " + std::to_string(bit);
+}
+
+bool isTablet(int fd)
+{
+    const auto abs = readBits(fd, EV_ABS, ABS_MAX);
+    const auto keys = readBits(fd, EV_KEY, KEY_MAX);
+    if (!testBit(abs, ABS_X) || !testBit(abs, ABS_Y))
+        return false;
+    // Touchpads report BTN_TOOL_FINGER and no pen tool.
+    const bool pen = testBit(keys, BTN_TOOL_PEN) || testBit(keys, BTN_STYLUS);
+    const bool puck = testBit(keys, BTN_TOOL_MOUSE) || testBit(keys, BTN_TOOL_LENS) || testBit(keys, BTN_0);
+    return pen || puck;
+}
+
+bool describe(int fd, WTEVDEV_DEVICE& d)
+{
+    d = WTEVDEV_DEVICE{};
+    input_absinfo x{};
+    input_absinfo y{};
+    if (ioctl(fd, EVIOCGABS(ABS_X), &x) < 0 || ioctl(fd, EVIOCGABS(ABS_Y), &y) < 0)
+        return false;
+    if (ioctl(fd, EVIOCGNAME(sizeof d.name - 1), d.name) < 0)
+        std::strcpy(d.name, "Tablet");
+    d.xMin = x.minimum;
+    d.xMax = x.maximum;
+    d.xResolution = x.resolution;
+    d.yMin = y.minimum;
+    d.yMax = y.maximum;
+    d.yResolution = y.resolution;
+    const auto keys = readBits(fd, EV_KEY, KEY_MAX);
+    d.puck = testBit(keys, BTN_TOOL_MOUSE) || testBit(keys, BTN_TOOL_LENS) || !testBit(keys, BTN_TOOL_PEN);
+    for (unsigned code = 0; code <= KEY_MAX && d.nCodes < WTEVDEV_MAX_CODES; ++code)
+        if (testBit(keys, code) && (code < BTN_TOOL_PEN || code > BTN_TOOL_LENS))
+            d.codes[d.nCodes++] = static_cast<uint16_t>(code);
+    return true;
+}
+
+std::string openFailure(const std::string& path, int error)
+{
+    if (error == EACCES || error == EPERM)
+        return "The tablet " + path + " may not be read by this user (" + std::strerror(error) +
+               "). Add the user to the 'input' group and log in again.";
+    return "The tablet " + path + " cannot be opened: " + std::strerror(error) + ".";
+}
+
+struct Driver {
+    std::mutex lock;
+    bool probed = false;
+    std::string reason;        // why there is no device
+    std::string path;          // the device file; empty when attached
+    int fd = -1;
+    bool attached = false;
+    WTEVDEV_DEVICE device{};
+    bool present = false;
+    WTUINT units = TU_INCHES;
+    std::map<uint16_t, int> buttons;
+    std::vector<std::string> buttonNames;
+    std::map<HCTX, Context> contexts;
+    WTUINT nextSerial = 1;
+    int overflows = 0;
+    std::thread reader;
+    int wake[2] = {-1, -1};
+
+    // Scaled state of the frame being read.
+    uint32_t mask = 0;
+    int32_t rawX = 0;
+    int32_t rawY = 0;
+    bool frameChanged = false;
+    bool dropping = false;
+};
+
+Driver& driver()
+{
+    static Driver d;
+    return d;
+}
+
+double mmPerUnit(const Driver& d) { return d.units == TU_CENTIMETERS ? 10.0 : 25.4; }
+
+// Raw counts to driver counts; an unknown resolution keeps the raw counts.
+int32_t scale(const Driver& d, int64_t counts, int32_t resolution)
+{
+    if (resolution <= 0)
+        return static_cast<int32_t>(counts);
+    return static_cast<int32_t>(std::llround(static_cast<double>(counts) * countsPerUnit / resolution / mmPerUnit(d)));
+}
+
+AXIS axis(const Driver& d, int32_t min, int32_t max, int32_t resolution)
+{
+    return AXIS{0, scale(d, static_cast<int64_t>(max) - min, resolution), d.units,
+                static_cast<WTFIX32>(countsPerUnit) << 16};
+}
+
+void adopt(Driver& d, const WTEVDEV_DEVICE& device)
+{
+    d.device = device;
+    d.device.name[sizeof d.device.name - 1] = '\0';
+    d.present = true;
+    d.reason.clear();
+    d.buttons = buttonTable();
+    d.buttonNames.clear();
+    for (uint32_t i = 0; i < device.nCodes && i < WTEVDEV_MAX_CODES; ++i) {
+        auto it = d.buttons.find(device.codes[i]);
+        if (it == d.buttons.end())
+            continue;
+        if (d.buttonNames.size() <= static_cast<std::size_t>(it->second))
+            d.buttonNames.resize(static_cast<std::size_t>(it->second) + 1);
+        if (d.buttonNames[static_cast<std::size_t>(it->second)].empty())
+            d.buttonNames[static_cast<std::size_t>(it->second)] = buttonName(device.codes[i], it->second);
+    }
+    for (std::size_t i = 0; i < d.buttonNames.size(); ++i)
+        if (d.buttonNames[i].empty())
+            d.buttonNames[i] = "Button " + std::to_string(i);
+}
+
+void probe(Driver& d)
+{
+    if (d.probed)
+        return;
+    d.probed = true;
+    const char* units = std::getenv("HOLLENBRAK_EVDEV_UNITS");
+    d.units = units && std::strcmp(units, "cm") == 0 ? TU_CENTIMETERS : TU_INCHES;
+    std::vector<std::string> candidates;
+    const char* named = std::getenv("HOLLENBRAK_EVDEV_DEVICE");
+    if (named && *named) {
+        candidates.push_back(named);
+    } else if (DIR* dir = opendir("/dev/input")) {
+        while (dirent* e = readdir(dir))
+            if (std::strncmp(e->d_name, "event", 5) == 0)
+                candidates.push_back(std::string("/dev/input/") + e->d_name);
+        closedir(dir);
+        std::sort(candidates.begin(), candidates.end());
+    }
+    std::string refused;
+    for (const std::string& path : candidates) {
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (refused.empty() || errno == EACCES || errno == EPERM)
+                refused = openFailure(path, errno);
+            continue;
+        }
+        WTEVDEV_DEVICE device{};
+        const bool tablet = isTablet(fd) && describe(fd, device);
+        close(fd);
+        if (tablet) {
+            d.path = path;
+            adopt(d, device);
+            return;
+        }
+        if (named && *named)
+            refused = path + " is not a tablet: it reports no absolute X and Y with pen or puck buttons.";
+    }
+    d.reason = !refused.empty() ? refused : "No tablet was found among /dev/input/event*.";
+}
+
+LOGCONTEXTA defaultContext(const Driver& d)
+{
+    LOGCONTEXTA c{};
+    std::strncpy(c.lcName, "Default Digitizing", sizeof c.lcName - 1);
+    c.lcOptions = CXO_MESSAGES;
+    c.lcMsgBase = WT_DEFBASE;
+    c.lcPktRate = 100;
+    c.lcPktData = PK_BUTTONS | PK_X | PK_Y;
+    c.lcMoveMask = PK_X | PK_Y;
+    c.lcBtnDnMask = c.lcBtnUpMask = 0xFFFFFFFFu;
+    const AXIS x = axis(d, d.device.xMin, d.device.xMax, d.device.xResolution);
+    const AXIS y = axis(d, d.device.yMin, d.device.yMax, d.device.yResolution);
+    c.lcInExtX = c.lcOutExtX = x.axMax;
+    c.lcInExtY = c.lcOutExtY = y.axMax;
+    c.lcSensX = c.lcSensY = 1u << 16;
+    return c;
+}
+
+void postAll(Driver& d, WTUINT offset, WTUINT serial)
+{
+    for (auto& [handle, ctx] : d.contexts)
+        if (ctx.window)
+            ctx.window->post(ctx.window, ctx.record.lcMsgBase + offset, serial, static_cast<WTLPARAM>(handle));
+}
+
+void emitPacket(Driver& d)
+{
+    const int32_t x = scale(d, static_cast<int64_t>(d.rawX) - d.device.xMin, d.device.xResolution);
+    const int32_t y = scale(d, static_cast<int64_t>(d.device.yMax) - d.rawY, d.device.yResolution);
+    const WTUINT serial = d.nextSerial++;
+    for (auto& [handle, ctx] : d.contexts) {
+        if (static_cast<int>(ctx.queue.size()) >= queueCapacity) {
+            ++d.overflows;
+            continue;
+        }
+        ctx.queue.push_back(Packet{serial, d.mask, x, y});
+        if (ctx.window)
+            ctx.window->post(ctx.window, ctx.record.lcMsgBase + WT_PACKET, serial, static_cast<WTLPARAM>(handle));
+    }
+}
+
+void handleEvent(Driver& d, const input_event& e)
+{
+    if (e.type == EV_SYN) {
+        if (e.code == SYN_DROPPED) {
+            d.dropping = true;
+        } else if (e.code == SYN_REPORT) {
+            if (!d.dropping && d.frameChanged)
+                emitPacket(d);
+            d.dropping = false;
+            d.frameChanged = false;
+        }
+        return;
+    }
+    if (e.type == EV_ABS && (e.code == ABS_X || e.code == ABS_Y)) {
+        (e.code == ABS_X ? d.rawX : d.rawY) = e.value;
+        d.frameChanged = true;
+    } else if (e.type == EV_KEY) {
+        auto it = d.buttons.find(e.code);
+        if (it == d.buttons.end())
+            return;
+        const uint32_t bit = 1u << it->second;
+        d.mask = e.value ? (d.mask | bit) : (d.mask & ~bit);
+        d.frameChanged = true;
+    }
+}
+
+void deviceLost(Driver& d, const std::string& why)
+{
+    d.present = false;
+    d.reason = why;
+    postAll(d, WT_INFOCHANGE, 0);
+}
+
+void readLoop(int fd, int wakeFd)
+{
+    Driver& d = driver();
+    std::vector<unsigned char> pending;
+    unsigned char buffer[64 * sizeof(input_event)];
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        std::lock_guard g(d.lock);
+        if (n <= 0) {
+            deviceLost(d, "The tablet " + std::string(d.device.name) + " was disconnected.");
+            return;
+        }
+        // A pipe may split a record; keep the rest for the next read.
+        pending.insert(pending.end(), buffer, buffer + n);
+        std::size_t used = 0;
+        for (; pending.size() - used >= sizeof(input_event); used += sizeof(input_event)) {
+            input_event e{};
+            std::memcpy(&e, pending.data() + used, sizeof e);
+            handleEvent(d, e);
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+}
+
+// Called with the lock held.
+bool startReading(Driver& d)
+{
+    if (d.reader.joinable())
+        return true;
+    if (d.fd < 0) {
+        d.fd = open(d.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (d.fd < 0) {
+            deviceLost(d, openFailure(d.path, errno));
+            return false;
+        }
+    }
+    // Grabbed, so that the puck does not also move the desktop pointer.
+    if (!d.attached)
+        ioctl(d.fd, EVIOCGRAB, 1);
+    if (pipe2(d.wake, O_CLOEXEC) < 0)
+        return false;
+    d.mask = 0;
+    d.frameChanged = d.dropping = false;
+    d.reader = std::thread(readLoop, d.fd, d.wake[0]);
+    return true;
+}
+
+// Called without the lock: the reader takes it for every record.
+void stopReading(std::unique_lock<std::mutex>& held)
+{
+    Driver& d = driver();
+    if (!d.reader.joinable())
+        return;
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t w = write(d.wake[1], &stop, 1);
+    std::thread reader = std::move(d.reader);
+    held.unlock();
+    reader.join();
+    held.lock();
+    close(d.wake[0]);
+    close(d.wake[1]);
+    d.wake[0] = d.wake[1] = -1;
+    if (!d.attached && d.fd >= 0) {
+        ioctl(d.fd, EVIOCGRAB, 0);
+        close(d.fd);
+        d.fd = -1;
+    }
+}
+
+void closeAll(std::unique_lock<std::mutex>& held)
+{
+    Driver& d = driver();
+    for (auto& [handle, ctx] : d.contexts)
+        if (ctx.window)
+            ctx.window->release(ctx.window);
+    d.contexts.clear();
+    stopReading(held);
+}
+
+} // namespace
+
+extern "C" {
+
+WTUINT WTInfoA(WTUINT category, WTUINT index, void* out)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    probe(d);
+    const bool device = d.present;
+    const WTUINT nButtons = static_cast<WTUINT>(std::max<std::size_t>(d.buttonNames.size(), 1));
+    switch (category) {
+    case WTI_INTERFACE:
+        switch (index) {
+        case IFC_WINTABID: return answerText("Hollenbrak evdev tablet driver 1.0", out);
+        case IFC_SPECVERSION: return answerValue<uint16_t>(0x0101, out);
+        case IFC_IMPLVERSION: return answerValue<uint16_t>(0x0100, out);
+        case IFC_NDEVICES: return answerValue<WTUINT>(device ? 1 : 0, out);
+        case IFC_NCURSORS: return answerValue<WTUINT>(device ? 1 : 0, out);
+        case IFC_NCONTEXTS: return answerValue<WTUINT>(maxContexts, out);
+        case IFC_CTXOPTIONS: return answerValue<WTUINT>(CXO_MESSAGES, out);
+        }
+        return 0;
+    case WTI_STATUS:
+        return index == STA_CONTEXTS ? answerValue<WTUINT>(static_cast<WTUINT>(d.contexts.size()), out) : 0;
+    case WTI_DEFCONTEXT:
+        return device ? answerValue(defaultContext(d), out) : 0;
+    case WTI_DEVICES:
+        switch (index) {
+        case DVC_NAME: return answerText(device ? d.device.name : "", out);
+        case DVC_NCSRTYPES: return device ? answerValue<WTUINT>(1, out) : 0;
+        case DVC_FIRSTCSR: return device ? answerValue<WTUINT>(0, out) : 0;
+        case DVC_PKTRATE: return device ? answerValue<WTUINT>(100, out) : 0;
+        case DVC_X: return device ? answerValue(axis(d, d.device.xMin, d.device.xMax, d.device.xResolution), out) : 0;
+        case DVC_Y: return device ? answerValue(axis(d, d.device.yMin, d.device.yMax, d.device.yResolution), out) : 0;
+        }
+        return 0;
+    case WTI_CURSORS:
+        if (!device)
+            return 0;
+        switch (index) {
+        case CSR_NAME: return answerText(d.device.puck ? "Puck" : "Pen", out);
+        case CSR_ACTIVE: return answerValue<WTBOOL>(1, out);
+        case CSR_BUTTONS: return answerValue<uint8_t>(static_cast<uint8_t>(nButtons), out);
+        case CSR_BTNNAMES: {
+            std::string bytes;
+            for (const std::string& name : d.buttonNames)
+                bytes += name + '\0';
+            return bytes.empty() ? answerText("Button 0", out) : answerBytes(bytes.data(), bytes.size(), out);
+        }
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+WTUINT WTNoTabletReasonA(char* buffer, WTUINT size)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    probe(d);
+    if (d.present)
+        return 0;
+    if (buffer && size) {
+        const std::size_t n = std::min<std::size_t>(d.reason.size(), size - 1);
+        std::memcpy(buffer, d.reason.data(), n);
+        buffer[n] = '\0';
+    }
+    return static_cast<WTUINT>(d.reason.size() + 1);
+}
+
+HCTX WTOpenA(HWTWND window, LOGCONTEXTA* record, WTBOOL enable)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    probe(d);
+    if (!record || !d.present || d.contexts.size() >= static_cast<std::size_t>(maxContexts))
+        return 0;
+    if (!startReading(d))
+        return 0;
+    HCTX h = 1;
+    while (d.contexts.count(h))
+        ++h;
+    Context& c = d.contexts[h];
+    c.record = *record;
+    c.record.lcName[WT_LCNAMELEN - 1] = '\0';
+    c.record.lcStatus = enable ? 0 : 1;
+    c.window = window;
+    if (window)
+        window->retain(window);
+    return h;
+}
+
+WTBOOL WTClose(HCTX context)
+{
+    Driver& d = driver();
+    std::unique_lock g(d.lock);
+    auto it = d.contexts.find(context);
+    if (it == d.contexts.end())
+        return 0;
+    if (it->second.window)
+        it->second.window->release(it->second.window);
+    d.contexts.erase(it);
+    if (d.contexts.empty())
+        stopReading(g);
+    return 1;
+}
+
+WTBOOL WTPacket(HCTX context, WTUINT serial, void* out)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    auto c = d.contexts.find(context);
+    if (c == d.contexts.end())
+        return 0;
+    return wtdriver::takePacket(c->second, serial, out) ? 1 : 0;
+}
+
+int32_t WTQueueSizeGet(HCTX context)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    return d.contexts.count(context) ? queueCapacity : 0;
+}
+
+WTBOOL WTGetA(HCTX context, LOGCONTEXTA* record)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    auto c = d.contexts.find(context);
+    if (c == d.contexts.end() || !record)
+        return 0;
+    *record = c->second.record;
+    return 1;
+}
+
+WTBOOL WTQueuePacketsEx(HCTX context, WTUINT* oldest, WTUINT* newest)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    auto c = d.contexts.find(context);
+    return c != d.contexts.end() && wtdriver::queueRange(c->second, oldest, newest) ? 1 : 0;
+}
+
+static_assert(std::is_same_v<decltype(&WTInfoA), WTINFOA_FN>);
+static_assert(std::is_same_v<decltype(&WTOpenA), WTOPENA_FN>);
+static_assert(std::is_same_v<decltype(&WTClose), WTCLOSE_FN>);
+static_assert(std::is_same_v<decltype(&WTPacket), WTPACKET_FN>);
+static_assert(std::is_same_v<decltype(&WTQueueSizeGet), WTQUEUESIZEGET_FN>);
+static_assert(std::is_same_v<decltype(&WTGetA), WTGETA_FN>);
+static_assert(std::is_same_v<decltype(&WTQueuePacketsEx), WTQUEUEPACKETSEX_FN>);
+static_assert(std::is_same_v<decltype(&WTNoTabletReasonA), WTNOTABLETREASONA_FN>);
+
+int wtevdev_attach(int fd, const WTEVDEV_DEVICE* device)
+{
+    if (fd < 0 || !device)
+        return -1;
+    wtevdev_reset();
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    d.probed = true;
+    d.units = TU_INCHES;
+    d.attached = true;
+    d.fd = fd;
+    d.path.clear();
+    adopt(d, *device);
+    return 0;
+}
+
+void wtevdev_reset(void)
+{
+    Driver& d = driver();
+    std::unique_lock g(d.lock);
+    closeAll(g);
+    if (d.fd >= 0)
+        close(d.fd);
+    d.fd = -1;
+    d.attached = false;
+    d.present = false;
+    d.probed = false;
+    d.reason.clear();
+    d.path.clear();
+    d.overflows = 0;
+}
+
+int wtevdev_overflows(void)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    return d.overflows;
+}
+
+} // extern "C"

@@ -1,0 +1,39 @@
+/* Control side of the evdev tablet driver, for tests and diagnostics: serve
+   a device from any file descriptor that carries the kernel's input_event
+   records (a pipe or a socket), without /dev/input. */
+#ifndef GRAVELON_WINTAB_EVDEV_H
+#define GRAVELON_WINTAB_EVDEV_H
+
+#include "wintab.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define WTEVDEV_MAX_CODES 64
+
+/* What the kernel would tell about a device. Axis values are the kernel's
+   raw counts; resolutions are counts per millimetre, 0 when unknown. */
+typedef struct tagWTEVDEV_DEVICE {
+    char name[128];
+    int32_t xMin, xMax, xResolution;
+    int32_t yMin, yMax, yResolution;
+    int32_t puck; /* 1: a puck (mouse-like cursor), 0: a pen */
+    uint32_t nCodes;
+    uint16_t codes[WTEVDEV_MAX_CODES]; /* the key codes the device has */
+} WTEVDEV_DEVICE;
+
+/* Serves the device from fd from now on; the driver owns fd and closes it
+   on wtevdev_reset. Answers 0 on success. */
+int wtevdev_attach(int fd, const WTEVDEV_DEVICE* device);
+/* Closes every context and the device; the next call looks for a device
+   again. */
+void wtevdev_reset(void);
+/* Packets lost because a context's queue was full. */
+int wtevdev_overflows(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

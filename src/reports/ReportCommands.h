@@ -1,0 +1,147 @@
+#pragma once
+
+// The Reports menu's commands: each makes sure the quantities are
+// calculated, creates its report form, fills it from the document and the
+// window's totals, shows it and frees it on every way out. The window (or a
+// headless tool) provides what the commands read through IReportHost.
+//
+//   TReportCommands commands(host);
+//   action->setEnabled(commands.Enabled(TReportId::CutFill));
+//   connect(action, &QAction::triggered, [&] { commands.Run(TReportId::CutFill); });
+
+#include "platform/core/FontInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TdmDirt_Base;
+class TEarthworkTotals;
+class TfrmBase_Rpt;
+class TfrmBase_Rpt_Graphic;
+class TfrmCF_Rpt_Common;
+namespace gv {
+class IDocumentHost;
+class IUserInterface;
+namespace report {
+class Report;
+}
+} // namespace gv
+
+// What the Reports and Options menus hold.
+struct TReportOptions {
+    gv::FontInfo ReportFont{"Arial", 10};
+    bool CsvSeparatorIsComma = true;
+    bool ExportHeaders = true;
+    bool UseExponents = false;
+};
+
+class IReportHost {
+public:
+    virtual ~IReportHost() = default;
+    virtual TdmDirt_Base& Document() = 0;
+    // Factor texts, decimals, the window font, stakes before the strip.
+    virtual gv::IDocumentHost& DocumentHost() = 0;
+    virtual gv::IUserInterface& UserInterface() = 0;
+    virtual TReportOptions ReportOptions() const = 0;
+    // The totals of the last calculation.
+    virtual const TEarthworkTotals& Totals() const = 0;
+    virtual bool GridCalculated() const = 0;
+    // Runs Calculate; true when the grid is calculated afterwards.
+    virtual bool Calculate() = 0;
+    // The window's re-entry guard.
+    virtual bool Busy() const = 0;
+    virtual void SetBusy(bool busy) = 0;
+    // Copies the Overview page's user-defined fields into the document.
+    virtual void StoreUDFFields() = 0;
+    // Shows the filled report (the window: a modal preview; a tool: a file).
+    virtual void ShowReport(gv::report::Report& report) = 0;
+};
+
+enum class TReportId {
+    AreaLayers,
+    AreaFull,
+    AreaByColor,
+    AreaByGroup,
+    MaterialVolumes,
+    CutBySoilType,
+    CutFill,
+    CutFillSummary,
+    Subsoil,
+    Stake,
+    ThreeD,
+    CrossSections,
+    SoilAnalysis,
+    Trench,
+    TrenchDefinition,
+};
+
+struct TReportInfo {
+    TReportId Id;
+    const char* Name;    // on the command line
+    const char* Caption; // the Reports menu's item
+    bool Built;          // false: offered disabled until its report exists
+};
+const std::vector<TReportInfo>& ReportList();
+std::optional<TReportId> ReportByName(const std::string& name);
+
+// Fills the parts every report form shares: units, user-defined fields 1
+// to 3 in the title, the file name in the footer.
+void SetupGraphicReport(TfrmBase_Rpt_Graphic& form, TdmDirt_Base& doc);
+// Also the CSV separator, the export headers, unit texts, decimals and the
+// user-defined fields 4 to 8 of a tabular form.
+void SetupReport(TfrmBase_Rpt& form, TdmDirt_Base& doc, const gv::IDocumentHost& host, const TReportOptions& options);
+
+// What the cut and fill summary reads of the document and the window.
+struct TCutFillSite {
+    std::int32_t Units = 3;
+    std::int32_t Metric_Units = 1;
+    std::int32_t CalcRes = 0;
+    std::string Scale;
+    double GridSize = 0;
+    double Res = 0;         // node spacing, project units
+    double ProjectArea = 0; // square project units
+    bool BoringsCalculated = false;
+    std::string TopsoilWasteFactor, TopsoilSiteSwell, TopsoilImportSwell, SubsoilSiteSwell, SubsoilImportSwell;
+    int DecimalsL = 2;
+    int DecimalsA = 2;
+    int DecimalsV = 2;
+};
+TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host);
+// The summary values of the cut and fill reports.
+void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& site, const TEarthworkTotals& totals);
+
+// The text of the plan's "Area Cut/Fill" box for one area; cut and fill as
+// the document measures them (cubic project units, depths in millimetres
+// in a millimetre project).
+std::string AreaCutFillMessage(std::int32_t areaNo, const std::string& areaName, double cut, double fill,
+                               std::int32_t units, std::int32_t metricUnits, bool useExponents, int decimalsV);
+
+class TReportCommands {
+public:
+    explicit TReportCommands(IReportHost& host) : host_(host) {}
+
+    // Whether the menu offers the report (on opening the menu).
+    bool Enabled(TReportId id);
+    // Runs the command; false when it ended without a report (busy, not
+    // calculated, nothing to report, or not built yet).
+    bool Run(TReportId id);
+
+    bool mnuRptCutFillClick();
+    bool mnuRptCutFillSummaryClick();
+    // The plan's "Cut/Fill..." popup for the selected area.
+    void popViewCutFillClick(std::int32_t areaNo);
+
+    // Builds a report form filled as its command does, without showing it
+    // (the headless tool and the benchmarks); nullptr for a report not
+    // built yet.
+    std::unique_ptr<TfrmBase_Rpt_Graphic> CreateReport(TReportId id);
+
+private:
+    IReportHost& host_;
+    bool EnsureCalculated();
+    // Calculates when needed, stores the user-defined fields, shows the report.
+    bool ShowCalculated(TReportId id);
+};

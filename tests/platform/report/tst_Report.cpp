@@ -1,0 +1,302 @@
+#include "platform/core/Dataset.h"
+#include "platform/report/PrinterPage.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gv::report;
+
+namespace {
+
+// Rows of (group, amount): amounts 1..n, groups of three.
+void fill(gv::Dataset& ds, int n)
+{
+    if (ds.fieldCount() == 0) {
+        ds.addStringField("Name", 10);
+        ds.addIntegerField("Group");
+        ds.addFloatField("Amount").setDisplayFormat("#,##0.00");
+    }
+    ds.open();
+    ds.emptyTable();
+    for (int i = 1; i <= n; ++i) {
+        ds.append();
+        ds.fieldByName("Name").setAsString("R" + std::to_string(i));
+        ds.fieldByName("Group").setAsInteger((i - 1) / 3);
+        ds.fieldByName("Amount").setAsFloat(i * 1000.5);
+        ds.post();
+    }
+}
+
+// A report of header, detail, summary with a total and a footer with the page.
+void build(Report& r, gv::Dataset& ds)
+{
+    r.title = QStringLiteral("Test Report");
+    r.page.setPaper(QPageSize::A5, false);
+    r.setDataset(&ds);
+    r.addBand(BandKind::PageHeader, 10).addLabel(QStringLiteral("Heading"), {0, 0, 60, 5});
+    Band& d = r.addBand(BandKind::Detail, 5);
+    d.addData("Name", {0, 0, 30, 5});
+    d.addData("Amount", {40, 0, 40, 5}, Align::Right);
+    Band& s = r.addBand(BandKind::Summary, 6);
+    s.addLabel(QStringLiteral("Total"), {0, 0, 30, 5});
+    s.addSum("Amount", {40, 0, 40, 5});
+    r.addBand(BandKind::PageFooter, 6).addPageNumber(QStringLiteral("Page: "), {0, 0, 40, 5});
+}
+
+QStringList texts(const PreparedReport& p, int page)
+{
+    QStringList out;
+    for (const Primitive& item : p.pages[static_cast<std::size_t>(page)].items)
+        if (item.kind == Primitive::Kind::Text)
+            out << item.text;
+    return out;
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class tst_Report : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesBreakAndCarryHeaderAndFooter()
+    {
+        gv::Dataset ds;
+        fill(ds, 60);
+        Report r;
+        build(r, ds);
+        const PreparedReport p = r.prepare();
+        // A5: 210 mm less margins (20), header (10) and footer (6) leaves 174 mm: 34 rows a page.
+        QCOMPARE(p.pages.size(), std::size_t(2));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(texts(p, i).contains(QStringLiteral("Heading")));
+            QVERIFY(texts(p, i).contains(QStringLiteral("Page: %1").arg(i + 1)));
+        }
+        QCOMPARE(texts(p, 0).filter(QRegularExpression(QStringLiteral("^R\\d+$"))).size(), 34);
+        // 1000.5 * (1 + ... + 60) by the field's mask.
+        QVERIFY(texts(p, 1).contains(QStringLiteral("1,830,915.00")));
+        // The row stream holds each detail once and the header and footer once.
+        int details = 0, headers = 0, footers = 0;
+        for (const Row& row : p.rows) {
+            details += row.kind == RowKind::Detail;
+            headers += row.kind == RowKind::Header;
+            footers += row.kind == RowKind::Footer;
+        }
+        QCOMPARE(details, 60);
+        QCOMPARE(headers, 1);
+        QCOMPARE(footers, 1);
+    }
+
+    void emptyDatasetPrintsWhenAsked()
+    {
+        gv::Dataset ds;
+        fill(ds, 0);
+        Report r;
+        build(r, ds);
+        PreparedReport p = r.prepare();
+        QCOMPARE(p.pages.size(), std::size_t(1));
+        QVERIFY(texts(p, 0).contains(QStringLiteral("Heading")));
+        QVERIFY(texts(p, 0).contains(QStringLiteral("0.00")));
+        r.printIfEmpty = false;
+        QVERIFY(r.prepare().pages.empty());
+    }
+
+    void hooksRunEachTimeAndSumsRestart()
+    {
+        gv::Dataset ds;
+        fill(ds, 7);
+        Report r;
+        build(r, ds);
+        int runs = 0;
+        r.beforePrint = [&](Report&) { ++runs; };
+        Band& g = r.addBand(BandKind::GroupHeader, 5);
+        g.groupField = "Group";
+        g.addData("Group", {0, 0, 20, 5});
+        r.addBand(BandKind::GroupFooter, 5).addSum("Amount", {40, 0, 40, 5});
+        const PreparedReport first = r.prepare();
+        const PreparedReport second = r.prepare();
+        QCOMPARE(runs, 2);
+        // Groups 0..2 of rows 1-3, 4-6, 7; each footer sums its own group.
+        const QStringList t = texts(second, 0);
+        QVERIFY(t.contains(QStringLiteral("6,003.00")));
+        QVERIFY(t.contains(QStringLiteral("15,007.50")));
+        QVERIFY(t.contains(QStringLiteral("7,003.50")));
+        QCOMPARE(texts(first, 0), t);
+        // The dataset is left where it was.
+        QVERIFY(!ds.eof());
+    }
+
+    void disabledAndEmptyBandsPrintNothing()
+    {
+        gv::Dataset ds;
+        fill(ds, 2);
+        Report r;
+        build(r, ds);
+        Band& s = *r.band(BandKind::Summary);
+        Band& child = s.addChild(5);
+        child.addLabel(QStringLiteral("Child"), {0, 0, 30, 5});
+        s.enabled = false;
+        QVERIFY(!texts(r.prepare(), 0).contains(QStringLiteral("Child")));
+        s.enabled = true;
+        s.height = 0;
+        const QStringList t = texts(r.prepare(), 0);
+        QVERIFY(t.contains(QStringLiteral("Child")));
+        QVERIFY(!t.contains(QStringLiteral("Total")));
+    }
+
+    void csvUsesTheSeparatorAndQuotes()
+    {
+        gv::Dataset ds;
+        fill(ds, 2);
+        Report r;
+        build(r, ds);
+        const PreparedReport p = r.prepare();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.csv"));
+        writeCsv(p, file, QLatin1Char(','));
+        QVERIFY(readAll(file).contains(QStringLiteral("R1,\"1,000.50\"\r\n")));
+        writeCsv(p, file, QLatin1Char('\t'));
+        QVERIFY(readAll(file).contains(QStringLiteral("R1\t1,000.50\r\n")));
+    }
+
+    void exportsWithoutHeadersCarryDetailRowsOnly()
+    {
+        gv::Dataset ds;
+        fill(ds, 3);
+        Report r;
+        build(r, ds);
+        r.exportHeaders = false;
+        const PreparedReport p = r.prepare(true);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.csv"));
+        writeCsv(p, file, QLatin1Char(';'));
+        QCOMPARE(readAll(file), QStringLiteral("R1;1,000.50\r\nR2;2,001.00\r\nR3;3,001.50\r\n"));
+        // The pages keep everything.
+        QVERIFY(texts(p, 0).contains(QStringLiteral("Heading")));
+    }
+
+    void spreadsheetCellsAreNumbers()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed");
+        gv::Dataset ds;
+        fill(ds, 2);
+        Report r;
+        build(r, ds);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.xlsx"));
+        writeXlsx(r.prepare(), file);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+        QVERIFY(unzip.waitForFinished());
+        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+        // Row 2 (the first detail): a shared string, then the number itself.
+        QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\"[^>]*><v>1000.5</v></c>"))),
+                 qPrintable(sheet));
+        QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"A2\" t=\"s\">"))));
+        QProcess styles;
+        styles.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/styles.xml")});
+        QVERIFY(styles.waitForFinished());
+        QVERIFY(QString::fromUtf8(styles.readAllStandardOutput()).contains(QStringLiteral("#,##0.00")));
+    }
+
+    void pdfHoldsTheText()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        gv::Dataset ds;
+        fill(ds, 40);
+        Report r;
+        build(r, ds);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.pdf"));
+        writePdf(r.prepare(), file);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY(text.contains(QStringLiteral("Page: 2")));
+        QVERIFY(text.contains(QStringLiteral("820,410.00")));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    }
+
+    void unwritableFileIsReportedAndLeavesNothing()
+    {
+        gv::Dataset ds;
+        fill(ds, 1);
+        Report r;
+        build(r, ds);
+        const PreparedReport p = r.prepare();
+        QTemporaryDir dir;
+        for (const char* name : {"missing/r.pdf", "missing/r.xlsx", "missing/r.csv", "missing/r.html"}) {
+            const QString file = dir.filePath(QString::fromLatin1(name));
+            ExportFormat f{};
+            QVERIFY(formatOfFileName(file, f));
+            QVERIFY_THROWS_EXCEPTION(ExportError, exportReport(p, f, file, QLatin1Char(',')));
+            QVERIFY(!QFile::exists(file));
+        }
+        ExportFormat f{};
+        QVERIFY(!formatOfFileName(QStringLiteral("r.doc"), f));
+    }
+
+    void pageFitsThePrinter_data()
+    {
+        QTest::addColumn<double>("across");
+        QTest::addColumn<double>("down");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("right");
+        // Pixels at 100 dpi: Letter portrait and landscape, tabloid-extra, a wide offset.
+        QTest::newRow("portrait") << 850.0 << 1100.0 << 0.0 << 215.9 << 279.4 << 10.0 << 10.0;
+        QTest::newRow("landscape") << 1100.0 << 850.0 << 0.0 << 279.4 << 215.9 << 10.0 << 10.0;
+        QTest::newRow("over 17 in") << 1200.0 << 1800.0 << 0.0 << 304.8 << 457.2 << 25.4 << 31.8;
+        QTest::newRow("offsets") << 850.0 << 1100.0 << 50.0 << 215.9 << 279.4 << 12.7 << 12.7;
+    }
+    void pageFitsThePrinter()
+    {
+        QFETCH(double, across);
+        QFETCH(double, down);
+        QFETCH(double, offset);
+        PrinterPage printer;
+        printer.dpiX = printer.dpiY = 100;
+        printer.physicalWidth = across;
+        printer.physicalHeight = down;
+        printer.offsetX = printer.offsetY = offset;
+        PageSettings page;
+        fitPageToPrinter(page, printer);
+        QTEST(page.width, "width");
+        QTEST(page.length, "length");
+        QTEST(page.topMargin, "top");
+        QTEST(page.rightMargin, "right");
+        QCOMPARE(page.leftMargin, page.topMargin);
+    }
+
+    void previewShowsPagesAndSaves()
+    {
+        gv::Dataset ds;
+        fill(ds, 70);
+        Report r;
+        build(r, ds);
+        const PreparedReport p = r.prepare();
+        ReportPreview preview(p, {ExportFormat::Pdf, ExportFormat::Csv}, QLatin1Char('\t'));
+        QCOMPARE(preview.pageCount(), static_cast<int>(p.pages.size()));
+        QTemporaryDir dir;
+        QVERIFY(preview.saveTo(dir.filePath(QStringLiteral("r.csv"))));
+        QVERIFY(readAll(dir.filePath(QStringLiteral("r.csv"))).contains(QStringLiteral("R70\t70,035.00")));
+    }
+};
+
+QTEST_MAIN(tst_Report)
+#include "tst_Report.moc"

@@ -1,0 +1,154 @@
+# Runs gravelon-report on the projects of tests/data/calc and checks that the
+# printed cut and fill reports carry the quantities gravelon-calc works out
+# for the same files, that the spreadsheet holds numbers, that the CSV takes
+# the separator of the settings file, and that failures give one line and
+# exit status 2.
+# Usage: cmake -DTOOL=... -DCALC=... -DDATA=... -DWORK=... -P check_gravelon_report.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/home")
+set(ENV{HOME} "${WORK}/home")
+set(ENV{XDG_CONFIG_HOME} "${WORK}/home/.config")
+set(ENV{QT_QPA_PLATFORM} "offscreen")
+
+function(fail text)
+  message(SEND_ERROR "${text}")
+endfunction()
+
+find_program(PDFTOTEXT pdftotext)
+find_program(UNZIP unzip)
+if(NOT PDFTOTEXT OR NOT UNZIP)
+  message(FATAL_ERROR "pdftotext and unzip are needed (scripts/install-deps.sh installs them)")
+endif()
+
+# A JSON number rounded to `decimals` (0 to 3) places, as the report prints it.
+function(rounded out value decimals)
+  if(NOT value MATCHES "^(-?)([0-9]+)(\\.([0-9]*))?")
+    set(${out} "?" PARENT_SCOPE)
+    return()
+  endif()
+  set(sign "${CMAKE_MATCH_1}")
+  set(int "${CMAKE_MATCH_2}")
+  set(frac "${CMAKE_MATCH_4}0000")
+  math(EXPR keep "${decimals} + 1")
+  string(SUBSTRING "${frac}" 0 ${keep} digits)
+  math(EXPR scaled "(${int}${digits} + 5) / 10")
+  math(EXPR p "1")
+  foreach(i RANGE 1 ${decimals})
+    if(decimals GREATER 0)
+      math(EXPR p "${p} * 10")
+    endif()
+  endforeach()
+  math(EXPR whole "${scaled} / ${p}")
+  math(EXPR part "${scaled} % ${p}")
+  if(decimals GREATER 0)
+    string(LENGTH "${part}" n)
+    while(n LESS decimals)
+      set(part "0${part}")
+      math(EXPR n "${n} + 1")
+    endwhile()
+    set(${out} "${sign}${whole}.${part}" PARENT_SCOPE)
+  else()
+    set(${out} "${sign}${whole}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(pdf_text out pdf)
+  execute_process(COMMAND "${PDFTOTEXT}" -layout "${pdf}" - OUTPUT_VARIABLE t RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    fail("pdftotext ${pdf}: ${r}")
+  endif()
+  set(${out} "${t}" PARENT_SCOPE)
+endfunction()
+
+# --- the list
+execute_process(COMMAND "${TOOL}" --list OUTPUT_VARIABLE names RESULT_VARIABLE r)
+if(NOT r EQUAL 0 OR NOT names MATCHES "cut-fill\n" OR NOT names MATCHES "cut-fill-summary\n")
+  fail("--list: ${r}: ${names}")
+endif()
+
+# --- the totals of gravelon-calc in both cut and fill reports
+foreach(project topsoil_trench level_fill)
+  execute_process(COMMAND "${CALC}" "${DATA}/${project}.ewd" OUTPUT_VARIABLE json RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    fail("gravelon-calc ${project}: ${r}")
+    continue()
+  endif()
+  foreach(report cut-fill cut-fill-summary)
+    set(pdf "${WORK}/${project}-${report}.pdf")
+    execute_process(COMMAND "${TOOL}" "${DATA}/${project}.ewd" ${report} "${pdf}" RESULT_VARIABLE r ERROR_VARIABLE e)
+    if(NOT r EQUAL 0 OR NOT e STREQUAL "")
+      fail("${project} ${report}: exit ${r}: ${e}")
+      continue()
+    endif()
+    pdf_text(text "${pdf}")
+    # Volumes with one decimal (the default), the balance with two.
+    foreach(path "subsoil;cut" "subsoil;fill")
+      string(JSON v GET "${json}" ${path})
+      rounded(want "${v}" 1)
+      if(NOT text MATCHES "Subsoil[^\n]*\n.*[ \n]${want} CY")
+        fail("${project} ${report}: ${path} ${want} CY not printed")
+      endif()
+    endforeach()
+    string(JSON strip GET "${json}" topsoil strip)
+    rounded(want "${strip}" 1)
+    if(NOT strip STREQUAL "0" AND NOT text MATCHES "Strip: +${want} CY")
+      fail("${project} ${report}: topsoil strip ${want} CY not printed")
+    endif()
+    string(JSON depth GET "${json}" balance depth)
+    string(JSON direction GET "${json}" balance direction)
+    rounded(want "${depth}" 2)
+    if(NOT text MATCHES "${direction} proposed elevations by +${want} ft")
+      fail("${project} ${report}: balance ${direction} ${want} ft not printed")
+    endif()
+    if(NOT text MATCHES "Page: 1" OR NOT text MATCHES "${project}.ewd")
+      fail("${project} ${report}: footer without page or file name")
+    endif()
+  endforeach()
+endforeach()
+
+# The square report's total line sums the squares to the same cut.
+pdf_text(text "${WORK}/topsoil_trench-cut-fill.pdf")
+if(NOT text MATCHES "Total +555.6 +555.6 +370.4 +185.2 +185.2 +370.4")
+  fail("topsoil_trench cut-fill: total line missing")
+endif()
+
+# --- the spreadsheet holds numbers
+set(xlsx "${WORK}/summary.xlsx")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill-summary "${xlsx}" RESULT_VARIABLE r)
+execute_process(COMMAND "${UNZIP}" -p "${xlsx}" xl/worksheets/sheet1.xml OUTPUT_VARIABLE sheet)
+if(NOT r EQUAL 0 OR NOT sheet MATCHES "<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>370.4</v></c>")
+  fail("summary.xlsx: exit ${r}; no numeric cell of 370.4 in ${sheet}")
+endif()
+
+# --- CSV: comma by default, tab when the settings file says so
+set(csv "${WORK}/squares.csv")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill "${csv}" RESULT_VARIABLE r)
+file(READ "${csv}" t)
+if(NOT r EQUAL 0 OR NOT t MATCHES "\nB2,0.50,7.4,7.4,7.4,0.0,0.0,7.4,20.00,20.00[\r\n]")
+  fail("squares.csv with commas: ${r}")
+endif()
+file(WRITE "${WORK}/home/Documents/Hollenbrak/Gravelon/Gravelon.ini"
+     "[Main Form]\r\nCSV Separator is Comma=0\r\nExport Report Headers=0\r\n")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill "${csv}" RESULT_VARIABLE r)
+file(READ "${csv}" t)
+if(NOT r EQUAL 0 OR NOT t MATCHES "^A1\tO.B.\t1.2\t" OR t MATCHES "Total")
+  fail("squares.csv with tabs and no headers: ${r}: ${t}")
+endif()
+
+# --- failures: one line, exit status 2
+foreach(case "${DATA}/flat_boundary.ewd;cut-fill;${WORK}/x.pdf"
+             "${WORK}/missing.ewd;cut-fill;${WORK}/x.pdf"
+             "${DATA}/level_fill.ewd;cut-fill;${WORK}/no/such/folder/x.pdf"
+             "${DATA}/level_fill.ewd;no-such-report;${WORK}/x.pdf"
+             "${DATA}/level_fill.ewd;cut-fill;${WORK}/x.doc")
+  execute_process(COMMAND "${TOOL}" ${case} RESULT_VARIABLE r ERROR_VARIABLE e)
+  string(REGEX MATCHALL "\n" breaks "${e}")
+  list(LENGTH breaks lines)
+  if(NOT r EQUAL 2 OR NOT lines EQUAL 1)
+    fail("${case}: exit ${r}, ${lines} lines: ${e}")
+  endif()
+endforeach()
+if(EXISTS "${WORK}/x.pdf")
+  fail("a failed run left x.pdf behind")
+endif()

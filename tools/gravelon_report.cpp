@@ -1,0 +1,174 @@
+// gravelon-report FILE.ewd REPORT OUT
+// gravelon-report --list
+//
+// Opens and calculates a project without a window, prepares the named
+// report as the Reports menu does, and writes OUT as PDF, XLSX, CSV, HTML,
+// RTF or text by its suffix. The report settings (CSV separator, export
+// headers, unit symbols, decimals, report font) come from the program's
+// settings file when there is one, else from their defaults. A file that
+// cannot be read, calculated or written gets one line on standard error
+// and exit status 2.
+
+#include "CalcRunner.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/ui/SettingsLocation.h"
+#include "reports/ReportCommands.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+namespace {
+
+int Fail(const std::string& file, std::string reason)
+{
+    for (char& c : reason)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    std::string text;
+    for (const char c : reason)
+        if (!(c == ' ' && !text.empty() && text.back() == ' '))
+            text += c;
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), text.c_str());
+    return 2;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: gravelon-report FILE.ewd REPORT OUT | gravelon-report --list\n");
+    return 2;
+}
+
+// The ticked item of a decimals submenu ("0 Decimals Volume" ...).
+int TickedDecimals(const gv::IniFile* ini, const char* kind, int count, int fallback)
+{
+    if (!ini)
+        return fallback;
+    for (int i = 0; i < count; ++i)
+        if (ini->ReadBool("Main Form", std::to_string(i) + " Decimals " + kind, i == fallback))
+            return i;
+    return fallback;
+}
+
+class HeadlessReportHost : public IReportHost {
+public:
+    HeadlessReportHost(headless::Calculator& calc, QString out) : calc_(calc), out_(std::move(out))
+    {
+        const QString path = gv::settingsFilePath();
+        std::shared_ptr<gv::IniFile> ini;
+        if (QFileInfo::exists(path)) {
+            try {
+                ini = gv::IniFile::open(path.toStdString());
+            } catch (const std::exception&) {
+                ini.reset();
+            }
+        }
+        const char* s = "Main Form";
+        if (ini) {
+            options_.CsvSeparatorIsComma = ini->ReadBool(s, "CSV Separator is Comma", true);
+            options_.ExportHeaders = ini->ReadBool(s, "Export Report Headers", true);
+            options_.UseExponents = ini->ReadBool(s, "Use Exponents", false);
+            options_.ReportFont.family = ini->ReadString(s, "Report Font Name", options_.ReportFont.family);
+            options_.ReportFont.pointSize = ini->ReadInteger(s, "Report Font Size", 10);
+        }
+        auto& h = calc_.host;
+        h.NumberDecimals_V = TickedDecimals(ini.get(), "Volume", 3, 1);
+        h.NumberDecimals_L = TickedDecimals(ini.get(), "Length", 5, 2);
+        h.NumberDecimals_A = TickedDecimals(ini.get(), "Area", 3, 1);
+        auto mask = [](int d) { return d > 0 ? "#,##0." + std::string(static_cast<std::size_t>(d), '0') : std::string("#,##0"); };
+        calc_.doc.setDisplayFormat_V(mask(h.NumberDecimals_V));
+        calc_.doc.setDisplayFormat_A(mask(h.NumberDecimals_A));
+        calc_.doc.setDisplayFormat_L(mask(h.NumberDecimals_L));
+    }
+
+    TdmDirt_Base& Document() override { return calc_.doc; }
+    gv::IDocumentHost& DocumentHost() override { return calc_.host; }
+    gv::IUserInterface& UserInterface() override { return calc_.ui; }
+    TReportOptions ReportOptions() const override { return options_; }
+    const TEarthworkTotals& Totals() const override { return calc_.totals; }
+    bool GridCalculated() const override { return calculated_; }
+    bool Calculate() override
+    {
+        calc_.LayOutGrid();
+        calc_.Calculate();
+        calculated_ = true;
+        return true;
+    }
+    bool Busy() const override { return busy_; }
+    void SetBusy(bool b) override { busy_ = b; }
+    void StoreUDFFields() override {}
+    void ShowReport(gv::report::Report& report) override
+    {
+        gv::report::ExportFormat format{};
+        gv::report::formatOfFileName(out_, format);
+        const gv::report::PreparedReport prepared = report.prepare(format != gv::report::ExportFormat::Pdf);
+        gv::report::exportReport(prepared, format, out_, report.csvSeparator);
+    }
+
+private:
+    headless::Calculator& calc_;
+    QString out_;
+    TReportOptions options_;
+    bool calculated_ = false;
+    bool busy_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const TReportInfo& r : ReportList())
+            if (r.Built)
+                std::printf("%s\n", r.Name);
+        return 0;
+    }
+    if (argc != 4)
+        return Usage();
+    const std::string file = argv[1], name = argv[2], out = argv[3];
+    const std::optional<TReportId> id = ReportByName(name);
+    if (!id)
+        return Fail(name, "no such report (gravelon-report --list names them)");
+    gv::report::ExportFormat format{};
+    if (!gv::report::formatOfFileName(QString::fromLocal8Bit(out.c_str()), format))
+        return Fail(out, "the suffix names no format (pdf, xlsx, csv, html, rtf, txt)");
+
+    // Fonts and painting without a display.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's own notes (a missing runtime folder and the like) are not the
+    // tool's one line of failure.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    int qargc = 1;
+    QGuiApplication app(qargc, argv);
+
+    headless::Calculator calc;
+    try {
+        calc.Open(file);
+    } catch (const std::exception& e) {
+        return Fail(file, e.what());
+    }
+    HeadlessReportHost host(calc, QString::fromLocal8Bit(out.c_str()));
+    TReportCommands commands(host);
+    try {
+        if (!commands.Run(*id))
+            return Fail(name, "the report is not offered for this project");
+    } catch (const headless::CalcError& e) {
+        return Fail(file, e.what());
+    } catch (const gv::report::ExportError& e) {
+        return Fail(out, e.what());
+    } catch (const std::exception& e) {
+        return Fail(file, e.what());
+    }
+    return 0;
+}
