@@ -26,6 +26,7 @@
 #include <QMetaObject>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
 {
@@ -86,6 +87,11 @@ void TfrmEarthBase::CreateComponents()
     fDefaultValues->setObjectName(QStringLiteral("QMVDefaultValues_Dirt1"));
     fDefaultValues->SetINIFile(ini);
     fReportFont = QApplication::font();
+    fTimAutoSave = new QTimer(this);
+    fTimAutoSave->setObjectName(QStringLiteral("timAutoSave"));
+    fTimZ = new QTimer(this);
+    fTimZ->setObjectName(QStringLiteral("timZ"));
+    fTimZ->setInterval(100);
 }
 
 void TfrmEarthBase::CreatePages()
