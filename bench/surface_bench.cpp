@@ -2,6 +2,10 @@
 //   Typical  707 x 707 nodes (about 500,000), 15,000 contour vertices
 //   Large    1732 x 1732 nodes (about 3,000,000), 240,000 vertices, boundary matching on
 //   Limit    5000 x 5000 nodes
+//   LongContour  1000 x 1000 nodes, one existing contour of 200,000 vertices
+//            (a spiral), a ring of another elevation around it
+//   ManyCorners  1000 x 1000 nodes, one surface area of 10,000 corners (a
+//            winding curb strip) on a plane
 // Counters: seconds per step of the build (timed from caption to caption),
 // the peak memory of the build over what the process held before it, in
 // bytes per node, and the grid's own bytes per node.
@@ -15,6 +19,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -36,9 +41,9 @@ void ResetPeak()
     f << "5";
 }
 
-void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes)
+void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes,
+           TQMVSurfaceData data)
 {
-    TQMVSurfaceData data = synthetic::Make(size);
     TQMVBoundsArray boundary;
     synthetic::LoadBoundary(boundary, data, size.Cols, size.Rows);
     std::map<std::string, double> seconds;
@@ -83,6 +88,95 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
         double(size.Cols + 1) * (size.Rows + 1) * sizeof(TViewGridPoint) / (double(size.Cols) * size.Rows);
 }
 
+void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes)
+{
+    Build(state, size, match, calcRes, synthetic::Make(size));
+}
+
+// A ring of contour vertices around the centre of the grid.
+TQMVSurfaceData::Contour Ring(std::int32_t no, bool proposed, double elevation, double cx, double cy, double r)
+{
+    TQMVSurfaceData::Contour c;
+    c.Contour_No = no;
+    c.Proposed = proposed;
+    c.Elevation = elevation;
+    for (int k = 0; k <= 720; ++k) {
+        const double a = 2 * std::numbers::pi * (k % 720) / 720;
+        c.Points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return c;
+}
+
+// A square boundary from (lo, lo) to (hi, hi).
+TQMVSurfaceData::Region Square(std::int32_t no, double lo, double hi)
+{
+    TQMVSurfaceData::Region b;
+    b.Region_No = no;
+    for (int k = 0; k <= 4; ++k)
+        b.Points.push_back({k % 4 < 2 ? lo : hi, (k + 1) % 4 < 2 ? lo : hi});
+    return b;
+}
+
+void LongContour(benchmark::State& state)
+{
+    const synthetic::Size size{1000, 1000, 0, 0, 0, 0};
+    TQMVSurfaceData d;
+    // A spiral of 200,000 vertices 0.4 nodes apart, its turns 8 nodes apart.
+    TQMVSurfaceData::Contour spiral;
+    spiral.Contour_No = 1;
+    spiral.Elevation = 100;
+    double a = 0;
+    for (int k = 0; k < 200000; ++k) {
+        const double r = 8 + 8 * a / (2 * std::numbers::pi);
+        spiral.Points.push_back({500 + r * std::cos(a), 500 + r * std::sin(a)});
+        a += 0.4 / r;
+    }
+    d.Contours.push_back(std::move(spiral));
+    d.Contours.push_back(Ring(2, false, 90, 500, 500, 490));
+    d.Contours.push_back(Ring(3, true, 101, 500, 500, 200));
+    d.Contours.push_back(Ring(4, true, 99, 500, 500, 480));
+    d.Regions.push_back(Square(5, 5, 995));
+    Build(state, size, false, 0, std::move(d));
+}
+
+void ManyCorners(benchmark::State& state)
+{
+    const synthetic::Size size{1000, 1000, 0, 0, 0, 0};
+    TQMVSurfaceData d;
+    d.Contours.push_back(Ring(1, false, 100, 500, 500, 480));
+    d.Contours.push_back(Ring(2, false, 110, 500, 500, 100));
+    d.Contours.push_back(Ring(3, true, 100, 500, 500, 480));
+    d.Contours.push_back(Ring(4, true, 105, 500, 500, 100));
+    // A curb strip 6 nodes wide winding across the site: 5,000 corners
+    // along each side, about a node apart.
+    TAreaRecord area;
+    area.Poly_No = 10;
+    area.Name = "Curb";
+    area.Type = at_Surface;
+    area.Proposed = true;
+    auto centre = [](double t) { return TQMVRealPoint{100 + 800 * t, 500 + 250 * std::sin(6 * std::numbers::pi * t)}; };
+    std::vector<TAreaVertex> left, right;
+    for (int k = 0; k < 5000; ++k) {
+        const double t = k / 4999.0;
+        const TQMVRealPoint p = centre(t), q = centre(t + 1e-4);
+        const double dx = q.X - p.X, dy = q.Y - p.Y, len = std::hypot(dx, dy);
+        const double nx = -dy / len * 3, ny = dx / len * 3;
+        left.push_back({p.X + nx, p.Y + ny, 102 + 0.001 * k});
+        right.push_back({p.X - nx, p.Y - ny, 102 + 0.001 * k});
+    }
+    area.Corners = left;
+    area.Corners.insert(area.Corners.end(), right.rbegin(), right.rend());
+    area.Layers.push_back({0.5, false, false, 0, "Stone"});
+    TQMVPolyOffset poly;
+    poly.OnMakeRXYReal = [](const TQMVRealPoint& p, RXYCoord& r, void*) { r = RXYCoord{p.X, p.Y}; };
+    poly.setAdjFactor(1.0);
+    poly.setUnits(3);
+    poly.LoadAreaPolyReal(area, 1e9, 1e9);
+    d.Areas.push_back(std::move(area));
+    d.Regions.push_back(Square(11, 10, 990));
+    Build(state, size, false, 0, std::move(d));
+}
+
 const synthetic::Size Typical{707, 707, 15000, 40, 400, 20};
 const synthetic::Size Large{1732, 1732, 240000, 160, 2000, 80};
 const synthetic::Size Limit{5000, 5000, 240000, 300, 4000, 150};
@@ -96,3 +190,5 @@ void Limit_Build(benchmark::State& s) { Build(s, Limit, true, 3); }
 BENCHMARK(Typical_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Large_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Limit_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongContour)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManyCorners)->Iterations(1)->Unit(benchmark::kMillisecond);

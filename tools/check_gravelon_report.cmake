@@ -113,6 +113,21 @@ if(NOT text MATCHES "Total +555.6 +555.6 +370.4 +185.2 +185.2 +370.4")
   fail("topsoil_trench cut-fill: total line missing")
 endif()
 
+# --- the trench report carries the trench cut gravelon-calc works out
+execute_process(COMMAND "${CALC}" "${DATA}/topsoil_trench.ewd" OUTPUT_VARIABLE json)
+string(JSON cut GET "${json}" trenches cut)
+rounded(want "${cut}" 1)
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" trench "${WORK}/trench.pdf" RESULT_VARIABLE r)
+pdf_text(text "${WORK}/trench.pdf")
+if(NOT r EQUAL 0 OR NOT text MATCHES "Cut: +${want} CY" OR NOT text MATCHES "Flat Bottom Drain")
+  fail("trench: exit ${r}; cut ${want} CY not printed")
+endif()
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" stake "${WORK}/stake.pdf" RESULT_VARIABLE r)
+pdf_text(text "${WORK}/stake.pdf")
+if(NOT r EQUAL 0 OR NOT text MATCHES "K11 +100.00 +100.00 +0.00" OR NOT text MATCHES "Stake Report")
+  fail("stake: exit ${r}; the last node inside the boundary not printed")
+endif()
+
 # --- the spreadsheet holds numbers
 set(xlsx "${WORK}/summary.xlsx")
 execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill-summary "${xlsx}" RESULT_VARIABLE r)

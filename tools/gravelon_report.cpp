@@ -9,7 +9,7 @@
 // cannot be read, calculated or written gets one line on standard error
 // and exit status 2.
 
-#include "CalcRunner.h"
+#include "document/CalcRunner.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/report/Report.h"
@@ -94,6 +94,10 @@ public:
     TReportOptions ReportOptions() const override { return options_; }
     const TEarthworkTotals& Totals() const override { return calc_.totals; }
     bool GridCalculated() const override { return calculated_; }
+    bool FullyCalculated() const override
+    {
+        return calculated_ && (!calc_.doc.HaveBorings() || calc_.doc.BoringsCalculated());
+    }
     bool Calculate() override
     {
         calc_.LayOutGrid();

@@ -1,6 +1,8 @@
 #include "dialogframework/dbFillStyle.h"
 
 #include "dialogframework/FillStyleLookup.h"
+#include "platform/core/IUserInterface.h"
+#include "platform/ui/UiServices.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,9 +21,10 @@ TQMVwwDBFillStyleDisplay::TQMVwwDBFillStyleDisplay(QWidget* parent)
     fButton->setIcon(FillStyleButtonGlyph());
     fButton->setIconSize(QSize(16, 16));
     fButton->setFocusPolicy(Qt::NoFocus);
-    connect(fButton, &QToolButton::clicked, this, [this] { emit OnCustomDlg(this); });
+    connect(fButton, &QToolButton::clicked, this, [this] { AskForPicker(); });
     resize(121, 23);
     LayoutButton();
+    showField();
 }
 
 TQMVwwDBFillStyleDisplay::~TQMVwwDBFillStyleDisplay() = default;
@@ -66,6 +69,11 @@ void TQMVwwDBFillStyleDisplay::SetFillPattern(std::int32_t value)
     gv::Field* f = field();
     if (!f || f->asInteger() == value)
         return;
+    if (!canModify()) {
+        gv::showMessage(gv::userInterface(), gv::MsgIcon::Warning, "Fill Style",
+                        "The fill style of this record cannot be changed.");
+        return;
+    }
     // Failures are shown to the user and leave the field as it was.
     if (write(gv::Value(value)))
         update();
@@ -96,7 +104,15 @@ QRect TQMVwwDBFillStyleDisplay::SwatchRect() const
 
 void TQMVwwDBFillStyleDisplay::showField()
 {
+    // A record that cannot take a new pattern offers no picker.
+    fButton->setEnabled(canModify());
     update();
+}
+
+void TQMVwwDBFillStyleDisplay::AskForPicker()
+{
+    if (fShowButton && canModify())
+        emit OnCustomDlg(this);
 }
 
 void TQMVwwDBFillStyleDisplay::resizeEvent(QResizeEvent* event)
@@ -136,9 +152,8 @@ void TQMVwwDBFillStyleDisplay::paintEvent(QPaintEvent* event)
 void TQMVwwDBFillStyleDisplay::keyPressEvent(QKeyEvent* event)
 {
     // The keyboard way to the picker, as a drop-down's Alt+Down.
-    if (fShowButton && (event->key() == Qt::Key_F4 ||
-                        (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)))) {
-        emit OnCustomDlg(this);
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        AskForPicker();
         return;
     }
     QFrame::keyPressEvent(event);

@@ -2,7 +2,8 @@
 
 // A fill-style field shown as a swatch in the colour of a second, colour
 // field of the same record. The ellipsis button raises OnCustomDlg; the
-// form opens the picker and writes the choice through SetFillPattern.
+// form opens the picker and writes the choice through SetFillPattern. The
+// button is disabled while the record cannot be written.
 //
 //   auto* d = new TQMVwwDBFillStyleDisplay(this);
 //   d->setDataSet(&doc.tblRegion);
@@ -41,6 +42,7 @@ public:
     std::int32_t FillPattern() const;
     // Writes into the current record (Edit state as needed, never posted);
     // ignored while unbound or closed, and when the value is already there.
+    // A record that cannot be written is left alone with a message.
     void SetFillPattern(std::int32_t value);
     // 255 (red) when the colour field is unbound or null.
     TColor LineColor() const;
@@ -62,6 +64,7 @@ protected:
 
 private:
     void LayoutButton();
+    void AskForPicker();
 
     gv::DatasetLink fDataLinkColor;
     std::string fColorFieldName;

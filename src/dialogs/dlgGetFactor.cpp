@@ -1,6 +1,6 @@
 #include "dialogs/dlgGetFactor.h"
 
-#include "dialogs/DialogInput.h"
+#include "dialogs/DialogSupport.h"
 
 #include "ui_dlgGetFactor.h"
 
@@ -17,9 +17,7 @@ QString FormatGeneral(double v)
 TdlgGetFactor::TdlgGetFactor(QWidget* parent) : TdlgBase(parent), ui(std::make_unique<Ui::dlgGetFactor>())
 {
     ui->setupUi(this);
-    ui->buttons->insertWidget(0, btnOK);
-    ui->buttons->insertWidget(1, btnCancel);
-    btnOK->setDefault(true);
+    PlaceBaseButtons(*this, *ui->buttons);
     setTabOrder(ui->edtFactor, btnOK);
     connect(ui->edtNumerator, &QLineEdit::textEdited, this, &TdlgGetFactor::FractionChanged);
     connect(ui->edtDenominator, &QLineEdit::textEdited, this, &TdlgGetFactor::FractionChanged);

@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,13 +38,46 @@ QFormLayout* formOf(QWidget* panel)
     return f;
 }
 
-TQMVwwDBComboBox* styleCombo(QWidget* parent, const QStringList& items)
+// Where the pictures of each picker start in the style image list.
+constexpr int PointStyleImageOffset = 0;
+constexpr int LineStyleImageOffset = 12;
+
+TQMVwwDBComboBox* styleCombo(QWidget* parent, const QStringList& items, int imageOffset = 0)
 {
     auto* c = new TQMVwwDBComboBox(parent);
     c->SetMapList(true);
+    c->SetImageOffset(imageOffset);
     c->SetItems(items);
     return c;
 }
+
+// Leaves text that is no number to the dialog's OK, which answers it with
+// its own message and keeps the dialog open; posting it on leaving the edit
+// would refuse it with the field's message and put the old value back.
+class ElevationValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        double v = 0;
+        return Tdlg_Elevation::ParseElevation(input, v) ? Acceptable : Intermediate;
+    }
+};
+
+class ElevationEdit : public gv::DBEdit {
+public:
+    explicit ElevationEdit(QWidget* parent) : gv::DBEdit(parent) { setValidator(new ElevationValidator(this)); }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        if (isModified() && !hasAcceptableInput()) {
+            QLineEdit::focusOutEvent(event);
+            return;
+        }
+        gv::DBEdit::focusOutEvent(event);
+    }
+};
 
 gv::DBSpinEdit* widthEdit(QWidget* parent)
 {
@@ -97,7 +131,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblRegionFill = new QLabel(QStringLiteral("Fill Style:"), pnlRegion);
         dbRegionFill = new TQMVwwDBFillStyleDisplay(pnlRegion);
         edtRegionWidth = widthEdit(pnlRegion);
-        cmbRegionLineStyle = styleCombo(pnlRegion, LineStyleItems);
+        cmbRegionLineStyle = styleCombo(pnlRegion, LineStyleItems, LineStyleImageOffset);
         f->addRow(QStringLiteral("Region Type:"), cmbRegionType);
         f->addRow(QString(), rgInclude);
         f->addRow(QStringLiteral("Color:"), cmbRegionColor);
@@ -113,7 +147,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlElevation);
         auto* row = new QHBoxLayout;
         row->setSpacing(2);
-        edtElevation = new gv::DBEdit(pnlElevation);
+        edtElevation = new ElevationEdit(pnlElevation);
         edtElevation->setObjectName(QStringLiteral("edtElevation"));
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
@@ -138,7 +172,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlContour);
         cmbContourColor = new gv::DBColorCombo(pnlContour);
         edtContourWidth = widthEdit(pnlContour);
-        cmbContourLineStyle = styleCombo(pnlContour, LineStyleItems);
+        cmbContourLineStyle = styleCombo(pnlContour, LineStyleItems, LineStyleImageOffset);
         rgContourProposed = proposedGroup(pnlContour);
         f->addRow(QStringLiteral("Color:"), cmbContourColor);
         f->addRow(QStringLiteral("Line Width:"), edtContourWidth);
@@ -152,7 +186,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlPoint);
         cmbPointColor = new gv::DBColorCombo(pnlPoint);
         edtPointWidth = widthEdit(pnlPoint);
-        cmbPointStyle = styleCombo(pnlPoint, PointStyleItems);
+        cmbPointStyle = styleCombo(pnlPoint, PointStyleItems, PointStyleImageOffset);
         rgPointProposed = proposedGroup(pnlPoint);
         f->addRow(QStringLiteral("Color:"), cmbPointColor);
         f->addRow(QStringLiteral("Line Width:"), edtPointWidth);
@@ -171,7 +205,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblAreaFill = new QLabel(QStringLiteral("Fill Style:"), pnlArea);
         dbAreaFill = new TQMVwwDBFillStyleDisplay(pnlArea);
         edtAreaWidth = widthEdit(pnlArea);
-        cmbAreaLineStyle = styleCombo(pnlArea, LineStyleItems);
+        cmbAreaLineStyle = styleCombo(pnlArea, LineStyleItems, LineStyleImageOffset);
         cbNegative = new gv::DBCheckBox(pnlArea);
         rgAreaProposed = proposedGroup(pnlArea);
         f->addRow(QStringLiteral("Area Type:"), cmbAreaType);
@@ -459,11 +493,16 @@ void Tdlg_Properties::done(int r)
     if (r == mrOk) {
         if (pnlElevation->isVisibleTo(this) && (fElevationChanged || edtElevation->isModified())) {
             double v = 0;
-            if (!Tdlg_Elevation::ParseElevation(edtElevation->text(), v)) {
+            gv::Field* f = ElevationField();
+            if (!edtElevation->isModified() && f && !f->isNull()) {
+                // Already posted: the edit may show it rounded to the display
+                // decimals, the field holds what was typed.
+                v = f->asFloat();
+            } else if (!Tdlg_Elevation::ParseElevation(edtElevation->text(), v)) {
                 Tdlg_Elevation::ReportInvalidElevation();
+                edtElevation->setFocus();
                 edtElevation->setText(Tdlg_Elevation::FormatElevation(fElevation, fNumberDecimals_L));
                 edtElevation->setModified(false);
-                edtElevation->setFocus();
                 return;
             }
             fElevation = v;

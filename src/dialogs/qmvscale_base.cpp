@@ -1,6 +1,6 @@
 #include "dialogs/qmvscale_base.h"
 
-#include "dialogs/DialogInput.h"
+#include "dialogs/DialogSupport.h"
 #include "dialogs/dlgGetFactor.h"
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/IUserInterface.h"
@@ -39,9 +39,7 @@ std::optional<double> AskManualFactor(TdlgScale_base& form)
 TdlgScale_base::TdlgScale_base(QWidget* parent) : TdlgBase(parent), ui(std::make_unique<Ui::dlgScale>())
 {
     ui->setupUi(this);
-    ui->buttons->insertWidget(0, btnOK);
-    ui->buttons->insertWidget(1, btnCancel);
-    btnOK->setDefault(true);
+    PlaceBaseButtons(*this, *ui->buttons);
     OnManualFactor = AskManualFactor;
     for (QRadioButton* b : {ui->rbEnglish, ui->rbMetric, ui->rbArchitectural, ui->rbEngineering})
         connect(b, &QRadioButton::clicked, this, &TdlgScale_base::UnitsClicked);

@@ -36,6 +36,14 @@ private:
     QPainter& g_;
 };
 
+// A pixel offset, clipped to a range far beyond any canvas so that sums of
+// a few stay inside int whatever the elevations are.
+int Pixels(double v)
+{
+    constexpr std::int32_t FarOff = 1 << 24;
+    return std::clamp(RoundClipped(v), -FarOff, FarOff);
+}
+
 void TextAt(QPainter& g, const QString& text, int x, int y)
 {
     g.drawText(QPoint(x, y + QFontMetrics(g.font()).ascent()), text);
@@ -183,11 +191,11 @@ void TQMVSectionDrawEngine::GridRuler(QPainter& g, int h, bool columns, int Plot
     int highlight = Highlight;
     if (columns) {
         start = Offset + LeftMargin;
-        length = RoundClipped(double(PlotWidth) * cols / n);
+        length = Pixels(double(PlotWidth) * cols / n);
         step = cols > 0 ? length * fCalcPerGrid / cols : 0;
     } else {
         start = PlotWidth + LeftMargin - Offset;
-        length = -RoundClipped(double(PlotWidth) * rows / n);
+        length = -Pixels(double(PlotWidth) * rows / n);
         step = rows > 0 ? length * fCalcPerGrid / rows : 0;
         highlight = fCADScaling ? Highlight : fNumRows - Highlight;
     }
@@ -195,7 +203,7 @@ void TQMVSectionDrawEngine::GridRuler(QPainter& g, int h, bool columns, int Plot
     g.setPen(grid);
     g.drawLine(start, y0, start + length, y0);
     for (int i = 0; i <= Count; ++i) {
-        const int x = start + RoundClipped(i * step);
+        const int x = start + Pixels(i * step);
         if (i == highlight) {
             g.setPen(MakeGPPen(0x000000, 1, 0));
             g.drawLine(x, y0, x, fMarginTop);
@@ -207,19 +215,19 @@ void TQMVSectionDrawEngine::GridRuler(QPainter& g, int h, bool columns, int Plot
     g.setPen(gv::toQColor(fGridColor));
     for (int i = 0; i < Count; ++i) {
         const QString label = columns ? ColumnLetters(i) : QString::number(fCADScaling ? fNumRows - i : i + 1);
-        TextAt(g, label, start + RoundClipped(step / 2) + RoundClipped(i * step), y1);
+        TextAt(g, label, start + Pixels(step / 2) + Pixels(i * step), y1);
     }
 }
 
 int TQMVSectionDrawEngine::SectionLayout::x(int i) const
 {
-    return alongRow ? RoundClipped(i * Step) + LeftMargin + Offset
-                    : PlotWidth + LeftMargin - RoundClipped(i * Step) - Offset;
+    return alongRow ? Pixels(i * Step) + LeftMargin + Offset
+                    : PlotWidth + LeftMargin - Pixels(i * Step) - Offset;
 }
 
 int TQMVSectionDrawEngine::SectionLayout::y(double elevation) const
 {
-    return PlotBottom() - RoundClipped((elevation - Bottom) * Scale);
+    return PlotBottom() - Pixels((elevation - Bottom) * Scale);
 }
 
 bool TQMVSectionDrawEngine::LayOutSection(const QRect& rect, bool alongRow, SectionLayout& s)
@@ -237,7 +245,7 @@ bool TQMVSectionDrawEngine::LayOutSection(const QRect& rect, bool alongRow, Sect
     s.Lines = alongRow ? rows : cols;
     s.Line = 0;
     const int across = alongRow ? rows - cols : cols - rows;
-    s.Offset = across > 0 ? RoundClipped(across * s.Step / 2) : 0;
+    s.Offset = across > 0 ? Pixels(across * s.Step / 2) : 0;
     return true;
 }
 
@@ -443,7 +451,7 @@ void TQMVBoringDrawEngine::PaintStrataUnder(QPainter& g, const SectionLayout& s,
         for (int i = 0; i < n; ++i) {
             const auto [c, r] = s.node(i);
             const QPoint upper(top[i].x(), std::min(top[i].y(), plotBottom));
-            const int depth = RoundClipped(fStrataArray->getDepth(k, c, r) * s.Scale);
+            const int depth = Pixels(fStrataArray->getDepth(k, c, r) * s.Scale);
             const QPoint lower(upper.x(), std::min(upper.y() + depth, plotBottom));
             polygon[i] = upper;
             polygon[2 * n - 1 - i] = lower;
@@ -556,7 +564,7 @@ void TQMVXSectionDrawEngine::ElevationScale(QPainter& g, int LeftMargin, int Plo
     const double minimum = Bottom;
     const double maximum = Scale > 0 ? Bottom + PlotHeight / Scale : Bottom;
     const double range = maximum - minimum;
-    const int decimals = range >= 10 ? 0 : range >= 1 ? 1 : 2;
+    const int decimals = ScaleDecimals(range);
     g.setPen(MakeGPPen(0x000000, 1, 0));
     g.drawLine(x, top, x, bottom);
     const int half = QFontMetrics(g.font()).height() / 2;
@@ -579,10 +587,10 @@ void TQMVXSectionDrawEngine::DrawControl(QPainter& g, const QRect& rect)
             return;
         fScaleFactor = std::min(double(H - 8) / NumRows(), double(W - 8) / NumCols()) / fGridSizeTic;
         fGridSize = fScaleFactor * fGridSizeTic;
-        const int gridWidth = RoundClipped(NumCols() * fGridSize);
-        fGridHeight = RoundClipped(NumRows() * fGridSize);
-        fOrigin = QPoint(std::max(4, RoundClipped(W - NumCols() * fGridSize) / 2),
-                         std::max(4, RoundClipped(H - NumRows() * fGridSize) / 2));
+        const int gridWidth = Pixels(NumCols() * fGridSize);
+        fGridHeight = Pixels(NumRows() * fGridSize);
+        fOrigin = QPoint(std::max(4, Pixels(W - NumCols() * fGridSize) / 2),
+                         std::max(4, Pixels(H - NumRows() * fGridSize) / 2));
 
         fPBCanvas = &g;
         gv::ScopeGuard noCanvas([this] { fPBCanvas = nullptr; });
@@ -592,24 +600,24 @@ void TQMVXSectionDrawEngine::DrawControl(QPainter& g, const QRect& rect)
         g.setPen(MakeGPPen(GridColor(), 1, 0));
         g.drawRect(fOrigin.x(), fOrigin.y(), gridWidth, fGridHeight);
         for (int c = 1; c < NumCols(); ++c) {
-            const int x = fOrigin.x() + RoundClipped(c * fGridSize);
+            const int x = fOrigin.x() + Pixels(c * fGridSize);
             g.drawLine(x, fOrigin.y(), x, fOrigin.y() + fGridHeight);
         }
         for (int r = 1; r < NumRows(); ++r) {
-            const int y = fOrigin.y() + RoundClipped(r * fGridSize);
+            const int y = fOrigin.y() + Pixels(r * fGridSize);
             g.drawLine(fOrigin.x(), y, fOrigin.x() + gridWidth, y);
         }
         const QString sample = QStringLiteral("A0");
-        const int x0 = fOrigin.x() + RoundClipped((fGridSize - TextWidth(g, sample)) / 2);
-        const int y0 = fOrigin.y() + RoundClipped((fGridSize - TextHeight(g)) / 2);
+        const int x0 = fOrigin.x() + Pixels((fGridSize - TextWidth(g, sample)) / 2);
+        const int y0 = fOrigin.y() + Pixels((fGridSize - TextHeight(g)) / 2);
         g.setPen(gv::toQColor(GridColor()));
         for (int c = 0; c < NumCols(); ++c)
             for (int r = 0; r < NumRows(); ++r)
-                TextAt(g, MakeLocation(c, r), x0 + RoundClipped(c * fGridSize), y0 + RoundClipped(r * fGridSize));
+                TextAt(g, MakeLocation(c, r), x0 + Pixels(c * fGridSize), y0 + Pixels(r * fGridSize));
 
         g.setPen(MakeGPPen(0x000000, 2, 0));
-        const int cx = fOrigin.x() + RoundClipped(Col() * fGridSize);
-        const int ry = fOrigin.y() + RoundClipped(Row() * fGridSize);
+        const int cx = fOrigin.x() + Pixels(Col() * fGridSize);
+        const int ry = fOrigin.y() + Pixels(Row() * fGridSize);
         g.drawLine(cx, fOrigin.y(), cx, fOrigin.y() + fGridHeight);
         g.drawLine(fOrigin.x(), ry, fOrigin.x() + gridWidth, ry);
     });
@@ -620,9 +628,9 @@ void TQMVXSectionDrawEngine::TextClick(int X, int Y, std::int32_t& Col, std::int
     auto nearest = [this](int p, int origin, std::int32_t count) {
         if (p < origin)
             return 0;
-        if (p > origin + RoundClipped(count * fGridSize))
+        if (p > origin + Pixels(count * fGridSize))
             return count;
-        return fGridSize > 0 ? RoundClipped((p - origin) / fGridSize) : 0;
+        return fGridSize > 0 ? Pixels((p - origin) / fGridSize) : 0;
     };
     Col = nearest(X, fOrigin.x(), NumCols());
     Row = nearest(Y, fOrigin.y(), NumRows());
@@ -637,8 +645,8 @@ void TQMVXSectionDrawEngine::TakeoffDrawRegion(std::int32_t, std::int32_t, TColo
     const TQMVRealPoint offset = CalcArray() ? CalcArray()->CalculationOffset() : TQMVRealPoint{};
     std::vector<QPoint> pixels(static_cast<std::size_t>(Count));
     for (int i = 0; i < Count; ++i) {
-        const int x = RoundClipped((Points[i].X + offset.X) * fScaleFactor) + fOrigin.x();
-        const int y = RoundClipped((Points[i].Y + offset.Y) * fScaleFactor);
+        const int x = Pixels((Points[i].X + offset.X) * fScaleFactor) + fOrigin.x();
+        const int y = Pixels((Points[i].Y + offset.Y) * fScaleFactor);
         pixels[i] = QPoint(x, CADScaling() ? fOrigin.y() + fGridHeight - y : y + fOrigin.y());
     }
     ProfileLine(*fPBCanvas, pixels, Object_Color, 2);

@@ -264,6 +264,8 @@ public:
     void DrawVertical(QPainter& g, const QRect& rect);
     // The locator.
     void DrawControl(QPainter& g, const QRect& rect);
+    // Decimals of the elevation scale's labels for a range of elevations.
+    static int ScaleDecimals(double range) { return range >= 10 ? 0 : range >= 1 ? 1 : 2; }
     // The grid lines nearest to a locator pixel.
     void TextClick(int X, int Y, std::int32_t& Col, std::int32_t& Row) const;
     // An object event handler: one region's outline on the locator.

@@ -15,22 +15,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-// Toward zero, clipped to the int range (NaN gives 0), so no value of a
-// record overflows a pixel.
+// Lengths beyond this many pixels are off any canvas; clipping to it keeps
+// the sums of a few of them inside int whatever a record holds.
+constexpr double FarOff = 1 << 24;
+
+// Toward zero, clipped to +-FarOff (NaN gives 0).
 int Trunc(double v)
 {
     if (std::isnan(v))
         return 0;
-    const double t = std::trunc(v);
-    if (t <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (t >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(t);
+    return static_cast<int>(std::clamp(std::trunc(v), -FarOff, FarOff));
 }
 
 const QColor SketchGrey(0x80, 0x80, 0x80);

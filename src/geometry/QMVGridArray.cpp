@@ -377,8 +377,6 @@ void TQMVGridArray::ClearSegmentEnds(bool Proposed)
 
 namespace {
 
-constexpr std::int32_t IndexBucket = 8;
-
 // Where the ring search with corners visited twice last examines the node
 // at offset (dx, dy): its ring, then its place on the ring (top row left to
 // right, right column down, bottom row right to left, left column up).
@@ -399,94 +397,128 @@ std::int64_t LastVisit(std::int32_t dx, std::int32_t dy)
 
 } // namespace
 
+std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end)
+{
+    constexpr std::int32_t Leaf = 8;
+    const auto at = static_cast<std::int32_t>(idx.Boxes.size());
+    idx.Boxes.push_back({});
+    KnownIndex::Box box{};
+    const KnownIndex::Candidate& f = idx.Nodes[static_cast<std::size_t>(begin)];
+    box.Col0 = box.Col1 = f.Col;
+    box.Row0 = box.Row1 = f.Row;
+    box.PointNo = f.PointNo;
+    for (std::int32_t i = begin + 1; i < end; ++i) {
+        const KnownIndex::Candidate& n = idx.Nodes[static_cast<std::size_t>(i)];
+        box.Col0 = std::min(box.Col0, n.Col);
+        box.Col1 = std::max(box.Col1, n.Col);
+        box.Row0 = std::min(box.Row0, n.Row);
+        box.Row1 = std::max(box.Row1, n.Row);
+        if (n.PointNo != box.PointNo)
+            box.PointNo = KnownIndex::pn_Mixed;
+    }
+    box.Begin = begin;
+    box.End = end;
+    if (end - begin > Leaf) {
+        const bool byCol = box.Col1 - box.Col0 >= box.Row1 - box.Row0;
+        const std::int32_t mid = begin + (end - begin) / 2;
+        std::nth_element(idx.Nodes.begin() + begin, idx.Nodes.begin() + mid, idx.Nodes.begin() + end,
+                         [byCol](const KnownIndex::Candidate& x, const KnownIndex::Candidate& y) {
+                             return byCol ? x.Col < y.Col : x.Row < y.Row;
+                         });
+        box.Low = BuildBoxes(idx, begin, mid);
+        box.High = BuildBoxes(idx, mid, end);
+    }
+    idx.Boxes[static_cast<std::size_t>(at)] = box;
+    return at;
+}
+
 TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny)
 {
     constexpr std::int32_t carrying = fb_PointElevation | fb_ContourVertex | fb_DesignLineVertex;
     const std::size_t s = SlotIndex(Proposed);
     KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
-    const std::int32_t B = IndexBucket;
-    const std::ptrdiff_t colStride = NumRows() + 1;
     auto candidate = [&](const TViewGridSlot& slot) {
         return AcceptAny ? slot.PointNo != pn_None && slot.PointNo != pn_WireFrame : (slot.FlagBits & carrying) != 0;
     };
     if (!idx.Built) {
         idx = KnownIndex{};
         idx.Built = true;
-        idx.BucketCols = (NumCols() + B - 1) / B;
-        idx.BucketRows = (NumRows() + B - 1) / B;
-        const std::size_t buckets = static_cast<std::size_t>(idx.BucketCols) * idx.BucketRows;
         // Past one candidate in eight nodes the rings find one within a step or two.
         const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
-        idx.Start.assign(buckets + 1, 0);
-        for (std::int32_t bc = 0; bc < idx.BucketCols && !idx.UseRings; ++bc)
-            for (std::int32_t br = 0; br < idx.BucketRows; ++br) {
-                idx.Start[static_cast<std::size_t>(br + bc * idx.BucketRows)] =
-                    static_cast<std::int32_t>(idx.Nodes.size());
-                for (std::int32_t c = bc * B; c < std::min((bc + 1) * B, NumCols()); ++c)
-                    for (std::int32_t r = br * B; r < std::min((br + 1) * B, NumRows()); ++r)
-                        if (candidate(NodeAt(c, r).GridPoints[s]))
-                            idx.Nodes.push_back(static_cast<std::int32_t>(r + c * colStride));
+        for (std::int32_t c = 0; c < NumCols() && !idx.UseRings; ++c)
+            for (std::int32_t r = 0; r < NumRows(); ++r) {
+                const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
+                if (candidate(slot))
+                    idx.Nodes.push_back({c, r, slot.PointNo});
                 if (idx.Nodes.size() > most) {
                     idx.UseRings = true;
                     break;
                 }
             }
-        if (idx.UseRings) {
-            std::vector<std::int32_t>().swap(idx.Start);
-            std::vector<std::int32_t>().swap(idx.Nodes);
-        } else {
-            idx.Start[buckets] = static_cast<std::int32_t>(idx.Nodes.size());
-        }
+        if (idx.UseRings)
+            std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
+        else if (!idx.Nodes.empty())
+            BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
     }
     if (idx.UseRings || !InGrid(O.X, O.Y))
         return FindNearestKnown(O, Proposed, AcceptAny);
     TNearestNode best;
+    if (idx.Boxes.empty())
+        return best;
     const std::int32_t own = NodeAt(O.X, O.Y).GridPoints[s].PointNo;
     const std::int32_t lineNo = own == pn_PointElevation ? pn_None : own;
     std::int64_t bestD2 = 0, bestKey = 0;
-    const std::int32_t obc = O.X / B, obr = O.Y / B;
-    const std::int32_t reach = std::max({obc, idx.BucketCols - 1 - obc, obr, idx.BucketRows - 1 - obr});
-    const TViewGridPoint* nodes = &NodeAt(0, 0);
-    auto look = [&](std::int32_t bc, std::int32_t br) {
-        const std::size_t b = static_cast<std::size_t>(br + bc * idx.BucketRows);
-        for (std::int32_t i = idx.Start[b]; i < idx.Start[b + 1]; ++i) {
-            const std::int32_t at = idx.Nodes[static_cast<std::size_t>(i)];
-            const std::int32_t c = static_cast<std::int32_t>(at / colStride);
-            const std::int32_t r = static_cast<std::int32_t>(at % colStride);
-            if (c == O.X && r == O.Y)
-                continue;
-            const TViewGridPoint& n = nodes[at];
-            const TViewGridSlot& slot = n.GridPoints[s];
-            if (Proposed && !n.InBounds)
-                continue;
-            if (!AcceptAny && (slot.FlagBits & fb_SegmentEnd) != 0)
-                continue;
-            if (slot.PointNo == pn_None || slot.PointNo == pn_WireFrame || slot.PointNo == lineNo)
-                continue;
-            const std::int32_t dx = c - O.X, dy = r - O.Y;
-            const std::int64_t d2 = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
-            // Of equally near nodes the one the search examines last wins.
-            const std::int64_t key = LastVisit(dx, dy);
-            if (!best.Found() || d2 < bestD2 || (d2 == bestD2 && key > bestKey)) {
-                best.Node = TXYPoint{c, r};
-                best.Elevation = slot.Elevation;
-                bestD2 = d2;
-                bestKey = key;
-            }
+    auto look = [&](const KnownIndex::Candidate& k) {
+        const std::int32_t c = k.Col, r = k.Row;
+        if (c == O.X && r == O.Y)
+            return;
+        const TViewGridPoint& n = NodeAt(c, r);
+        const TViewGridSlot& slot = n.GridPoints[s];
+        if (Proposed && !n.InBounds)
+            return;
+        if (!AcceptAny && (slot.FlagBits & fb_SegmentEnd) != 0)
+            return;
+        if (slot.PointNo == pn_None || slot.PointNo == pn_WireFrame || slot.PointNo == lineNo)
+            return;
+        const std::int32_t dx = c - O.X, dy = r - O.Y;
+        const std::int64_t d2 = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
+        // Of equally near nodes the one the search examines last wins.
+        const std::int64_t key = LastVisit(dx, dy);
+        if (!best.Found() || d2 < bestD2 || (d2 == bestD2 && key > bestKey)) {
+            best.Node = TXYPoint{c, r};
+            best.Elevation = slot.Elevation;
+            bestD2 = d2;
+            bestKey = key;
         }
     };
-    for (std::int32_t k = 0; k <= reach; ++k) {
-        // Every node of bucket ring k is at least this far along one axis.
-        if (k >= 1 && best.Found()) {
-            const std::int64_t lo = static_cast<std::int64_t>(k - 1) * B + 1;
-            if (lo * lo > bestD2)
-                break;
+    auto boxD2 = [&](const KnownIndex::Box& b) {
+        const std::int64_t dx = O.X < b.Col0 ? b.Col0 - O.X : (O.X > b.Col1 ? O.X - b.Col1 : 0);
+        const std::int64_t dy = O.Y < b.Row0 ? b.Row0 - O.Y : (O.Y > b.Row1 ? O.Y - b.Row1 : 0);
+        return dx * dx + dy * dy;
+    };
+    // Nearer boxes first; a box farther than the best so far, or holding
+    // only the searching node's own line, is passed.
+    std::vector<std::int32_t> stack{0};
+    while (!stack.empty()) {
+        const KnownIndex::Box& b = idx.Boxes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (lineNo != pn_None && b.PointNo == lineNo)
+            continue;
+        if (best.Found() && boxD2(b) > bestD2)
+            continue;
+        if (b.Low < 0) {
+            for (std::int32_t i = b.Begin; i < b.End; ++i)
+                look(idx.Nodes[static_cast<std::size_t>(i)]);
+            continue;
         }
-        for (std::int32_t bc = std::max(obc - k, 0); bc <= std::min(obc + k, idx.BucketCols - 1); ++bc) {
-            const bool edgeCol = bc == obc - k || bc == obc + k;
-            for (std::int32_t br = obr - k; br <= obr + k; br += (edgeCol || k == 0) ? 1 : 2 * k)
-                if (br >= 0 && br < idx.BucketRows)
-                    look(bc, br);
+        const KnownIndex::Box& lo = idx.Boxes[static_cast<std::size_t>(b.Low)];
+        const KnownIndex::Box& hi = idx.Boxes[static_cast<std::size_t>(b.High)];
+        if (boxD2(lo) <= boxD2(hi)) {
+            stack.push_back(b.High);
+            stack.push_back(b.Low);
+        } else {
+            stack.push_back(b.Low);
+            stack.push_back(b.High);
         }
     }
     if (best.Found())

@@ -18,6 +18,7 @@
 #include "platform/core/IUserInterface.h"
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,13 +69,25 @@ public:
     void SmoothSurface(bool Proposed);
 
 protected:
-    // The candidates of a nearest-node search in buckets of 8 x 8 nodes.
+    // The candidates of a nearest-node search in a tree of boxes. A box
+    // whose nodes all had one point number when the index was built keeps
+    // it, so that a search passes the nodes of its own line at once (the
+    // wire frame only ever turns them into wire frame).
     struct KnownIndex {
+        struct Candidate {
+            std::int32_t Col, Row, PointNo;
+        };
+        struct Box {
+            std::int32_t Col0, Col1, Row0, Row1;
+            std::int32_t PointNo;     // shared by every node in it, else pn_Mixed
+            std::int32_t Begin, End;  // its candidates
+            std::int32_t Low = -1, High = -1; // the two halves; -1 for a leaf
+        };
+        static constexpr std::int32_t pn_Mixed = std::numeric_limits<std::int32_t>::min();
         bool Built = false;
         bool UseRings = false; // too many candidates: the ring search is as quick
-        std::int32_t BucketCols = 0, BucketRows = 0;
-        std::vector<std::int32_t> Start; // per bucket, column-major, into Nodes
-        std::vector<std::int32_t> Nodes; // node offsets, Row + Col x (NumRows + 1)
+        std::vector<Candidate> Nodes;
+        std::vector<Box> Boxes; // the root first
     };
 
     // The known elevations.
@@ -135,6 +148,7 @@ protected:
     // nodes must not become candidates meanwhile (the wire frame makes none).
     TNearestNode NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny);
     void ForgetIndexes() { fIndex[0] = fIndex[1] = KnownIndex{}; }
+    static std::int32_t BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end);
 
     // A message box through UserInterface; None without one.
     gv::MsgButton ShowBox(gv::MsgIcon icon, const std::string& title, const std::string& text,

@@ -49,6 +49,38 @@ void TTakeoffCommands::Circle3Points() { BeginShape(tc_Circle3_1); }
 void TTakeoffCommands::CircleCenterRadius() { BeginShape(tc_Circle2_1); }
 void TTakeoffCommands::Rectangle() { BeginShape(tc_Rectangle3_1); }
 
+void TTakeoffCommands::StartShape(TShape shape)
+{
+    switch (shape) {
+    case TShape::None: break;
+    case TShape::Arc: Arc(); break;
+    case TShape::CircleCenterRadius: CircleCenterRadius(); break;
+    case TShape::Circle3Points: Circle3Points(); break;
+    case TShape::Rectangle: Rectangle(); break;
+    }
+}
+
+TShape TTakeoffCommands::ShapeOf(TTakeoffCommand command)
+{
+    switch (command) {
+    case tc_Normal: return TShape::None;
+    case tc_Circle3_1:
+    case tc_Circle3_2:
+    case tc_Circle3_3: return TShape::Circle3Points;
+    case tc_Circle2_1:
+    case tc_Circle2_2: return TShape::CircleCenterRadius;
+    case tc_Rectangle3_1:
+    case tc_Rectangle3_2:
+    case tc_Rectangle3_3: return TShape::Rectangle;
+    case tc_Arc2_1:
+    case tc_Arc2_2:
+    case tc_Arc3_1:
+    case tc_Arc3_2:
+    case tc_Arc3_3: return TShape::Arc;
+    }
+    return TShape::None;
+}
+
 bool TTakeoffCommands::ArcEnabled(std::int32_t kind, bool digitizing) const
 {
     return ShapeKind(kind) && fTakeoffCommand == tc_Normal && (digitizing || fWasDigitizing);

@@ -75,6 +75,9 @@ struct TArcStep {
     double Step = 0.0;
 };
 
+// The shapes a command draws; each has the steps of its TTakeoffCommand values.
+enum class TShape { None, Arc, CircleCenterRadius, Circle3Points, Rectangle };
+
 class TTakeoffCommands {
 public:
     // Points per full circle.
@@ -98,6 +101,10 @@ public:
     void Circle3Points();
     void CircleCenterRadius();
     void Rectangle();
+    // The command of a shape (a puck button starts one this way).
+    void StartShape(TShape shape);
+    // The shape a step belongs to; None for tc_Normal.
+    static TShape ShapeOf(TTakeoffCommand command);
     // Arc: object kinds 0, 1, 2, 3, 5, 7, no shape command running, while
     // digitizing or interrupted; Circle and Rectangle also only before the
     // current object has a point.

@@ -11,75 +11,27 @@ using gv::report::Control;
 
 namespace {
 
-constexpr double kLine = 4.5; // millimetres per printed line
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// A caption that is a number is exported as that number, with as many
-// decimals as it shows.
-void setNumberText(Control& c, const std::string& text)
-{
-    double v = 0;
-    if (!gv::parseFloat(text, v)) {
-        c.setCaption(q(text));
-        return;
-    }
-    const auto dot = text.find('.');
-    const std::size_t decimals = dot == std::string::npos ? 0 : text.size() - dot - 1;
-    c.mask = decimals == 0 ? "0" : "0." + std::string(decimals, '0');
-    c.setNumber(v, q(text));
-}
+constexpr double kLine = kReportLine;
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // The summary box
 
-TfrmCF_Rpt_Common::TfrmCF_Rpt_Common(bool totalsLine)
+TfrmCF_Rpt_Common::TfrmCF_Rpt_Common(bool totalsLine) : TfrmSquares_Rpt(totalsLine ? 3 : 2)
 {
-    const double w = Width();
-    lblScale = &PageHeaderBand1->addLabel(QStringLiteral("Scale: "), {w * 0.6, 11, w * 0.4, 5}, Align::Right);
-    lblGridSize = &PageHeaderBand1->addLabel(QStringLiteral("Grid Size: "), {w * 0.6, 16, w * 0.4, 5}, Align::Right);
-    QRSysData2->rect = {w * 0.5, 5, w * 0.5, 4.5};
-    QRSysData2->align = Align::Right;
-
-    auto label = [](Band& b, const char* text, double x, double line, double width = 34) {
-        return &b.addLabel(QString::fromUtf8(text), {x, 1 + line * kLine, width, kLine});
+    auto label = [this](Band& b, const char* text, double x, double line, double width = 34) {
+        return AddLabel(b, text, x, line, width);
     };
     auto value = [this](Band& b, const std::string& name, double x, double line, double width = 26) {
-        Control& c = b.addLabel({}, {x, 1 + line * kLine, width, kLine}, Align::Right);
-        values_.emplace_back(name, &c);
-        return &c;
+        return AddValue(b, name, x, line, width);
     };
-    auto volume = [&](Band& b, const std::string& name, double x, double line, bool loose) {
-        value(b, name, x, line);
-        Control* unit = &b.addLabel({}, {x + 27, 1 + line * kLine, 11, kLine});
-        (loose ? looseUnitLabels_ : volumeUnitLabels_).push_back(unit);
+    auto volume = [this](Band& b, const std::string& name, double x, double line, bool loose) {
+        AddVolume(b, name, x, line, loose);
     };
-    auto heading = [](Band& b, const char* text) {
-        Control& c = b.addLabel(QString::fromUtf8(text), {2, 1, 40, kLine});
-        c.style = gv::report::TextStyle{};
-        c.style->bold = true;
-        return &c;
-    };
+    auto heading = [this](Band& b, const char* text) { return AddHeading(b, text); };
     // Columns of the box: factors, middle volumes, right volumes.
     const double lx = 4, lv = 30, mx = 52, mv = 80, rx = 122, rv = 152;
-
-    ProjectBand = &SummaryBand1->addChild(totalsLine ? 3 * kLine + 2 : 2 * kLine + 2);
-    ProjectBand->frame = {true, true, true, false};
-    label(*ProjectBand, "Project Area:", lx, 0);
-    value(*ProjectBand, "ProjectArea1", 34, 0, 30);
-    lblAreaUnits = &ProjectBand->addLabel({}, {65, 1, 12, kLine});
-    value(*ProjectBand, "ProjectArea2", 78, 0, 26);
-    lblArea2Units = &ProjectBand->addLabel({}, {105, 1, 10, kLine});
-    label(*ProjectBand, "Resolution:", lx, 1);
-    lblResolution = &ProjectBand->addLabel({}, {34, 1 + kLine, 110, kLine});
-    ProjectBand->beforePrint = [this](Band&) {
-        // The resolution starts where the first area value's text starts.
-        const Control* area = Value("ProjectArea1");
-        const double textWidth = area->caption.size() * QuickRep1.font.pointSize * 0.2;
-        lblResolution->rect.left = area->rect.left + std::max(0.0, area->rect.width - textWidth);
-    };
 
     TopsoilBand = &SummaryBand1->addChild(7 * kLine + 2);
     TopsoilBand->frame = {true, true, false, true};
@@ -144,30 +96,9 @@ TfrmCF_Rpt_Common::TfrmCF_Rpt_Common(bool totalsLine)
     label(*NoteBand, "* See Cut by Soil Type report for subsoil swell factors.", lx, 0.1, 150);
 }
 
-Control* TfrmCF_Rpt_Common::Value(const std::string& name) const
-{
-    for (const auto& [n, c] : values_)
-        if (n == name)
-            return c;
-    return nullptr;
-}
-
-namespace {
-
-void setAll(const std::vector<std::pair<std::string, Control*>>& values, const std::string& name,
-            const std::string& text)
-{
-    for (const auto& [n, c] : values)
-        if (n == name)
-            setNumberText(*c, text);
-}
-
-} // namespace
 
 #define GV_VALUE_SETTER(Name) \
-    void TfrmCF_Rpt_Common::set##Name(const std::string& v) { setAll(values_, #Name, v); }
-GV_VALUE_SETTER(ProjectArea1)
-GV_VALUE_SETTER(ProjectArea2)
+    void TfrmCF_Rpt_Common::set##Name(const std::string& v) { SetValue(#Name, v); }
 GV_VALUE_SETTER(TopsoilWasteFactor)
 GV_VALUE_SETTER(TopsoilSiteSwell)
 GV_VALUE_SETTER(TopsoilImportSwell)
@@ -193,14 +124,6 @@ GV_VALUE_SETTER(SubsoilBorrow)
 GV_VALUE_SETTER(SubsoilBorrowLoose)
 #undef GV_VALUE_SETTER
 
-void TfrmCF_Rpt_Common::setScale(const std::string& v) { lblScale->setCaption(q("Scale: " + v)); }
-
-void TfrmCF_Rpt_Common::setGridSize(double v) { lblGridSize->setCaption(q("Grid Size: " + FixedText(v, 1))); }
-
-std::string TfrmCF_Rpt_Common::Resolution() const { return lblResolution->caption.toStdString(); }
-
-void TfrmCF_Rpt_Common::setResolution(const std::string& v) { lblResolution->setCaption(q(v)); }
-
 void TfrmCF_Rpt_Common::setUseBorings(bool v)
 {
     fUseBorings = v;
@@ -220,12 +143,12 @@ void TfrmCF_Rpt_Common::setSiteSwellFactor(const std::string& v)
         lblSiteSwell->setCaption(QStringLiteral("*"));
         NoteBand->height = 6;
     } else {
-        setNumberText(*lblSiteSwell, v);
+        SetNumberText(*lblSiteSwell, v);
         NoteBand->height = 0;
     }
 }
 
-void TfrmCF_Rpt_Common::setSiteBalanceAdjustment(const std::string& v) { lblBalanceWording->setCaption(q(v)); }
+void TfrmCF_Rpt_Common::setSiteBalanceAdjustment(const std::string& v) { lblBalanceWording->setCaption(QText(v)); }
 
 void TfrmCF_Rpt_Common::setSiteBalance(const std::string& v)
 {
@@ -235,7 +158,7 @@ void TfrmCF_Rpt_Common::setSiteBalance(const std::string& v)
         SiteBalanceBand->height = 2 * kLine;
         SiteBalanceBand->frame.left = SiteBalanceBand->frame.right = true;
     }
-    setNumberText(*lblBalance, v);
+    SetNumberText(*lblBalance, v);
     SubsoilBand->frame.bottom = !fUseBorings;
 }
 
@@ -243,17 +166,8 @@ void TfrmCF_Rpt_Common::DisableTopsoil() { TopsoilBand->height = 0; }
 
 void TfrmCF_Rpt_Common::BeforePrint()
 {
-    TfrmBase_Rpt::BeforePrint();
-    for (Control* c : volumeUnitLabels_)
-        c->setCaption(q(VolumeUnits));
-    for (Control* c : looseUnitLabels_)
-        c->setCaption(q("L" + VolumeUnits));
-    lblBalanceUnits->setCaption(q(LengthUnits));
-    lblAreaUnits->setCaption(q(AreaUnits));
-    lblArea2Units->setCaption(fUnits == 2 ? QStringLiteral("ha") : QStringLiteral("A"));
-    QRMemoFooter->rect.top = summaryTop_;
-    QRMemoFooter->rect.height = MemoLines() * kLine;
-    SummaryBand1->height = summaryTop_ + MemoLines() * kLine + (MemoLines() > 0 ? 1 : 0);
+    TfrmSquares_Rpt::BeforePrint();
+    lblBalanceUnits->setCaption(QText(LengthUnits));
 }
 
 // ---------------------------------------------------------------------------
@@ -275,7 +189,7 @@ TfrmCF_SQ_Rpt::TfrmCF_SQ_Rpt() : TfrmCF_Rpt_Common(false)
 {
     QuickRep1.title = QStringLiteral("Cut and Fill Report");
     const double w = Width();
-    ColumnHeaderBand1 = &QuickRep1.addBand(BandKind::ColumnHeader, 2 * kLine + 1.5);
+    ColumnHeaderBand1 = &QuickRep1.addBand(BandKind::ColumnHeader, 2 * kLine + 2);
     ColumnHeaderBand1->frame = {false, false, true, true};
     Band& h = *ColumnHeaderBand1;
     const double l1 = 0.5, l2 = 0.5 + kLine;
@@ -300,7 +214,7 @@ TfrmCF_SQ_Rpt::TfrmCF_SQ_Rpt() : TfrmCF_Rpt_Common(false)
         d.addData(c.field, {c.left, 0, c.width, kLine}, Align::Right);
     lblHeight = &d.addLabel({}, {162, 0, 16, kLine}, Align::Right);
     lblWidth = &d.addLabel({}, {179, 0, w - 179, kLine}, Align::Right);
-    d.beforePrint = [this](Band&) { PrintDimensions(); };
+    d.beforePrint = [this](Band&) { PrintDimensions(lblHeight, lblWidth); };
 
     SummaryBand1->frame.top = true;
     SummaryBand1->addLabel(QStringLiteral("Total"), {0, 0.5, 14, kLine});
@@ -310,21 +224,20 @@ TfrmCF_SQ_Rpt::TfrmCF_SQ_Rpt() : TfrmCF_Rpt_Common(false)
     lblSummary->style = gv::report::TextStyle{};
     lblSummary->style->bold = true;
     lblSummary->style->pointSize = 12;
-    summaryTop_ = 0.5 + 2 * kLine + 4;
+    fSummaryTop = 0.5 + 2 * kLine + 4;
 
     lblCornerNote = &PageFooterBand1->addLabel({}, {0, 5, w * 0.5, 4.5});
 }
 
 void TfrmCF_SQ_Rpt::BeforePrint()
 {
-    lblCornerNote->setCaption(StakeBeforeStrip ? QStringLiteral("Corner dimension is calculated before topsoil strip.")
-                                               : QStringLiteral("Corner dimension is calculated after topsoil strip."));
+    lblCornerNote->setCaption(DimensionNote("Corner", StakeBeforeStrip));
     TfrmCF_Rpt_Common::BeforePrint();
     lblSummary->style->family = QuickRep1.font.family;
     const char* headings[] = {"Volume", "Topsoil", "Subsoil"};
     for (std::size_t i = 0; i < columnUnits_.size(); ++i)
-        columnUnits_[i]->setCaption(q(std::string(headings[i]) + " (" + VolumeUnits + ")"));
-    lblDimension->setCaption(q("Dimension (" + LengthUnits + ")"));
+        columnUnits_[i]->setCaption(QText(std::string(headings[i]) + " (" + VolumeUnits + ")"));
+    lblDimension->setCaption(QText("Dimension (" + LengthUnits + ")"));
     // Totals take the display formats of the stored columns.
     if (gv::Dataset* ds = Dataset()) {
         auto format = [ds](const char* name) {
@@ -342,35 +255,13 @@ void TfrmCF_SQ_Rpt::BeforePrint()
     }
 }
 
-void TfrmCF_SQ_Rpt::PrintDimensions()
-{
-    gv::Dataset* ds = Dataset();
-    if (!ds)
-        return;
-    for (auto [control, name] : {std::pair{lblHeight, "Height"}, std::pair{lblWidth, "Width"}}) {
-        const gv::Field* f = ds->findField(name);
-        if (!f)
-            continue;
-        const double v = f->asFloat();
-        if (LengthUnits == "mm") {
-            // The table holds metres.
-            const double mm = std::round(v * 1000);
-            control->mask = "0";
-            control->setNumber(mm, q(FixedText(mm, 0)));
-        } else {
-            control->mask = fNumDecLen > 0 ? "0." + std::string(static_cast<std::size_t>(fNumDecLen), '0') : "0";
-            control->setNumber(v, q(FixedText(v, fNumDecLen)));
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // The summary alone
 
 TfrmCF_Sum_Rpt::TfrmCF_Sum_Rpt() : TfrmCF_Rpt_Common(true)
 {
     QuickRep1.title = QStringLiteral("Cut and Fill Summary");
-    summaryTop_ = 0;
+    fSummaryTop = 0;
     const double line = 1 + 2 * kLine;
     ProjectBand->addLabel(QStringLiteral("Total Cut:"), {4, line, 30, kLine});
     Control& cut = ProjectBand->addLabel({}, {34, line, 30, kLine}, Align::Right);
@@ -384,5 +275,5 @@ TfrmCF_Sum_Rpt::TfrmCF_Sum_Rpt() : TfrmCF_Rpt_Common(true)
     TopsoilBand->frame.bottom = true;
 }
 
-void TfrmCF_Sum_Rpt::setTotalCut(const std::string& v) { setAll(values_, "TotalCut", v); }
-void TfrmCF_Sum_Rpt::setTotalFill(const std::string& v) { setAll(values_, "TotalFill", v); }
+void TfrmCF_Sum_Rpt::setTotalCut(const std::string& v) { SetValue("TotalCut", v); }
+void TfrmCF_Sum_Rpt::setTotalFill(const std::string& v) { SetValue("TotalFill", v); }

@@ -6,22 +6,16 @@
 // value and hands it over as text; a text that is a number is also
 // exported as that number.
 
-#include "ReportForms.h"
+#include "SquareReports.h"
 
 #include <string>
 
 // The summary box both reports share: project, topsoil, subsoil, site
 // balance and note bands under the summary.
-class TfrmCF_Rpt_Common : public TfrmBase_Rpt {
+class TfrmCF_Rpt_Common : public TfrmSquares_Rpt {
 public:
     explicit TfrmCF_Rpt_Common(bool totalsLine);
 
-    void setScale(const std::string& v);
-    void setGridSize(double v);
-    std::string Resolution() const;
-    void setResolution(const std::string& v);
-    void setProjectArea1(const std::string& v);
-    void setProjectArea2(const std::string& v);
 
     void setTopsoilWasteFactor(const std::string& v);
     void setTopsoilSiteSwell(const std::string& v);
@@ -57,7 +51,6 @@ public:
     void DisableTopsoil();
 
     // The bands of the summary box, for the report's layout and its tests.
-    gv::report::Band* ProjectBand = nullptr;
     gv::report::Band* TopsoilBand = nullptr;
     gv::report::Band* SubsoilBand = nullptr;
     gv::report::Band* SiteBalanceBand = nullptr;
@@ -65,23 +58,13 @@ public:
 
 protected:
     void BeforePrint() override;
-    gv::report::Control* Value(const std::string& name) const;
 
     bool fUseBorings = false;
-    gv::report::Control* lblScale = nullptr;
-    gv::report::Control* lblGridSize = nullptr;
-    gv::report::Control* lblResolution = nullptr;
     gv::report::Control* lblSiteSwell = nullptr;
     gv::report::Control* lblBalanceWording = nullptr;
     gv::report::Control* lblBalance = nullptr;
     gv::report::Control* lblSummary = nullptr;
-    std::vector<gv::report::Control*> volumeUnitLabels_;
-    std::vector<gv::report::Control*> looseUnitLabels_;
-    gv::report::Control* lblAreaUnits = nullptr;
-    gv::report::Control* lblArea2Units = nullptr;
     gv::report::Control* lblBalanceUnits = nullptr;
-    std::vector<std::pair<std::string, gv::report::Control*>> values_;
-    double summaryTop_ = 0; // height of the summary band above its memo
 };
 
 class TfrmCF_SQ_Rpt : public TfrmCF_Rpt_Common {
@@ -104,7 +87,6 @@ private:
     gv::report::Control* lblHeight = nullptr;
     gv::report::Control* lblWidth = nullptr;
     std::vector<std::pair<gv::report::Control*, std::string>> totals_;
-    void PrintDimensions();
 };
 
 class TfrmCF_Sum_Rpt : public TfrmCF_Rpt_Common {

@@ -1,6 +1,11 @@
 #include "ReportCommands.h"
 
+#include "AreaReports.h"
 #include "CutFillReports.h"
+#include "SoilTypeReports.h"
+#include "SubsoilStakeReports.h"
+#include "TrenchDefinitionReport.h"
+#include "TrenchReports.h"
 
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt_Base.h"
@@ -13,21 +18,21 @@
 const std::vector<TReportInfo>& ReportList()
 {
     static const std::vector<TReportInfo> list{
-        {TReportId::AreaLayers, "area-layers", "&Layers...", false},
-        {TReportId::AreaFull, "area-full", "&Full...", false},
-        {TReportId::AreaByColor, "area-by-color", "By &Color...", false},
-        {TReportId::AreaByGroup, "area-by-group", "By &Group...", false},
-        {TReportId::MaterialVolumes, "material-volumes", "Material &Volumes...", false},
-        {TReportId::CutBySoilType, "cut-by-soil-type", "Cut by Soil Type...", false},
+        {TReportId::AreaLayers, "area-layers", "&Layers...", true},
+        {TReportId::AreaFull, "area-full", "&Full...", true},
+        {TReportId::AreaByColor, "area-by-color", "By &Color...", true},
+        {TReportId::AreaByGroup, "area-by-group", "By &Group...", true},
+        {TReportId::MaterialVolumes, "material-volumes", "Material &Volumes...", true},
+        {TReportId::CutBySoilType, "cut-by-soil-type", "Cut by Soil Type...", true},
         {TReportId::CutFill, "cut-fill", "&Cut/Fill...", true},
         {TReportId::CutFillSummary, "cut-fill-summary", "Cut/Fill &Summary...", true},
-        {TReportId::Subsoil, "subsoil", "Subsoil...", false},
-        {TReportId::Stake, "stake", "&Stake...", false},
+        {TReportId::Subsoil, "subsoil", "Subsoil...", true},
+        {TReportId::Stake, "stake", "&Stake...", true},
         {TReportId::ThreeD, "3d", "&3D...", false},
         {TReportId::CrossSections, "cross-sections", "Cross Sections...", false},
         {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", false},
-        {TReportId::Trench, "trench", "T&rench...", false},
-        {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", false},
+        {TReportId::Trench, "trench", "T&rench...", true},
+        {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", true},
     };
     return list;
 }
@@ -107,15 +112,10 @@ TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host)
     return s;
 }
 
-void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEarthworkTotals& t)
+void SetSquareValues(TfrmSquares_Rpt& form, const TCutFillSite& h)
 {
-    const int decV = h.DecimalsV;
-    const int decL = h.DecimalsL;
-    const int decA = h.DecimalsA;
     const bool metric = h.Units == 2;
     const bool millimetres = metric && h.Metric_Units == 0;
-    auto V = [decV](double v) { return FixedText(v, decV); };
-
     form.setScale(h.Scale);
     form.setGridSize(h.GridSize);
     std::string res;
@@ -126,15 +126,25 @@ void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEar
     default: res = " (Low)"; break;
     }
     if (!metric)
-        res = FixedText(h.Res, decL) + "(ft): " + res;
+        res = FixedText(h.Res, h.DecimalsL) + "(ft): " + res;
     else if (!millimetres)
-        res = FixedText(h.Res, decL) + "(m): " + res;
+        res = FixedText(h.Res, h.DecimalsL) + "(m): " + res;
     else
         res = FixedText(h.Res, 0) + "(mm): " + res;
     form.setResolution(res);
+    form.setProjectArea1(FixedText(h.ProjectArea, h.DecimalsV));
+    form.setProjectArea2(FixedText(metric ? h.ProjectArea / 10000 : h.ProjectArea / 43560, h.DecimalsA));
+}
+
+void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& h, const TEarthworkTotals& t)
+{
+    const int decV = h.DecimalsV;
+    const int decL = h.DecimalsL;
+    const bool metric = h.Units == 2;
+    const bool millimetres = metric && h.Metric_Units == 0;
+    auto V = [decV](double v) { return FixedText(v, decV); };
+    SetSquareValues(form, h);
     const double area = h.ProjectArea;
-    form.setProjectArea1(FixedText(area, decV));
-    form.setProjectArea2(FixedText(metric ? area / 10000 : area / 43560, decA));
 
     // Whether the subsoil swell comes from the borings follows whether they
     // were calculated, with or without topsoil quantities.
@@ -221,7 +231,28 @@ bool TReportCommands::Enabled(TReportId id)
     switch (id) {
     case TReportId::CutFill:
     case TReportId::CutFillSummary:
-        return true;
+    case TReportId::Stake:
+    case TReportId::Trench:
+    case TReportId::TrenchDefinition:
+    case TReportId::MaterialVolumes:
+        return host_.TakeoffAvailable();
+    case TReportId::AreaLayers:
+    case TReportId::AreaFull:
+    case TReportId::AreaByColor:
+    case TReportId::AreaByGroup: {
+        if (!host_.TakeoffAvailable())
+            return false;
+        auto& areas = host_.Document().tblPoly;
+        const bool proposed = areas.Proposed(), showBoth = areas.ShowBoth(), filtered = areas.filtered();
+        gv::ScopeGuard back([this, proposed, showBoth, filtered] {
+            host_.Document().AreaFilter(proposed, showBoth, filtered);
+        });
+        return HaveAreasOf(false) || HaveAreasOf(true);
+    }
+    case TReportId::Subsoil:
+        return host_.Document().HaveSoils();
+    case TReportId::CutBySoilType:
+        return host_.TakeoffAvailable() && host_.Document().HaveBorings();
     default:
         return false;
     }
@@ -239,6 +270,94 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
     TdmDirt_Base& doc = host_.Document();
     gv::IDocumentHost& dh = host_.DocumentHost();
     const TReportOptions options = host_.ReportOptions();
+    const TCutFillSite site = CutFillSiteOf(doc, dh);
+    auto prepare = [&](TfrmBase_Rpt& form, gv::Dataset& table) {
+        form.setFont(dh.windowFont());
+        form.setReportFont(options.ReportFont);
+        form.SetDataset(&table);
+        SetupReport(form, doc, dh, options);
+    };
+    if (id == TReportId::Subsoil) {
+        auto sub = std::make_unique<TfrmCF_Sub_Rpt>();
+        sub->StakeBeforeStrip = dh.stakeBeforeStrip();
+        prepare(*sub, doc.tblSquare);
+        SetSquareValues(*sub, site);
+        sub->setSiteSwellFactor(host_.Totals().SubsoilSiteSwell);
+        sub->setImportSwellFactor(host_.Totals().SubsoilImportSwell);
+        return sub;
+    }
+    if (id == TReportId::CutBySoilType) {
+        auto soils = std::make_unique<TfrmCutBySoilType_Rpt>();
+        prepare(*soils, doc.tblMaterial);
+        const TEarthworkTotals& t = host_.Totals();
+        auto V = [&dh](double v) { return FixedText(v, dh.numberDecimalsV()); };
+        soils->setTopsoilStrip(V(t.TopsoilCut));
+        soils->setSubSoilCut(V(t.SubsoilCut));
+        soils->setSubsoilAvailable(V(t.AvailableFill));
+        soils->setSubsoilSpoil(V(t.SubSoilSpoil));
+        soils->setTopsoilStrip_Loose(V(t.TopsoilCut * t.TopsoilSiteSwell));
+        soils->setSubSoilCut_Loose(V(t.SubsoilCutLoose));
+        soils->setSubsoilAvailable_Loose(V(t.AvailableFillLoose));
+        soils->setSubsoilSpoil_Loose(V(t.SubSoilSpoilLoose));
+        return soils;
+    }
+    if (id == TReportId::AreaLayers || id == TReportId::AreaFull) {
+        std::unique_ptr<TfrmArea_Layers_Base> area;
+        if (id == TReportId::AreaFull) {
+            auto full = std::make_unique<TfrmArea_rpt>();
+            full->setDetail2Dataset(&doc.tblPolyXY);
+            full->setDetail3Dataset(&doc.tblPolyOffsetXY);
+            area = std::move(full);
+        } else {
+            area = std::make_unique<TfrmArea_rpt_sum>();
+        }
+        prepare(*area, doc.tblPoly);
+        area->setDetail1Dataset(&doc.tblPolyLayer);
+        area->NumDecElev = dh.numberDecimalsL();
+        return area;
+    }
+    if (id == TReportId::AreaByColor || id == TReportId::AreaByGroup) {
+        auto grouped = std::make_unique<TfrmArea_rpt_grp>();
+        prepare(*grouped, doc.tblPoly);
+        grouped->setGroupByColor(id == TReportId::AreaByColor);
+        grouped->NumDecElev = dh.numberDecimalsL();
+        return grouped;
+    }
+    if (id == TReportId::MaterialVolumes) {
+        auto material = std::make_unique<TfrmMaterial_rpt>();
+        prepare(*material, doc.tblPolyLayer);
+        material->DataSetArea = &doc.tblPoly;
+        return material;
+    }
+    if (id == TReportId::TrenchDefinition) {
+        auto def = std::make_unique<TfrmTrench_Def_Rpt>();
+        def->setFont(dh.windowFont());
+        def->setReportFont(options.ReportFont);
+        def->SetDataset(&doc.tblTrench);
+        SetupGraphicReport(*def, doc);
+        if (doc.HeaderInfo()->Units == 2) {
+            def->RunUnits = "(m)";
+            def->RiseUnits = doc.HeaderInfo()->Metric_Units != 0 ? "(m)" : "(mm)";
+        } else {
+            def->RunUnits = "(ft)";
+            def->RiseUnits = "(in)";
+        }
+        return def;
+    }
+    if (id == TReportId::Trench) {
+        auto trench = std::make_unique<TfrmTrench_rpt>();
+        prepare(*trench, doc.tblTrench);
+        trench->setDetail1Dataset(&doc.tblTrenchXY);
+        trench->NumDecElev = dh.numberDecimalsL();
+        return trench;
+    }
+    if (id == TReportId::Stake) {
+        auto stake = std::make_unique<TfrmSq_Rpt>();
+        stake->StakeBeforeStrip = dh.stakeBeforeStrip();
+        prepare(*stake, doc.tblGrid);
+        SetSquareValues(*stake, site);
+        return stake;
+    }
     std::unique_ptr<TfrmCF_Rpt_Common> form;
     if (id == TReportId::CutFill) {
         auto sq = std::make_unique<TfrmCF_SQ_Rpt>();
@@ -252,11 +371,8 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
     } else {
         return nullptr;
     }
-    form->setFont(dh.windowFont());
-    form->setReportFont(options.ReportFont);
-    form->SetDataset(&doc.tblSquare);
-    SetupReport(*form, doc, dh, options);
-    SetCutFillValues(*form, CutFillSiteOf(doc, dh), host_.Totals());
+    prepare(*form, doc.tblSquare);
+    SetCutFillValues(*form, site, host_.Totals());
     return form;
 }
 
@@ -276,6 +392,16 @@ bool TReportCommands::Run(TReportId id)
     switch (id) {
     case TReportId::CutFill: return mnuRptCutFillClick();
     case TReportId::CutFillSummary: return mnuRptCutFillSummaryClick();
+    case TReportId::Subsoil: return mnuRptSubsoilClick();
+    case TReportId::Stake: return mnuRptStakeClick();
+    case TReportId::CutBySoilType: return mnuRptCutbySoilTypeClick();
+    case TReportId::Trench: return mnuRptTrenchClick();
+    case TReportId::TrenchDefinition: return mnuRptTrenchDefinitionClick();
+    case TReportId::AreaLayers:
+    case TReportId::AreaFull:
+    case TReportId::AreaByColor:
+    case TReportId::AreaByGroup: return AreaReport(id);
+    case TReportId::MaterialVolumes: return mnuRptAreaMaterialClick();
     default: return false;
     }
 }
@@ -301,11 +427,133 @@ bool TReportCommands::mnuRptCutFillClick() { return ShowCalculated(TReportId::Cu
 
 bool TReportCommands::mnuRptCutFillSummaryClick() { return ShowCalculated(TReportId::CutFillSummary); }
 
-bool TReportCommands::ShowCalculated(TReportId id)
+bool TReportCommands::mnuRptCutbySoilTypeClick()
+{
+    // The borings and their strata must be calculated too.
+    if (!host_.FullyCalculated() && !(host_.Calculate() && host_.FullyCalculated()))
+        return false;
+    const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::CutBySoilType);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::HaveAreasOf(bool proposed)
+{
+    TdmDirt_Base& doc = host_.Document();
+    doc.AreaFilter(proposed, false, true);
+    return doc.tblPoly.active() && !doc.tblPoly.isEmpty();
+}
+
+bool TReportCommands::SelectAreaFilter(int& which, bool& savedProposed, bool& savedShowBoth)
+{
+    TdmDirt_Base& doc = host_.Document();
+    savedProposed = doc.tblPoly.Proposed();
+    savedShowBoth = doc.tblPoly.ShowBoth();
+    gv::ScopeGuard existing([&doc] { doc.AreaFilter(false, false, true); });
+    const bool haveExisting = HaveAreasOf(false);
+    const bool haveProposed = HaveAreasOf(true);
+    if (!haveExisting && !haveProposed)
+        return false;
+    if (haveExisting && haveProposed) {
+        const std::optional<int> chosen = host_.ChooseAreaFilter();
+        if (!chosen)
+            return false;
+        which = *chosen;
+        return true;
+    }
+    which = haveProposed ? 1 : 0;
+    return true;
+}
+
+bool TReportCommands::AreaReport(TReportId id)
+{
+    // Layers and Full are guarded and choose the areas first; the grouped
+    // reports calculate first.
+    const bool guarded = id == TReportId::AreaLayers || id == TReportId::AreaFull;
+    if (guarded && host_.Busy())
+        return false;
+    if (guarded)
+        host_.SetBusy(true);
+    gv::ScopeGuard idle([this, guarded] {
+        if (guarded)
+            host_.SetBusy(false);
+    });
+    TdmDirt_Base& doc = host_.Document();
+    int which = 1;
+    bool proposed = false, showBoth = false;
+    if (id == TReportId::AreaFull) {
+        if (!SelectAreaFilter(which, proposed, showBoth) || !EnsureCalculated())
+            return false;
+    } else if (!EnsureCalculated() || !SelectAreaFilter(which, proposed, showBoth)) {
+        return false;
+    }
+    gv::ScopeGuard back([&doc, proposed, showBoth] { doc.AreaFilter(proposed, showBoth, false); });
+    doc.AreaFilter(which == 1, which == 2, which != 2);
+    auto& areas = doc.tblPoly;
+    const bool ordered = id == TReportId::AreaByColor || id == TReportId::AreaByGroup;
+    gv::ScopeGuard primary([&areas, ordered] {
+        if (ordered) {
+            areas.setIndexFieldNames("Poly_No");
+            areas.setIndexName("tblPolyPrimary");
+        }
+    });
+    if (id == TReportId::AreaByColor) {
+        areas.setIndexFieldNames("Proposed;Color;Poly_No");
+        areas.setIndexName("tblPolyColor");
+    } else if (id == TReportId::AreaByGroup) {
+        areas.setIndexFieldNames("Proposed;Group;Poly_No");
+        areas.setIndexName("tblPolyGroup");
+    }
+    const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(id);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::mnuRptAreaMaterialClick()
 {
     if (!EnsureCalculated())
         return false;
-    host_.StoreUDFFields();
+    TdmDirt_Base& doc = host_.Document();
+    const bool proposed = doc.tblPoly.Proposed(), showBoth = doc.tblPoly.ShowBoth();
+    doc.AreaFilter(false, true, false);
+    gv::ScopeGuard back([&doc, proposed, showBoth] {
+        doc.setMaterialReport(false);
+        doc.AreaFilter(proposed, showBoth, false);
+    });
+    std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::MaterialVolumes);
+    doc.setMaterialReport(true);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::mnuRptTrenchDefinitionClick()
+{
+    // The definitions print without calculating.
+    const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(TReportId::TrenchDefinition);
+    host_.ShowReport(form->QuickRep1);
+    return true;
+}
+
+bool TReportCommands::mnuRptTrenchClick() { return ShowCalculated(TReportId::Trench, false); }
+
+bool TReportCommands::mnuRptSubsoilClick() { return ShowCalculated(TReportId::Subsoil); }
+
+bool TReportCommands::mnuRptStakeClick()
+{
+    // Nodes outside the boundary are left out while the report runs.
+    TdmDirt_Base& doc = host_.Document();
+    const bool showOB = doc.GridShowOB();
+    gv::ScopeGuard back([&doc, showOB] { doc.setGridShowOB(showOB); });
+    doc.setGridShowOB(false);
+    return ShowCalculated(TReportId::Stake);
+}
+
+bool TReportCommands::ShowCalculated(TReportId id, bool storeUserFields)
+{
+    if (!EnsureCalculated())
+        return false;
+    if (storeUserFields)
+        host_.StoreUDFFields();
     const std::unique_ptr<TfrmBase_Rpt_Graphic> form = CreateReport(id);
     host_.ShowReport(form->QuickRep1);
     return true;

@@ -22,6 +22,7 @@ class TEarthworkTotals;
 class TfrmBase_Rpt;
 class TfrmBase_Rpt_Graphic;
 class TfrmCF_Rpt_Common;
+class TfrmSquares_Rpt;
 namespace gv {
 class IDocumentHost;
 class IUserInterface;
@@ -58,6 +59,16 @@ public:
     virtual void StoreUDFFields() = 0;
     // Shows the filled report (the window: a modal preview; a tool: a file).
     virtual void ShowReport(gv::report::Report& report) = 0;
+    // The task selector's Takeoff button is enabled (the grid reports are
+    // offered then).
+    virtual bool TakeoffAvailable() const { return true; }
+    // Calculated, with the borings and their strata when the project has
+    // borings.
+    virtual bool FullyCalculated() const { return GridCalculated(); }
+    // Asks which areas an area report covers when the project has both
+    // kinds (the area filter dialog): 0 existing, 1 proposed, 2 both;
+    // nothing when the user cancels. Without a window: its default, proposed.
+    virtual std::optional<int> ChooseAreaFilter() { return 1; }
 };
 
 enum class TReportId {
@@ -110,6 +121,8 @@ struct TCutFillSite {
     int DecimalsV = 2;
 };
 TCutFillSite CutFillSiteOf(TdmDirt_Base& doc, const gv::IDocumentHost& host);
+// Scale, square size, resolution and project area of the square reports.
+void SetSquareValues(TfrmSquares_Rpt& form, const TCutFillSite& site);
 // The summary values of the cut and fill reports.
 void SetCutFillValues(TfrmCF_Rpt_Common& form, const TCutFillSite& site, const TEarthworkTotals& totals);
 
@@ -131,6 +144,22 @@ public:
 
     bool mnuRptCutFillClick();
     bool mnuRptCutFillSummaryClick();
+    bool mnuRptSubsoilClick();
+    bool mnuRptStakeClick();
+    bool mnuRptCutbySoilTypeClick();
+    bool mnuRptTrenchClick();
+    bool mnuRptTrenchDefinitionClick();
+    bool mnuRptAreaLayersClick() { return AreaReport(TReportId::AreaLayers); }
+    bool mnuRptAreaFullClick() { return AreaReport(TReportId::AreaFull); }
+    bool mnuRptAreaByColorClick() { return AreaReport(TReportId::AreaByColor); }
+    bool mnuRptAreaByGroupClick() { return AreaReport(TReportId::AreaByGroup); }
+    bool mnuRptAreaMaterialClick();
+
+    // Which areas an area report covers (0 existing, 1 proposed, 2 both);
+    // false when there are none or the user cancels. The area table's
+    // proposed and show-both flags are saved first; it is left showing the
+    // existing areas.
+    bool SelectAreaFilter(int& which, bool& savedProposed, bool& savedShowBoth);
     // The plan's "Cut/Fill..." popup for the selected area.
     void popViewCutFillClick(std::int32_t areaNo);
 
@@ -142,6 +171,10 @@ public:
 private:
     IReportHost& host_;
     bool EnsureCalculated();
-    // Calculates when needed, stores the user-defined fields, shows the report.
-    bool ShowCalculated(TReportId id);
+    // Calculates when needed, stores the user-defined fields (when the
+    // report asks for them), shows the report.
+    bool ShowCalculated(TReportId id, bool storeUserFields = true);
+    bool AreaReport(TReportId id);
+    // Whether the area table holds areas of the section.
+    bool HaveAreasOf(bool proposed);
 };

@@ -23,6 +23,14 @@ std::string FixedText(double value, int decimals)
     return s;
 }
 
+void TwoPointsPerLine(gv::Dataset& points, const std::function<void(int side, bool empty)>& fill)
+{
+    fill(0, false);
+    if (!points.eof())
+        points.next();
+    fill(1, points.eof());
+}
+
 namespace {
 
 gv::report::TextStyle styleOf(const gv::FontInfo& f, const gv::report::TextStyle& fallback)
@@ -137,6 +145,11 @@ void TfrmBase_Rpt::BeforePrint()
     SummaryBand1->enabled = on;
     PageFooterBand1->enabled = on;
     QuickRep1.exportHeaders = ExportHeader;
+    const int lines = MemoLines();
+    const double line = 4.5;
+    QRMemoFooter->rect.top = fSummaryTop;
+    QRMemoFooter->rect.height = lines * line;
+    SummaryBand1->height = fSummaryTop + lines * line + (lines > 0 ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,11 @@ class Band;
 // Fixed notation with the given decimals ("." as separator).
 std::string FixedText(double value, int decimals);
 
+// One line of corners printing two consecutive points: fills the left side
+// from the current point, steps on, and fills the right side from the next
+// point, or empties it at the end. The report steps on again after the line.
+void TwoPointsPerLine(gv::Dataset& points, const std::function<void(int side, bool empty)>& fill);
+
 class TfrmBase_Rpt_Graphic {
 public:
     TfrmBase_Rpt_Graphic();
@@ -93,6 +98,8 @@ protected:
     void BeforePrint() override;
     // Lines of the footer memo (its band grows with them).
     int MemoLines() const;
+    // Height of the summary band above its memo.
+    double fSummaryTop = 0;
 };
 
 class TfrmBase_Rpt_G2 : public TfrmBase_Rpt_Graphic {

@@ -385,6 +385,11 @@ gv::HResult THollenbrak_Wintab::get_NumButtons(std::int32_t cursor, std::int32_t
 
 gv::HResult THollenbrak_Wintab::get_ButtonName(std::int32_t cursor, std::int32_t button, gv::AutoString* value) noexcept
 {
+    // No cursor or button has a negative number.
+    if (value && (cursor < 0 || button < 0)) {
+        *value = nullptr;
+        return gv::status::InvalidArgument;
+    }
     return StringResult(value, [&] { return fTabletObject->Get_ButtonName(cursor, button); });
 }
 

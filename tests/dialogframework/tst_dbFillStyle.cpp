@@ -1,6 +1,8 @@
 #include "dialogframework/dbFillStyle.h"
 
 #include "platform/core/Dataset.h"
+#include "platform/core/Fakes.h"
+#include "platform/ui/UiServices.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QSignalSpy>
@@ -138,6 +140,42 @@ private slots:
         QVERIFY(d.Button()->width() <= 22);
         d.SetShowButton(false);
         QVERIFY(d.Button()->isHidden());
+    }
+
+    void aRecordThatCannotBeWrittenOffersNoPicker_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("read-only control") << 0;
+        QTest::newRow("read-only field") << 1;
+        QTest::newRow("no current record") << 2;
+    }
+    void aRecordThatCannotBeWrittenOffersNoPicker()
+    {
+        QFETCH(int, how);
+        gv::FakeUserInterface ui;
+        gv::setUserInterface(&ui);
+        TQMVwwDBFillStyleDisplay d;
+        bind(d);
+        QVERIFY(d.Button()->isEnabled());
+        if (how == 0)
+            d.setDataReadOnly(true);
+        else if (how == 1)
+            regions_.fieldByName("FillStyle").setReadOnly(true);
+        else
+            regions_.emptyTable();
+        d.setDataField("FillStyle"); // shows the binding again
+        QSignalSpy spy(&d, &TQMVwwDBFillStyleDisplay::OnCustomDlg);
+        QVERIFY(!d.Button()->isEnabled());
+        QTest::mouseClick(d.Button(), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_F4);
+        QCOMPARE(spy.count(), 0);
+        // A choice made anyway is refused aloud, and the record keeps its fill.
+        d.SetFillPattern(6);
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(d.FillPattern(), 0);
+        QCOMPARE(regions_.state(), gv::DatasetState::Browse);
+        regions_.fieldByName("FillStyle").setReadOnly(false);
+        gv::setUserInterface(nullptr);
     }
 };
 

@@ -51,3 +51,10 @@ inline void UseTestSettings(TQMVBaseDlg& d, const QTemporaryDir& dir, const QStr
     d.SetINISection(section);
     d.SetUseRegistry(false);
 }
+
+// A form run on its own, keeping its place there too, under its own name.
+inline void UseTestSettings(TdlgBase& form, const QTemporaryDir& dir)
+{
+    form.SetINIFile(dir.filePath(QStringLiteral("gravelon.ini")));
+    form.SetINISection(form.objectName());
+}

@@ -55,6 +55,16 @@ class TestDlgProperties : public QObject {
         d.SetUseRegistry(false);
     }
 
+    // The dialog on the fixture's point, elevation 100.
+    void setUpPoint(TQMVPropertiesDlg& d)
+    {
+        setUp(d);
+        d.TakeoffType = 4;
+        d.Datasource = &dsPoint_;
+        d.ElevationDatasource = &dsPoint_;
+        d.Elevation = 100;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -124,11 +134,7 @@ private slots:
     void increaseStepsTheRecordsElevation()
     {
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         d.ElevationStep = 0.5;
         double inRecord = 0;
         whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
@@ -149,11 +155,7 @@ private slots:
     void typedElevationAndInvalidText()
     {
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         bool openAfterBad = false;
         QString textAfterBad;
         whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
@@ -178,14 +180,87 @@ private slots:
         QVERIFY(!d.ShowAgain);
     }
 
+    // Typed as a user types, and confirmed by a mouse click on OK (the edit
+    // loses the focus first) or by Enter in the edit (it keeps the focus).
+    void typedElevationConfirmedAsAUserDoes_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("mouse on OK") << true;
+        QTest::newRow("Enter") << false;
+    }
+    void typedElevationConfirmedAsAUserDoes()
+    {
+        QFETCH(bool, byMouse);
+        ui_.exceptions.clear();
+        // Shown with two decimals, as the project's elevations are.
+        points_.fieldByName("Elevation").setDisplayFormat("0.00");
+        auto plain = qScopeGuard([this] { points_.fieldByName("Elevation").setDisplayFormat(""); });
+        TQMVPropertiesDlg d;
+        setUpPoint(d);
+        bool active = false, openAfterBad = false;
+        QString textAfterBad;
+        double recordAfterBad = 0;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            QApplication::setActiveWindow(f);
+            active = QTest::qWaitForWindowActive(f);
+            auto type = [&](const QString& text) {
+                QTest::mouseClick(f->edtElevation, Qt::LeftButton);
+                QTest::keyClick(f->edtElevation, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(f->edtElevation, text);
+                if (byMouse)
+                    QTest::mouseClick(f->btnOK, Qt::LeftButton);
+                else
+                    QTest::keyClick(f->edtElevation, Qt::Key_Return);
+            };
+            type(QStringLiteral("abc"));
+            openAfterBad = f->isVisible();
+            textAfterBad = f->edtElevation->text();
+            recordAfterBad = points_.fieldByName("Elevation").asFloat();
+            // Three decimals where the display shows two: kept whole.
+            type(QStringLiteral("100.125"));
+            if (f->isVisible())
+                f->btnCancel->click();
+        });
+        QVERIFY(d.Execute());
+        QVERIFY(active);
+        QVERIFY(openAfterBad);
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QCOMPARE(ui_.boxes[0].text, std::string("Invalid elevation value."));
+        QVERIFY(ui_.exceptions.empty());
+        QCOMPARE(textAfterBad, QStringLiteral("100.00"));
+        QCOMPARE(recordAfterBad, 100.0);
+        QCOMPARE(d.Elevation, 100.125);
+        QCOMPARE(points_.fieldByName("Elevation").asFloat(), 100.125);
+    }
+
+    void stylePickersShowTheirOwnPictures()
+    {
+        // Twelve point symbols, then five line styles, each a picture of
+        // its own colour.
+        TQMVImageList images;
+        for (int i = 0; i < 17; ++i) {
+            QPixmap p(8, 8);
+            p.fill(QColor(10 * i, 0, 0));
+            images.append(p);
+        }
+        Tdlg_Properties f;
+        f.SetStyleImageList(&images);
+        auto pictureOf = [](TQMVwwDBComboBox* c, const QString& text) {
+            const int k = c->findText(text);
+            return c->itemIcon(k).pixmap(8, 8).toImage().pixelColor(4, 4);
+        };
+        for (TQMVwwDBComboBox* c : {f.cmbRegionLineStyle, f.cmbContourLineStyle, f.cmbAreaLineStyle}) {
+            QCOMPARE(pictureOf(c, QStringLiteral("Solid")), QColor(120, 0, 0));
+            QCOMPARE(pictureOf(c, QStringLiteral("Dot")), QColor(140, 0, 0));
+        }
+        QCOMPARE(pictureOf(f.cmbPointStyle, QStringLiteral("Box")), QColor(20, 0, 0));
+        QCOMPARE(pictureOf(f.cmbPointStyle, QStringLiteral("Diamond X")), QColor(110, 0, 0));
+    }
+
     void cancelCopiesNothing()
     {
         TQMVPropertiesDlg d;
-        setUp(d);
-        d.TakeoffType = 4;
-        d.Datasource = &dsPoint_;
-        d.ElevationDatasource = &dsPoint_;
-        d.Elevation = 100;
+        setUpPoint(d);
         d.ElevationStep = 2;
         whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
             f->actIncrease->trigger();

@@ -3,6 +3,7 @@
 #include "document/CalcGridSizing.h"
 #include "document/ProjectFile.h"
 #include "document/dm_Dirt.h"
+#include "geometry/QMVBoundsArray.h"
 #include "geometry/QMVGridArrayBase.h"
 #include "geometry/QMVViewArray.h"
 #include "SoilTables.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -92,6 +94,25 @@ void FiveNodesASquare(TQMVXSectionDrawEngine& e, Grid& grid)
         r = static_cast<std::int32_t>(y);
     };
 }
+
+// A topsoil region set over columns 0 to 9 of every row, 2 deep.
+struct LeftHalf : TQMVBoundsArray {
+    explicit LeftHalf(TRegionType type) : TQMVBoundsArray(type)
+    {
+        OnMakeRXYReal = [](const TQMVRealPoint& p, RXYCoord& rxy, void*) { rxy = RXYCoord{p.X, p.Y}; };
+        setAdjFactor(1.0);
+        TBoundsLoadSettings settings;
+        settings.TicPerGrid = 1.0;
+        settings.ProjectWidth = 20;
+        settings.ProjectHeight = 10;
+        TAreaPolySource region;
+        region.Object_No = 1;
+        region.Type = type;
+        region.Depth = 2;
+        region.Points = {{-0.5, -0.5}, {9.5, -0.5}, {9.5, 10.5}, {-0.5, 10.5}};
+        LoadFromSources(settings, std::vector{region});
+    }
+};
 
 // The host whose grid size comes from the window's sizing.
 class Host : public gv::FakeDocumentHost {
@@ -221,6 +242,80 @@ private slots:
         QCOMPARE(SectionElevationRange(99.5, 100.0), std::make_pair(99.5, 100.0));
     }
 
+    void topsoilRegionsShiftTheirProfilesWhenAsked()
+    {
+        Grid grid(20, 10);
+        grid.fill([](int, int) { return 106.0; }, [](int, int) { return 110.0; });
+        grid.setMinimumElevation(100); // 16 pixels a unit from y 180 up
+        LeftHalf respread(rt_TopsoilSpread), strip(rt_TopsoilStrip);
+        QVERIFY(respread.InCalculation(3, 3));
+        QVERIFY(!respread.InCalculation(15, 3));
+        TQMVXSectionDrawEngine e;
+        FiveNodesASquare(e, grid);
+        e.setRespreadArray(&respread);
+        e.setStripArray(&strip);
+        e.setRow(1);
+        auto draw = [&] {
+            Image im;
+            QPainter g(&im.img);
+            e.DrawHorizontal(g, im.img.rect());
+            return im;
+        };
+        const int inside = 40 + 16 * 5, outside = 40 + 16 * 15;
+        // Off: both profiles are the surfaces themselves.
+        const Image plain = draw();
+        QVERIFY(plain.near(inside, 20, Red));
+        QVERIFY(plain.near(inside, 84, Green));
+        // On: 2 units (32 pixels) lower inside the regions only.
+        e.setBeforeRespread(true);
+        e.setAfterStrip(true);
+        const Image shifted = draw();
+        QVERIFY(shifted.near(inside, 52, Red));
+        QVERIFY(!shifted.near(inside, 20, Red));
+        QVERIFY(shifted.near(inside, 116, Green));
+        QVERIFY(!shifted.near(inside, 84, Green));
+        QVERIFY(shifted.near(outside, 20, Red));
+        QVERIFY(shifted.near(outside, 84, Green));
+    }
+
+    void scaleLabelDecimalsFollowTheRange_data()
+    {
+        QTest::addColumn<double>("range");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("half a unit") << 0.5 << 2;
+        QTest::newRow("five units") << 5.0 << 1;
+        QTest::newRow("twelve units") << 12.0 << 0;
+    }
+    void scaleLabelDecimalsFollowTheRange()
+    {
+        QFETCH(double, range);
+        QTEST(TQMVXSectionDrawEngine::ScaleDecimals(range), "decimals");
+    }
+
+    void drawingIsNotReentered()
+    {
+        Grid grid(20, 10);
+        grid.fill([](int, int) { return 100.0; }, [](int, int) { return 101.0; });
+        TQMVXSectionDrawEngine e;
+        FiveNodesASquare(e, grid);
+        e.setGridSizeTic(5);
+        Image inner;
+        e.OnDrawBoundary = [&](QObject*) {
+            QPainter g(&inner.img);
+            e.DrawHorizontal(g, inner.img.rect());
+        };
+        Image locator(200, 120);
+        QPainter g(&locator.img);
+        e.DrawControl(g, locator.img.rect());
+        g.end();
+        QCOMPARE(inner.count(0xFFFF00FFu), 400 * 200); // untouched
+        // Once done, it draws again.
+        QPainter g2(&inner.img);
+        e.DrawHorizontal(g2, inner.img.rect());
+        g2.end();
+        QCOMPARE(inner.count(0xFFFF00FFu), 0);
+    }
+
     void locatorLaysOutItsSquaresAndFindsGridLines()
     {
         TQMVXSectionDrawEngine e;
@@ -260,6 +355,19 @@ private slots:
             QCOMPARE(col, c.col);
             QCOMPARE(row, c.row);
         }
+
+        // Far-off lines and outlines are clipped, not overflowed.
+        e.setCol(std::numeric_limits<std::int32_t>::max());
+        e.setRow(std::numeric_limits<std::int32_t>::min());
+        e.OnDrawBoundary = [&](QObject*) {
+            ++boundaryRequests;
+            TQMVRealPoint pts[] = {{1e300, -1e300}, {-1e300, 1e300}};
+            e.TakeoffDrawRegion(1, 0, 0xFF0000, 1, 0, zrpsCross, 1, nullptr, false, pts, 2, false, nullptr);
+        };
+        g.begin(&im.img);
+        e.DrawControl(g, im.img.rect());
+        g.end();
+        QCOMPARE(boundaryRequests, 2);
 
         e.setNumRows(0);
         boundaryRequests = 0;

@@ -312,6 +312,37 @@ private slots:
         QVERIFY(!s.near(70, 15, Black));
     }
 
+    void absurdValuesStayOnTheCanvas_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("big");
+        QTest::addColumn<double>("small");
+        QTest::newRow("V") << 0 << 1e300 << 1e-300;
+        QTest::newRow("V flat") << 0 << 1e-300 << 1e300;
+        QTest::newRow("flat") << 1 << 1e300 << 1e-300;
+        QTest::newRow("pipe") << 2 << 1e300 << 1e-300;
+        QTest::newRow("pipe thin") << 2 << 1e-300 << 1e300;
+    }
+    void absurdValuesStayOnTheCanvas()
+    {
+        QFETCH(int, type);
+        QFETCH(double, big);
+        QFETCH(double, small);
+        Sketch s;
+        s.eng.setTrenchType(type);
+        s.eng.setWallRise(big);
+        s.eng.setWallRun(small);
+        s.eng.setWidth(big);
+        s.eng.setWallMax(small);
+        s.eng.setPipeDia(big);
+        s.eng.setBedBottom(big);
+        s.eng.setBedTop(big);
+        s.eng.setBedSide(big);
+        s.eng.Draw();
+        QVERIFY(s.eng.Drawn());
+        QVERIFY(s.count(White, s.img.rect()) < 200 * 200);
+    }
+
     // ---- panel
 
     void typeShowsItsEditors_data()

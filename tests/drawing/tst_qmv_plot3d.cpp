@@ -5,7 +5,13 @@
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -158,6 +164,39 @@ private slots:
         const QImage img = plot.grabImage();
         QVERIFY(img.pixelColor(plot.Centre()) != plot.ColorBackground());
         saveShot(img, QTest::currentDataTag());
+    }
+
+    void printsOntoAPdfPage()
+    {
+        TQMVPlot3D plot;
+        plot.resize(640, 400);
+        ElevationMatrix m(61, 61);
+        for (int r = 1; r <= 61; ++r)
+            for (int c = 1; c <= 61; ++c)
+                m.set(c, r, 10.0 * std::sin(c / 10.0) * std::cos(r / 7.0));
+        plot.setGridMat(m);
+        plot.setColorScaleLow(-10.0);
+        plot.setColorScaleHigh(10.0);
+        plot.setMagnification(0.9 * 400 / 300.0);
+        QTemporaryDir dir;
+        const QString blankFile = dir.filePath("blank.pdf"), file = dir.filePath("plot.pdf");
+        auto print = [&](const QString& name, bool withPlot) {
+            QPdfWriter pdf(name);
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setPageOrientation(QPageLayout::Landscape);
+            QPainter g(&pdf);
+            g.drawRect(QRect(0, 0, pdf.width() - 1, pdf.height() - 1));
+            if (withPlot)
+                plot.paint(g, QRectF(0, 0, pdf.width(), pdf.height()));
+        };
+        print(blankFile, false);
+        print(file, true);
+        // Every cell went onto the page as a shape of its own: far more
+        // than a frame alone.
+        QVERIFY(QFileInfo(file).size() > 20 * QFileInfo(blankFile).size());
+        const QString shots = qEnvironmentVariable("GRAVELON_SHOT_DIR");
+        if (!shots.isEmpty())
+            QFile::copy(file, shots + "/plot3d_print.pdf");
     }
 
     void paintCompleteIsRaisedAfterEachPaint()

@@ -756,6 +756,12 @@ TEST(SurfaceLiteral, NearestKnownNodeFromTheIndexKeepsTheRingSearchTies)
                 g.setPoint(c, r, no, flags[pick(rng) % 3] | (pick(rng) == 0 ? fb_SegmentEnd : 0), 1.0 * c, proposed,
                            false);
             }
+        // Every third round one long line winds through the rest, so that
+        // its own nodes fill whole parts of the index.
+        if (round % 3 == 0)
+            for (std::int32_t c = 1; c < g.NumCols(); c += 2)
+                for (std::int32_t r = (c / 2) % 6; r < g.NumRows(); r += 6)
+                    g.setPoint(c, r, 2, fb_ContourVertex, 5.0, proposed, false);
         // Known nodes without a flag are not candidates.
         g.setPoint(g.NumCols() / 2, g.NumRows() / 2, 7, 0, 1.0, proposed, false);
         // Known nodes of no line, without a flag: candidates with accept-any only.

@@ -379,6 +379,27 @@ private slots:
         QVERIFY(!commands.ArcEnabled(3, true));
     }
 
+    void eachShapeStartsAtItsFirstStep()
+    {
+        Host host;
+        TTakeoffCommands commands(host);
+        const std::vector<std::pair<TShape, TTakeoffCommand>> firstSteps{
+            {TShape::Arc, tc_Arc3_1},
+            {TShape::CircleCenterRadius, tc_Circle2_1},
+            {TShape::Circle3Points, tc_Circle3_1},
+            {TShape::Rectangle, tc_Rectangle3_1}};
+        for (const auto& [shape, first] : firstSteps) {
+            commands.StartShape(shape);
+            QCOMPARE(commands.TakeoffCommand(), first);
+            QCOMPARE(host.prompts.back(), TTakeoffCommands::Prompt(first));
+            QVERIFY(TTakeoffCommands::ShapeOf(first) == shape);
+            commands.CancelCommand();
+            QCOMPARE(host.prompts.back(), std::string());
+        }
+        QVERIFY(TTakeoffCommands::ShapeOf(tc_Arc2_2) == TShape::Arc);
+        QVERIFY(TTakeoffCommands::ShapeOf(tc_Normal) == TShape::None);
+    }
+
     void arcSteps_data()
     {
         QTest::addColumn<std::vector<TQMVRealPoint>>("points");

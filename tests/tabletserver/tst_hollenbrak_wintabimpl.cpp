@@ -417,7 +417,7 @@ private slots:
         }
         for (std::int32_t button : {-1, 0, 40}) {
             gv::AutoString text = nullptr;
-            QCOMPARE(server->get_ButtonName(0, button, &text), gv::status::Ok);
+            QCOMPARE(server->get_ButtonName(0, button, &text), button < 0 ? gv::status::InvalidArgument : gv::status::Ok);
             QCOMPARE(takeString(text), std::string());
         }
         // The loader's reason reaches the user with the message.

@@ -36,21 +36,31 @@ HResult CreateObjectFromProgID(const std::string& progId, const Guid& iid, void*
     if (!entry)
         return status::ClassNotRegistered;
 
-    void* handle = dlopen(entry->library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return CreateObjectFromLibrary(entry->library, entry->clsid, iid, object, module, error, freeStringSymbol);
+}
+
+HResult CreateObjectFromLibrary(const std::string& library, const Guid& clsid, const Guid& iid, void** object,
+                                ServerModule* module, std::string* error, const char* freeStringSymbol)
+{
+    if (!object)
+        return status::Pointer;
+    *object = nullptr;
+    const std::string progId = GuidToString(clsid);
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        setError(error, "The server library " + entry->library + " cannot be loaded: " + (why ? why : "unknown error") + ".");
+        setError(error, "The server library " + library + " cannot be loaded: " + (why ? why : "unknown error") + ".");
         return status::ModuleNotFound;
     }
     auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
     if (!getClassObject) {
-        setError(error, "The library " + entry->library + " is not a server library.");
+        setError(error, "The library " + library + " is not a server library.");
         return status::ClassNotAvailable;
     }
     IClassFactory* factory = nullptr;
-    HResult hr = getClassObject(&entry->clsid, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    HResult hr = getClassObject(&clsid, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (Failed(hr) || !factory) {
-        setError(error, "The library " + entry->library + " does not serve the class \"" + progId + "\".");
+        setError(error, "The library " + library + " does not serve the class \"" + progId + "\".");
         return Failed(hr) ? hr : status::ClassNotAvailable;
     }
     hr = factory->CreateInstance(nullptr, iid, object);

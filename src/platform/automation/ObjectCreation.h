@@ -20,6 +20,12 @@ HResult CreateObjectFromProgID(const std::string& progId, const Guid& iid, void*
                                ServerModule* module = nullptr, std::string* error = nullptr,
                                const char* freeStringSymbol = nullptr);
 
+// The same from a named library, without the registry: for a server
+// found beside the program.
+HResult CreateObjectFromLibrary(const std::string& library, const Guid& clsid, const Guid& iid, void** object,
+                                ServerModule* module = nullptr, std::string* error = nullptr,
+                                const char* freeStringSymbol = nullptr);
+
 // The running object of the class when there is one, else a new object
 // created by ProgID. For a running object the string free function is
 // looked up in the library its code lives in.

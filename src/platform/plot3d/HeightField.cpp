@@ -27,6 +27,7 @@ void ElevationMatrix::resize(int cols, int rows)
     cols_ = std::max(cols, 0);
     rows_ = std::max(rows, 0);
     v_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0.0);
+    rangeKnown_ = false;
 }
 
 double ElevationMatrix::at(int col, int row) const
@@ -41,10 +42,16 @@ void ElevationMatrix::set(int col, int row, double value)
     if (!contains(col, row))
         throw std::out_of_range("matrix entry outside the matrix");
     v_[index(col, row)] = value;
+    rangeKnown_ = false;
 }
 
 void ElevationMatrix::range(double& low, double& high) const
 {
+    if (rangeKnown_) {
+        low = low_;
+        high = high_;
+        return;
+    }
     bool any = false;
     low = high = 0.0;
     for (double v : v_) {
@@ -58,6 +65,9 @@ void ElevationMatrix::range(double& low, double& high) const
             high = std::max(high, v);
         }
     }
+    low_ = low;
+    high_ = high;
+    rangeKnown_ = true;
 }
 
 Projection::Projection(const ElevationMatrix& m, const ViewSettings& view)
@@ -124,7 +134,7 @@ double scalePosition(const ViewSettings& view, double z)
     return std::clamp((z - lo) / (hi - lo), 0.0, 1.0);
 }
 
-constexpr int Shades = 257; // odd, so the middle colour is one of them
+constexpr int Shades = 65; // odd, so the middle colour is one of them; few enough for long runs
 
 QColor shade(const ViewSettings& view, double t)
 {
@@ -148,15 +158,16 @@ void paintFrame(QPainter& g, const Projection& p, const ElevationMatrix& m)
 }
 
 // Every how many lattice lines the mesh is drawn so that its lines stand at
-// least MinMeshGap device pixels apart on average.
-std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr)
+// least MinMeshGap surface pixels apart on average; deviceScale is device
+// pixels per surface pixel, so paper thins the mesh as the screen does.
+std::size_t meshSpacing(const std::vector<QPoint>& at, std::size_t nc, std::size_t nr, double deviceScale)
 {
     constexpr double MinMeshGap = 3.0;
     auto length = [](const QPoint& a, const QPoint& b) { return std::hypot(double(a.x() - b.x()), double(a.y() - b.y())); };
     const std::size_t mid = nr / 2, midc = nc / 2;
     const double across = length(at[mid * nc], at[mid * nc + nc - 1]) / double(nc - 1);
     const double down = length(at[midc], at[(nr - 1) * nc + midc]) / double(nr - 1);
-    const double gap = std::max(across, down);
+    const double gap = std::max(across, down) / (deviceScale > 0.0 ? deviceScale : 1.0);
     if (!(gap > 0.0) || gap >= MinMeshGap)
         return 1;
     return static_cast<std::size_t>(std::ceil(MinMeshGap / gap));
@@ -221,7 +232,7 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
 
     // Mesh lines closer than a few pixels would bury the colours; keep every
     // k-th one so the mesh stays readable.
-    const std::size_t meshEvery = meshSpacing(at, nc, nr);
+    const std::size_t meshEvery = meshSpacing(at, nc, nr, std::sqrt(std::abs(toDevice.determinant())));
     auto meshLine = [meshEvery](std::size_t n, std::size_t last) { return n % meshEvery == 0 || n == last; };
     // A line between two cells goes on with the one drawn later, which
     // would otherwise cover it.
@@ -249,19 +260,19 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
     std::vector<QLine> lines;
     lines.reserve(nc * 2);
 
-    // Neighbouring cells of one shade in a row go out as one polygon: far
-    // edge along, near edge back.
+    // Neighbouring cells of one shade in a row go out as one polygon: along
+    // the row's first node line, back along its second.
     std::vector<QPoint> run;
     run.reserve(nc * 2 + 2);
-    std::vector<QPoint> nearEdge;
-    nearEdge.reserve(nc + 1);
+    std::vector<QPoint> backEdge;
+    backEdge.reserve(nc + 1);
     auto flush = [&] {
-        if (nearEdge.empty())
+        if (backEdge.empty())
             return;
-        run.insert(run.end(), nearEdge.rbegin(), nearEdge.rend());
+        run.insert(run.end(), backEdge.rbegin(), backEdge.rend());
         g.drawPolygon(run.data(), static_cast<int>(run.size()), Qt::WindingFill);
         run.clear();
-        nearEdge.clear();
+        backEdge.clear();
     };
     for (std::size_t jj = 0; jj < cr; ++jj) {
         const std::size_t j = rowsDown ? cr - 1 - jj : jj;
@@ -283,13 +294,13 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
                 current = s;
             }
             const QPoint q[4] = {at[k[0]], at[k[1]], at[k[2]], at[k[3]]};
-            // Walking down the columns the cell's far edge runs q1 -> q0.
-            if (nearEdge.empty()) {
+            // Walking down the columns a cell is entered at its column i + 1.
+            if (backEdge.empty()) {
                 run.push_back(colsDown ? q[1] : q[0]);
-                nearEdge.push_back(colsDown ? q[2] : q[3]);
+                backEdge.push_back(colsDown ? q[2] : q[3]);
             }
             run.push_back(colsDown ? q[0] : q[1]);
-            nearEdge.push_back(colsDown ? q[3] : q[2]);
+            backEdge.push_back(colsDown ? q[3] : q[2]);
             if (!view.meshVisible)
                 continue;
             if (meshLine(j, cr) && rowLineOwned(j, i, j))
@@ -326,12 +337,16 @@ QColor scaleColor(const ViewSettings& view, double z)
 void paintHeightField(QPainter& g, const QSizeF& surface, const ElevationMatrix& m, const ViewSettings& view,
                       const SkipCell& skip, int step)
 {
+    // The painter's state comes back on every way out.
+    struct Saved {
+        QPainter& g;
+        explicit Saved(QPainter& p) : g(p) { g.save(); }
+        ~Saved() { g.restore(); }
+    } saved(g);
     try {
-        g.save();
         g.setRenderHint(QPainter::Antialiasing, false);
         g.fillRect(QRectF(QPointF(0, 0), surface), view.colorBackground);
         paintCells(g, m, view, skip, std::max(step, 1));
-        g.restore();
     } catch (...) {
         // A picture half drawn is better than a paint that throws.
     }

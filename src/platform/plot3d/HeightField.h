@@ -41,10 +41,15 @@ public:
     // Unchecked.
     double operator()(int col, int row) const { return v_[index(col, row)]; }
 
-    // Lowest and highest finite height; both 0 for an empty matrix.
+    // Lowest and highest finite height; both 0 for an empty matrix. Kept
+    // until the next change, so projecting a point costs no pass over the
+    // matrix.
     void range(double& low, double& high) const;
 
-    friend bool operator==(const ElevationMatrix&, const ElevationMatrix&) = default;
+    friend bool operator==(const ElevationMatrix& a, const ElevationMatrix& b)
+    {
+        return a.cols_ == b.cols_ && a.rows_ == b.rows_ && a.v_ == b.v_;
+    }
 
 private:
     std::size_t index(int col, int row) const
@@ -54,6 +59,8 @@ private:
     int cols_ = 0;
     int rows_ = 0;
     std::vector<double> v_;
+    mutable bool rangeKnown_ = false;
+    mutable double low_ = 0.0, high_ = 0.0;
 };
 
 // What the picture looks like, apart from the data.

@@ -19,6 +19,7 @@ Plot3DWidget::Plot3DWidget(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(40, 40);
+    setAccessibleName(QStringLiteral("3D View"));
 }
 
 ElevationMatrix& Plot3DWidget::GridMatForWriting()
@@ -184,8 +185,13 @@ void Plot3DWidget::paintEvent(QPaintEvent*)
         return;
     }
     try {
-        if (last_.size() != size())
-            last_ = QImage(size(), QImage::Format_RGB32);
+        // Sharp on high-density screens: the picture has the screen's pixels.
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (last_.size() != pixels) {
+            last_ = QImage(pixels, QImage::Format_RGB32);
+            last_.setDevicePixelRatio(dpr);
+        }
         QPainter p(&last_);
         paintPlot(p);
         p.end();
@@ -208,10 +214,13 @@ void Plot3DWidget::resizeEvent(QResizeEvent* e)
 
 void Plot3DWidget::mousePressEvent(QMouseEvent* e)
 {
-    if (action_ == MouseAction::None || e->button() != Qt::LeftButton) {
+    // With rotate and zoom the right button zooms.
+    const bool right = e->button() == Qt::RightButton && action_ == MouseAction::RotateZoom;
+    if (action_ == MouseAction::None || dragging_ || (e->button() != Qt::LeftButton && !right)) {
         QWidget::mousePressEvent(e);
         return;
     }
+    dragButton_ = e->button();
     dragging_ = true;
     dragMoved_ = false;
     dragLast_ = e->position().toPoint();
@@ -229,16 +238,18 @@ void Plot3DWidget::mouseMoveEvent(QMouseEvent* e)
     if (d.isNull())
         return;
     dragMoved_ = true;
-    const bool turnX = action_ == MouseAction::Rotate || action_ == MouseAction::RotateZoom ||
-                       action_ == MouseAction::RotateXOnly;
-    const bool turnZ = action_ == MouseAction::Rotate || action_ == MouseAction::RotateZoom ||
-                       action_ == MouseAction::RotateZOnly;
+    const bool zoomOnly = action_ == MouseAction::Zoom || dragButton_ == Qt::RightButton;
+    const bool turnX = !zoomOnly && (action_ == MouseAction::Rotate || action_ == MouseAction::RotateZoom ||
+                                     action_ == MouseAction::RotateXOnly);
+    const bool turnZ = !zoomOnly && (action_ == MouseAction::Rotate || action_ == MouseAction::RotateZoom ||
+                                     action_ == MouseAction::RotateZOnly);
     // Half a degree per pixel turns the picture at a comfortable pace.
     if (turnX)
         view_.viewAngleX = std::clamp(view_.viewAngleX + d.y() * 0.5, -90.0, 90.0);
     if (turnZ)
         view_.viewAngleZ = std::fmod(view_.viewAngleZ + d.x() * 0.5, 360.0);
-    if (action_ == MouseAction::Zoom || (action_ == MouseAction::RotateZoom && (e->modifiers() & Qt::ShiftModifier)))
+    // Dragging up enlarges, one per cent a pixel.
+    if (zoomOnly)
         view_.magnification = std::max(1e-6, view_.magnification * std::pow(1.01, -d.y()));
     if (action_ == MouseAction::Pan) {
         view_.centre = Centre() + d;
@@ -249,7 +260,7 @@ void Plot3DWidget::mouseMoveEvent(QMouseEvent* e)
 
 void Plot3DWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (!dragging_ || e->button() != Qt::LeftButton) {
+    if (!dragging_ || e->button() != dragButton_) {
         QWidget::mouseReleaseEvent(e);
         return;
     }
@@ -267,6 +278,7 @@ void Plot3DWidget::mouseReleaseEvent(QMouseEvent* e)
 GradientBar::GradientBar(QWidget* parent) : QWidget(parent)
 {
     setMinimumHeight(8);
+    setAccessibleName(QStringLiteral("Color Bar"));
 }
 
 void GradientBar::setBeginColor(const QColor& c)

@@ -94,11 +94,14 @@ public:
     // The pixel of (col, row, z) in widget coordinates, as paint() draws it.
     QPointF project(double col, double row, double z) const;
 
-    // Whether a drag is under way (the picture is then coarse).
+    // Whether a drag is under way (the picture is then coarse). The left
+    // button drags by the mouse action; with rotate and zoom the right
+    // button zooms.
     bool dragging() const { return dragging_; }
 
-    // Asked for each cell, (col, row) from 1; set handled to true to leave
-    // the cell out. Sender last.
+    // Asked for each cell, (col, row) from 1: the cell between the nodes
+    // col, col + 1 and row, row + 1. Set handled to true to leave the cell
+    // out. Sender last.
     gv::Event<int, int, bool&, QObject*> OnBeforeRenderPolygon;
     // Raised after each drag that changed the view.
     gv::Event<QObject*> OnMouseAction;
@@ -127,6 +130,7 @@ private:
     MouseAction action_ = MouseAction::None;
     bool dragging_ = false;
     bool dragMoved_ = false;
+    Qt::MouseButton dragButton_ = Qt::NoButton;
     QPoint dragLast_;
     QImage last_;
 };

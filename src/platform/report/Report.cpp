@@ -7,6 +7,8 @@
 #include <QSizeF>
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cmath>
 #include <map>
 
@@ -108,6 +110,13 @@ Control& Band::addCheckBox(const std::string& field, Rect rect)
     return c;
 }
 
+Band& Band::addFooter(double h)
+{
+    Band& footer = report_->addBand(BandKind::SubFooter, h);
+    footers_.push_back(&footer);
+    return footer;
+}
+
 Band& Band::addChild(double h)
 {
     Band& child = report_->addBand(BandKind::Child, h);
@@ -179,7 +188,14 @@ bool isNumberMask(const std::string& m) { return !m.empty(); }
 
 class Preparer {
 public:
-    Preparer(Report& r, bool forExport) : r_(r) { r_.exporting_ = forExport; }
+    Preparer(Report& r, bool forExport) : r_(r)
+    {
+        r_.exporting_ = forExport;
+        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::GroupHeader,
+                           BandKind::Detail, BandKind::SubDetail, BandKind::GroupFooter, BandKind::Summary,
+                           BandKind::Child, BandKind::PageFooter, BandKind::SubFooter})
+            bands_[static_cast<std::size_t>(k)] = r_.bands(k);
+    }
 
     PreparedReport run()
     {
@@ -199,32 +215,39 @@ public:
             return std::move(out_);
 
         newPage();
-        for (Band* b : r_.bands(BandKind::Title))
+        for (Band* b : bands(BandKind::Title))
             printBand(*b, RowKind::Header);
         if (haveRecords)
             walk(*ds);
-        for (Band* b : r_.bands(BandKind::Summary))
+        for (Band* b : bands(BandKind::Summary))
             printBand(*b, RowKind::Summary);
         endPage(true);
         return std::move(out_);
     }
 
 private:
+    const std::vector<Band*>& bands(BandKind k) const { return bands_[static_cast<std::size_t>(k)]; }
+
     Report& r_;
+    std::array<std::vector<Band*>, 11> bands_;
     PreparedReport out_;
+    int reportStyle_ = -1;
     double y_ = 0;
     int pageNo_ = 0;
     bool freshPage_ = true;
     bool recordHeaders_ = true;
     std::vector<std::string> sumFields_;
+    std::vector<std::string> subSumFields_;
     std::map<std::string, double> reportSums_;
     std::map<std::string, double> groupSums_;
     bool inGroupFooter_ = false;
+    bool inSubFooter_ = false;
+    std::map<std::string, double> subSums_;
 
     double footerHeight() const
     {
         double h = 0;
-        for (Band* b : r_.bands(BandKind::PageFooter))
+        for (Band* b : bands(BandKind::PageFooter))
             if (b->enabled)
                 h += b->height;
         return h;
@@ -240,8 +263,12 @@ private:
                     sumFields_.push_back(c->field);
         };
         for (BandKind k : {BandKind::Summary, BandKind::GroupFooter, BandKind::Child, BandKind::PageFooter})
-            for (Band* b : r_.bands(k))
+            for (Band* b : bands(k))
                 visit(*b);
+        for (Band* b : bands(BandKind::SubFooter))
+            for (const auto& c : b->controls())
+                if (c->kind == ControlKind::Sum)
+                    subSumFields_.push_back(c->field);
     }
 
     void walk(gv::Dataset& ds)
@@ -256,14 +283,14 @@ private:
         std::vector<Field*> sumFields;
         for (const std::string& name : sumFields_)
             sumFields.push_back(ds.findField(name));
-        const std::vector<Band*> groups = r_.bands(BandKind::GroupHeader);
+        const std::vector<Band*> groups = bands(BandKind::GroupHeader);
         std::vector<std::string> groupValues(groups.size());
         bool first = true;
         for (ds.first(); !ds.eof(); ds.next()) {
             std::size_t changed = groups.size();
             for (std::size_t i = 0; i < groups.size(); ++i) {
                 const Field* f = groups[i]->groupField.empty() ? nullptr : ds.findField(groups[i]->groupField);
-                const std::string v = f ? f->displayText() : std::string();
+                const std::string v = groups[i]->groupKey ? groups[i]->groupKey() : f ? f->displayText() : std::string();
                 if ((first || v != groupValues[i]) && changed == groups.size())
                     changed = i;
                 groupValues[i] = v;
@@ -283,21 +310,38 @@ private:
                 reportSums_[sumFields_[i]] += v;
                 groupSums_[sumFields_[i]] += v;
             }
-            for (Band* b : r_.bands(BandKind::Detail))
+            for (Band* b : bands(BandKind::Detail))
                 printBand(*b, RowKind::Detail);
-            for (Band* b : r_.bands(BandKind::SubDetail))
-                if (b->dataset && b->dataset->active())
-                    for (b->dataset->first(); !b->dataset->eof(); b->dataset->next())
-                        printBand(*b, RowKind::Detail);
+            for (Band* b : bands(BandKind::SubDetail))
+                printSubDetail(*b);
         }
         if (!groups.empty())
             printGroupFooters();
     }
 
+    void printSubDetail(Band& b)
+    {
+        subSums_.clear();
+        if (b.dataset && b.dataset->active() && b.enabled) {
+            gv::Dataset& sub = *b.dataset;
+            for (sub.first(); !sub.eof(); sub.next()) {
+                for (const std::string& name : subSumFields_)
+                    if (const Field* f = sub.findField(name); f && !f->isNull())
+                        subSums_[name] += f->asFloat();
+                printBand(b, RowKind::Detail);
+            }
+        }
+        if (!b.enabled)
+            return;
+        ScopedValue<bool> footer(inSubFooter_, true);
+        for (Band* f : b.footers())
+            printBand(*f, RowKind::Summary);
+    }
+
     void printGroupFooters()
     {
         ScopedValue<bool> group(inGroupFooter_, true);
-        for (Band* b : r_.bands(BandKind::GroupFooter))
+        for (Band* b : bands(BandKind::GroupFooter))
             printBand(*b, RowKind::Summary);
     }
 
@@ -306,12 +350,12 @@ private:
         ++pageNo_;
         out_.pages.emplace_back();
         y_ = r_.page.topMargin;
-        for (Band* b : r_.bands(BandKind::PageHeader))
+        for (Band* b : bands(BandKind::PageHeader))
             printBand(*b, RowKind::Header, recordHeaders_);
-        for (Band* b : r_.bands(BandKind::ColumnHeader))
+        for (Band* b : bands(BandKind::ColumnHeader))
             printBand(*b, RowKind::Header, recordHeaders_);
         if (pageNo_ > 1)
-            for (Band* b : r_.bands(BandKind::GroupHeader))
+            for (Band* b : bands(BandKind::GroupHeader))
                 if (b->repeatOnEachPage)
                     printBand(*b, RowKind::Header, false);
         recordHeaders_ = false;
@@ -321,7 +365,7 @@ private:
     void endPage(bool last)
     {
         y_ = bottomLimit();
-        for (Band* b : r_.bands(BandKind::PageFooter))
+        for (Band* b : bands(BandKind::PageFooter))
             printBand(*b, RowKind::Footer, last);
     }
 
@@ -347,7 +391,7 @@ private:
             printBand(*child, rowKind, record);
     }
 
-    QString textOf(const Control& c, Cell& cell)
+    QString textOf(const Band& band, const Control& c, Cell& cell)
     {
         switch (c.kind) {
         case ControlKind::Label:
@@ -360,7 +404,7 @@ private:
             break;
         case ControlKind::Data:
         case ControlKind::CheckBox: {
-            const Field* f = fieldOf(c.field);
+            const Field* f = cachedField(band, c);
             if (f) {
                 if (c.kind == ControlKind::CheckBox)
                     cell.text = f->asBoolean() ? QStringLiteral("1") : QString();
@@ -370,12 +414,12 @@ private:
             break;
         }
         case ControlKind::Sum: {
-            const auto& sums = inGroupFooter_ ? groupSums_ : reportSums_;
+            const auto& sums = inSubFooter_ ? subSums_ : inGroupFooter_ ? groupSums_ : reportSums_;
             const auto it = sums.find(c.field);
             const double v = it == sums.end() ? 0.0 : it->second;
             std::string mask = c.mask;
-            if (mask.empty() && r_.dataset())
-                if (const Field* f = r_.dataset()->findField(c.field))
+            if (mask.empty())
+                if (const Field* f = fieldOf(c.field))
                     mask = f->displayFormat();
             cell.number = v;
             cell.mask = mask;
@@ -398,12 +442,24 @@ private:
         return cell.text;
     }
 
+    // Fields by control, looked up once a run.
+    std::unordered_map<const Control*, const Field*> fields_;
+    const Field* cachedField(const Band& band, const Control& c)
+    {
+        const auto it = fields_.find(&c);
+        if (it != fields_.end())
+            return it->second;
+        // A sub-detail's controls read its own dataset first.
+        const Field* own = band.kind() == BandKind::SubDetail && band.dataset ? band.dataset->findField(c.field) : nullptr;
+        return fields_[&c] = own ? own : fieldOf(c.field);
+    }
+
     const Field* fieldOf(const std::string& name) const
     {
         if (r_.dataset())
             if (const Field* f = r_.dataset()->findField(name))
                 return f;
-        for (Band* b : r_.bands(BandKind::SubDetail))
+        for (Band* b : bands(BandKind::SubDetail))
             if (b->dataset)
                 if (const Field* f = b->dataset->findField(name))
                     return f;
@@ -415,7 +471,9 @@ private:
         Page& page = out_.pages.back();
         const double x0 = r_.page.leftMargin;
         const double w = r_.contentWidth();
-        const int bandStyle = out_.styleIndex(r_.font);
+        if (reportStyle_ < 0)
+            reportStyle_ = out_.styleIndex(r_.font);
+        const int bandStyle = reportStyle_;
         auto line = [&](double x, double y, double lw, double lh) {
             Primitive p;
             p.kind = Primitive::Kind::Line;
@@ -454,7 +512,7 @@ private:
                 continue;
             }
             Cell cell;
-            p.text = textOf(c, cell);
+            p.text = textOf(b, c, cell);
             p.kind = c.kind == ControlKind::CheckBox ? Primitive::Kind::Check : Primitive::Kind::Text;
             if (!p.text.isEmpty() || p.kind == Primitive::Kind::Check)
                 page.items.push_back(p);

@@ -31,7 +31,7 @@ class Field;
 
 namespace gv::report {
 
-enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, SubDetail, GroupFooter, Summary, Child, PageFooter };
+enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, SubDetail, GroupFooter, Summary, Child, PageFooter, SubFooter };
 
 enum class ControlKind { Label, Data, Sum, PageNumber, ReportTitle, Memo, Image, Line, CheckBox };
 
@@ -83,6 +83,8 @@ public:
     // header's field (a new group starts when its text changes).
     gv::Dataset* dataset = nullptr;
     std::string groupField;
+    // A group header's key, in place of its field's text.
+    std::function<std::string()> groupKey;
     // Repeated at the top of each page (group and column headers).
     bool repeatOnEachPage = false;
 
@@ -99,6 +101,10 @@ public:
     // Bands printed right after this one (and after their own children).
     Band& addChild(double height);
     const std::vector<Band*>& children() const { return children_; }
+    // A sub-detail's footer, printed after its records (also when there are
+    // none); its sums cover the records of the one master record.
+    Band& addFooter(double height);
+    const std::vector<Band*>& footers() const { return footers_; }
     const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
 private:
@@ -107,6 +113,7 @@ private:
     BandKind kind_;
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<Band*> children_;
+    std::vector<Band*> footers_;
     class Report* report_ = nullptr;
 };
 

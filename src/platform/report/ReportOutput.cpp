@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -88,11 +92,55 @@ void writeTextFile(const QString& fileName, const QString& text)
 
 } // namespace
 
-void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double sx, double sy)
+namespace {
+
+// Fonts, metrics and laid-out texts kept from page to page: a report
+// repeats the same few texts ("0.0", "O.B.") thousands of times.
+class PageRenderer {
+public:
+    PageRenderer(QPainter& painter, const PreparedReport& report, double sx, double sy)
+        : painter_(painter), report_(report), sx_(sx), sy_(sy)
+    {
+    }
+    void paint(int pageIndex);
+
+private:
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    struct Style {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, Shaped> texts;
+    };
+    Style& styleOf(int index);
+
+    QPainter& painter_;
+    const PreparedReport& report_;
+    double sx_;
+    double sy_;
+    std::map<int, Style> styles_;
+};
+
+PageRenderer::Style& PageRenderer::styleOf(int index)
 {
+    auto it = styles_.find(index);
+    if (it == styles_.end()) {
+        const TextStyle& s = report_.styles.empty() ? TextStyle() : report_.styles[static_cast<std::size_t>(index)];
+        const QFont f = fontOf(s);
+        it = styles_.emplace(index, Style{f, QFontMetricsF(f, painter_.device()), {}}).first;
+    }
+    return it->second;
+}
+
+void PageRenderer::paint(int pageIndex)
+{
+    QPainter& painter = painter_;
+    const PreparedReport& report = report_;
+    const double sx = sx_, sy = sy_;
     if (pageIndex < 0 || pageIndex >= static_cast<int>(report.pages.size()))
         return;
-    std::map<int, QFont> fonts;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const Primitive& p : report.pages[static_cast<std::size_t>(pageIndex)].items) {
@@ -100,12 +148,29 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         const TextStyle& style = report.styles.empty() ? TextStyle() : report.styles[static_cast<std::size_t>(p.style)];
         switch (p.kind) {
         case Primitive::Kind::Text: {
-            auto it = fonts.find(p.style);
-            if (it == fonts.end())
-                it = fonts.emplace(p.style, fontOf(style)).first;
-            painter.setFont(it->second);
+            Style& st = styleOf(p.style);
+            painter.setFont(st.font);
             painter.setPen(style.color);
-            painter.drawText(r, static_cast<int>(alignmentOf(p.align) | Qt::AlignTop | Qt::TextDontClip), p.text);
+            if (p.text.contains(QLatin1Char('\n'))) {
+                painter.drawText(r, static_cast<int>(alignmentOf(p.align) | Qt::AlignTop | Qt::TextDontClip), p.text);
+                break;
+            }
+            // One line, shaped once for the whole report.
+            auto t = st.texts.find(p.text);
+            if (t == st.texts.end()) {
+                QTextLayout layout(p.text, st.font, painter.device());
+                layout.beginLayout();
+                layout.createLine();
+                layout.endLayout();
+                t = st.texts.insert(p.text, Shaped{layout.glyphRuns(), layout.lineAt(0).naturalTextWidth()});
+            }
+            double x = r.left();
+            if (p.align == Align::Right)
+                x = r.right() - t->width;
+            else if (p.align == Align::Center)
+                x = r.left() + (r.width() - t->width) / 2;
+            for (const QGlyphRun& run : t->runs)
+                painter.drawGlyphRun(QPointF(x, r.top()), run);
             break;
         }
         case Primitive::Kind::Line:
@@ -143,6 +208,13 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     painter.restore();
 }
 
+} // namespace
+
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double sx, double sy)
+{
+    PageRenderer(painter, report, sx, sy).paint(pageIndex);
+}
+
 void paintPages(QPagedPaintDevice& device, const PreparedReport& report)
 {
     device.setPageLayout(pageLayoutOf(report));
@@ -151,10 +223,11 @@ void paintPages(QPagedPaintDevice& device, const PreparedReport& report)
         throw ExportError("the page device cannot be opened");
     const double sx = device.logicalDpiX() / 25.4;
     const double sy = device.logicalDpiY() / 25.4;
+    PageRenderer renderer(painter, report, sx, sy);
     for (int i = 0; i < static_cast<int>(report.pages.size()); ++i) {
         if (i > 0 && !device.newPage())
             throw ExportError("a new page cannot be started");
-        paintPage(painter, report, i, sx, sy);
+        renderer.paint(i);
     }
     painter.end();
 }

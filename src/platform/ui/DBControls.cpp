@@ -86,13 +86,21 @@ void DBFieldControl::changed(DataChange change)
 bool DBFieldControl::write(const Value& value)
 {
     Field* f = field();
-    return f && canModify() && setFieldFromUser(*f, value);
+    if (!f || !canModify())
+        return false;
+    const bool ok = setFieldFromUser(*f, value);
+    refused_ = refused_ || !ok;
+    return ok;
 }
 
 bool DBFieldControl::writeText(const QString& text, const NotInListEvent* notInList)
 {
     Field* f = field();
-    return f && canModify() && setFieldTextFromUser(*f, text, notInList);
+    if (!f || !canModify())
+        return false;
+    const bool ok = setFieldTextFromUser(*f, text, notInList);
+    refused_ = refused_ || !ok;
+    return ok;
 }
 
 namespace {

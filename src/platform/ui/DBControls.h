@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QButtonGroup;
 class QGridLayout;
@@ -57,6 +58,9 @@ public:
     void setDataReadOnly(bool readOnly);
     // True when what the user enters can be written now.
     bool canModify() const;
+    // Whether the field refused what the user entered since the last call
+    // (the user was told); a form can then stay open instead of going on.
+    bool takeRefusal() { return std::exchange(refused_, false); }
 
 protected:
     explicit DBFieldControl(QObject* self);
@@ -81,6 +85,7 @@ private:
     PendingEdit pending_;
     std::string fieldName_;
     bool readOnly_ = false;
+    bool refused_ = false;
 };
 
 // A line of text: the display format while it shows, the plain value

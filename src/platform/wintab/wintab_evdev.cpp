@@ -375,7 +375,21 @@ bool startReading(Driver& d)
         ioctl(d.fd, EVIOCGRAB, 1);
     if (pipe2(d.wake, O_CLOEXEC) < 0)
         return false;
-    d.mask = 0;
+    // A device read afresh starts from the kernel's state of its keys and
+    // axes; a descriptor kept open continues where it left off.
+    if (!d.attached) {
+        std::vector<unsigned long> keys((KEY_MAX / (sizeof(unsigned long) * 8)) + 1, 0);
+        d.mask = 0;
+        if (ioctl(d.fd, EVIOCGKEY(keys.size() * sizeof(unsigned long)), keys.data()) >= 0)
+            for (const auto& [code, bit] : d.buttons)
+                if (testBit(keys, code))
+                    d.mask |= 1u << bit;
+        input_absinfo a{};
+        if (ioctl(d.fd, EVIOCGABS(ABS_X), &a) >= 0)
+            d.rawX = a.value;
+        if (ioctl(d.fd, EVIOCGABS(ABS_Y), &a) >= 0)
+            d.rawY = a.value;
+    }
     d.frameChanged = d.dropping = false;
     d.reader = std::thread(readLoop, d.fd, d.wake[0]);
     return true;

@@ -1,6 +1,16 @@
 /* Control side of the evdev tablet driver, for tests and diagnostics: serve
    a device from any file descriptor that carries the kernel's input_event
-   records (a pipe or a socket), without /dev/input. */
+   records (a pipe or a socket), without /dev/input.
+
+   The driver itself is set up by the environment:
+     HOLLENBRAK_EVDEV_DEVICE   the device file; else the first tablet among
+                               /dev/input/event* (absolute X and Y with pen
+                               or puck buttons)
+     HOLLENBRAK_EVDEV_UNITS    "cm" for centimetre axes; inches otherwise
+     HOLLENBRAK_EVDEV_BUTTONS  "code:bit,..." kernel key codes mapped to
+                               button bits over the built-in table
+   Reading a device needs read access to it, usually membership of the
+   group "input". */
 #ifndef GRAVELON_WINTAB_EVDEV_H
 #define GRAVELON_WINTAB_EVDEV_H
 

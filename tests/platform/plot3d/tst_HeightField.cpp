@@ -174,6 +174,18 @@ private slots:
         QVERIFY(pixel(img, p.project(1.5, 1.5, 0)) != QColor(0, 128, 0));
     }
 
+    void frameOutlinesTheDataInItsOwnColour()
+    {
+        ElevationMatrix m(3, 3);
+        ViewSettings v = planView();
+        v.colorFrame = QColor(200, 100, 0);
+        const Projection p(m, v);
+        const QPointF edge = p.project(2, 1, 0); // middle of the first row's edge
+        QVERIFY(pixel(render(m, v), edge) != v.colorFrame);
+        v.frameVisible = true;
+        QCOMPARE(pixel(render(m, v), edge), v.colorFrame);
+    }
+
     void nearerCellsCoverFartherOnes_data()
     {
         QTest::addColumn<double>("angleZ");

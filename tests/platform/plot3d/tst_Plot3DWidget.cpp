@@ -1,10 +1,14 @@
 #include "platform/plot3d/Plot3DWidget.h"
 
+#include "platform/core/Fakes.h"
+#include "platform/ui/UiServices.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace gv::plot3d;
 
@@ -26,6 +30,7 @@ void setUp(Plot3DWidget& w)
 
 struct Drag {
     MouseAction action;
+    Qt::MouseButton button;
     QPoint move;
     double angleX, angleZ; // expected, from 50 and 45
     bool zoomed;
@@ -80,12 +85,16 @@ private slots:
     {
         QTest::addColumn<Drag>("drag");
         const QPoint c(100, 50);
-        QTest::newRow("none") << Drag{MouseAction::None, {20, 10}, 50, 45, false, c};
-        QTest::newRow("rotate") << Drag{MouseAction::Rotate, {20, 10}, 55, 55, false, c};
-        QTest::newRow("rotate X only") << Drag{MouseAction::RotateXOnly, {20, 10}, 55, 45, false, c};
-        QTest::newRow("rotate Z only") << Drag{MouseAction::RotateZOnly, {20, 10}, 50, 55, false, c};
-        QTest::newRow("zoom") << Drag{MouseAction::Zoom, {20, -10}, 50, 45, true, c};
-        QTest::newRow("pan") << Drag{MouseAction::Pan, {20, 10}, 50, 45, false, c + QPoint(20, 10)};
+        const auto L = Qt::LeftButton, R = Qt::RightButton;
+        QTest::newRow("none") << Drag{MouseAction::None, L, {20, 10}, 50, 45, false, c};
+        QTest::newRow("rotate") << Drag{MouseAction::Rotate, L, {20, 10}, 55, 55, false, c};
+        QTest::newRow("rotate, right button") << Drag{MouseAction::Rotate, R, {20, 10}, 50, 45, false, c};
+        QTest::newRow("rotate X only") << Drag{MouseAction::RotateXOnly, L, {20, 10}, 55, 45, false, c};
+        QTest::newRow("rotate Z only") << Drag{MouseAction::RotateZOnly, L, {20, 10}, 50, 55, false, c};
+        QTest::newRow("zoom") << Drag{MouseAction::Zoom, L, {20, -10}, 50, 45, true, c};
+        QTest::newRow("rotate & zoom, left") << Drag{MouseAction::RotateZoom, L, {20, -10}, 45, 55, false, c};
+        QTest::newRow("rotate & zoom, right") << Drag{MouseAction::RotateZoom, R, {20, -10}, 50, 45, true, c};
+        QTest::newRow("pan") << Drag{MouseAction::Pan, L, {20, 10}, 50, 45, false, c + QPoint(20, 10)};
     }
     void draggingChangesTheViewByTheChosenAction()
     {
@@ -102,18 +111,64 @@ private slots:
         };
         const double mag = w.Magnification();
         const QPoint from(60, 40);
-        QTest::mousePress(&w, Qt::LeftButton, {}, from);
+        const bool drags = drag.action != MouseAction::None &&
+                           (drag.button == Qt::LeftButton || drag.action == MouseAction::RotateZoom);
+        QTest::mousePress(&w, drag.button, {}, from);
         QMouseEvent move(QEvent::MouseMove, from + drag.move, w.mapToGlobal(from + drag.move), Qt::NoButton,
-                         Qt::LeftButton, {});
+                         drag.button, {});
         QApplication::sendEvent(&w, &move);
-        QCOMPARE(w.dragging(), drag.action != MouseAction::None);
-        QTest::mouseRelease(&w, Qt::LeftButton, {}, from + drag.move);
+        QCOMPARE(w.dragging(), drags);
+        QTest::mouseRelease(&w, drag.button, {}, from + drag.move);
         QVERIFY(!w.dragging());
         QCOMPARE(w.ViewAngleX(), drag.angleX);
         QCOMPARE(w.ViewAngleZ(), drag.angleZ);
         QCOMPARE(w.Magnification() > mag, drag.zoomed);
         QCOMPARE(w.Centre(), drag.centre);
-        QCOMPARE(raised, drag.action == MouseAction::None ? 0 : 1);
+        QCOMPARE(raised, drags ? 1 : 0);
+    }
+
+    void aDragPaintsACoarsePictureAndTheEndAFullOne()
+    {
+        Plot3DWidget w;
+        setUp(w);
+        w.setGridMat(ElevationMatrix(301, 301)); // 90,000 cells
+        w.setMouseAction(MouseAction::Rotate);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int asked = 0;
+        w.OnBeforeRenderPolygon = [&](int, int, bool&, QObject*) { ++asked; };
+        w.repaint();
+        QCOMPARE(asked, 300 * 300);
+        asked = 0;
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(50, 50));
+        QMouseEvent move(QEvent::MouseMove, QPoint(60, 50), w.mapToGlobal(QPoint(60, 50)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &move);
+        w.repaint();
+        QVERIFY(asked > 0 && asked <= 12000);
+        asked = 0;
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(60, 50));
+        w.repaint();
+        QCOMPARE(asked, 300 * 300);
+    }
+
+    void aFailingDragHandlerIsShownAndTheViewStaysUsable()
+    {
+        gv::FakeUserInterface ui;
+        gv::setUserInterface(&ui);
+        Plot3DWidget w;
+        setUp(w);
+        w.setMouseAction(MouseAction::RotateZOnly);
+        w.OnMouseAction = [](QObject*) { throw std::runtime_error("store failed"); };
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(50, 50));
+        QMouseEvent move(QEvent::MouseMove, QPoint(60, 50), w.mapToGlobal(QPoint(60, 50)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &move);
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(60, 50));
+        QCOMPARE(ui.exceptions, std::vector<std::string>{"store failed"});
+        QVERIFY(!w.dragging());
+        QCOMPARE(w.ViewAngleZ(), 5.0);
+        gv::setUserInterface(nullptr);
     }
 
     void suspendedPaintingShowsTheLastPicture()

@@ -295,6 +295,15 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(preview.saveTo(dir.filePath(QStringLiteral("r.csv"))));
         QVERIFY(readAll(dir.filePath(QStringLiteral("r.csv"))).contains(QStringLiteral("R70\t70,035.00")));
+        // A picture of the preview for scripts/report-preview-shot.sh.
+        const QString shots = qEnvironmentVariable("GRAVELON_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            preview.resize(900, 650);
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QTest::qWait(200);
+            preview.grab().save(shots + QStringLiteral("/report-preview.png"));
+        }
     }
 };
 

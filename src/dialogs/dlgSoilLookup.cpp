@@ -1,0 +1,102 @@
+#include "dialogs/dlgSoilLookup.h"
+
+#include "dialogs/DialogSupport.h"
+#include "platform/core/Dataset.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetModel.h"
+
+#include "ui_dlgSoilLookup.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+
+namespace {
+constexpr int kDefaultGridWidth = 185;
+}
+
+void TStrataSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const
+{
+    QStyleOptionViewItem plain = option;
+    plain.text.clear();
+    QStyledItemDelegate::paint(painter, plain, QModelIndex());
+    const auto* model = qobject_cast<const gv::DataSetModel*>(index.model());
+    gv::Dataset* ds = model ? model->dataSet() : nullptr;
+    if (!ds || model->isInsertRow(index.row()))
+        return;
+    const gv::Bookmark at = model->bookmarkAt(index.row());
+    auto integer = [&](const char* name, std::int32_t fallback) {
+        const gv::Field* f = ds->findField(name);
+        const gv::Value v = f ? f->valueAt(at) : gv::Value();
+        return v.type() == gv::Value::Type::Integer ? v.integer() : fallback;
+    };
+    PaintStyleSwatch(*painter, option.rect, static_cast<TColor>(integer("Color", 0)), integer("LineWidth", 1), 0,
+                     integer("Fill", 1));
+}
+
+// ------------------------------------------------------------ Tdlg_SoilLookup
+
+Tdlg_SoilLookup::Tdlg_SoilLookup(QWidget* parent) : TdlgBase(parent), ui(std::make_unique<Ui::dlgSoilLookup>())
+{
+    ui->setupUi(this);
+    PlaceBaseButtons(*this, *ui->buttons);
+    ui->grdSoil->setReadOnly(true); // a lookup: the soil types are edited in the boring setup
+    ui->grdSoil->setFieldDelegate("Display", new TStrataSwatchDelegate(ui->grdSoil));
+    ui->memNotes->setDataReadOnly(true);
+    connect(ui->grdSoil, &QAbstractItemView::doubleClicked, this, [this] { done(mrOk); });
+    PosSaver->Saving = [this](TQMVSaver* s) { s->saveInteger(QStringLiteral("Grid Width"), ui->grdSoil->width()); };
+    PosSaver->Restoring = [this](TQMVSaver* s) {
+        const int w = s->restoreInteger(QStringLiteral("Grid Width"), kDefaultGridWidth);
+        ui->splitter->setSizes({w, std::max(100, width() - w)});
+    };
+    ui->splitter->setSizes({kDefaultGridWidth, 200});
+}
+
+Tdlg_SoilLookup::~Tdlg_SoilLookup() = default;
+
+gv::DBGrid* Tdlg_SoilLookup::Grid() const
+{
+    return ui->grdSoil;
+}
+
+void Tdlg_SoilLookup::SetDataSource(gv::DataSource* source)
+{
+    if (source == fSource)
+        return;
+    fSource = source;
+    ui->grdSoil->setDataSource(source);
+    ui->memNotes->setDataSource(source);
+    ui->memNotes->setDataField("Notes");
+}
+
+void Tdlg_SoilLookup::showEvent(QShowEvent* event)
+{
+    if (OnSetupMaterialDisplay)
+        OnSetupMaterialDisplay(true); // the soil table in its lookup view
+    TdlgBase::showEvent(event);
+}
+
+// ------------------------------------------------------------- TSoilLookupDlg
+
+TSoilLookupDlg::TSoilLookupDlg(QObject* owner) : TQMVBaseDlg(owner) {}
+
+void TSoilLookupDlg::InitDialog()
+{
+    TQMVBaseDlg::InitDialog();
+    if (auto* f = qobject_cast<Tdlg_SoilLookup*>(dialog())) {
+        f->SetINISection(QStringLiteral("Soil Lookup Dialog")); // the form's own place
+        f->SetDataSource(SoilTypeDatasource);
+        f->OnSetupMaterialDisplay = OnSetupMaterialDisplay;
+    }
+}
+
+bool TSoilLookupDlg::Execute()
+{
+    return ExecuteForm<Tdlg_SoilLookup>([this](Tdlg_SoilLookup& form) {
+        gv::Dataset* ds = form.DataSource() ? form.DataSource()->dataSet() : nullptr;
+        if (ds && ds->active() && !ds->isEmpty())
+            SoilType_ID = ds->fieldByName(SoilIDField).asInteger();
+    });
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// "Soil Type Lookup": the project's soil types with their strata swatches
+// and notes; OK gives the chosen type's identifier.
+
+#include "dialogframework/dlg_Base.h"
+
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gv {
+class DataSource;
+class DBGrid;
+}
+
+namespace Ui {
+class dlgSoilLookup;
+}
+
+using TSetupMaterialDisplayEvent = std::function<void(bool isLookup)>;
+
+// The "Style" cell of a soil type or stratum row: the swatch of the row's
+// "Color", "Fill" and "LineWidth".
+class TStrataSwatchDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class Tdlg_SoilLookup : public TdlgBase {
+    Q_OBJECT
+public:
+    explicit Tdlg_SoilLookup(QWidget* parent = nullptr);
+    ~Tdlg_SoilLookup() override;
+
+    // The grid and the notes show the soil types of source (read only).
+    void SetDataSource(gv::DataSource* source);
+    gv::DataSource* DataSource() const { return fSource; }
+    TSetupMaterialDisplayEvent OnSetupMaterialDisplay;
+    gv::DBGrid* Grid() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::dlgSoilLookup> ui;
+    gv::DataSource* fSource = nullptr;
+};
+
+class TSoilLookupDlg : public TQMVBaseDlg {
+    Q_OBJECT
+public:
+    explicit TSoilLookupDlg(QObject* owner = nullptr);
+
+    gv::DataSource* SoilTypeDatasource = nullptr;
+    std::string SoilIDField = "Material_Id";
+    TSetupMaterialDisplayEvent OnSetupMaterialDisplay;
+    // The chosen soil type after OK.
+    std::int32_t SoilType_ID = 0;
+
+    void InitDialog() override;
+    bool Execute() override;
+};

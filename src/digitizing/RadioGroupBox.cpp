@@ -1,0 +1,43 @@
+#include "digitizing/RadioGroupBox.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+RadioGroupBox::RadioGroupBox(const QString& title, QWidget* parent)
+    : QGroupBox(title, parent), fGroup(new QButtonGroup(this)), fGrid(new QGridLayout(this))
+{
+    connect(fGroup, &QButtonGroup::idClicked, this, &RadioGroupBox::clicked);
+}
+
+void RadioGroupBox::setItems(const QStringList& items, int columns)
+{
+    for (QAbstractButton* b : fGroup->buttons()) {
+        fGroup->removeButton(b);
+        delete b;
+    }
+    columns = std::max(columns, 1);
+    const int perColumn = static_cast<int>((items.size() + columns - 1) / columns);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        fGroup->addButton(b, i);
+        fGrid->addWidget(b, i % std::max(perColumn, 1), i / std::max(perColumn, 1));
+    }
+}
+
+int RadioGroupBox::count() const { return static_cast<int>(fGroup->buttons().size()); }
+
+int RadioGroupBox::itemIndex() const { return fGroup->checkedId(); }
+
+void RadioGroupBox::setItemIndex(int index)
+{
+    if (QAbstractButton* b = fGroup->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    // An exclusive group cannot show "none" directly.
+    fGroup->setExclusive(false);
+    for (QAbstractButton* b : fGroup->buttons())
+        b->setChecked(false);
+    fGroup->setExclusive(true);
+}

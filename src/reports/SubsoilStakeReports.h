@@ -1,0 +1,56 @@
+#pragma once
+
+// The subsoil cut and fill of every square with the spoil and borrow worked
+// out from the printed totals (TfrmCF_Sub_Rpt), and the stake report of
+// every grid node (TfrmSq_Rpt).
+
+#include "SquareReports.h"
+
+class TfrmCF_Sub_Rpt : public TfrmSquares_Rpt {
+public:
+    TfrmCF_Sub_Rpt();
+
+    bool StakeBeforeStrip = false;
+    // Swell factors, printed with their own decimals.
+    void setSiteSwellFactor(double v);
+    void setImportSwellFactor(double v);
+    double TotalSubCut() const { return fTotalSubCut; }
+    double TotalSubFill() const { return fTotalSubFill; }
+
+    gv::report::Band* ColumnHeaderBand1 = nullptr;
+    gv::report::Band* DetailBand1 = nullptr;
+    gv::report::Band* SubsoilBand = nullptr;
+
+protected:
+    void BeforePrint() override;
+
+private:
+    double fSiteSwell = 1;
+    double fImportSwell = 1;
+    // Running totals of the printed squares, from zero at every run.
+    double fTotalSubCut = 0;
+    double fTotalSubFill = 0;
+    gv::report::Control* lblVolumeHeading = nullptr;
+    gv::report::Control* lblDimension = nullptr;
+    gv::report::Control* lblHeight = nullptr;
+    gv::report::Control* lblWidth = nullptr;
+    gv::report::Control* lblCornerNote = nullptr;
+    std::vector<gv::report::Control*> sums_;
+};
+
+class TfrmSq_Rpt : public TfrmSquares_Rpt {
+public:
+    TfrmSq_Rpt();
+
+    bool StakeBeforeStrip = false;
+    gv::report::Band* ColumnHeaderBand1 = nullptr;
+    gv::report::Band* DetailBand1 = nullptr;
+
+protected:
+    void BeforePrint() override;
+
+private:
+    gv::report::Control* lblCoordinates = nullptr;
+    gv::report::Control* lblElevations = nullptr;
+    gv::report::Control* lblStakeNote = nullptr;
+};

@@ -1,0 +1,170 @@
+#include "dialogs/dlgBoringSetup.h"
+
+#include "dialogs/DialogProject.h"
+#include "dialogs/DialogTest.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/UiServices.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestDlgBoringSetup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    void setUp(TBoringSetupDlg& d, DialogProject& p)
+    {
+        UseTestSettings(d, dir_, QStringLiteral("Boring Log Setup"));
+        d.BoringDatasource = &p.doc.dsBorings;
+        d.BoringLogDatasource = &p.doc.dsBoringLogs;
+        d.SoilTypeDatasource = &p.doc.dsMaterial;
+        d.OnSetupMaterialDisplay = [&p](bool isLookup) { p.doc.SetupMaterialDisplay(isLookup); };
+        d.ReadHeader(*p.doc.HeaderInfo());
+    }
+    static void type(QLineEdit* e, const QString& text)
+    {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+
+private slots:
+    void factorTextsFallBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("expansion abc") << "abc" << "1.31" << "1.31";
+        QTest::newRow("topsoil empty") << "" << "1.00" << "1.00";
+        QTest::newRow("a number stays") << " 1.25 " << "1.00" << "1.25";
+    }
+    void factorTextsFallBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fallback);
+        QTEST(Tdlg_BoringSetup::FactorText(text, fallback), "result");
+    }
+
+    void setupOffersTwoPages()
+    {
+        Tdlg_BoringSetup f;
+        f.SetLogEntry(false);
+        QCOMPARE(f.PageCount(), 2);
+        QVERIFY(f.PageButton(2)->isHidden());
+        f.SetPage(2);
+        QCOMPARE(f.Page(), 0);
+    }
+
+    void okAppliesExactlyWhatWasEdited()
+    {
+        DialogProject p;
+        gv::setUserInterface(&p.ui);
+        THeaderInfo& h = *p.doc.HeaderInfo();
+        h.BoringDefaultSwell = 1.305; // shown as 1.31: an untouched text keeps it
+        h.BoringTopsoilSwell = 1.0;
+        h.TopsoilStrip = false;
+        h.DefaultUseAsFill = true;
+        h.BoringSurfaceElevationType = 0;
+        TBoringSetupDlg d;
+        setUp(d, p);
+        int defaultChanges = 0;
+        d.OnDefaultChange = [&] { ++defaultChanges; };
+        whenShown<Tdlg_BoringSetup>([](Tdlg_BoringSetup* f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Setup"));
+            DialogShot(f, QStringLiteral("boringsetup"));
+            type(f->TopsoilSwellEdit(), QStringLiteral("1.25"));
+            f->findChild<QCheckBox*>(QStringLiteral("cbTopsoilStrip"))->click();
+            f->findChild<QRadioButton*>(QStringLiteral("rbUseNo"))->click();
+            f->PageButton(1)->click();
+            DialogShot(f, QStringLiteral("boringsetup-soil"));
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        });
+        QVERIFY(d.Execute());
+        QVERIFY(defaultChanges >= 2); // the page change and OK
+        QVERIFY(d.ApplyHeader(h));
+        QCOMPARE(h.BoringTopsoilSwell, 1.25);
+        QVERIFY(h.TopsoilStrip);
+        QVERIFY(!h.DefaultUseAsFill);
+        QCOMPARE(h.BoringDefaultSwell, 1.305);
+        QCOMPARE(h.BoringSurfaceElevationType, 0);
+        QVERIFY(!d.ApplyHeader(h)); // nothing more to change
+        gv::setUserInterface(nullptr);
+    }
+
+    void badFactorIsRefusedAndCancelCopiesNothing()
+    {
+        DialogProject p;
+        gv::setUserInterface(&p.ui);
+        TBoringSetupDlg d;
+        setUp(d, p);
+        const TBoringDefaults before = d.Values;
+        whenShown<Tdlg_BoringSetup>([&p](Tdlg_BoringSetup* f) {
+            type(f->DefaultSwellEdit(), QStringLiteral("abc"));
+            f->PageButton(1)->click();
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+            QVERIFY(f->isVisible());
+            QCOMPARE(f->Page(), 0); // back where the value is to mend
+            QCOMPARE(p.ui.boxes.size(), std::size_t{1});
+            QCOMPARE(f->Defaults().DefaultSwell, QStringLiteral("1.31"));
+            type(f->TopsoilWasteEdit(), QStringLiteral("5"));
+            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+        });
+        QVERIFY(!d.Execute());
+        QCOMPARE(d.Values.DefaultSwell, before.DefaultSwell);
+        QCOMPARE(d.Values.TopsoilWaste, before.TopsoilWaste);
+        gv::setUserInterface(nullptr);
+    }
+
+    void entryEditsTheCurrentBoring()
+    {
+        DialogProject p;
+        gv::setUserInterface(&p.ui);
+        p.BuildSampleProject();
+        p.doc.ResetChanged();
+        TBoringSetupDlg d;
+        setUp(d, p);
+        d.LogEntry = true;
+        p.doc.OnStateChange = [&d](void*) { d.StateChange(); };
+        std::int32_t added = -1;
+        d.OnAddMaterial = [&](const std::string& description, std::int32_t& id) {
+            id = added = p.doc.AddMaterial(description);
+        };
+        whenShown<Tdlg_BoringSetup>([](Tdlg_BoringSetup* f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Entry"));
+            QCOMPARE(f->Page(), 2);
+            QVERIFY(!f->SaveChangesButton()->isEnabled());
+            auto* id = f->findChild<gv::DBEdit*>(QStringLiteral("edtBoringId"));
+            QCOMPARE(id->text(), QStringLiteral("B-1"));
+            QApplication::setActiveWindow(f);
+            id->setFocus();
+            type(id, QStringLiteral("B-7"));
+            f->findChild<gv::DBEdit*>(QStringLiteral("edtElevation"))->setFocus(); // leaving the edit writes it
+            f->StateChange();
+            QVERIFY(f->SaveChangesButton()->isEnabled());
+            DialogShot(f, QStringLiteral("boringentry"));
+            QTest::mouseClick(f->SaveChangesButton(), Qt::LeftButton);
+            QVERIFY(!f->SaveChangesButton()->isEnabled());
+            // A soil type the list lacks, typed into the log, is added.
+            gv::DataSetModel* log = f->LogGrid()->dataModel();
+            QVERIFY(log->setData(log->index(log->currentRow(), log->columnOf("Material")), QStringLiteral("Silt"),
+                                 Qt::EditRole));
+            QVERIFY(log->post());
+            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+        });
+        QVERIFY(!d.Execute());
+        QCOMPARE(p.doc.tblBorings.fieldByName("Boring_id").asString(), std::string("B-7"));
+        QVERIFY(p.doc.DataChanged());
+        QVERIFY(added >= 0);
+        QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material_id").asInteger(), added);
+        QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material").asString(), std::string("Silt"));
+        gv::setUserInterface(nullptr);
+    }
+};
+
+QTEST_MAIN(TestDlgBoringSetup)
+#include "tst_dlgBoringSetup.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the tablet tests share: the drivers and the server library of the
+// build, loaded by path; the server registered in a class registry of the
+// test's own; the simulated driver's packets.
+
+#include "digitizing/tablet_if.h"
+#include "platform/automation/Automation.h"
+#include "platform/core/IUserInterface.h"
+#include "platform/ui/UiServices.h"
+#include "platform/wintab/wintab_sim.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+namespace tablettest {
+
+template <class Fn>
+Fn symbol(const char* library, const char* name)
+{
+    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    return handle ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
+}
+
+// Messages go to the test's user interface, and the server is found only
+// through the test's registry, never beside the test program.
+inline void isolate(gv::IUserInterface& ui)
+{
+    gv::setUserInterface(&ui);
+    TQMVTabletInterface::SetServerFallbackLibraries({});
+}
+
+// The simulated driver, its device back at the defaults, and the server
+// registered in the given class registry file.
+inline bool useSimulatedTablet(const QString& classesFile)
+{
+    qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER);
+    qputenv("HOLLENBRAK_CLASSES", classesFile.toUtf8());
+    symbol<decltype(&wtsim_reset)>(GRAVELON_SIM_DRIVER, "wtsim_reset")();
+    return symbol<gv::DllRegisterFn>(GRAVELON_TABLET_SERVER, "DllRegisterServer")() == gv::status::Ok;
+}
+
+// Puts a picture of the window where GRAVELON_SCREENSHOT_DIR says, for a
+// person to look at (scripts/tablet-screenshots.sh).
+inline void screenshot(QWidget& w, const QString& name)
+{
+    const QByteArray dir = qgetenv("GRAVELON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    // Children added while the window shows appear with the next events.
+    QCoreApplication::processEvents();
+    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+} // namespace tablettest
