@@ -35,6 +35,7 @@ class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
 class TMRUFileList;
+class TQMVBaseGridArray;
 class TBusyDialog;
 class TDocumentNotifier;
 class TFormPosSaver;
@@ -144,6 +145,9 @@ public:
     TQMVSaver* QMVSaver2() const { return fQMVSaver2; }
     TQMVSaver* QMVSaver4() const { return fQMVSaver4; }
     TBusyDialog& BusyDialog() const { return *fBusyDialog; }
+    // Created stopped; the autosave and the 3-D page's Z damping run them.
+    QTimer* timAutoSave() const { return fTimAutoSave; }
+    QTimer* timZ() const { return fTimZ; }
     TQMVDefaultValues_Dirt& QMVDefaultValues_Dirt1() const { return *fDefaultValues; }
     // Status bar: panel 0 status messages, panel 1 the project file name.
     void SetStatusText(const QString& text);
@@ -240,6 +244,10 @@ public:
     void rgShowOBChange();
     void seXSectionRowChange();
     void dmDirtAfterBoringScroll(void* sender);
+    // The 3-D page's colour bars follow the plot's low, middle and high colours.
+    void ApplyPlot3DColors();
+    // The plot's matrix from a calculation grid, by the page's data choice.
+    void Load3DMatrixFrom(const TQMVBaseGridArray& grid);
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 
@@ -252,7 +260,6 @@ public:
     QString CaptionText() const;
     void ArmAutosave();
     void AutosaveNow();
-    QTimer* timAutoSave() const { return fTimAutoSave; }
     std::int32_t AutoSave() const { return fAutoSave; }
     void setAutoSave(std::int32_t value);
     const TEarthworkTotals& Totals() const { return *fTotals; }
@@ -398,6 +405,8 @@ private:
     TQMVSaver* fQMVSaver2 = nullptr;
     TQMVSaver* fQMVSaver4 = nullptr;
     TBusyDialog* fBusyDialog = nullptr;
+    QTimer* fTimAutoSave = nullptr;
+    QTimer* fTimZ = nullptr;
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
     TDocumentNotifier* fNotifier = nullptr;
     QFont fReportFont;
@@ -415,7 +424,6 @@ private:
     QLabel* fStatusPanel1 = nullptr;
 
     // project commands, start-up and autosave
-    QTimer* fTimAutoSave = nullptr;
     std::unique_ptr<TEarthworkTotals> fTotals;
     TMRUFileList* fMRUFileList = nullptr;
     bool fShowStartupDialog = true;

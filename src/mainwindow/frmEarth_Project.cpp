@@ -67,8 +67,6 @@ void startFresh(TdmDirt& doc)
 void TfrmEarthBase::BindProjectCommands()
 {
     fTotals = std::make_unique<TEarthworkTotals>();
-    fTimAutoSave = new QTimer(this);
-    fTimAutoSave->setObjectName(QStringLiteral("timAutoSave"));
     fTimAutoSave->setSingleShot(true);
     connect(fTimAutoSave, &QTimer::timeout, this, [this] {
         gv::guardedCall([this] {
