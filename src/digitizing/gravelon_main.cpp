@@ -18,10 +18,9 @@ int main(int argc, char* argv[])
     if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
         InstallSavePhaseDialog(*qtUi);
 
-    // Without a writable settings file the program runs on defaults.
+    // Without a writable settings file the program runs on defaults (the user is told once).
     const gv::SettingsFile settings = gv::prepareSettingsFile();
-    if (!settings.ok)
-        gv::reportSettingsProblem(settings.problem.toStdString());
+    (void)settings;
 
     TfrmEarthMain window;
     window.show();

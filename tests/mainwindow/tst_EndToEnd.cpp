@@ -233,6 +233,34 @@ private slots:
         QCOMPARE(ini->ReadInteger("Project Files", "Project Count"), 2);
     }
 
+    // A settings file that cannot be made: the window runs on defaults and says so once.
+    void unwritableSettings()
+    {
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir fakeHome;
+        QFile blocker(fakeHome.filePath(QStringLiteral("Documents")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        qputenv("HOME", fakeHome.path().toLocal8Bit());
+        gv::resetSettingsProblemReport();
+        QVERIFY(!gv::prepareSettingsFile().ok);
+        {
+            TfrmEarthMain w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.AutoSave(), 3);
+            QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
+            QVERIFY(w.close());
+        }
+        qputenv("HOME", home);
+        gv::resetSettingsProblemReport();
+        int told = 0;
+        for (const gv::MessageBoxRequest& b : ui.boxes)
+            told += b.title == "Settings";
+        QCOMPARE(told, 1);
+        QVERIFY(ui.exceptions.empty());
+    }
+
     // Open and Save start in Documents, then in the last project's folder.
     void defaultFolder()
     {
