@@ -52,6 +52,14 @@ void TfrmEarthBase::CreateStartupParts()
         });
     };
 
+    // The style of the last run, when one was kept; else the platform's own.
+    QString theme;
+    QMVSaver4()->Restoring = [&theme](TQMVSaver* s) { theme = s->restoreString(QStringLiteral("Theme Name")); };
+    QMVSaver4()->Restore();
+    QMVSaver4()->Restoring = nullptr;
+    if (!theme.isEmpty())
+        ApplyTheme(theme);
+
     FormPosSaver1()->Restoring = [this](TQMVSaver*) { FormPosSaver1Restoring(); };
     FormPosSaver1()->Saving = [this](TQMVSaver*) { FormPosSaver1Saving(); };
 }
@@ -84,6 +92,7 @@ void TfrmEarthBase::FormPosSaver1Saving()
     s.saveBool(QStringLiteral("Show Startup Dialog"), fShowStartupDialog);
     s.saveInteger(QStringLiteral("Window Caption Style"), fWindowTitle);
     s.saveInteger(QStringLiteral("AutoSave"), fAutoSave);
+    s.saveString(QStringLiteral("Theme Name"), fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName);
     try {
         fMRUFileList->SaveToSettings(*gv::IniFile::open(IniFile().toStdString()), kProjectFiles);
     } catch (const gv::IniFileError& e) {

@@ -13,7 +13,9 @@
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -231,6 +233,12 @@ private slots:
         auto ini = gv::IniFile::open(w.IniFile().toStdString());
         QVERIFY(ini->SectionExists("Main Form"));
         QCOMPARE(ini->ReadInteger("Project Files", "Project Count"), 2);
+        QCOMPARE(ini->ReadString("Main Form", "Theme Name"), std::string("Fusion"));
+
+        // The next run comes back in the style chosen.
+        QApplication::setStyle(QStringLiteral("Windows"));
+        TfrmEarthMain again;
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
     }
 
     // A settings file that cannot be made: the window runs on defaults and says so once.
