@@ -24,7 +24,8 @@ static Window find(Display* d, Window w, const char* prefix)
     unsigned n = 0;
     Window found = 0;
     if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
+        /* The topmost match: a dialog over its window. */
+        for (unsigned i = n; i-- > 0 && !found;)
             found = find(d, kids[i], prefix);
         if (kids)
             XFree(kids);

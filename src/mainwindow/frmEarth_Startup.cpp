@@ -134,27 +134,33 @@ void TfrmEarthBase::ApplyTheme(const QString& name)
 
 void TfrmEarthBase::StartUp(const QStringList& arguments)
 {
-    if (!arguments.isEmpty()) {
-        OpenProjectFile(arguments.first());
-        return;
-    }
-    if (!fShowStartupDialog)
-        return;
-    TQMVStartupDlg dialog(this);
-    dialog.Caption = fAppString;
-    dialog.MRUFileList = fMRUFileList;
-    dialog.OnScreen = false;
-    dialog.LastProject = fMRUFileList->Items().isEmpty() ? -1 : 0;
-    dialog.ShowAgain = fShowStartupDialog;
-    if (dialog.Execute()) {
-        fShowStartupDialog = dialog.ShowAgain;
-        fMenus.mnuOptShowStartupDialog->setChecked(fShowStartupDialog);
-        if (dialog.OpenLast() && dialog.LastProject >= 0 && dialog.LastProject < fMRUFileList->Items().size()) {
-            const QString name = fMRUFileList->Items().at(dialog.LastProject);
-            if (OpenProjectFile(name))
-                fMRUFileList->RemoveItem(name);
-        } else if (dialog.OpenProject()) {
-            fAlProject->execute(fMenus.actProjOpen);
+    // Run from the event loop: nothing may escape to Qt.
+    gv::guardedCall([&] {
+        if (!arguments.isEmpty()) {
+            OpenProjectFile(arguments.first());
+            return;
         }
-    }
+        if (!fShowStartupDialog)
+            return;
+        TQMVStartupDlg dialog(this);
+        dialog.SetINIFile(IniFile());
+        dialog.SetINISection(QStringLiteral("Startup Dialog"));
+        dialog.setHelpContext(2040);
+        dialog.Caption = fAppString;
+        dialog.MRUFileList = fMRUFileList;
+        dialog.OnScreen = false;
+        dialog.LastProject = fMRUFileList->Items().isEmpty() ? -1 : 0;
+        dialog.ShowAgain = fShowStartupDialog;
+        if (dialog.Execute()) {
+            fShowStartupDialog = dialog.ShowAgain;
+            fMenus.mnuOptShowStartupDialog->setChecked(fShowStartupDialog);
+            if (dialog.OpenLast() && dialog.LastProject >= 0 && dialog.LastProject < fMRUFileList->Items().size()) {
+                const QString name = fMRUFileList->Items().at(dialog.LastProject);
+                if (OpenProjectFile(name))
+                    fMRUFileList->RemoveItem(name);
+            } else if (dialog.OpenProject()) {
+                fAlProject->execute(fMenus.actProjOpen);
+            }
+        }
+    });
 }

@@ -4,6 +4,7 @@
 #include "digitizing/frmEarth_Main.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/MRUList.h"
+#include "mainwindow/dlg_Startup.h"
 
 #include "dialogframework/PosSaver.h"
 #include "document/CalcRunner.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -267,6 +269,29 @@ private slots:
             told += b.title == "Settings";
         QCOMPARE(told, 1);
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // Start-up: the command line's project, else the start-up dialog's choice.
+    void startUp()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        {
+            TfrmEarthMain w;
+            w.StartUp({path});
+            QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
+        }
+        TfrmEarthMain w;
+        w.MRUFileList()->InsertItem(0, path);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TdlgStartup*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->LastButton()->text(), QStringLiteral("Open level_fill.ewd"));
+            dialog->LastButton()->click();
+        });
+        w.StartUp({});
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+        // A project opened from the list leaves it.
+        QVERIFY(w.MRUFileList()->Items().isEmpty());
     }
 
     // Open and Save start in Documents, then in the last project's folder.
