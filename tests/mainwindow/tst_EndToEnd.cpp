@@ -156,6 +156,28 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // A project that cannot be calculated says why and stays uncalculated.
+    void calculateFails_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("boundary without height") << QStringLiteral("flat_boundary.ewd") << QStringLiteral("width");
+    }
+    void calculateFails()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, told);
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(copyOf(file)));
+        run(w, w.Menus().actProjCalculate);
+        QVERIFY(!w.GetCalculated());
+        QVERIFY(!ui.boxes.empty());
+        QVERIFY2(QString::fromStdString(ui.boxes.back().text).contains(told), ui.boxes.back().text.c_str());
+        QVERIFY(w.Menus().actProjCalculate->isEnabled());
+        QVERIFY(!w.Menus().actProjBalance->isEnabled());
+        QVERIFY(ui.exceptions.empty());
+    }
+
     // The save prompt: Cancel keeps everything, a failed save loses nothing.
     void saveChangesPrompt()
     {
