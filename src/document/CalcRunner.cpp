@@ -33,6 +33,22 @@ double TimedDocument::SetupGridArray()
     return nodeArea;
 }
 
+void CalculateGrid(TdmDirt& doc)
+{
+    doc.LoadRegions();
+    doc.LoadAreas();
+    doc.SetCalculating(true);
+    struct Done {
+        TdmDirt& d;
+        ~Done() { d.SetCalculating(false); }
+    } done{doc};
+    if (!doc.HaveElevations(false))
+        throw CalcError("No existing elevations. Can not calculate.");
+    if (!doc.HaveElevations(true))
+        throw CalcError("No proposed elevations. Can not calculate.");
+    doc.createGrid(doc.HeaderInfo()->CalcRes);
+}
+
 Calculator::Calculator()
 {
     host.GridSizeTicFrom = [this] { return sizing.GridSizeTic(); };
@@ -80,21 +96,10 @@ void Calculator::Calculate()
     const std::size_t boxesBefore = ui.boxes.size();
     doc.SurfaceMs = 0.0;
     try {
-        doc.LoadRegions();
-        doc.LoadAreas();
+        CalculateGrid(doc);
     } catch (const gv::Abort&) {
         throw CalcError(Problem("a region or an area cannot be built"));
     }
-    doc.SetCalculating(true);
-    struct Done {
-        TdmDirt& d;
-        ~Done() { d.SetCalculating(false); }
-    } done{doc};
-    if (!doc.HaveElevations(false))
-        throw CalcError("No existing elevations. Can not calculate.");
-    if (!doc.HaveElevations(true))
-        throw CalcError("No proposed elevations. Can not calculate.");
-    doc.createGrid(doc.HeaderInfo()->CalcRes);
     if (busy.cancelled())
         throw CalcError(Problem("the calculation did not finish"));
     totals.Calculate(doc);

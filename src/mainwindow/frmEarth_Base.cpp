@@ -211,7 +211,6 @@ void TfrmEarthBase::CalculateIfNeeded()
         fAlProject->execute(fMenus.actProjCalculate);
 }
 
-void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }
 
 void TfrmEarthBase::ResetZoomButtons() {}
 
@@ -248,6 +247,12 @@ void TfrmEarthBase::ConnectPages()
             [this] { gv::guardedCall([this] { seXSectionRowChange(); }); });
     fMenus.mnuTakeoff->menuAction()->setVisible(false);
     fMenus.mnuChecking->menuAction()->setVisible(false);
+    fSizing = std::make_unique<TCalcGridSizing>(*dmDirt);
+    fCommands = std::make_unique<TTakeoffCommands>(*this);
+    ConnectTakeoff();
+    ConnectGrid();
+    ConnectTotals();
+    ConnectOverview();
 }
 
 void TfrmEarthBase::BindDocumentEvents()
