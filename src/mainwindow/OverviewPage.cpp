@@ -90,6 +90,7 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     setupRadioGroup(fRgDrawings, {QStringLiteral("One"), QStringLiteral("Multiple")}, 0,
                     QStringLiteral("No. of Drawings"), [] {});
     drawings->setBuddy(fRgDrawings);
+    fRgDrawings->setMinimumHeight(28);
     ui->layScale->addWidget(drawings, 7, 0);
     ui->layScale->addWidget(fRgDrawings, 7, 1);
 
@@ -122,6 +123,7 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
                         emit boringLogsChanged();
                     });
     fRgBoringLogs->setMinimumWidth(120);
+    fRgBoringLogs->setMinimumHeight(28);
     boringLabel->setBuddy(fRgBoringLogs);
     form->addRow(boringLabel, fRgBoringLogs);
     ui->layScale->addWidget(elevations, 8, 0, 1, 2);
