@@ -33,6 +33,31 @@ double TimedDocument::SetupGridArray()
     return nodeArea;
 }
 
+namespace {
+
+void BuildCalcGrid(TdmDirt& doc)
+{
+    doc.SetCalculating(true);
+    struct Done {
+        TdmDirt& d;
+        ~Done() { d.SetCalculating(false); }
+    } done{doc};
+    if (!doc.HaveElevations(false))
+        throw CalcError("No existing elevations. Can not calculate.");
+    if (!doc.HaveElevations(true))
+        throw CalcError("No proposed elevations. Can not calculate.");
+    doc.createGrid(doc.HeaderInfo()->CalcRes);
+}
+
+} // namespace
+
+void CalculateGrid(TdmDirt& doc)
+{
+    doc.LoadRegions();
+    doc.LoadAreas();
+    BuildCalcGrid(doc);
+}
+
 Calculator::Calculator()
 {
     host.GridSizeTicFrom = [this] { return sizing.GridSizeTic(); };
@@ -90,16 +115,7 @@ void LoadCalcSets(TdmDirt& doc, const std::function<std::string(const std::strin
 
 bool CreateCalcGrid(TdmDirt& doc, const gv::IBusyDialog& busy)
 {
-    doc.SetCalculating(true);
-    struct Done {
-        TdmDirt& d;
-        ~Done() { d.SetCalculating(false); }
-    } done{doc};
-    if (!doc.HaveElevations(false))
-        throw CalcError("No existing elevations. Can not calculate.");
-    if (!doc.HaveElevations(true))
-        throw CalcError("No proposed elevations. Can not calculate.");
-    doc.createGrid(doc.HeaderInfo()->CalcRes);
+    BuildCalcGrid(doc);
     return !busy.cancelled();
 }
 

@@ -23,6 +23,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Calculate's steps on a document whose grid is laid out: the region and
+// area sets, the elevations check, the grid's quantities. A missing set of
+// elevations throws CalcError; a set that cannot be built, gv::Abort.
+void CalculateGrid(TdmDirt& doc);
+
 // The document, timing its surface set-up (the region and area sets and
 // the surface build, when one is needed).
 class TimedDocument : public TdmDirt {

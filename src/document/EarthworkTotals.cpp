@@ -39,31 +39,49 @@ std::string Fixed(double value, std::int32_t decimals)
 // ---------------------------------------------------------------------------
 // Factors
 
-double TEarthworkTotals::ParseFactor(gv::IUserInterface& ui, const std::string& text, const std::string& name,
-                                     double multiplier)
+bool TEarthworkTotals::ReadFactor(const std::string& text, double& value)
 {
     // Blanks may lead; nothing may follow the number.
     std::size_t start = 0;
     while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
         ++start;
     const std::string_view rest = std::string_view(text).substr(start);
-    double value = 0.0;
     const bool trailingBlank = !rest.empty() && (rest.back() == ' ' || rest.back() == '\t');
-    if (rest.empty() || trailingBlank || !gv::parseFloat(rest, value)) {
-        gv::showMessage(ui, gv::MsgIcon::Information, "Invalid Factor",
-                        "Factor " + name + " is blank or non-numeric.");
-        value = 0.0;
-    }
+    double v = 0.0;
+    if (rest.empty() || trailingBlank || !gv::parseFloat(rest, v))
+        return false;
+    value = v;
+    return true;
+}
+
+const char* TEarthworkTotals::FactorName(std::int32_t which)
+{
+    static const char* const names[FactorCount] = {"Topsoil Waste", "Topsoil Site Swell", "Topsoil Import Swell",
+                                                   "Subsoil Site Swell", "Subsoil Import Swell"};
+    return which >= 0 && which < FactorCount ? names[which] : "";
+}
+
+void TEarthworkTotals::RefuseFactor(gv::IUserInterface& ui, const std::string& name)
+{
+    gv::showMessage(ui, gv::MsgIcon::Information, "Invalid Factor", "Factor " + name + " is blank or non-numeric.");
+}
+
+double TEarthworkTotals::ParseFactor(gv::IUserInterface& ui, const std::string& text, const std::string& name,
+                                     double multiplier)
+{
+    double value = 0.0;
+    if (!ReadFactor(text, value))
+        RefuseFactor(ui, name);
     return value * multiplier;
 }
 
 void TEarthworkTotals::ParseFactors(const gv::IDocumentHost& host, gv::IUserInterface& ui)
 {
-    TopsoilWasteFactor = ParseFactor(ui, host.topsoilWasteFactor(), "Topsoil Waste", 0.01);
-    TopsoilSiteSwell = ParseFactor(ui, host.topsoilSwell(), "Topsoil Site Swell", 1.0);
-    TopsoilImportSwell = ParseFactor(ui, host.topsoilShrink(), "Topsoil Import Swell", 1.0);
-    SubsoilSiteSwell = ParseFactor(ui, host.subsoilSwell(), "Subsoil Site Swell", 1.0);
-    SubsoilImportSwell = ParseFactor(ui, host.subsoilShrink(), "Subsoil Import Swell", 1.0);
+    TopsoilWasteFactor = ParseFactor(ui, host.topsoilWasteFactor(), FactorName(0), 0.01);
+    TopsoilSiteSwell = ParseFactor(ui, host.topsoilSwell(), FactorName(1), 1.0);
+    TopsoilImportSwell = ParseFactor(ui, host.topsoilShrink(), FactorName(2), 1.0);
+    SubsoilSiteSwell = ParseFactor(ui, host.subsoilSwell(), FactorName(3), 1.0);
+    SubsoilImportSwell = ParseFactor(ui, host.subsoilShrink(), FactorName(4), 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -179,12 +197,8 @@ std::string TEarthworkTotals::LooseCaption(const TTotalsSite& site)
 
 std::string TEarthworkTotals::FormatValue(double value, std::int32_t decimals)
 {
-    std::string s = Fixed(value, decimals);
-    if (s.size() < 12)
-        s.insert(0, 12 - s.size(), ' ');
-    else if (s.size() > 12)
-        s.resize(12);
-    return s;
+    // The whole number: a large total must not lose digits to a column width.
+    return Fixed(value, decimals);
 }
 
 std::vector<TTotalsRow> TEarthworkTotals::Rows(const TTotalsSite& site) const

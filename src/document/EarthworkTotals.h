@@ -73,6 +73,14 @@ public:
     // user under "Invalid Factor" and counts as 0.
     static double ParseFactor(gv::IUserInterface& ui, const std::string& text, const std::string& name,
                               double multiplier);
+    // The number a factor text stands for; false (value untouched) when it is
+    // blank or not a number.
+    static bool ReadFactor(const std::string& text, double& value);
+    // Tells the user that the factor so named is blank or non-numeric.
+    static void RefuseFactor(gv::IUserInterface& ui, const std::string& name);
+    // The five factors in the order of the window's edits and the project file.
+    static constexpr std::int32_t FactorCount = 5;
+    static const char* FactorName(std::int32_t which);
     // The five factors from the main window's texts.
     void ParseFactors(const gv::IDocumentHost& host, gv::IUserInterface& ui);
 
@@ -119,7 +127,7 @@ public:
     // The captions of the bank and the loose column.
     static std::string BankCaption(const TTotalsSite& site);
     static std::string LooseCaption(const TTotalsSite& site);
-    // A value with fixed decimals, right-aligned in 12 characters (cut to 12).
+    // A value with fixed decimals, every digit kept.
     static std::string FormatValue(double value, std::int32_t decimals);
     // Every row of the list, in order.
     std::vector<TTotalsRow> Rows(const TTotalsSite& site) const;

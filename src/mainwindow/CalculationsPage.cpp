@@ -4,6 +4,9 @@
 #include "PageControls.h"
 #include "ui_CalculationsPage.h"
 
+#include <QLabel>
+#include <QToolButton>
+
 TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TCalculationsPage>())
 {
     ui->setupUi(this);
@@ -13,8 +16,73 @@ TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std:
     showSlopeControls(false);
     ui->rlvTotals->setColumnCount(3);
     ui->rlvTotals->setHeaderLabels({QString(), QStringLiteral("    CY"), QStringLiteral("    L CY")});
-    for (int f = fcTopsoilWaste; f <= fcSubsoilImportSwell; ++f)
+    for (int f = fcTopsoilWaste; f <= fcSubsoilImportSwell; ++f) {
         connect(factorEdit(TFactor(f)), &QLineEdit::textEdited, this, [this] { emit factorEdited(); });
+        connect(factorEdit(TFactor(f)), &QLineEdit::editingFinished, this, [this, f] { emit factorExit(f); });
+    }
+    connect(ui->neMatchRise, &QLineEdit::textEdited, this, [this] { emit matchRiseEdited(); });
+    connect(ui->neMatchRun, &QLineEdit::textEdited, this, [this] { emit matchRunEdited(); });
+    connect(ui->neMatchPitch, &QLineEdit::textEdited, this, [this] { emit matchPitchEdited(); });
+
+    fGridSize = new TQMVRadioGroup;
+    fGridSize->setObjectName(QStringLiteral("rgGridSize"));
+    fGridSize->SetVertical(true);
+    fGridSize->setMinimumHeight(8 * 26);
+    setupRadioGroup(fGridSize, {}, -1, QStringLiteral("Grid Size"), [this] { emit gridSizeChosen(); });
+    setGridSizeCaptions({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100"),
+                         QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("1000")});
+    fGridOther = new QLineEdit(QStringLiteral("100"));
+    fGridOther->setObjectName(QStringLiteral("edtGridOther"));
+    fGridOther->setAccessibleName(QStringLiteral("Other grid size"));
+    fGridOther->setVisible(false);
+    connect(fGridOther, &QLineEdit::textEdited, this, [this] { emit gridOtherEdited(); });
+    connect(fGridOther, &QLineEdit::editingFinished, this, [this] { emit gridOtherExit(); });
+    fResolution = new TQMVRadioGroup;
+    fResolution->setObjectName(QStringLiteral("rgResolution"));
+    fResolution->SetVertical(true);
+    fResolution->setMinimumHeight(4 * 26);
+    setupRadioGroup(fResolution,
+                    {QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High"), QStringLiteral("Very High")},
+                    0, QStringLiteral("Resolution"), [this] { emit resolutionChosen(); });
+    auto* lblResolution = new QLabel(QStringLiteral("Resolution"));
+    lblResolution->setBuddy(fResolution);
+    ui->lblGridSize->setBuddy(fGridSize);
+    int at = ui->layCalcButtons->indexOf(ui->lblGridSize) + 1;
+    for (QWidget* w : {static_cast<QWidget*>(fGridSize), static_cast<QWidget*>(fGridOther),
+                       static_cast<QWidget*>(lblResolution), static_cast<QWidget*>(fResolution)})
+        ui->layCalcButtons->insertWidget(at++, w);
+
+    fCopyToClip = new QToolButton;
+    fCopyToClip->setObjectName(QStringLiteral("sbCopyToClip"));
+    fCopyToClip->setText(QStringLiteral("Copy To Clipboard"));
+    connect(fCopyToClip, &QToolButton::clicked, this, [this] { emit copyTotals(); });
+    ui->layCalcButtons->addWidget(fCopyToClip);
+}
+
+void TCalculationsPage::setGridSizeCaptions(const QStringList& sizes)
+{
+    const int index = fGridSize->ItemIndex();
+    QStringList items = sizes;
+    items << QStringLiteral("Other");
+    if (items != fGridSize->Items()) {
+        fGridSize->SetItems(items);
+        fGridSize->SetItemIndex(index);
+    }
+}
+
+void TCalculationsPage::setMatchTexts(const QString& rise, const QString& run, const QString& pitch)
+{
+    ui->neMatchRise->setText(rise);
+    ui->neMatchRun->setText(run);
+    ui->neMatchPitch->setText(pitch);
+}
+
+void TCalculationsPage::setPitchText(const QString& pitch) { ui->neMatchPitch->setText(pitch); }
+
+void TCalculationsPage::setSlopeLabels(const QString& rise, const QString& run)
+{
+    ui->lblMatchRise->setText(rise);
+    ui->lblMatchRun->setText(run);
 }
 
 TCalculationsPage::~TCalculationsPage() = default;

@@ -12,6 +12,7 @@ namespace Ui {
 class TCalculationsPage;
 }
 class QLineEdit;
+class QToolButton;
 class QTreeWidget;
 class TQMVRadioGroup;
 struct TMainMenus;
@@ -41,12 +42,37 @@ public:
 
     QTreeWidget* rlvTotals() const;
     TQMVRadioGroup* rgSlopeBoundaries() const;
+    void setMatchTexts(const QString& rise, const QString& run, const QString& pitch);
+    void setPitchText(const QString& pitch);
+    void setSlopeLabels(const QString& rise, const QString& run);
+
+    // Grid size: seven sizes and "Other" with its edit; the resolution.
+    TQMVRadioGroup* rgGridSize() const { return fGridSize; }
+    QLineEdit* edtGridOther() const { return fGridOther; }
+    TQMVRadioGroup* rgResolution() const { return fResolution; }
+    QToolButton* sbCopyToClip() const { return fCopyToClip; }
+    // The seven size captions (the eighth stays "Other").
+    void setGridSizeCaptions(const QStringList& sizes);
 
 signals:
+    void gridSizeChosen();
+    void resolutionChosen();
+    void gridOtherEdited();
+    void gridOtherExit();
+    void copyTotals();
+    // A factor edit lost focus.
+    void factorExit(int which);
+    void matchRiseEdited();
+    void matchRunEdited();
+    void matchPitchEdited();
     void slopeBoundariesChanged();
     // The user edited one of the five factors.
     void factorEdited();
 
 private:
     std::unique_ptr<Ui::TCalculationsPage> ui;
+    TQMVRadioGroup* fGridSize = nullptr;
+    QLineEdit* fGridOther = nullptr;
+    TQMVRadioGroup* fResolution = nullptr;
+    QToolButton* fCopyToClip = nullptr;
 };

@@ -4,12 +4,142 @@
 #include "PageControls.h"
 #include "ui_OverviewPage.h"
 
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+void setColour(QLabel* label, bool good)
+{
+    label->setStyleSheet(good ? QStringLiteral("color: #008000;") : QStringLiteral("color: #ff0000;"));
+}
+
+QLabel* valueLabel(const char* name)
+{
+    // Shows a value: no accessible name of its own.
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
 TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TOverviewPage>())
 {
     ui->setupUi(this);
+    ui->lblFieldsNote->hide();
+    for (int i = 1; i <= FieldCount; ++i) {
+        auto* panel = new QWidget;
+        panel->setObjectName(QStringLiteral("pnlOverviewUDF%1").arg(i));
+        auto* l = new QHBoxLayout(panel);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel;
+        label->setObjectName(QStringLiteral("lblOverview%1").arg(i));
+        label->setMinimumWidth(90);
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("leOverview%1").arg(i));
+        label->setBuddy(edit);
+        l->addWidget(label);
+        l->addWidget(edit, 1);
+        ui->layFields->addWidget(panel);
+        connect(edit, &QLineEdit::textEdited, this, [this] { emit udfEdited(); });
+        fUdfPanels[std::size_t(i - 1)] = panel;
+        fUdfLabels[std::size_t(i - 1)] = label;
+        fUdfEdits[std::size_t(i - 1)] = edit;
+        setUdfCaption(i, QString());
+    }
+
+    auto* values = new QFormLayout;
+    fScaleCaption = new QLabel(QStringLiteral("Scale:"));
+    fFactorCaption = new QLabel(QStringLiteral("Factor:"));
+    fFactor = valueLabel("lblFactorValue");
+    fUnitsCaption = new QLabel(QStringLiteral("Units:"));
+    fUnits = valueLabel("lblUnitsValue");
+    ui->lblScale->setAccessibleName(QString());
+    // The scale's name is the form's own label, beside its button; the
+    // caption row repeats it for the eye.
+    fScaleValue = valueLabel("lblScaleValue");
+    values->addRow(fScaleCaption, fScaleValue);
+    values->addRow(fFactorCaption, fFactor);
+    values->addRow(fUnitsCaption, fUnits);
+    fSkewCaption = new QLabel(QStringLiteral("Skew:"));
+    fSkew = valueLabel("lblSkew");
+    fShrinkCaption = new QLabel(QStringLiteral("Multiplier:"));
+    fShrink = valueLabel("lblShrink");
+    values->addRow(fSkewCaption, fSkew);
+    values->addRow(fShrinkCaption, fShrink);
+    ui->layScale->addLayout(values, 5, 0, 1, 2);
+
+    fMetricUnits = new QGroupBox(QStringLiteral("Metric Takeoff Units"));
+    fMetricUnits->setObjectName(QStringLiteral("pnlMetricUnits"));
+    auto* mu = new QHBoxLayout(fMetricUnits);
+    fRgMetricUnits = new TQMVRadioGroup;
+    fRgMetricUnits->setObjectName(QStringLiteral("rgMetricUnits"));
+    setupRadioGroup(fRgMetricUnits, {QStringLiteral("millimeters"), QStringLiteral("meters")}, 1,
+                    QStringLiteral("Metric Takeoff Units"), [this] { emit metricUnitsChanged(); });
+    mu->addWidget(fRgMetricUnits);
+    fMetricUnits->hide();
+    ui->layScale->addWidget(fMetricUnits, 6, 0, 1, 2);
+
+    auto* drawings = new QLabel(QStringLiteral("No. of Drawings"));
+    fRgDrawings = new TQMVRadioGroup;
+    fRgDrawings->setObjectName(QStringLiteral("rgDrawings"));
+    setupRadioGroup(fRgDrawings, {QStringLiteral("One"), QStringLiteral("Multiple")}, 0,
+                    QStringLiteral("No. of Drawings"), [] {});
+    drawings->setBuddy(fRgDrawings);
+    fRgDrawings->setMinimumHeight(28);
+    ui->layScale->addWidget(drawings, 7, 0);
+    ui->layScale->addWidget(fRgDrawings, 7, 1);
+
+    auto* elevations = new QGroupBox(QStringLiteral("Elevations"));
+    elevations->setObjectName(QStringLiteral("pnlElevations"));
+    auto* form = new QFormLayout(elevations);
+    const auto edit = [this](const char* name, QLabel*& label, const QString& caption) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaximumWidth(120);
+        label = new QLabel(caption);
+        label->setBuddy(e);
+        return e;
+    };
+    fMax = edit("neMaxElevation", fLblMax, QStringLiteral("Max Elevation"));
+    fMin = edit("neMinElevation", fLblMin, QStringLiteral("Min. Elevation"));
+    fStep = edit("neElevationStep", fLblStep, QStringLiteral("Elevation Step"));
+    form->addRow(fLblMax, fMax);
+    form->addRow(fLblMin, fMin);
+    form->addRow(fLblStep, fStep);
+    connect(fMax, &QLineEdit::textEdited, this, [this] { emit maxElevationEdited(); });
+    connect(fMin, &QLineEdit::textEdited, this, [this] { emit minElevationEdited(); });
+    connect(fStep, &QLineEdit::textEdited, this, [this] { emit elevationStepEdited(); });
+    auto* boringLabel = new QLabel(QStringLiteral("Boring Logs"));
+    fRgBoringLogs = new TQMVRadioGroup;
+    fRgBoringLogs->setObjectName(QStringLiteral("rgBoringLogs"));
+    setupRadioGroup(fRgBoringLogs, {QStringLiteral("No"), QStringLiteral("Yes")}, 0, QStringLiteral("Boring Logs"),
+                    [this] {
+                        ui->btnProjBoringSetup->setVisible(boringLogs());
+                        emit boringLogsChanged();
+                    });
+    fRgBoringLogs->setMinimumWidth(120);
+    fRgBoringLogs->setMinimumHeight(28);
+    boringLabel->setBuddy(fRgBoringLogs);
+    form->addRow(boringLabel, fRgBoringLogs);
+    ui->layScale->addWidget(elevations, 8, 0, 1, 2);
+    ui->btnProjBoringSetup->setVisible(false);
+    setScaleValues(QString(), QString(), QString(), false);
+    setPositioned(false);
 }
 
 TOverviewPage::~TOverviewPage() = default;
+
+void TOverviewPage::setUdfCaption(int i, const QString& caption)
+{
+    udfLabel(i)->setText(caption);
+    // A field without a caption is still found by its number.
+    udfEdit(i)->setAccessibleName(caption.trimmed().isEmpty() ? QStringLiteral("Field %1").arg(i) : caption.trimmed());
+}
 
 void TOverviewPage::bindActions(const TMainMenus& menus)
 {
@@ -18,3 +148,48 @@ void TOverviewPage::bindActions(const TMainMenus& menus)
     showAction(ui->btnProjAlign, menus.actProjAlign);
     showAction(ui->btnProjBoringSetup, menus.actProjBoringSetup);
 }
+
+void TOverviewPage::setScaleValues(const QString& scale, const QString& factor, const QString& units, bool scaled)
+{
+    ui->lblScale->setText(scale.isEmpty() ? QStringLiteral("No Scale") : scale);
+    fScaleValue->setText(scale);
+    fFactor->setText(factor);
+    fUnits->setText(units);
+    for (QLabel* l : {fScaleCaption, fFactorCaption, fUnitsCaption})
+        setColour(l, scaled);
+}
+
+QString TOverviewPage::scaleText() const { return fScaleValue->text(); }
+QString TOverviewPage::factorText() const { return fFactor->text(); }
+QString TOverviewPage::unitsText() const { return fUnits->text(); }
+void TOverviewPage::setUnitsText(const QString& units) { fUnits->setText(units); }
+
+QLabel* TOverviewPage::lblRegistered() const { return ui->lblRegistered; }
+
+void TOverviewPage::setPositioned(bool positioned)
+{
+    fPositioned = positioned;
+    setColour(ui->lblRegistered, positioned);
+    for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
+                       static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})
+        w->setVisible(positioned);
+}
+
+void TOverviewPage::setSkewShrink(const QString& skew, bool skewBad, const QString& shrink, bool shrinkBad)
+{
+    fSkew->setText(skew);
+    fSkew->setStyleSheet(skewBad ? QStringLiteral("color: #ff0000;") : QString());
+    fShrink->setText(shrink);
+    fShrink->setStyleSheet(shrinkBad ? QStringLiteral("color: #ff0000;") : QString());
+    setPositioned(fPositioned);
+}
+
+void TOverviewPage::setUnitSuffix(const QString& suffix)
+{
+    fLblMax->setText(QStringLiteral("Max Elevation") + suffix);
+    fLblMin->setText(QStringLiteral("Min Elevation") + suffix);
+    fLblStep->setText(QStringLiteral("Elevation Step") + suffix);
+}
+
+bool TOverviewPage::boringLogs() const { return fRgBoringLogs->ItemIndex() == 1; }
+void TOverviewPage::setBoringLogs(bool yes) { fRgBoringLogs->SetItemIndex(yes ? 1 : 0); }

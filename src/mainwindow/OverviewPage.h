@@ -4,22 +4,98 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 namespace Ui {
 class TOverviewPage;
 }
+class QLabel;
+class QLineEdit;
+class QWidget;
+class TQMVRadioGroup;
 struct TMainMenus;
 
 class TOverviewPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int FieldCount = 8;
+
     explicit TOverviewPage(QWidget* parent = nullptr);
     ~TOverviewPage() override;
 
     // Puts the project actions on the page's buttons.
     void bindActions(const TMainMenus& menus);
 
+    // The user-defined fields 1 to 8: a panel holding a label and an edit.
+    QWidget* udfPanel(int i) const { return fUdfPanels[std::size_t(i - 1)]; }
+    QLabel* udfLabel(int i) const { return fUdfLabels[std::size_t(i - 1)]; }
+    QLineEdit* udfEdit(int i) const { return fUdfEdits[std::size_t(i - 1)]; }
+    // The field's caption, which also names its edit.
+    void setUdfCaption(int i, const QString& caption);
+
+    // Scale block: the values beside "Scale:", "Factor:" and "Units:".
+    void setScaleValues(const QString& scale, const QString& factor, const QString& units, bool scaled);
+    QString scaleText() const;
+    QString factorText() const;
+    QString unitsText() const;
+    void setUnitsText(const QString& units);
+    QWidget* pnlMetricUnits() const { return fMetricUnits; }
+    TQMVRadioGroup* rgMetricUnits() const { return fRgMetricUnits; }
+
+    // Registration: green when positioned; skew and multiplier shown then.
+    QLabel* lblRegistered() const;
+    void setPositioned(bool positioned);
+    bool positioned() const { return fPositioned; }
+    // Skew in degrees and the multiplier, each red when out of bounds.
+    void setSkewShrink(const QString& skew, bool skewBad, const QString& shrink, bool shrinkBad);
+    QLabel* skewValue() const { return fSkew; }
+    QLabel* shrinkValue() const { return fShrink; }
+    TQMVRadioGroup* rgDrawings() const { return fRgDrawings; }
+
+    // Elevation block.
+    QLineEdit* neMaxElevation() const { return fMax; }
+    QLineEdit* neMinElevation() const { return fMin; }
+    QLineEdit* neElevationStep() const { return fStep; }
+    void setUnitSuffix(const QString& suffix);
+
+    // "Boring Logs": Yes or No.
+    TQMVRadioGroup* rgBoringLogs() const { return fRgBoringLogs; }
+    bool boringLogs() const;
+    void setBoringLogs(bool yes);
+
+signals:
+    void udfEdited();
+    void maxElevationEdited();
+    void minElevationEdited();
+    void elevationStepEdited();
+    void boringLogsChanged();
+    void metricUnitsChanged();
+
 private:
     std::unique_ptr<Ui::TOverviewPage> ui;
+    std::array<QWidget*, FieldCount> fUdfPanels{};
+    std::array<QLabel*, FieldCount> fUdfLabels{};
+    std::array<QLineEdit*, FieldCount> fUdfEdits{};
+    QLabel* fScaleCaption = nullptr;
+    QLabel* fFactorCaption = nullptr;
+    QLabel* fUnitsCaption = nullptr;
+    QLabel* fScaleValue = nullptr;
+    QLabel* fFactor = nullptr;
+    QLabel* fUnits = nullptr;
+    QWidget* fMetricUnits = nullptr;
+    TQMVRadioGroup* fRgMetricUnits = nullptr;
+    QLabel* fSkewCaption = nullptr;
+    QLabel* fSkew = nullptr;
+    QLabel* fShrinkCaption = nullptr;
+    QLabel* fShrink = nullptr;
+    TQMVRadioGroup* fRgDrawings = nullptr;
+    QLabel* fLblMax = nullptr;
+    QLabel* fLblMin = nullptr;
+    QLabel* fLblStep = nullptr;
+    QLineEdit* fMax = nullptr;
+    QLineEdit* fMin = nullptr;
+    QLineEdit* fStep = nullptr;
+    TQMVRadioGroup* fRgBoringLogs = nullptr;
+    bool fPositioned = false;
 };

@@ -3,6 +3,16 @@
 #include "PageControls.h"
 #include "ui_TakeoffPage.h"
 
+#include "drawing/QMVTrenchDefPanel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 
 TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TTakeoffPage>())
 {
@@ -20,15 +30,113 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     setupRadioGroup(ui->rgIncludeExclude, {QStringLiteral("Include"), QStringLiteral("Exclude")}, 0,
                     QStringLiteral("Include or Exclude"), changed);
 
+    // The option panels sit in the bar before its closing spacer.
+    const auto bar = ui->layTakeoffBar;
+    const auto panel = [](const char* name) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        return std::pair{w, l};
+    };
+    const auto label = [](const char* name, const QString& text) {
+        auto* l = new QLabel(text);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    const auto edit = [](const char* name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaximumWidth(90);
+        return e;
+    };
+    int at = bar->count() - 1;
+    auto [grid, gridLayout] = panel("pnlGridOffset");
+    fGridOffset = grid;
+    fAlignGrid = new QToolButton;
+    fAlignGrid->setObjectName(QStringLiteral("btnAlignGrid"));
+    fAlignGrid->setText(QStringLiteral("Align Grid..."));
+    gridLayout->addWidget(fAlignGrid);
+    bar->insertWidget(at++, fGridOffset);
+
+    auto [depth, depthLayout] = panel("pnlDepth");
+    fLblDepth = label("lblDepth", QStringLiteral("Depth"));
+    fDepth = edit("edtDepth");
+    fLblDepth->setBuddy(fDepth);
+    depthLayout->addWidget(fLblDepth);
+    depthLayout->addWidget(fDepth);
+    bar->insertWidget(at++, depth);
+
+    auto [elev, elevLayout] = panel("pnlElevations");
+    fElevations = elev;
+    fLblElevation = label("lblElevation", QStringLiteral("Elevation"));
+    fLblInv = label("lblInv", QStringLiteral("Inv"));
+    fCalcInv = new QCheckBox(QStringLiteral("Calc. Inv. Elev."));
+    fCalcInv->setObjectName(QStringLiteral("cbCalcInvElev"));
+    fElevation = edit("edtElevation");
+    fElevation->setAccessibleName(QStringLiteral("Elevation"));
+    fLblElevation->setBuddy(fElevation);
+    fLblStep = label("lblElevationStep", QStringLiteral("Step"));
+    fElevationStep = edit("edtElevationStep");
+    fLblStep->setBuddy(fElevationStep);
+    for (QWidget* w : {static_cast<QWidget*>(fLblElevation), static_cast<QWidget*>(fLblInv),
+                       static_cast<QWidget*>(fElevation), static_cast<QWidget*>(fCalcInv),
+                       static_cast<QWidget*>(fLblStep), static_cast<QWidget*>(fElevationStep)})
+        elevLayout->addWidget(w);
+    bar->insertWidget(at++, fElevations);
+    connect(fElevation, &QLineEdit::textChanged, this, [this] { emit elevationEdited(); });
+    connect(fElevationStep, &QLineEdit::textChanged, this, [this] { emit elevationStepEdited(); });
+
     setPlanView(new QWidget);
     fProperties = new QFrame;
     fProperties->setObjectName(QStringLiteral("pnlProperties"));
     fProperties->setMinimumWidth(210);
+    auto* propLayout = new QVBoxLayout(fProperties);
+    propLayout->setContentsMargins(2, 2, 2, 2);
+    fPropertyPages = new QStackedWidget;
+    fPropertyPages->setObjectName(QStringLiteral("pnlPropertyPages"));
+    propLayout->addWidget(fPropertyPages);
+    static const char* const pageNames[] = {"pnlProp_Region", "pnlProp_Region", "pnlProp_Region", "pnlProp_Contour",
+                                            "pnlProp_Point",  "pnlProp_Area",   "pnlProp_Trench", "pnlPropDesignLine",
+                                            "pnlProp_Borings", "pnlPropLength", "pnlPropReview"};
+    for (int kind = 0; kind < 11; ++kind) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(pageNames[kind]));
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* title = new QLabel(ui->cmbTakeoff->itemText(kind));
+        title->setObjectName(QStringLiteral("lblPropTitle"));
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        l->addWidget(title);
+        if (kind == 6) {
+            fTrenchDef = new TQMVTrenchDefPanel;
+            fTrenchDef->setObjectName(QStringLiteral("pnlTrenchDef"));
+            fTrenchDef->setColumns(1);
+            l->addWidget(fTrenchDef, 1);
+            fDefineTrench = new QToolButton;
+            fDefineTrench->setObjectName(QStringLiteral("btnDefineTrench"));
+            fDefineTrench->setText(QStringLiteral("Define..."));
+            l->addWidget(fDefineTrench);
+        } else {
+            l->addStretch(1);
+        }
+        fPropertyPages->addWidget(page);
+    }
     ui->splProperties->addWidget(fProperties);
     ui->splProperties->setStretchFactor(0, 1);
 }
 
 TTakeoffPage::~TTakeoffPage() = default;
+
+void TTakeoffPage::setUnitSuffix(const QString& suffix)
+{
+    fLblElevation->setText(QStringLiteral("Elevation") + suffix);
+    fLblStep->setText(QStringLiteral("Step") + suffix);
+    fLblDepth->setText(QStringLiteral("Depth") + suffix);
+}
 
 QComboBox* TTakeoffPage::cmbTakeoff() const { return ui->cmbTakeoff; }
 TQMVRadioGroup* TTakeoffPage::rgView() const { return ui->rgView; }

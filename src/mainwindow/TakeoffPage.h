@@ -11,8 +11,14 @@
 namespace Ui {
 class TTakeoffPage;
 }
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
 class TQMVRadioGroup;
+class TQMVTrenchDefPanel;
 
 class TTakeoffPage : public QWidget {
     Q_OBJECT
@@ -29,12 +35,47 @@ public:
     QWidget* planView() const { return fPlanView; }
     QWidget* pnlProperties() const { return fProperties; }
 
+    // The bar's option panels, shown by object kind.
+    QWidget* pnlGridOffset() const { return fGridOffset; }
+    QToolButton* btnAlignGrid() const { return fAlignGrid; }
+    QWidget* pnlElevations() const { return fElevations; }
+    QLabel* lblElevation() const { return fLblElevation; }
+    QLabel* lblInv() const { return fLblInv; }
+    QCheckBox* cbCalcInvElev() const { return fCalcInv; }
+    QLineEdit* edtElevation() const { return fElevation; }
+    QLabel* lblElevationStep() const { return fLblStep; }
+    QLineEdit* edtElevationStep() const { return fElevationStep; }
+    QLabel* lblDepth() const { return fLblDepth; }
+    QLineEdit* edtDepth() const { return fDepth; }
+    // One properties page per object kind, in the box's order.
+    QStackedWidget* propertyPages() const { return fPropertyPages; }
+    TQMVTrenchDefPanel* trenchDefPanel() const { return fTrenchDef; }
+    QToolButton* btnDefineTrench() const { return fDefineTrench; }
+    // Puts the unit suffix on the labels that carry one.
+    void setUnitSuffix(const QString& suffix);
+
 signals:
     // Any of the three display choices changed.
     void displayChoiceChanged();
+    void elevationEdited();
+    void elevationStepEdited();
 
 private:
     std::unique_ptr<Ui::TTakeoffPage> ui;
     QWidget* fPlanView = nullptr;
     QWidget* fProperties = nullptr;
+    QWidget* fGridOffset = nullptr;
+    QToolButton* fAlignGrid = nullptr;
+    QWidget* fElevations = nullptr;
+    QLabel* fLblElevation = nullptr;
+    QLabel* fLblInv = nullptr;
+    QCheckBox* fCalcInv = nullptr;
+    QLineEdit* fElevation = nullptr;
+    QLabel* fLblStep = nullptr;
+    QLineEdit* fElevationStep = nullptr;
+    QLabel* fLblDepth = nullptr;
+    QLineEdit* fDepth = nullptr;
+    QStackedWidget* fPropertyPages = nullptr;
+    TQMVTrenchDefPanel* fTrenchDef = nullptr;
+    QToolButton* fDefineTrench = nullptr;
 };

@@ -224,7 +224,6 @@ void TfrmEarthBase::CalculateIfNeeded()
         fAlProject->execute(fMenus.actProjCalculate);
 }
 
-void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }
 
 void TfrmEarthBase::ResetZoomButtons() {}
 
@@ -261,6 +260,12 @@ void TfrmEarthBase::ConnectPages()
             [this] { gv::guardedCall([this] { seXSectionRowChange(); }); });
     fMenus.mnuTakeoff->menuAction()->setVisible(false);
     fMenus.mnuChecking->menuAction()->setVisible(false);
+    fSizing = std::make_unique<TCalcGridSizing>(*dmDirt);
+    fCommands = std::make_unique<TTakeoffCommands>(*this);
+    ConnectTakeoff();
+    ConnectGrid();
+    ConnectTotals();
+    ConnectOverview();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

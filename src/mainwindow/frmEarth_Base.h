@@ -15,10 +15,13 @@
 // handler runs its body through gv::guardedCall (platform/ui/GuardedCall.h):
 // no exception may reach Qt, and a failure leaves the window usable.
 
+#include "document/CalcGridSizing.h"
+#include "document/EarthworkTotals.h"
 #include "document/dm_Dirt.h"
 #include "geometry/QMV_Base_Const.h"
 #include "mainwindow/ActionList.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/TakeoffCommands.h"
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IMessageSink.h"
 #include "platform/core/IUserInterface.h"
@@ -65,7 +68,7 @@ enum TTaskPage : int {
     tpCount
 };
 
-class TfrmEarthBase : public QMainWindow, public gv::IDocumentHost, public gv::IMessageSink {
+class TfrmEarthBase : public QMainWindow, public gv::IDocumentHost, public gv::IMessageSink, public ITakeoffHost {
     Q_OBJECT
 public:
     explicit TfrmEarthBase(QWidget* parent = nullptr);
@@ -90,16 +93,17 @@ public:
     bool StakeBeforeStrip() const;
     bool CADScaling() const { return GetCADScaling(); }
     bool PositiveOnly() const { return false; }
-    double GridSizeTic() const { return fGridSizeTic; }
-    double GridSizeView() const { return fGridSizeView; }
-    std::int32_t ViewPerGrid() const { return fViewPerGrid; }
+    // The grid sizing laid out the grid; it holds the sizes.
+    double GridSizeTic() const { return fSizing ? fSizing->GridSizeTic() : 0.0; }
+    double GridSizeView() const { return fSizing ? fSizing->GridSizeView() : 0.0; }
+    std::int32_t ViewPerGrid() const { return fSizing ? fSizing->ViewPerGrid() : 1; }
     std::int32_t NumberDecimals_L() const { return fNumberDecimals_L; }
     void setNumberDecimals_L(std::int32_t v) { fNumberDecimals_L = v; }
     std::int32_t NumberDecimals_A() const { return fNumberDecimals_A; }
     void setNumberDecimals_A(std::int32_t v) { fNumberDecimals_A = v; }
     std::int32_t NumberDecimals_V() const { return fNumberDecimals_V; }
     void setNumberDecimals_V(std::int32_t v) { fNumberDecimals_V = v; }
-    TTakeoffMode TakeoffMode() const { return fTakeoffMode; }
+    TTakeoffMode TakeoffMode() const override { return fTakeoffMode; }
 
     // gv::IDocumentHost
     std::string topsoilWasteFactor() const override { return TopsoilWasteFactor(); }
@@ -230,12 +234,81 @@ public:
     virtual bool FindProjectExtents();
     virtual void dmDirtCalcGridSize(void* sender);
     virtual void SetPositioned(bool positioned);
-    virtual void SetTakeoffMode(TTakeoffMode mode);
+    void SetTakeoffMode(TTakeoffMode mode) override;
     virtual void ShowElevationDialog();
     virtual void ShowPropertiesDialog();
     virtual void BeginNewObject();
     virtual void ResetZoomButtons();
     virtual void InitializeControls();
+
+    // ---- take-off kinds, grid sizing, totals and the overview page
+    //      (frmEarth_Takeoff.cpp, frmEarth_Grid.cpp, frmEarth_Totals.cpp, frmEarth_Overview.cpp) ----
+    // Applies the kind shown in the object kind box.
+    void cmbTakeoffSelect();
+    // Corrects the box as its list closes (kinds the project cannot take).
+    void cmbTakeoffCloseUp();
+    void KindToTakeoffMode();
+    QString GetObjectTypeCaption() const;
+    void SetUnitLabels(std::int32_t units, std::int32_t meters);
+    TTakeoffCommands& TakeoffCommands() { return *fCommands; }
+    double Elevation() const { return fElevation; }
+    double ElevationStep() const { return fElevationStep; }
+    void IncreaseElevation(double sign);
+    TCalcGridSizing& GridSizing() { return *fSizing; }
+    void SelectGridSizeButton(std::int32_t size);
+    void ComputeGridSize();
+    // The factor edit lost focus: a text that is not a number is refused
+    // and the last good one comes back.
+    bool CheckFactorEdit(std::int32_t which);
+    void CalculateTotals();
+    void ClearTotalsList();
+    void ShowTotals();
+    const TEarthworkTotals& Totals() const { return fTotals; }
+    // The totals list as text: tabs between columns, a line per row.
+    QString TotalsText() const;
+    void CopyTotalsToClipboard();
+    void UpdateSlopePitch();
+    void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
+    void StoreUDFFields();
+    void StoreOverviewFields();
+    // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
+    TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
+    void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
+    bool StartDigitizingDown() const override;
+    void ShowPrompt(const std::string& text) override;
+    void ShowRefusal(const std::string& text) override;
+    bool FirstPointFlag() const override { return fFirstPointFlag; }
+    void SetFirstPointFlag(bool value) override;
+    void CloseTablet() override { CloseTabletHook(); }
+    void ReopenTablet() override { ReopenTabletHook(); }
+    void MovePenTo(const TQMVRealPoint&) override {}
+    void RepaintPlan() override { RedrawPlan(); }
+    void SaveNewObject() override {}
+    void SaveShapeVertex(const TQMVRealPoint&) override {}
+    bool DeleteLastDocumentPoint(TQMVRealPoint&) override { return true; }
+
+protected:
+    // The plan's Y grows downwards (the digitizing window's plan view says).
+    virtual bool PlanInvertsY() const { return false; }
+    // The Start Digitizing button is shown: a drawing is ready for take-off.
+    virtual bool StartDigitizingVisible() const { return true; }
+    // Shows what the grid sizing holds in the size choice and its edit.
+    void ShowGridChoice();
+
+private:
+    void ConnectTakeoff();
+    void ConnectGrid();
+    void ConnectTotals();
+    void ConnectOverview();
+    void ShowKindPanels(std::int32_t kind);
+    std::unique_ptr<TCalcGridSizing> fSizing;
+    std::unique_ptr<TTakeoffCommands> fCommands;
+    TEarthworkTotals fTotals;
+    QString fGoodFactor[TEarthworkTotals::FactorCount];
+    bool fFirstPointFlag = true;
+    bool fApplyingHeader = false;
+
+public:
 
     // ---- page options ----
     // The slope-boundary toggle: labels and header follow the button.
@@ -262,7 +335,6 @@ public:
     void AutosaveNow();
     std::int32_t AutoSave() const { return fAutoSave; }
     void setAutoSave(std::int32_t value);
-    const TEarthworkTotals& Totals() const { return *fTotals; }
     TMRUFileList* MRUFileList() const { return fMRUFileList; }
     // The visual style; the position saver stays on afterwards.
     void ApplyTheme(const QString& name);
@@ -281,7 +353,6 @@ protected:
     void actProjBalanceExecute();
     void actProjUndoBalanceExecute();
     void mnuFileClick();
-    void CalculateTotals();
     // Opens fileName, or the file the open dialog names when it is empty.
     bool OpenProject(const QString& fileName);
     void AfterOpen(bool opened);
@@ -348,9 +419,6 @@ protected:
     QString fThemeName;
     std::int32_t fWindowTitle = 2;
     bool fGridCalculated = false;
-    double fGridSizeTic = 0.0;
-    double fGridSizeView = 0.0;
-    std::int32_t fViewPerGrid = 1;
     bool fInhibitGridMessage = false;
     bool fGridMessageShown = false;
     bool fBitMapAllocated = false;
@@ -424,7 +492,6 @@ private:
     QLabel* fStatusPanel1 = nullptr;
 
     // project commands, start-up and autosave
-    std::unique_ptr<TEarthworkTotals> fTotals;
     TMRUFileList* fMRUFileList = nullptr;
     bool fShowStartupDialog = true;
 };

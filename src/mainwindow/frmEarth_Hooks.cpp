@@ -4,7 +4,6 @@
 
 #include "frmEarth_Base.h"
 
-void TfrmEarthBase::GridSizeChanged(bool) {}
 void TfrmEarthBase::DrawReviewView() {}
 bool TfrmEarthBase::UndoCommandStep() { return false; }
 bool TfrmEarthBase::AskCopyTrenchInfo() { return false; }
@@ -17,19 +16,13 @@ bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, b
     return false;
 }
 
-void TfrmEarthBase::AlignGrid(TQMVDrawEngine*) {}
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
 void TfrmEarthBase::CopyRegion(std::int32_t) {}
-void TfrmEarthBase::SetUnits(std::int32_t) {}
-void TfrmEarthBase::ApplyProjectHeader() {}
 void TfrmEarthBase::SetDigitizingMenus(bool) {}
 void TfrmEarthBase::StartDigitizing() {}
 void TfrmEarthBase::StopDigitizing() {}
-void TfrmEarthBase::EndCopyArea() {}
 void TfrmEarthBase::SetSelectMode(bool) {}
-void TfrmEarthBase::ShowScale() {}
-void TfrmEarthBase::SetAutoGridSize() {}
 
 #define GV_PAINTER(name)                                                                                          \
     void TfrmEarthBase::name(std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,     \
@@ -47,17 +40,10 @@ GV_PAINTER(DrawTrench)
 #undef GV_PAINTER
 
 void TfrmEarthBase::EditBoring() {}
-void TfrmEarthBase::ShowSkewShrink() {}
-void TfrmEarthBase::dmDirtDataChange(void*) {}
 void TfrmEarthBase::UpdateTaskAvailability() {}
-void TfrmEarthBase::UpdateTakeoffActions() {}
 void TfrmEarthBase::Set3DColorScale() {}
 void TfrmEarthBase::Show3DView() {}
-bool TfrmEarthBase::FindProjectExtents() { return false; }
-void TfrmEarthBase::dmDirtCalcGridSize(void*) {}
-void TfrmEarthBase::SetPositioned(bool) {}
 void TfrmEarthBase::ShowElevationDialog() {}
 void TfrmEarthBase::ShowPropertiesDialog() {}
-void TfrmEarthBase::BeginNewObject() {}
 void TfrmEarthBase::InitializeControls() {}
 void TfrmEarthBase::UpdateCrossSection() {}

@@ -66,7 +66,6 @@ void startFresh(TdmDirt& doc)
 
 void TfrmEarthBase::BindProjectCommands()
 {
-    fTotals = std::make_unique<TEarthworkTotals>();
     fTimAutoSave->setSingleShot(true);
     connect(fTimAutoSave, &QTimer::timeout, this, [this] {
         gv::guardedCall([this] {
@@ -253,25 +252,7 @@ void TfrmEarthBase::actProjCalculateExecute()
 
 void TfrmEarthBase::SetupCalculationGrid()
 {
-    TCalcGridSizing sizing(*dmDirt);
-    headless::LayOutGrid(*dmDirt, sizing, [](const std::string& otherwise) { return otherwise; });
-    fGridSizeTic = sizing.GridSizeTic();
-    fGridSizeView = sizing.GridSizeView();
-    fViewPerGrid = sizing.ViewPerGrid();
-}
-
-void TfrmEarthBase::CalculateTotals()
-{
-    fTotals->Calculate(*dmDirt);
-    fBalance = fTotals->Balance;
-    const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, false);
-    QTreeWidget* list = fCalculations->rlvTotals();
-    list->clear();
-    list->setHeaderLabels({QString(), QString::fromStdString(TEarthworkTotals::BankCaption(site)),
-                           QString::fromStdString(TEarthworkTotals::LooseCaption(site))});
-    for (const TTotalsRow& row : fTotals->Rows(site))
-        list->addTopLevelItem(new QTreeWidgetItem(
-            {QString::fromStdString(row.Label), QString::fromStdString(row.Bank), QString::fromStdString(row.Loose)}));
+    headless::LayOutGrid(*dmDirt, *fSizing, [](const std::string& otherwise) { return otherwise; });
 }
 
 void TfrmEarthBase::actProjBalanceExecute()

@@ -86,7 +86,7 @@ TEST_F(Calculation, TwoFeetOfFillOverTheWholeSiteAndTheBalanceThatTakesItAway)
     EXPECT_NEAR(totals.Balance, -2.0, 1e-12);
     const std::vector<TTotalsRow> rows = totals.Rows(TEarthworkTotals::SiteOf(doc, false));
     EXPECT_EQ(rows.back().Label, "   Lower proposed elevations by ");
-    EXPECT_EQ(rows.back().Bank, "        2.00");
+    EXPECT_EQ(rows.back().Bank, "2.00");
 
     doc.BalanceProject(totals.Balance);
     EXPECT_EQ(doc.BalanceList(), (std::vector<std::string>{"-2"}));

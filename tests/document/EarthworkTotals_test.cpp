@@ -165,14 +165,15 @@ TEST(EarthworkTotals, TheListShowsItsRowsInOrder)
                                             "   Raise proposed elevations by "};
     EXPECT_EQ(labels, expected);
     const auto acres = std::find_if(rows.begin(), rows.end(), [](const TTotalsRow& r) { return r.Label == "             (A): "; });
-    EXPECT_EQ(acres->Bank, "        1.00");
+    EXPECT_EQ(acres->Bank, "1.00");
     const auto strip = std::find_if(rows.begin(), rows.end(), [](const TTotalsRow& r) { return r.Label == "  Strip:"; });
-    EXPECT_EQ(strip->Bank, "     1000.00");
-    EXPECT_EQ(strip->Loose, "     1250.00");
+    EXPECT_EQ(strip->Bank, "1000.00");
+    EXPECT_EQ(strip->Loose, "1250.00");
     // 300 CY of spoil over an acre: 0.19 ft.
-    EXPECT_EQ(rows.back().Bank, "        0.19");
+    EXPECT_EQ(rows.back().Bank, "0.19");
 
-    EXPECT_EQ(TEarthworkTotals::FormatValue(123456789012.5, 2), "123456789012");
+    // A total keeps every digit, however wide.
+    EXPECT_EQ(TEarthworkTotals::FormatValue(123456789012.5, 2), "123456789012.50");
     EXPECT_EQ(TEarthworkTotals::BankCaption(site), "    CY");
     site.Units = 2;
     EXPECT_EQ(TEarthworkTotals::LooseCaption(site), "    Lm\u00B3");
@@ -191,10 +192,10 @@ TEST(EarthworkTotals, AMillimetreProjectShowsItsLengthsInMillimetres)
     EXPECT_DOUBLE_EQ(t.Balance, -0.1); // metres: the balance command takes metres
     const std::vector<TTotalsRow> rows = t.Rows(site);
     EXPECT_EQ(rows.front().Label, "Low Calculation Resolution (mm): ");
-    EXPECT_EQ(rows.front().Bank, "         400");
+    EXPECT_EQ(rows.front().Bank, "400");
     EXPECT_EQ(rows[rows.size() - 2].Label, "Site balance: (mm)");
     EXPECT_EQ(rows.back().Label, "   Lower proposed elevations by ");
-    EXPECT_EQ(rows.back().Bank, "      100.00");
+    EXPECT_EQ(rows.back().Bank, "100.00");
 }
 
 class SlopeMatch : public ProjectFixture {};

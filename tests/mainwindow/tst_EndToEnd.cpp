@@ -74,10 +74,10 @@ private:
             rows << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1).trimmed();
         return rows;
     }
-    static QStringList expectedTotals(headless::Calculator& c)
+    static QStringList expectedTotals(headless::Calculator& c, bool useExponents)
     {
         QStringList rows;
-        for (const TTotalsRow& r : c.totals.Rows(TEarthworkTotals::SiteOf(c.doc, false)))
+        for (const TTotalsRow& r : c.totals.Rows(TEarthworkTotals::SiteOf(c.doc, useExponents)))
             rows << QString::fromStdString(r.Label) + QLatin1Char('|') + QString::fromStdString(r.Bank).trimmed();
         return rows;
     }
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(w.dmDirt->GridTotalSubFill(), expected.calc->doc.GridTotalSubFill());
         QCOMPARE(w.dmDirt->GridTotalSubCut(), expected.calc->doc.GridTotalSubCut());
         QCOMPARE(w.Totals().Balance, expected.calc->totals.Balance);
-        QCOMPARE(shownTotals(w), expectedTotals(*expected.calc));
+        QCOMPARE(shownTotals(w), expectedTotals(*expected.calc, m.mnuOptDimensionsUseExponents->isChecked()));
         QVERIFY(w.dmDirt->GridTotalSubFill() > 0);
         QVERIFY(!m.actProjCalculate->isEnabled());
         QVERIFY(m.actProjBalance->isEnabled());
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(w.OpenProjectFile(saved));
         run(w, m.actProjCalculate);
         QCOMPARE(w.dmDirt->GridTotalSubFill(), original.calc->doc.GridTotalSubFill());
-        QCOMPARE(shownTotals(w), expectedTotals(*original.calc));
+        QCOMPARE(shownTotals(w), expectedTotals(*original.calc, m.mnuOptDimensionsUseExponents->isChecked()));
         QVERIFY(ui.exceptions.empty());
     }
 

@@ -4,6 +4,7 @@
 #include "mainwindow/View3DPage.h"
 #include "mainwindow/SoilAnalysisPage.h"
 #include "mainwindow/frmEarth_Base.h"
+#include "TestFrame.h"
 
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/QMV_RadioGroup.h"
@@ -34,66 +35,6 @@
 static_assert(std::is_abstract_v<TfrmEarthBase>, "the device hooks stay abstract in the frame");
 
 namespace {
-
-// A window for a device that does nothing; it records what the frame asks.
-class TestFrame : public TfrmEarthBase {
-public:
-    int firstPointCalls = 0;
-    bool lastFirstPoint = false;
-
-    void AllocatePlanBitmap() override { fBitMapAllocated = true; }
-    bool GetCopyAreaActive() override { return false; }
-    bool GetTabletOpen() override { return false; }
-    void CloseTabletHook() override {}
-    void MoveToFirstShapePoint() override {}
-    void MoveToSecondShapePoint() override {}
-    void DeleteLastPointHook() override {}
-    TQMVRealPoint TabletToDrawing(const TQMVRealPoint& p) override { return p; }
-    void SetDefaultPen() override {}
-    std::int32_t GetProjectResolution() override { return 1000; }
-    TColor GetPlanGridColor() override { return 0; }
-    void StorePenInRecord() override {}
-    void UpdateWindowCaption() override {}
-    void ClipOutsidePoint(const TQMVRealPoint&) override {}
-    void InvalidatePlan() override {}
-    void OpenTabletHook() override {}
-    void RedrawPlan() override {}
-    void ReopenTabletHook() override {}
-    void ResumeDigitizing() override {}
-    void BindDrawEvents() override {}
-    void SetFirstPointHook(bool first) override
-    {
-        ++firstPointCalls;
-        lastFirstPoint = first;
-    }
-    void SetPenFromRecord() override {}
-    void EndSetElevation() override {}
-    void ResetZoomMode() override {}
-    bool DefineTrenchHook(bool) override { return true; }
-
-    void setGridCalculated(bool v) { fGridCalculated = v; }
-    std::int32_t view2Index() const { return fView2Index; }
-    void setView2Index(std::int32_t v) { fView2Index = v; }
-    bool busy() const { return fBtnBusy; }
-    template <class F>
-    bool runGuarded(F&& f)
-    {
-        return RunGuarded(std::forward<F>(f));
-    }
-};
-
-QString fixture(const char* name)
-{
-    return QFINDTESTDATA(QStringLiteral("data/calc/") + QLatin1String(name));
-}
-
-void openProject(TfrmEarthBase& w, const QString& path)
-{
-    w.dmDirt->Initialize();
-    w.dmDirt->SetFileName(path.toStdString());
-    TProjectFile file(*w.dmDirt);
-    QVERIFY(file.OpenFile(false));
-}
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
@@ -333,6 +274,8 @@ private slots:
                 continue;
             if (c->parentWidget() && (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) ||
                                       qobject_cast<QComboBox*>(c->parentWidget()) ||
+                                      (c->parentWidget()->parentWidget() &&
+                                       qobject_cast<QComboBox*>(c->parentWidget()->parentWidget())) ||
                                       qobject_cast<QAbstractItemView*>(c->parentWidget()) ||
                                       c->parentWidget()->inherits("gv::DBNavigator")))
                 continue; // parts of a control that carries the name

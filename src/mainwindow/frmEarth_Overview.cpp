@@ -1,0 +1,188 @@
+// The Overview page and the project header: an opened project's header put
+// into the window's controls, the controls' values put back, and the
+// window's answers to the document's status, state and data events.
+
+#include "frmEarth_Base.h"
+
+#include "CalculationsPage.h"
+#include "DocumentNotifier.h"
+#include "OverviewPage.h"
+#include "TakeoffPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "platform/ui/GuardedCall.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+void TfrmEarthBase::ConnectOverview()
+{
+    TOverviewPage* page = fOverview;
+    const auto changed = [this] {
+        if (!fApplyingHeader)
+            dmDirt->setChanged(false, true);
+    };
+    connect(page, &TOverviewPage::udfEdited, this, [changed] { gv::guardedCall(changed); });
+    connect(page, &TOverviewPage::maxElevationEdited, this, [this, changed] {
+        dmDirt->HeaderInfo()->MaxElevation = fOverview->neMaxElevation()->text().toStdString();
+        gv::guardedCall(changed);
+    });
+    connect(page, &TOverviewPage::minElevationEdited, this, [this, changed] {
+        const QString text = fOverview->neMinElevation()->text();
+        if (!text.isEmpty())
+            fTakeoff->edtElevation()->setText(text);
+        dmDirt->HeaderInfo()->MinElevation = text.toStdString();
+        gv::guardedCall(changed);
+    });
+    connect(page, &TOverviewPage::elevationStepEdited, this, [this, changed] {
+        const QString text = fOverview->neElevationStep()->text();
+        if (!text.isEmpty())
+            fTakeoff->edtElevationStep()->setText(text);
+        dmDirt->HeaderInfo()->ContourIncrement = fTakeoff->edtElevationStep()->text().toStdString();
+        gv::guardedCall(changed);
+    });
+    connect(page, &TOverviewPage::boringLogsChanged, this, [this, changed] {
+        dmDirt->HeaderInfo()->BoringLogs = fOverview->boringLogs();
+        gv::guardedCall(changed);
+    });
+    connect(fNotifier, &TDocumentNotifier::fileOpened, this, [this] { gv::guardedCall([this] { ApplyProjectHeader(); }); });
+    connect(fNotifier, &TDocumentNotifier::dataChanged, this,
+            [this] { gv::guardedCall([this] { dmDirtDataChange(dmDirt.get()); }); });
+    connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
+            [this] { gv::guardedCall([this] { UpdateTakeoffActions(); }); });
+    // The status text shows at once, even inside a long operation.
+    connect(fNotifier, &TDocumentNotifier::statusMessage, this, [] { QApplication::processEvents(); });
+}
+
+void TfrmEarthBase::ApplyProjectHeader()
+{
+    struct Applying {
+        TfrmEarthBase& f;
+        explicit Applying(TfrmEarthBase& w) : f(w)
+        {
+            f.fApplyingHeader = true;
+            f.fBtnBusy = true;
+            f.fSizing->setInhibitGridMessage(true);
+        }
+        ~Applying()
+        {
+            f.fApplyingHeader = false;
+            f.fBtnBusy = false;
+            f.fSizing->setInhibitGridMessage(false);
+        }
+    } applying{*this};
+    const std::int32_t gridSize = dmDirt->GridSize();
+    THeaderInfo& h = *dmDirt->HeaderInfo();
+    SetFileNameText(Q(dmDirt->FileName()));
+    for (int i = 1; i <= TOverviewPage::FieldCount; ++i) {
+        std::string caption, text;
+        bool visible = false;
+        dmDirt->getFieldInfo(caption, text, visible, i);
+        fOverview->udfEdit(i)->setText(Q(text));
+        fOverview->setUdfCaption(i, Q(caption));
+        fOverview->udfPanel(i)->setVisible(visible);
+    }
+    UpdateWindowCaption();
+    ShowSkewShrink();
+    fOverview->neElevationStep()->setText(Q(h.ContourIncrement));
+    fOverview->neMaxElevation()->setText(Q(h.MaxElevation));
+    fOverview->neMinElevation()->setText(Q(h.MinElevation));
+    fTakeoff->edtElevation()->setText(Q(h.MinElevation));
+    fTakeoff->edtElevationStep()->setText(Q(h.ContourIncrement));
+    fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
+    fCalculations->setSlopeBoundaries(h.Match_at_Boundary);
+    rgSlopeBoundariesChange();
+    SetScaleDisplay(Q(h.Scale), h.Units, h.Factor);
+    fOverview->pnlMetricUnits()->setVisible(h.Units == 2);
+    fOverview->rgMetricUnits()->SetItemIndex(h.Metric_Units == 0 ? 0 : 1);
+    if (h.CalcRes > 3 || h.CalcRes < 0)
+        h.CalcRes = 1;
+    {
+        TQMVRadioGroup* res = fCalculations->rgResolution();
+        const auto change = std::exchange(res->OnChange, nullptr);
+        res->SetItemIndex(h.CalcRes);
+        res->OnChange = change;
+    }
+    fOverview->setBoringLogs(h.BoringLogs);
+    ShowScale();
+    if (gridSize < 1) {
+        fSizing->setSelectedButton(-1);
+        ShowGridChoice();
+    } else {
+        SelectGridSizeButton(gridSize);
+    }
+    fSizing->setInhibitGridMessage(false);
+    ComputeGridSize();
+    UpdateSlopePitch();
+    InvalidateCalculation();
+}
+
+void TfrmEarthBase::ShowSkewShrink()
+{
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    const double degrees = std::nearbyint(h.Skew * 180.0 / std::numbers::pi);
+    fOverview->setSkewShrink(QString::number(degrees, 'f', 1) + QChar(0x00B0), degrees > 5 || degrees < -5,
+                             QString::number(h.Shrink, 'f', 3), h.Shrink > 1.05 || h.Shrink < 0.95);
+}
+
+void TfrmEarthBase::SetScaleDisplay(const QString& scale, std::int32_t units, double factor)
+{
+    const QString unitsText = units == 2   ? QStringLiteral("Metric")
+                              : units == 3 ? QStringLiteral("English Eng.")
+                                           : QStringLiteral("English Arch.");
+    fOverview->setScaleValues(scale, QString::number(factor, 'f', 2), unitsText, factor > 0);
+    InvalidateCalculation();
+    UpdateTaskAvailability();
+}
+
+void TfrmEarthBase::SetUnits(std::int32_t units)
+{
+    dmDirt->setUnits(units);
+    fOverview->setUnitsText(units == 1   ? QStringLiteral("Eng. Arch.")
+                            : units == 2 ? QStringLiteral("Metric")
+                                         : QStringLiteral("Eng. Engineer"));
+    ShowScale();
+}
+
+void TfrmEarthBase::ShowScale()
+{
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    SetUnitLabels(h.Units, h.Metric_Units);
+}
+
+void TfrmEarthBase::SetPositioned(bool positioned) { fOverview->setPositioned(positioned); }
+
+void TfrmEarthBase::dmDirtDataChange(void*)
+{
+    InvalidateCalculation();
+    if (dmDirt->TakeoffMode() == 6)
+        fTakeoff->btnDefineTrench()->setEnabled(!dmDirt->tblTrench.isEmpty());
+}
+
+void TfrmEarthBase::StoreUDFFields()
+{
+    for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
+        dmDirt->setFieldInfo(fOverview->udfLabel(i)->text().toStdString(),
+                             fOverview->udfEdit(i)->text().toStdString(), !fOverview->udfPanel(i)->isHidden(), i);
+}
+
+void TfrmEarthBase::StoreOverviewFields()
+{
+    StoreUDFFields();
+    THeaderInfo& h = *dmDirt->HeaderInfo();
+    h.MaxElevation = fOverview->neMaxElevation()->text().toStdString();
+    h.MinElevation = fOverview->neMinElevation()->text().toStdString();
+    const QString step = fTakeoff->edtElevationStep()->text();
+    h.ContourIncrement = (step.isEmpty() ? fOverview->neElevationStep()->text() : step).toStdString();
+}

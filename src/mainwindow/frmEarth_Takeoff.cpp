@@ -1,0 +1,379 @@
+// The Takeoff page's bar: the object kind box and what choosing a kind
+// sets (mode, pen, option and properties panels, the take-off actions), the
+// kind and choice commands, the elevation commands and the unit labels.
+
+#include "frmEarth_Base.h"
+
+#include "CalculationsPage.h"
+#include "OverviewPage.h"
+#include "TakeoffPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "drawing/QMVTrenchDefPanel.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/ui/GuardedCall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+enum TKind : int {
+    kBoundary,
+    kStrip,
+    kRespread,
+    kContour,
+    kPoint,
+    kArea,
+    kTrench,
+    kDesignLine,
+    kBoring,
+    kLength,
+    kReview,
+    kKindCount
+};
+
+constexpr std::array<TTakeoffMode, kKindCount> kindModes{tm_Region,      tm_Region,  tm_Region,     tm_ContourLine,
+                                                        tm_PointElev,   tm_AreaElev, tm_Trench,    tm_DesignLine,
+                                                        tm_BoringLog,   tm_Length,  tm_Review};
+
+bool in(int k, std::initializer_list<int> kinds)
+{
+    for (int x : kinds)
+        if (x == k)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TfrmEarthBase::ConnectTakeoff()
+{
+    TTakeoffPage* page = fTakeoff;
+    // Every take-off action keeps the cursor of the outermost one.
+    fAlTakeoff->OnExecute = [this](QAction*) {
+        if (fActionNestLevel == 0)
+            fActionCursor = cursor().shape();
+        ++fActionNestLevel;
+        return false;
+    };
+    const auto bind = [this](QAction* action, std::function<void()> command) {
+        fAlTakeoff->bind(action, [this, command = std::move(command)] {
+            struct Nest {
+                TfrmEarthBase& f;
+                ~Nest()
+                {
+                    if (--f.fActionNestLevel <= 0) {
+                        f.setCursor(f.fActionCursor);
+                        f.fActionNestLevel = 0;
+                    }
+                }
+            } nest{*this};
+            command();
+        });
+    };
+    const std::array<QAction*, kKindCount> kindActions{
+        fMenus.actProjectBoundary, fMenus.actTopsoilStrip, fMenus.actTopsoilRespread, fMenus.actContourLine,
+        fMenus.actPointElevation,  fMenus.actAreaElevation, fMenus.actTrench,        fMenus.actDesignLine,
+        fMenus.actBoringLog,       fMenus.actLength,        fMenus.actReview};
+    for (int k = 0; k < kReview; ++k) {
+        bind(kindActions[std::size_t(k)], [this, k] {
+            if (!StartDigitizingVisible())
+                return;
+            if (fTakeoff->cmbTakeoff()->currentIndex() != k) {
+                fTakeoff->cmbTakeoff()->setCurrentIndex(k);
+                cmbTakeoffSelect();
+            }
+            BeginNewObject();
+        });
+    }
+    bind(fMenus.actReview, [this] {
+        if (!StartDigitizingVisible())
+            return;
+        EndCopyArea();
+        EndSetElevation();
+        CloseCurrentObject();
+        StopDigitizing();
+        fTakeoff->cmbTakeoff()->setCurrentIndex(kReview);
+        fNewObject = true;
+        fCommands->setNewObject(true);
+        cmbTakeoffSelect();
+    });
+    bind(fMenus.actNewObject, [this, kindActions] {
+        const int k = fTakeoff->cmbTakeoff()->currentIndex();
+        if (k >= 0 && k < kReview)
+            fAlTakeoff->execute(kindActions[std::size_t(k)]);
+    });
+    bind(fMenus.actStopTakeoff, [this] {
+        if (GetTabletOpen()) {
+            CloseCurrentObject();
+            StopDigitizing();
+        } else {
+            StartDigitizing();
+        }
+        UpdateTakeoffActions();
+    });
+    const auto choose = [this](TQMVRadioGroup* group, int index) {
+        group->SetItemIndex(index);
+        BeginNewObject();
+    };
+    bind(fMenus.actInclude, [=, this] { choose(fTakeoff->rgIncludeExclude(), 0); });
+    bind(fMenus.actExclude, [=, this] { choose(fTakeoff->rgIncludeExclude(), 1); });
+    bind(fMenus.actExisting, [=, this] { choose(fTakeoff->rgProposed(), 0); });
+    bind(fMenus.actProposed, [=, this] { choose(fTakeoff->rgProposed(), 1); });
+    bind(fMenus.actIncreaseElevation, [this] { IncreaseElevation(1.0); });
+    bind(fMenus.actDecreaseElevation, [this] { IncreaseElevation(-1.0); });
+    bind(fMenus.actArc, [this] { fCommands->Arc(); });
+    bind(fMenus.actCircle3Points, [this] { fCommands->Circle3Points(); });
+    bind(fMenus.actCircleCenterRadius, [this] { fCommands->CircleCenterRadius(); });
+    bind(fMenus.actRectangle, [this] { fCommands->Rectangle(); });
+
+    QComboBox* box = page->cmbTakeoff();
+    connect(box, &QComboBox::activated, this, [this] {
+        gv::guardedCall([this] {
+            cmbTakeoffCloseUp();
+            cmbTakeoffSelect();
+        });
+    });
+    connect(page, &TTakeoffPage::displayChoiceChanged, this, [this] {
+        gv::guardedCall([this] {
+            if (fTakeoff->cmbTakeoff()->currentIndex() != kReview && fTakeoff->cmbTakeoff()->currentIndex() >= 0)
+                SetDefaultPen();
+            UpdateTakeoffActions();
+        });
+    });
+    const auto readInto = [](QLineEdit* edit, double& field) {
+        const std::string text = edit->text().trimmed().toStdString();
+        double v = 0.0;
+        if (text.empty())
+            field = 0.0;
+        else if (gv::parseFloat(text, v))
+            field = v;
+    };
+    connect(page, &TTakeoffPage::elevationEdited, this,
+            [this, readInto] { readInto(fTakeoff->edtElevation(), fElevation); });
+    connect(page, &TTakeoffPage::elevationStepEdited, this,
+            [this, readInto] { readInto(fTakeoff->edtElevationStep(), fElevationStep); });
+    connect(page->btnAlignGrid(), &QToolButton::clicked, this,
+            [this] { gv::guardedCall([this] { RunGuarded([this] { AlignGrid(fDrawEngine); }); }); });
+    page->trenchDefPanel()->setDataSource(&dmDirt->dsTrench);
+    ShowKindPanels(-1);
+}
+
+void TfrmEarthBase::ShowKindPanels(std::int32_t k)
+{
+    TTakeoffPage* p = fTakeoff;
+    p->rgView()->setVisible(k >= 0 && !in(k, {kTrench, kBoring, kLength, kReview}));
+    p->rgProposed()->setVisible(in(k, {kContour, kPoint, kArea, kDesignLine}));
+    p->rgIncludeExclude()->setVisible(in(k, {kBoundary, kStrip, kRespread}));
+    p->pnlGridOffset()->setVisible(k == kBoundary);
+    p->pnlElevations()->setVisible(k >= kContour && k <= kBoring);
+    const bool elevation = in(k, {kContour, kPoint, kArea, kDesignLine, kBoring});
+    p->lblElevation()->setVisible(elevation);
+    p->lblInv()->setVisible(k == kTrench);
+    p->cbCalcInvElev()->setVisible(k == kTrench);
+    p->edtElevation()->setVisible(elevation || k == kTrench);
+    const bool step = in(k, {kContour, kPoint, kArea, kDesignLine});
+    p->lblElevationStep()->setVisible(step);
+    p->edtElevationStep()->setVisible(step);
+    p->lblDepth()->parentWidget()->setVisible(in(k, {kStrip, kRespread}));
+    if (k >= 0 && k < kKindCount)
+        p->propertyPages()->setCurrentIndex(k);
+}
+
+void TfrmEarthBase::cmbTakeoffCloseUp()
+{
+    QComboBox* box = fTakeoff->cmbTakeoff();
+    const int k = box->currentIndex();
+    const bool borings = fOverview->boringLogs();
+    if ((k == kStrip && borings) || (k == kBoring && !borings))
+        box->setCurrentIndex(kBoundary);
+    if (fLastTakeoffIndex == kTrench && box->currentIndex() != kTrench && !fTakeoff->trenchDefPanel()->CheckTrenchDef())
+        box->setCurrentIndex(kTrench);
+}
+
+void TfrmEarthBase::cmbTakeoffSelect()
+{
+    if (fTakeoffMode == tm_AreaElev || fTakeoffMode == tm_Region)
+        CloseCurrentObject();
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    if (k == fLastTakeoffIndex || k < 0 || k >= kKindCount)
+        return;
+    dmDirt->SaveChanges();
+    SetSelectMode(true);
+    fCommands->CancelCommand();
+    fTakeoffCommand = tc_Normal;
+
+    ShowKindPanels(k);
+    if (k != kArea)
+        EndCopyArea();
+    if (GetTabletOpen())
+        KindToTakeoffMode();
+    fMenus.actStopTakeoff->setEnabled(k != kReview);
+    if (k == kReview) {
+        fMenus.mnuCheckingExamine->setChecked(false);
+        CloseTabletHook();
+    }
+    if (k == kTrench) {
+        fTakeoff->rgProposed()->SetItemIndex(1);
+        fTakeoff->rgView()->SetItemIndex(0);
+        fTakeoff->btnDefineTrench()->setEnabled(!dmDirt->tblTrench.isEmpty());
+    } else if (k == kBoring) {
+        fTakeoff->rgProposed()->SetItemIndex(0);
+        fTakeoff->rgView()->SetItemIndex(0);
+    }
+    RedrawPlan();
+    dmDirt->setTakeoffMode(k);
+    if (k != kReview) {
+        SetDefaultPen();
+        dmDirt->GoToSelection();
+    }
+    fLastTakeoffIndex = k;
+    UpdateTakeoffActions();
+}
+
+void TfrmEarthBase::KindToTakeoffMode()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    if (k < 0 || k >= kKindCount)
+        return;
+    if (k == kArea && GetCopyAreaActive())
+        SetTakeoffMode(tm_CopyArea);
+    else
+        SetTakeoffMode(kindModes[std::size_t(k)]);
+}
+
+void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }
+
+QString TfrmEarthBase::GetObjectTypeCaption() const
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    QString caption = fTakeoff->cmbTakeoff()->currentText();
+    if (k == kStrip || k == kRespread)
+        caption += QStringLiteral(" Region");
+    if (k >= kBoundary && k <= kRespread)
+        caption.prepend(fTakeoff->rgIncludeExclude()->ItemIndex() == 1 ? QStringLiteral("Excluded ")
+                                                                       : QStringLiteral("Included "));
+    if (in(k, {kContour, kPoint, kArea, kDesignLine}))
+        caption.prepend(fTakeoff->rgProposed()->ItemIndex() == 1 ? QStringLiteral("Proposed ")
+                                                                 : QStringLiteral("Existing "));
+    return caption;
+}
+
+void TfrmEarthBase::UpdateTakeoffActions()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const bool digitizing = StartDigitizingDown();
+    fMenus.actDeleteLastPoint->setEnabled(fAlTakeoff->bound(fMenus.actDeleteLastPoint) && digitizing);
+    const std::array<QAction*, 9> ticked{fMenus.actProjectBoundary, fMenus.actTopsoilStrip, fMenus.actTopsoilRespread,
+                                         fMenus.actContourLine,     fMenus.actPointElevation, fMenus.actAreaElevation,
+                                         fMenus.actTrench,          nullptr,                  fMenus.actBoringLog};
+    for (int i = 0; i < int(ticked.size()); ++i)
+        if (ticked[std::size_t(i)]) {
+            ticked[std::size_t(i)]->setCheckable(true);
+            ticked[std::size_t(i)]->setChecked(i == k);
+        }
+    fMenus.actNewObject->setEnabled(k != kReview);
+    const bool inExclude = k >= kBoundary && k <= kRespread;
+    for (QAction* a : {fMenus.actInclude, fMenus.actExclude, fMenus.actExisting, fMenus.actProposed})
+        a->setCheckable(true);
+    fMenus.actInclude->setVisible(inExclude);
+    fMenus.actExclude->setVisible(inExclude);
+    fMenus.actInclude->setChecked(fTakeoff->rgIncludeExclude()->ItemIndex() == 0);
+    fMenus.actExclude->setChecked(fTakeoff->rgIncludeExclude()->ItemIndex() == 1);
+    fMenus.actExisting->setVisible(k >= kContour && k <= kArea);
+    fMenus.actExisting->setChecked(fTakeoff->rgProposed()->ItemIndex() == 0 || k == kBoring);
+    fMenus.actProposed->setVisible(k >= kContour && k <= kTrench);
+    fMenus.actProposed->setChecked(fTakeoff->rgProposed()->ItemIndex() == 1 || k == kTrench);
+    fMenus.actStopTakeoff->setEnabled(k != kReview);
+    fMenus.actStopTakeoff->setText(GetTabletOpen() ? QStringLiteral("Stop Takeoff") : QStringLiteral("Start Takeoff"));
+    fMenus.actArc->setEnabled(fCommands->ArcEnabled(k, digitizing));
+    fMenus.actCircle->setEnabled(fCommands->CircleEnabled(k, digitizing));
+    fMenus.actCircle3Points->setEnabled(fCommands->CircleEnabled(k, digitizing));
+    fMenus.actCircleCenterRadius->setEnabled(fCommands->CircleEnabled(k, digitizing));
+    fMenus.actRectangle->setEnabled(fCommands->CircleEnabled(k, digitizing));
+    const bool elevationSteps = digitizing && k >= kContour && k <= kTrench;
+    fMenus.actIncreaseElevation->setEnabled(elevationSteps);
+    fMenus.actDecreaseElevation->setEnabled(elevationSteps);
+}
+
+void TfrmEarthBase::IncreaseElevation(double sign)
+{
+    fElevation += sign * fElevationStep;
+    // The shown, rounded value is the one kept (through the edit's change).
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", int(fNumberDecimals_L), fElevation);
+    fTakeoff->edtElevation()->setText(QString::fromLatin1(buf));
+    double shown = 0.0;
+    if (gv::parseFloat(buf, shown))
+        fElevation = shown; // also when the text did not change
+    BeginNewObject();
+}
+
+void TfrmEarthBase::BeginNewObject()
+{
+    EndCopyArea();
+    CloseCurrentObject();
+    EndSetElevation();
+    fNewObject = true;
+    fCommands->setNewObject(true);
+    SetFirstPointHook(true);
+    StartDigitizing();
+}
+
+void TfrmEarthBase::EndCopyArea()
+{
+    if (fTakeoffMode == tm_CopyArea)
+        SetTakeoffMode(StartDigitizingDown() ? tm_AreaElev : tm_None);
+}
+
+bool TfrmEarthBase::StartDigitizingDown() const { return const_cast<TfrmEarthBase*>(this)->GetTabletOpen(); }
+
+void TfrmEarthBase::ShowPrompt(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
+
+void TfrmEarthBase::ShowRefusal(const std::string& text)
+{
+    gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, fAppString.toStdString(), text);
+}
+
+void TfrmEarthBase::SetFirstPointFlag(bool value)
+{
+    fFirstPointFlag = value;
+    SetFirstPointHook(value);
+}
+
+void TfrmEarthBase::SetUnitLabels(std::int32_t units, std::int32_t meters)
+{
+    const bool metric = units == 2;
+    const bool mm = metric && meters == 0;
+    QStringList sizes;
+    for (int b = 0; b < TCalcGridSizing::OtherButton; ++b)
+        sizes << QString::number(qint64(TCalcGridSizing::ButtonGridSize(b, metric)) * (mm ? 1000 : 1));
+    fCalculations->setGridSizeCaptions(sizes);
+    const QString suffix = mm ? QStringLiteral(" (mm)") : metric ? QStringLiteral(" (m)") : QStringLiteral(" (ft)");
+    fTakeoff->setUnitSuffix(suffix);
+    TQMVTrenchDefPanel* trench = fTakeoff->trenchDefPanel();
+    if (mm) {
+        trench->setDimensionCaption(QStringLiteral("Except as noted, all dimensions are mm."));
+        trench->setExceptionCaption(QStringLiteral(" (m)"));
+        fCalculations->setSlopeLabels(QStringLiteral("Slope Rise (mm)"), QStringLiteral("Slope Run (m)"));
+    } else if (metric) {
+        trench->setDimensionCaption(QStringLiteral("All dimensions are m."));
+        trench->setExceptionCaption(QString());
+        fCalculations->setSlopeLabels(QStringLiteral("Slope Rise (m)"), QStringLiteral("Slope Run (m)"));
+    } else {
+        trench->setDimensionCaption(QStringLiteral("Except as noted, all dimensions are in."));
+        trench->setExceptionCaption(QStringLiteral(" (ft)"));
+        fCalculations->setSlopeLabels(QStringLiteral("Slope Rise (in)"), QStringLiteral("Slope Run (ft)"));
+    }
+    fOverview->setUnitSuffix(suffix);
+}

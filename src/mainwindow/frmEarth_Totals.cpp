@@ -1,0 +1,147 @@
+// The Calculations page's soil factors, totals list and slope match. The
+// figures and the rules are the core's (TEarthworkTotals, TSlopeMatch); this
+// unit only shows them and takes the user's edits.
+
+#include "frmEarth_Base.h"
+
+#include "CalculationsPage.h"
+
+#include "platform/ui/GuardedCall.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using TFactor = TCalculationsPage::TFactor;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+void TfrmEarthBase::ConnectTotals()
+{
+    TCalculationsPage* page = fCalculations;
+    for (int f = 0; f < TEarthworkTotals::FactorCount; ++f)
+        fGoodFactor[f] = page->factorText(TFactor(f));
+    connect(page, &TCalculationsPage::factorEdited, this, [this] {
+        gv::guardedCall([this] {
+            InvalidateCalculation();
+            dmDirt->setChanged(false, true);
+        });
+    });
+    connect(page, &TCalculationsPage::factorExit, this,
+            [this](int which) { gv::guardedCall([this, which] { CheckFactorEdit(which); }); });
+    connect(page, &TCalculationsPage::copyTotals, this, [this] { gv::guardedCall([this] { CopyTotalsToClipboard(); }); });
+
+    const auto slopeEdited = [this](bool pitch) {
+        if (fApplyingHeader)
+            return;
+        THeaderInfo& h = *dmDirt->HeaderInfo();
+        if (pitch) {
+            TSlopeMatch slope{fCalculations->matchRise().toStdString(), fCalculations->matchRun().toStdString(),
+                              fCalculations->matchPitch().toStdString()};
+            if (slope.PitchChanged(*dmDirt))
+                fCalculations->setMatchTexts(Q(slope.Rise), Q(slope.Run), fCalculations->matchPitch());
+        } else {
+            UpdateSlopePitch();
+            h.Match_Rise = fCalculations->matchRise().toStdString();
+            h.Match_Run = fCalculations->matchRun().toStdString();
+        }
+        InvalidateCalculation();
+        dmDirt->setChanged(true, true);
+    };
+    connect(page, &TCalculationsPage::matchRiseEdited, this,
+            [slopeEdited] { gv::guardedCall([&] { slopeEdited(false); }); });
+    connect(page, &TCalculationsPage::matchRunEdited, this,
+            [slopeEdited] { gv::guardedCall([&] { slopeEdited(false); }); });
+    connect(page, &TCalculationsPage::matchPitchEdited, this,
+            [slopeEdited] { gv::guardedCall([&] { slopeEdited(true); }); });
+    ClearTotalsList();
+}
+
+bool TfrmEarthBase::CheckFactorEdit(std::int32_t which)
+{
+    if (which < 0 || which >= TEarthworkTotals::FactorCount)
+        return false;
+    QLineEdit* edit = fCalculations->factorEdit(TFactor(which));
+    double value = 0.0;
+    if (TEarthworkTotals::ReadFactor(edit->text().toStdString(), value)) {
+        fGoodFactor[which] = edit->text();
+        return true;
+    }
+    // Put the good text back first: the message box takes the focus away,
+    // which must not find the bad text again.
+    const bool changed = edit->text() != fGoodFactor[which];
+    edit->setText(fGoodFactor[which]);
+    TEarthworkTotals::RefuseFactor(dmDirt->UI(), TEarthworkTotals::FactorName(which));
+    if (changed)
+        InvalidateCalculation();
+    return false;
+}
+
+void TfrmEarthBase::UpdateSlopePitch()
+{
+    TSlopeMatch slope{fCalculations->matchRise().toStdString(), fCalculations->matchRun().toStdString(),
+                      fCalculations->matchPitch().toStdString()};
+    if (slope.UpdateSlopePitch(*dmDirt))
+        fCalculations->setPitchText(Q(dmDirt->HeaderInfo()->Match_Pitch));
+}
+
+void TfrmEarthBase::CalculateTotals()
+{
+    fTotals.Calculate(*dmDirt);
+    fBalance = fTotals.Balance;
+    ShowTotals();
+}
+
+void TfrmEarthBase::ClearTotalsList()
+{
+    QTreeWidget* list = fCalculations->rlvTotals();
+    list->clear();
+    const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked());
+    list->setHeaderLabels({QString(), Q(TEarthworkTotals::BankCaption(site)), Q(TEarthworkTotals::LooseCaption(site))});
+    list->headerItem()->setTextAlignment(1, Qt::AlignRight);
+    list->headerItem()->setTextAlignment(2, Qt::AlignRight);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    // The number columns fit their widest figure; the labels take the rest.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    list->header()->setMinimumSectionSize(14 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M')));
+}
+
+void TfrmEarthBase::ShowTotals()
+{
+    ClearTotalsList();
+    QTreeWidget* list = fCalculations->rlvTotals();
+    const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked());
+    for (const TTotalsRow& row : fTotals.Rows(site)) {
+        auto* item = new QTreeWidgetItem(list, {Q(row.Label), Q(row.Bank), Q(row.Loose)});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+QString TfrmEarthBase::TotalsText() const
+{
+    const QTreeWidget* list = fCalculations->rlvTotals();
+    QString text;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        text += item->text(0) + QLatin1Char('\t') + item->text(1) + QLatin1Char('\t') + item->text(2) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
+void TfrmEarthBase::CopyTotalsToClipboard() { QApplication::clipboard()->setText(TotalsText()); }
