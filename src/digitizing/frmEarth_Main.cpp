@@ -9,4 +9,4 @@ void TfrmEarthMain::AllocatePlanBitmap() { fBitMapAllocated = true; }
 
 std::int32_t TfrmEarthMain::GetProjectResolution() { return dmDirt->HeaderInfo()->Resolution; }
 
-void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(fAppString); }
+void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }

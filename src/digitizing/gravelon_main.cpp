@@ -6,6 +6,8 @@
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
+#include <QTimer>
+
 int main(int argc, char* argv[])
 {
     gv::Application app(argc, argv);
@@ -16,10 +18,13 @@ int main(int argc, char* argv[])
     if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
         InstallSavePhaseDialog(*qtUi);
 
+    // Without a writable settings file the program runs on defaults (the user is told once).
     const gv::SettingsFile settings = gv::prepareSettingsFile();
     (void)settings;
 
     TfrmEarthMain window;
     window.show();
+    const QStringList arguments = gv::Application::arguments().mid(1);
+    QTimer::singleShot(0, &window, [&window, arguments] { window.StartUp(arguments); });
     return app.exec();
 }
