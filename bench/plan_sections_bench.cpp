@@ -3,6 +3,7 @@
 // and the trench sketch whose soil flood covers most of a large image.
 
 #include "BenchApplication.h"
+#include "SectionGrid.h"
 #include "drawing/QMVBoringDrawEngine.h"
 #include "drawing/QMVTrenchDefPanel.h"
 #include "geometry/QMVGridArrayBase.h"
@@ -42,14 +43,7 @@ void BM_EveryGridLineSection(benchmark::State& state)
     e.setNumCols(kSquares);
     e.setNumRows(kSquares);
     e.setPrinting(true);
-    e.OnColRowToXY = [](std::int32_t c, std::int32_t r, double& x, double& y, double&, double&, QObject*) {
-        x = c * kPerSquare;
-        y = r * kPerSquare;
-    };
-    e.OnXYtoColRow = [](double x, double y, std::int32_t& c, std::int32_t& r, QObject*) {
-        c = static_cast<std::int32_t>(x);
-        r = static_cast<std::int32_t>(y);
-    };
+    gvtest::BindSquaresToNodes(e, kPerSquare);
     QImage image(760, 250, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter g(&image);

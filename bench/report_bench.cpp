@@ -1,18 +1,25 @@
 // The cut and fill by square report of a 200 x 200 grid (40,000 squares):
 // preparing it, and writing the prepared pages as PDF. The counters give
 // the pages and the primitives kept per page, which stay flat as the grid
-// grows (memory grows with the pages).
+// grows (memory grows with the pages). The cross-section report of a
+// 200 x 200 grid (402 sections): preparing it, and writing it as PDF, which
+// draws every section.
 
 #include "document/dm_Dirt.h"
 #include "platform/core/Fakes.h"
 #include "platform/report/ReportOutput.h"
+#include "geometry/QMVGridArrayBase.h"
 #include "reports/CutFillReports.h"
+#include "reports/SectionReports.h"
+
+#include "SectionGrid.h"
 
 #include <QDir>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -99,7 +106,62 @@ void CutFillBySquare_WritePdf(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(p.pages.size());
 }
 
+// A side x side square grid of 5 x 5 calculation cells each, rolling ground
+// under a graded surface, with the cross-section report over it.
+struct Sections {
+    static constexpr int kPer = 5;
+    TQMVBaseGridArray grid;
+    TfrmXSecRpt form;
+
+    explicit Sections(int side)
+    {
+        const int nodes = side * kPer + 1;
+        grid.setNumCols(nodes);
+        grid.setNumRows(nodes);
+        grid.setGridFactor(1.0);
+        grid.AllocateViewArray();
+        for (int c = 0; c < nodes; ++c)
+            for (int r = 0; r < nodes; ++r) {
+                grid.setPoint(c, r, 0, 0, 100 + 5 * std::sin(c / 50.0) * std::cos(r / 70.0), false, false);
+                grid.setPoint(c, r, 0, 0, 100 + 0.002 * (c + r), true, false);
+            }
+        grid.setMinimumElevation(95);
+        grid.setMaximumElevation(105);
+        form.setCalcArray(&grid);
+        form.setCalcPerGrid(kPer);
+        form.setNumCols(side);
+        form.setNumRows(side);
+        gvtest::BindSquaresToNodes(form.Engine(), kPer);
+        form.ApplyPrinterSettings(gv::report::PrinterPage{});
+        form.InitTable();
+    }
+};
+
+void CrossSections_Prepare(benchmark::State& state)
+{
+    App();
+    Sections s(static_cast<int>(state.range(0)));
+    std::size_t pages = 0;
+    for (auto _ : state)
+        pages = s.form.QuickRep1.prepare().pages.size();
+    state.counters["pages"] = static_cast<double>(pages);
+}
+
+void CrossSections_WritePdf(benchmark::State& state)
+{
+    App();
+    Sections s(static_cast<int>(state.range(0)));
+    const gv::report::PreparedReport p = s.form.QuickRep1.prepare();
+    const QString file = QDir::temp().filePath(QStringLiteral("report_bench_sections.pdf"));
+    for (auto _ : state)
+        gv::report::writePdf(p, file);
+    QFile::remove(file);
+    state.counters["pages"] = static_cast<double>(p.pages.size());
+}
+
 } // namespace
 
+BENCHMARK(CrossSections_Prepare)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrossSections_WritePdf)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CutFillBySquare_Prepare)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CutFillBySquare_WritePdf)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);

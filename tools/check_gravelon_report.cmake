@@ -151,8 +151,16 @@ if(NOT r EQUAL 0 OR NOT t MATCHES "^A1\tO.B.\t1.2\t" OR t MATCHES "Total")
   fail("squares.csv with tabs and no headers: ${r}: ${t}")
 endif()
 
+# --- the section reports: drawn pictures, so the file is what is checked
+execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" cross-sections "${WORK}/sections.pdf" RESULT_VARIABLE r)
+file(SIZE "${WORK}/sections.pdf" size)
+if(NOT r EQUAL 0 OR size LESS 10000)
+  fail("cross-sections: exit ${r}, ${size} bytes")
+endif()
+
 # --- failures: one line, exit status 2
-foreach(case "${DATA}/flat_boundary.ewd;cut-fill;${WORK}/x.pdf"
+foreach(case "${DATA}/level_fill.ewd;soil-analysis;${WORK}/x.pdf"
+             "${DATA}/flat_boundary.ewd;cut-fill;${WORK}/x.pdf"
              "${WORK}/missing.ewd;cut-fill;${WORK}/x.pdf"
              "${DATA}/level_fill.ewd;cut-fill;${WORK}/no/such/folder/x.pdf"
              "${DATA}/level_fill.ewd;no-such-report;${WORK}/x.pdf"

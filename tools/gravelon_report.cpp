@@ -12,6 +12,7 @@
 #include "document/CalcRunner.h"
 
 #include "platform/core/IniFile.h"
+#include "platform/report/CompositeReport.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/ui/SettingsLocation.h"
@@ -114,6 +115,14 @@ public:
         gv::report::formatOfFileName(out_, format);
         const gv::report::PreparedReport prepared = report.prepare(format != gv::report::ExportFormat::Pdf);
         gv::report::exportReport(prepared, format, out_, report.csvSeparator);
+    }
+    void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override
+    {
+        gv::report::ExportFormat format{};
+        gv::report::formatOfFileName(out_, format);
+        const gv::report::PreparedReport prepared = gv::report::prepareComposite(
+            reports, QString::fromStdString(title), format != gv::report::ExportFormat::Pdf);
+        gv::report::exportReport(prepared, format, out_, reports.empty() ? QChar(',') : reports.front()->csvSeparator);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "AreaReports.h"
 #include "CutFillReports.h"
+#include "SectionReports.h"
 #include "SoilTypeReports.h"
 #include "SubsoilStakeReports.h"
 #include "TrenchDefinitionReport.h"
@@ -29,8 +30,8 @@ const std::vector<TReportInfo>& ReportList()
         {TReportId::Subsoil, "subsoil", "Subsoil...", true},
         {TReportId::Stake, "stake", "&Stake...", true},
         {TReportId::ThreeD, "3d", "&3D...", false},
-        {TReportId::CrossSections, "cross-sections", "Cross Sections...", false},
-        {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", false},
+        {TReportId::CrossSections, "cross-sections", "Cross Sections...", true},
+        {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", true},
         {TReportId::Trench, "trench", "T&rench...", true},
         {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", true},
     };
@@ -252,7 +253,10 @@ bool TReportCommands::Enabled(TReportId id)
     case TReportId::Subsoil:
         return host_.Document().HaveSoils();
     case TReportId::CutBySoilType:
+    case TReportId::SoilAnalysis:
         return host_.TakeoffAvailable() && host_.Document().HaveBorings();
+    case TReportId::CrossSections:
+        return host_.TakeoffAvailable() && host_.SectionOptions().CrossSectionsPage;
     default:
         return false;
     }
@@ -351,6 +355,8 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         trench->NumDecElev = dh.numberDecimalsL();
         return trench;
     }
+    if (id == TReportId::CrossSections || id == TReportId::SoilAnalysis)
+        return CreateSectionReport(id);
     if (id == TReportId::Stake) {
         auto stake = std::make_unique<TfrmSq_Rpt>();
         stake->StakeBeforeStrip = dh.stakeBeforeStrip();
@@ -402,6 +408,8 @@ bool TReportCommands::Run(TReportId id)
     case TReportId::AreaByColor:
     case TReportId::AreaByGroup: return AreaReport(id);
     case TReportId::MaterialVolumes: return mnuRptAreaMaterialClick();
+    case TReportId::CrossSections: return mnuRptCrossSectionClick();
+    case TReportId::SoilAnalysis: return mnuRptSoilAnalysisCompClick();
     default: return false;
     }
 }

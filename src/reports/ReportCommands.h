@@ -39,6 +39,19 @@ struct TReportOptions {
     bool UseExponents = false;
 };
 
+// What the section reports read of the window: the Cross Sections page
+// (its check boxes, whether it is the current task page) and the colours
+// of the plan view and the style defaults.
+struct TSectionOptions {
+    bool AfterStrip = false;
+    bool BeforeRespread = false;
+    bool CrossSectionsPage = true;
+    std::uint32_t GridColor = 0x808080;
+    std::uint32_t BoundaryColor = 0x808080;
+    std::uint32_t ExistingColor = 0x008000;
+    std::uint32_t ProposedColor = 0x0000FF;
+};
+
 class IReportHost {
 public:
     virtual ~IReportHost() = default;
@@ -72,6 +85,16 @@ public:
     // After the subsoil report's preview: the window refreshes its Soil
     // Analysis page when that page is current.
     virtual void SubsoilReportShown() {}
+    // Section reports.
+    virtual TSectionOptions SectionOptions() const { return {}; }
+    // Shows reports printed one after another as one (the soil analysis
+    // with its legend); without its own way, each report in turn.
+    virtual void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title)
+    {
+        (void)title;
+        for (gv::report::Report* r : reports)
+            ShowReport(*r);
+    }
 };
 
 enum class TReportId {
@@ -157,6 +180,9 @@ public:
     bool mnuRptAreaByColorClick() { return AreaReport(TReportId::AreaByColor); }
     bool mnuRptAreaByGroupClick() { return AreaReport(TReportId::AreaByGroup); }
     bool mnuRptAreaMaterialClick();
+    // Section reports.
+    bool mnuRptCrossSectionClick();
+    bool mnuRptSoilAnalysisCompClick();
 
     // Which areas an area report covers (0 existing, 1 proposed, 2 both);
     // false when there are none or the user cancels. The area table's
@@ -180,4 +206,5 @@ private:
     bool AreaReport(TReportId id);
     // Whether the area table holds areas of the section.
     bool HaveAreasOf(bool proposed);
+    std::unique_ptr<TfrmBase_Rpt_Graphic> CreateSectionReport(TReportId id);
 };

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -209,17 +210,12 @@ void TfrmXSecRpt_Base::InitTable()
     tblSlices.close();
     tblSlices.open();
     const std::int32_t k = fPortrait ? 4 : 3;
-    const std::int32_t R = (fNumRows + k - 1) / k * k;
-    const std::int32_t C = (fNumCols + k - 1) / k * k;
+    // Lines 0 to the count each get a slice: one more than the count, so a
+    // count that is a multiple of k still has its last line.
+    const std::int32_t R = (std::max(0, fNumRows) + k) / k * k;
+    const std::int32_t C = (std::max(0, fNumCols) + k) / k * k;
     auto add = [this](std::int32_t slice, std::int32_t col, std::int32_t row, bool vertical, bool blank) {
-        tblSlices.append();
-        tblSlices.fieldByName("Slice").setAsInteger(slice);
-        tblSlices.fieldByName("Col").setAsInteger(col);
-        tblSlices.fieldByName("Row").setAsInteger(row);
-        tblSlices.fieldByName("Vertical").setAsBoolean(vertical);
-        tblSlices.fieldByName("Blank").setAsBoolean(blank);
-        tblSlices.fieldByName("IsLast").setAsBoolean(false);
-        tblSlices.post();
+        AppendSlice(slice, col, row, vertical, blank);
     };
     // Grid lines run from 0 to the row (column) count; slices past the
     // last line are blank padding.
@@ -234,4 +230,16 @@ void TfrmXSecRpt_Base::InitTable()
         else
             add(R + i, fNumCols - 1, fNumRows, true, true);
     tblSlices.first();
+}
+
+void TfrmXSecRpt_Base::AppendSlice(std::int32_t slice, std::int32_t col, std::int32_t row, bool vertical, bool blank)
+{
+    tblSlices.append();
+    tblSlices.fieldByName("Slice").setAsInteger(slice);
+    tblSlices.fieldByName("Col").setAsInteger(col);
+    tblSlices.fieldByName("Row").setAsInteger(row);
+    tblSlices.fieldByName("Vertical").setAsBoolean(vertical);
+    tblSlices.fieldByName("Blank").setAsBoolean(blank);
+    tblSlices.fieldByName("IsLast").setAsBoolean(false);
+    tblSlices.post();
 }

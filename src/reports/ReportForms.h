@@ -141,6 +141,8 @@ public:
     virtual void InitTable();
 
 protected:
+    void AppendSlice(std::int32_t slice, std::int32_t col, std::int32_t row, bool vertical, bool blank);
+
     bool FCADScaling = false;
     std::int32_t fNumCols = 0;
     std::int32_t fNumRows = 0;

@@ -664,7 +664,7 @@ private slots:
         QTest::addColumn<int>("horizontal");
         QTest::addColumn<int>("blank");
         QTest::newRow("7 rows, 3 a page") << true << 7 << 9 << 1;
-        QTest::newRow("6 rows, 3 a page") << true << 6 << 6 << 0;
+        QTest::newRow("6 rows, 3 a page") << true << 6 << 9 << 2;
         QTest::newRow("6 rows, 4 a page") << false << 6 << 8 << 1;
     }
     void slicesFillWholePages()
