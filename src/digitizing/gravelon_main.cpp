@@ -6,6 +6,8 @@
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
+#include <QStringList>
+
 int main(int argc, char* argv[])
 {
     gv::Application app(argc, argv);
@@ -19,7 +21,16 @@ int main(int argc, char* argv[])
     const gv::SettingsFile settings = gv::prepareSettingsFile();
     (void)settings;
 
-    TfrmEarthMain window;
+    // The project named on the command line: the first argument that is not an option.
+    QString startupFile;
+    const QStringList args = gv::Application::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (!args[i].startsWith(QLatin1Char('-'))) {
+            startupFile = args[i];
+            break;
+        }
+
+    TfrmEarthMain window(startupFile);
     window.show();
     return app.exec();
 }
