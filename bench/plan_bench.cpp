@@ -1,9 +1,9 @@
 // Painting a full plan into a screen-sized image: 200,000 contour vertices
 // and 500 hatched areas at the zoom that shows the whole drawing.
 
+#include "BenchApplication.h"
 #include "drawing/QMVPanZoom.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -19,18 +19,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kSpaceX = 24000; // drawing units
 constexpr double kSpaceY = 13500;
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plan_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 struct Plan {
     std::vector<std::vector<TQMVRealPoint>> contours;
@@ -73,7 +61,7 @@ Plan makePlan()
 
 void BM_PaintFullPlan(benchmark::State& state)
 {
-    ensureApplication();
+    ensureGuiApplication();
     const Plan plan = makePlan();
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);

@@ -2,7 +2,10 @@
 // surfaces built once): 40 borings of 6 soil types, the boring-log
 // analysis, the stratum grids (filled from one shared record of the first
 // fill phase, and each on its own for comparison) and the cut distribution.
+// Then 255 strata: two borings of 255 soil types on a 200 x 200 node site,
+// with the bytes the model holds per node and stratum.
 
+#include "ProcessMemory.h"
 #include "SyntheticProject.h"
 #include "SoilTables.h"
 
@@ -22,21 +25,37 @@
 namespace {
 
 const synthetic::Size Large{1732, 1732, 240000, 160, 2000, 80};
+const synthetic::Size Small{200, 200, 3000, 4, 40, 4};
 constexpr std::int32_t GridNodes = 1732; // per side
 constexpr std::int32_t Borings = 40;
 constexpr std::int32_t SoilTypes = 6;
 
 // A project with its soil tables, surface and strata model.
 struct StrataProject : gvtest::SoilTables {
+    synthetic::Size size;
     TQMVGridArray surface;
     TQMVBoringLog analysis;
     TQMVStrataArray model;
-    TQMVSurfaceData data = synthetic::Make(Large);
+    TQMVSurfaceData data;
     TQMVBoundsArray boundary;
 
-    StrataProject()
+    explicit StrataProject(const synthetic::Size& s = Large, bool manyStrata = false) : size(s), data(synthetic::Make(s))
     {
         BuildSurface();
+        if (manyStrata) {
+            // Two borings, each with 255 soil types, a foot of each.
+            for (std::int32_t id = 0; id < 255; ++id)
+                AddMaterial("Soil " + std::to_string(id), false, 1.2, true);
+            for (const TQMVRealPoint at : {TQMVRealPoint{60, 70}, TQMVRealPoint{140, 120}}) {
+                const double top = surface.Existing(static_cast<std::int32_t>(at.X), static_cast<std::int32_t>(at.Y));
+                std::vector<std::pair<std::int32_t, double>> layers;
+                for (std::int32_t k = 0; k < 255; ++k)
+                    layers.emplace_back(k, 1.0 + 0.01 * k);
+                AddBoring(at, top, Log(top, layers));
+            }
+            BindModel();
+            return;
+        }
         for (std::int32_t id = 0; id < SoilTypes; ++id)
             AddMaterial("Soil " + std::to_string(id), id == 0, 1.2, id != 0);
         // Borings on a jittered 8 x 5 pattern; every boring lists the six
@@ -50,6 +69,11 @@ struct StrataProject : gvtest::SoilTables {
                 layers.emplace_back(k, k == 0 ? 0.5 : 1.0 + 0.8 * std::fabs(std::sin(i * 0.9 + k)));
             AddBoring({x, y}, top, Log(top, layers));
         }
+        BindModel();
+    }
+
+    void BindModel()
+    {
         Bind(analysis);
         Bind(model);
         model.CalcArray = &surface;
@@ -63,9 +87,9 @@ struct StrataProject : gvtest::SoilTables {
 
     void BuildSurface()
     {
-        synthetic::LoadBoundary(boundary, data, Large.Cols, Large.Rows);
-        surface.setNumCols(Large.Cols);
-        surface.setNumRows(Large.Rows);
+        synthetic::LoadBoundary(boundary, data, size.Cols, size.Rows);
+        surface.setNumCols(size.Cols);
+        surface.setNumRows(size.Rows);
         surface.setGridFactor(1.0);
         surface.setAdjFactor(1.0);
         surface.setUnits(3);
@@ -140,5 +164,24 @@ void BM_CalcCuts(benchmark::State& state)
         benchmark::DoNotOptimize(p.model.CalcCuts());
 }
 BENCHMARK(BM_CalcCuts)->Unit(benchmark::kMillisecond);
+
+// 255 strata: the bytes the model holds, and the growth of the process's
+// peak, per node and stratum.
+void BM_CalcStrata_255(benchmark::State& state)
+{
+    auto p = std::make_unique<StrataProject>(Small, true);
+    if (!p->analysis.Execute())
+        throw std::runtime_error("the analysis failed");
+    p->model.setTopsoilStrata(p->analysis.TopsoilStrata());
+    bench::ResetPeak();
+    const long before = bench::StatusKiB("VmRSS");
+    for (auto _ : state)
+        p->model.CalcStrata();
+    const double cells = double(Small.Cols + 1) * (Small.Rows + 1) * p->model.StrataCount();
+    state.counters["strata"] = p->model.StrataCount();
+    state.counters["held B/node/stratum"] = double(p->model.HeldBytes()) / cells;
+    state.counters["peak B/node/stratum"] = (bench::StatusKiB("VmHWM") - before) * 1024.0 / cells;
+}
+BENCHMARK(BM_CalcStrata_255)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -4,12 +4,13 @@
 //   Limit    5000 x 5000 nodes
 //   LongContour  1000 x 1000 nodes, one existing contour of 200,000 vertices
 //            (a spiral), a ring of another elevation around it
-//   ManyCorners  1000 x 1000 nodes, one surface area of 10,000 corners (a
+//   ManyCorners  1000 x 1000 nodes, one surface area of 9,999 corners (a
 //            winding curb strip) on a plane
 // Counters: seconds per step of the build (timed from caption to caption),
 // the peak memory of the build over what the process held before it, in
 // bytes per node, and the grid's own bytes per node.
 
+#include "ProcessMemory.h"
 #include "SyntheticProject.h"
 
 #include "geometry/QMVGridArray.h"
@@ -17,29 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <string>
 
 namespace {
-
-long StatusKiB(const char* key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k = std::string(key) + ":";
-    while (std::getline(f, line))
-        if (line.rfind(k, 0) == 0)
-            return std::stol(line.substr(k.size()));
-    return 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
-}
 
 void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes,
            TQMVSurfaceData data)
@@ -74,11 +57,11 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
             step = caption;
             mark = now;
         };
-        ResetPeak();
-        const long before = StatusKiB("VmRSS");
+        bench::ResetPeak();
+        const long before = bench::StatusKiB("VmRSS");
         g.createViewGrid();
         seconds[step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - mark).count();
-        peakPerNode = (StatusKiB("VmHWM") - before) * 1024.0 / (double(size.Cols) * size.Rows);
+        peakPerNode = (bench::StatusKiB("VmHWM") - before) * 1024.0 / (double(size.Cols) * size.Rows);
         benchmark::DoNotOptimize(g.MaximumElevation());
     }
     for (const auto& [name, s] : seconds)
@@ -147,8 +130,8 @@ void ManyCorners(benchmark::State& state)
     d.Contours.push_back(Ring(2, false, 110, 500, 500, 100));
     d.Contours.push_back(Ring(3, true, 100, 500, 500, 480));
     d.Contours.push_back(Ring(4, true, 105, 500, 500, 100));
-    // A curb strip 6 nodes wide winding across the site: 5,000 corners
-    // along each side, about a node apart.
+    // A curb strip 6 nodes wide winding across the site: 9,999 corners,
+    // about a node apart along its two sides.
     TAreaRecord area;
     area.Poly_No = 10;
     area.Name = "Curb";
@@ -165,7 +148,7 @@ void ManyCorners(benchmark::State& state)
         right.push_back({p.X - nx, p.Y - ny, 102 + 0.001 * k});
     }
     area.Corners = left;
-    area.Corners.insert(area.Corners.end(), right.rbegin(), right.rend());
+    area.Corners.insert(area.Corners.end(), right.rbegin(), right.rend() - 1); // the most a ring holds
     area.Layers.push_back({0.5, false, false, 0, "Stone"});
     TQMVPolyOffset poly;
     poly.OnMakeRXYReal = [](const TQMVRealPoint& p, RXYCoord& r, void*) { r = RXYCoord{p.X, p.Y}; };

@@ -1,5 +1,7 @@
 #include "dialogframework/QMV_RG_Panel.h"
 
+#include "platform/ui/GuardedCall.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <qdrawutil.h>
@@ -73,7 +75,7 @@ void TQMVRGPanel_Base::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     LayoutButtons();
-    OnResize(this);
+    gv::guardedCall([&] { OnResize(this); });
 }
 
 void TQMVRGPanel_Base::paintEvent(QPaintEvent*)

@@ -1,5 +1,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 
+#include "platform/ui/GuardedCall.h"
+
 TQMVRadioGroup::TQMVRadioGroup(QWidget* parent) : TQMVRGPanel(parent) {}
 
 TQMVRadioGroup::~TQMVRadioGroup()
@@ -81,11 +83,12 @@ void TQMVRadioGroup::ButtonClick(TQMVSpeedButton* button)
     // A checkable button toggles on every click; the group decides which
     // button is down, so a click on the down button without all-up mode
     // leaves it down.
+    // A failing handler is shown; the buttons still show the index it left.
     const bool nowDown = button->Down();
-    SetItemIndex(nowDown || !fAllowAllUp ? button->Tag : -1);
+    gv::guardedCall([&] { SetItemIndex(nowDown || !fAllowAllUp ? button->Tag : -1); });
     for (TQMVSpeedButton* b : Buttons())
         b->SetDown(b->Tag == fItemIndex);
-    OnClick(this);
+    gv::guardedCall([&] { OnClick(this); });
 }
 
 bool TQMVRadioGroup::getButtonEnabled(int Index) const

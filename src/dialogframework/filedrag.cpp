@@ -1,5 +1,7 @@
 #include "dialogframework/filedrag.h"
 
+#include "platform/ui/GuardedCall.h"
+
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -78,7 +80,7 @@ bool TFileDrag::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         e->acceptProposedAction();
-        Drop(files);
+        gv::guardedCall([&] { Drop(files); });
         return true;
     }
     default:

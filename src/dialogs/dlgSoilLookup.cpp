@@ -1,6 +1,7 @@
 #include "dialogs/dlgSoilLookup.h"
 
 #include "dialogs/DialogSupport.h"
+#include "drawing/QMVBoringDrawEngine.h"
 #include "platform/core/Dataset.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
@@ -32,8 +33,9 @@ void TStrataSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const gv::Value v = f ? f->valueAt(at) : gv::Value();
         return v.type() == gv::Value::Type::Integer ? v.integer() : fallback;
     };
-    PaintStyleSwatch(*painter, option.rect, static_cast<TColor>(integer("Color", 0)), integer("LineWidth", 1), 0,
-                     integer("Fill", 1));
+    TQMVBoringDrawEngine::PaintStrata(option.rect.adjusted(2, 2, -2, -2), *painter,
+                                      static_cast<TColor>(integer("Color", 0)), integer("Fill", 1),
+                                      integer("LineWidth", 1));
 }
 
 // ------------------------------------------------------------ Tdlg_SoilLookup

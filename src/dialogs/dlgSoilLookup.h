@@ -23,8 +23,8 @@ class dlgSoilLookup;
 
 using TSetupMaterialDisplayEvent = std::function<void(bool isLookup)>;
 
-// The "Style" cell of a soil type or stratum row: the swatch of the row's
-// "Color", "Fill" and "LineWidth".
+// The "Style" cell of a soil type or stratum row: the boring sections' soil
+// swatch of the row's "Color", "Fill" and "LineWidth".
 class TStrataSwatchDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

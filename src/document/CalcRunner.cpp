@@ -40,11 +40,11 @@ Calculator::Calculator()
     doc.ResetChanged();
 }
 
-void Calculator::Open(const std::string& path)
+void Calculator::Open(const std::string& path, IProjectFileSystem& fs)
 {
     const auto t0 = Clock::now();
     doc.SetFileName(path);
-    TProjectFile file(doc);
+    TProjectFile file(doc, fs);
     if (!file.OpenFile(false))
         throw CalcError(Problem("the file is not a project the program accepts"));
     // What the main window takes from a project's header as it shows it.

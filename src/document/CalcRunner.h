@@ -8,6 +8,7 @@
 
 #include "document/CalcGridSizing.h"
 #include "document/EarthworkTotals.h"
+#include "document/ProjectFileSystem.h"
 #include "document/dm_Dirt.h"
 #include "platform/core/HeadlessPorts.h"
 
@@ -57,7 +58,7 @@ public:
     Calculator& operator=(const Calculator&) = delete;
 
     // Reads a project file as the program's Open does.
-    void Open(const std::string& path);
+    void Open(const std::string& path, IProjectFileSystem& fs = TPosixFileSystem::instance());
     // The grid of squares: the project's own square size, or one picked as
     // for a new project; the grid laid out over the boundary.
     void LayOutGrid();

@@ -503,6 +503,8 @@ public:
     double GridOffsetY() const { return fHeaderInfo.GridOffsetY; }
     std::int32_t GridSize() const { return fGridSize; }
     void setGridSize(std::int32_t v) { fGridSize = v; }
+    // The memory a calculation may use; 0: what the machine has.
+    void setMemoryLimit(std::uint64_t bytes) { fMemoryLimit = bytes; }
     bool GridShowOB() const { return fHeaderInfo.GridShowOB; }
     double GridTotalCut() const { return fGridTotalCut; }
     double GridTotalFill() const { return fGridTotalFill; }
@@ -649,6 +651,7 @@ private:
     std::unique_ptr<TdmSurfaceSource> fSurfaceSource;
     // The resolution of the calculation running (the busy dialog's tag).
     std::int32_t fCalcTag = 0;
+    std::uint64_t fMemoryLimit = 0;
 
     // The calculation's parts.
     void BindModel();

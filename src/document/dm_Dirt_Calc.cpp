@@ -5,6 +5,7 @@
 
 #include "document/dm_Dirt_Base.h"
 
+#include "document/CalcMemory.h"
 #include "document/DocumentSurfaceSource.h"
 #include "document/dm_Dirt_Internal.h"
 #include "geometry/QMVBoringLog.h"
@@ -259,6 +260,25 @@ double TdmDirt_Base::SetupGridArray()
 
     LoadRegions();
     LoadAreas();
+    const double cols = std::trunc(h.CalculationSize.X / fTicPerSquare) + 1;
+    const double rows = std::trunc(h.CalculationSize.Y / fTicPerSquare) + 1;
+    if (!(cols >= 1 && rows >= 1) || cols > MaxGridDimension || rows > MaxGridDimension)
+        throw e_ViewGridException("Maximum grid dimension exceeded. Use a larger grid size.");
+    // Refused before anything is allocated when the machine cannot hold it.
+    {
+        // The strata of a boring, from the records the tables show.
+        auto records = [](const gv::Dataset& t) { return t.active() ? t.recordCount() : std::size_t{0}; };
+        std::int32_t strata = 0;
+        if (HaveBorings()) {
+            const std::size_t borings = std::max<std::size_t>(records(tblBorings), 1);
+            strata = static_cast<std::int32_t>(
+                std::min<std::size_t>((records(tblStrata) + borings - 1) / borings, 255));
+        }
+        const std::string refusal =
+            CalcMemoryRefusal(cols, rows, strata, fMemoryLimit ? fMemoryLimit : MachineMemoryBytes());
+        if (!refusal.empty())
+            throw e_dmDirtException(refusal);
+    }
     // The calculation asks about every node: each region set answers all
     // of them in one pass now and looks them up after (a set without
     // regions answers at once anyway).
@@ -268,10 +288,6 @@ double TdmDirt_Base::SetupGridArray()
             if (set->Count() > 0)
                 set->CacheGridNodes(gridCols, gridRows);
 
-    const double cols = std::trunc(h.CalculationSize.X / fTicPerSquare) + 1;
-    const double rows = std::trunc(h.CalculationSize.Y / fTicPerSquare) + 1;
-    if (!(cols >= 1 && rows >= 1) || cols > MaxGridDimension || rows > MaxGridDimension)
-        throw e_ViewGridException("Maximum grid dimension exceeded. Use a larger grid size.");
     c.setNumCols(static_cast<std::int32_t>(cols));
     c.setNumRows(static_cast<std::int32_t>(rows));
     c.setCalculationOffset(baProject.CalculationOffset());

@@ -40,6 +40,8 @@ std::int32_t ClampToRow(double v)
     return static_cast<std::int32_t>(std::clamp(v, lo, hi));
 }
 
+} // namespace
+
 // Where the edge from -> to crosses the line at height y, counted half-open in
 // Y so that a vertex on the line counts once. Dir: +1 upward, -1 downward.
 bool RowCrossing(const TQMVRealPoint& from, const TQMVRealPoint& to, double y, double& x,
@@ -56,7 +58,20 @@ bool RowCrossing(const TQMVRealPoint& from, const TQMVRealPoint& to, double y, d
     return true;
 }
 
-} // namespace
+void EdgeNearRange(const TQMVRealPoint& from, const TQMVRealPoint& to, double length, double y, double margin,
+                   double& xl, double& xr)
+{
+    const double m = margin;
+    xl = std::min(from.X, to.X) - m;
+    xr = std::max(from.X, to.X) + m;
+    const double dy = to.Y - from.Y;
+    if (dy != 0) {
+        const double xLine = from.X + (y - from.Y) * (to.X - from.X) / dy;
+        const double w = 2 * m * length / std::fabs(dy) + m;
+        xl = std::max(xl, xLine - w);
+        xr = std::min(xr, xLine + w);
+    }
+}
 
 bool PointInRingWinding(std::span<const TPolyPoint> ring, const TQMVRealPoint& p0)
 {
@@ -193,15 +208,8 @@ void TPolyRingScanner::ScanRow(std::int32_t Row, std::int32_t Col0, std::int32_t
         // Nodes of this row within the margin of the edge.
         if (y < e.YLo - m || y > e.YHi + m)
             continue;
-        double xl = e.XLo - m;
-        double xr = e.XHi + m;
-        const double dy = e.To.Y - e.From.Y;
-        if (dy != 0) {
-            const double xLine = e.From.X + (y - e.From.Y) * (e.To.X - e.From.X) / dy;
-            const double w = 2 * m * e.Length / std::fabs(dy) + m;
-            xl = std::max(xl, xLine - w);
-            xr = std::min(xr, xLine + w);
-        }
+        double xl, xr;
+        EdgeNearRange(e.From, e.To, e.Length, y, m, xl, xr);
         const double cl = std::max(static_cast<double>(Col0), std::ceil(xl));
         const double cr = std::min(static_cast<double>(Col1), std::floor(xr));
         if (cl <= cr)

@@ -70,6 +70,13 @@ struct TNodeRange {
 // the ring (the last one repeats the first and is not read). True inside and
 // on the boundary; a ring of fewer than 3 vertices contains nothing.
 bool PointInRingWinding(std::span<const TPolyPoint> ring, const TQMVRealPoint& p0);
+// Where the edge from -> to crosses the line at height y, counted half-open in
+// Y so that a vertex on the line counts once. Dir: +1 upward, -1 downward.
+bool RowCrossing(const TQMVRealPoint& from, const TQMVRealPoint& to, double y, double& x, std::int32_t& dir);
+// The X range of the line at height y where a point may be close enough to
+// the edge (within twice the margin times its length) for the exact test.
+void EdgeNearRange(const TQMVRealPoint& from, const TQMVRealPoint& to, double length, double y, double margin,
+                   double& xl, double& xr);
 
 // The same answers for many points: a bounding-box reject for single points,
 // and whole rows of integer nodes from the ring's edge crossings. Nodes that

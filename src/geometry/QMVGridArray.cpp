@@ -1,5 +1,7 @@
 #include "geometry/QMVGridArray.h"
 
+#include "geometry/QMVPolyLines.h"
+
 #include "platform/core/Abort.h"
 #include "platform/core/ScopeGuard.h"
 
@@ -79,6 +81,21 @@ struct TQMVGridArray::AreaWork {
     bool MaskBuilt = false;
     // Nodes of the interior spot elevations, which chords must leave alone.
     std::vector<TXYPoint> SpotNodes;
+    // Inside answers along whole rows and columns, built on first use
+    // (none for a ring that holds nothing).
+    std::unique_ptr<TPolyLineIndex> Lines;
+    bool LinesBuilt = false;
+
+    TPolyLineIndex* LineIndex()
+    {
+        if (!LinesBuilt) {
+            LinesBuilt = true;
+            const auto ring = Poly.TestedRing();
+            if (ring.size() >= 3)
+                Lines = std::make_unique<TPolyLineIndex>(ring);
+        }
+        return Lines.get();
+    }
 
     void BuildMask()
     {
@@ -1029,13 +1046,20 @@ bool TQMVGridArray::LineInsidePolygon(AreaWork& w, const TXYPoint& A, const TXYP
     const std::int32_t dir = (alongRows ? dr : dc) > 0 ? 1 : -1;
     const std::int32_t otherDiff = alongRows ? dc : dr;
     const double otherStep = static_cast<double>(otherDiff) / steps;
+    TPolyLineIndex* lines = w.LineIndex();
     for (std::int32_t k = 1; k < steps; ++k) {
         const std::int32_t main = (alongRows ? A.Y : A.X) + k * dir;
+        const double other = otherDiff == 0 ? (alongRows ? A.X : A.Y) : (alongRows ? A.X : A.Y) + k * otherStep;
+        // Clear of every edge the line's pieces answer; near one, the exact test.
+        const TPolyLineIndex::Class c = lines ? lines->At(alongRows, main, other) : TPolyLineIndex::Near;
+        if (c == TPolyLineIndex::In)
+            continue;
+        if (c == TPolyLineIndex::Out)
+            return false;
         bool inside;
         if (otherDiff == 0) {
             inside = alongRows ? w.Inside(A.X, main) : w.Inside(main, A.Y);
         } else {
-            const double other = (alongRows ? A.X : A.Y) + k * otherStep;
             inside = alongRows ? w.Poly.PointInPolyReal(TQMVRealPoint{other, static_cast<double>(main)})
                                : w.Poly.PointInPolyReal(TQMVRealPoint{static_cast<double>(main), other});
         }
@@ -1160,6 +1184,91 @@ void TQMVGridArray::AreaInteriorPoints(AreaWork& w)
     }
 }
 
+namespace {
+
+// The chords leaving one corner in one of four directions (along the rows
+// or the columns, forwards or backwards), by their slope t: the other
+// coordinate moves t per step. Step by step the cone keeps the slopes whose
+// samples so far are not plainly outside the ring, and those whose samples
+// are all plainly inside. A chord of s steps whose slope left the first at
+// step s - 1 or before leaves the ring; one whose slope is still in the
+// second stays inside; only the rest need the test sample by sample.
+class TChordCone {
+public:
+    enum Verdict { Leaves, Stays, Test };
+
+    TChordCone(TPolyLineIndex& lines, bool alongRows, std::int32_t dir, std::int32_t main, std::int32_t other)
+        : fLines(lines), fAlongRows(alongRows), fDir(dir), fMain(main), fOther(other)
+    {
+        fMay.push_back({{-1 - Widen, 1 + Widen}});
+        fSure.push_back({{-1 - Widen, 1 + Widen}});
+    }
+
+    Verdict Judge(std::int32_t steps, double t)
+    {
+        const std::int32_t k = steps - 1;
+        while (static_cast<std::int32_t>(fMay.size()) <= k && !fMay.back().empty())
+            Extend();
+        if (!Holds(fMay[std::min(static_cast<std::size_t>(k), fMay.size() - 1)], t))
+            return Leaves;
+        if (static_cast<std::size_t>(k) < fSure.size() && Holds(fSure[static_cast<std::size_t>(k)], t))
+            return Stays;
+        return Test;
+    }
+
+private:
+    // Rounding of a sample's place, in slope units per step.
+    static constexpr double Widen = 1e-9;
+    using Cone = std::vector<std::pair<double, double>>;
+
+    static bool Holds(const Cone& cone, double t)
+    {
+        const auto it = std::upper_bound(cone.begin(), cone.end(), t,
+                                         [](double v, const std::pair<double, double>& p) { return v < p.first; });
+        return it != cone.begin() && std::prev(it)->second >= t;
+    }
+
+    // The slopes of `before` whose sample at step k lies in one of the parts.
+    Cone Narrow(const Cone& before, std::int32_t k, double widen) const
+    {
+        Cone cone;
+        std::size_t j = 0;
+        for (const auto& [x0, x1] : fParts) {
+            const double t0 = (x0 - fOther) / k - widen, t1 = (x1 - fOther) / k + widen;
+            while (j < before.size() && before[j].second < t0)
+                ++j;
+            for (std::size_t i = j; i < before.size() && before[i].first <= t1; ++i) {
+                const double a = std::max(t0, before[i].first), b = std::min(t1, before[i].second);
+                if (a <= b)
+                    cone.emplace_back(a, b);
+            }
+        }
+        return cone;
+    }
+
+    void Extend()
+    {
+        const auto k = static_cast<std::int32_t>(fMay.size());
+        const std::int32_t line = fMain + k * fDir;
+        const double lo = fOther - k - 1.0, hi = fOther + k + 1.0;
+        fLines.Parts(fAlongRows, line, lo, hi, false, fParts);
+        fMay.push_back(Narrow(fMay.back(), k, Widen));
+        // The sure slopes only while they are any.
+        if (static_cast<std::size_t>(k) == fSure.size() && !fSure.back().empty()) {
+            fLines.Parts(fAlongRows, line, lo, hi, true, fParts);
+            fSure.push_back(Narrow(fSure.back(), k, -Widen));
+        }
+    }
+
+    TPolyLineIndex& fLines;
+    bool fAlongRows;
+    std::int32_t fDir, fMain, fOther;
+    std::vector<Cone> fMay, fSure; // by step, from 0
+    std::vector<std::pair<double, double>> fParts;
+};
+
+} // namespace
+
 void TQMVGridArray::AreaChords(AreaWork& w)
 {
     const std::int32_t n = w.Poly.PolyCount();
@@ -1170,13 +1279,33 @@ void TQMVGridArray::AreaChords(AreaWork& w)
     for (std::int32_t i = 1; i <= n; ++i)
         vertices[static_cast<std::size_t>(i)] = w.Poly.PolyPoint(i);
     std::vector<std::pair<TXYPoint, TViewGridSlot>> kept;
+    TPolyLineIndex* lines = w.LineIndex();
     for (std::int32_t i = 1; i <= n - 3; ++i) {
         const TXYPoint a = vertices[static_cast<std::size_t>(i)];
         if (!interior(a))
             continue;
+        // The cones of this corner, made as chords ask for them.
+        std::unique_ptr<TChordCone> cones[4];
+        auto inside = [&](const TXYPoint& b) {
+            const std::int32_t dc = b.X - a.X, dr = b.Y - a.Y;
+            const bool alongRows = std::abs(dr) >= std::abs(dc);
+            const std::int32_t steps = alongRows ? std::abs(dr) : std::abs(dc);
+            if (steps < 3 || !lines)
+                return LineInsidePolygon(w, a, b);
+            const std::int32_t dir = (alongRows ? dr : dc) > 0 ? 1 : -1;
+            auto& cone = cones[(alongRows ? 0 : 2) + (dir > 0 ? 0 : 1)];
+            if (!cone)
+                cone = std::make_unique<TChordCone>(*lines, alongRows, dir, alongRows ? a.Y : a.X,
+                                                    alongRows ? a.X : a.Y);
+            switch (cone->Judge(steps, static_cast<double>(alongRows ? dc : dr) / steps)) {
+            case TChordCone::Leaves: return false;
+            case TChordCone::Stays: return true;
+            default: return LineInsidePolygon(w, a, b);
+            }
+        };
         for (std::int32_t j = i + 2; j <= n - 1; ++j) {
             const TXYPoint b = vertices[static_cast<std::size_t>(j)];
-            if (!interior(b) || !LineInsidePolygon(w, a, b))
+            if (!interior(b) || !inside(b))
                 continue;
             // A spot elevation on the chord stays as it is.
             kept.clear();

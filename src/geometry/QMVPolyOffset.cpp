@@ -380,6 +380,15 @@ TPolyRingScanner& TQMVPolyOffset::OffsetScanner() const
     return *fOffsetScanner;
 }
 
+std::span<const TPolyPoint> TQMVPolyOffset::TestedRing() const
+{
+    if (TestsOffsetRing())
+        return fPolyOffset;
+    if (PolyCount() < 3)
+        return {};
+    return Vertices();
+}
+
 bool TQMVPolyOffset::PointInPolyReal(const TQMVRealPoint& p0) const
 {
     if (!TestsOffsetRing())

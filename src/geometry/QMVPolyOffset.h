@@ -121,6 +121,9 @@ public:
     // The offset ring, vertex 0 first (its last vertex repeats the first).
     std::span<const TPolyPoint> OffsetVertices() const { return fPolyOffset; }
 
+    // The ring PointInPolyReal tests; empty when it answers false everywhere.
+    std::span<const TPolyPoint> TestedRing() const;
+
     // Inside the offset ring when the area uses its overcut, else inside the area.
     bool PointInPolyReal(const TQMVRealPoint& p0) const override;
     bool PointInPoly(const TXYPoint& p0) const override;

@@ -346,11 +346,23 @@ void TQMVStrataArray::RequireModel() const
         throw std::logic_error("TQMVStrataArray - a table is not assigned.");
 }
 
-const TStrataGridArray& TQMVStrataArray::StrataGrid(std::int32_t iStrata) const
+const TStrataGridArray& TQMVStrataArray::FirstGrid() const
 {
-    if (iStrata < 0 || iStrata >= fStrataCount)
-        throw std::out_of_range("TQMVStrataArray - no stratum " + std::to_string(iStrata));
-    return *fStrataArray[static_cast<std::size_t>(iStrata)];
+    if (!fFirst || fStrataCount == 0)
+        throw std::out_of_range("TQMVStrataArray - no strata");
+    return *fFirst;
+}
+
+std::size_t TQMVStrataArray::HeldBytes() const
+{
+    std::size_t n = fInside.capacity();
+    for (const auto& t : fThickness)
+        n += t.capacity() * sizeof(double);
+    for (const auto* g : {fFirst.get(), fWork.get()})
+        if (g && g->Allocated())
+            n += static_cast<std::size_t>(g->NumCols() + 1) * static_cast<std::size_t>(g->NumRows() + 1) *
+                 sizeof(TViewGridPoint);
+    return n;
 }
 
 std::vector<TQMVStrataArray::StratumRecord> TQMVStrataArray::ReadStrata() const
@@ -386,21 +398,46 @@ std::int32_t TQMVStrataArray::CurrentBoring() const
     return t.fieldByName("Point_No").asInteger();
 }
 
+void TQMVStrataArray::PrepareGrid(TStrataGridArray& g, std::int32_t cols, std::int32_t rows)
+{
+    g.TableBorings = TableBorings;
+    g.TableStrata = TableStrata;
+    g.setCADCoordinates(fCADCoordinates);
+    g.setCADOriginY(CalcArray->CADOriginY());
+    g.setGridFactor(fGridFactor);
+    g.setCalculationOffset(fCalcOffset);
+    g.OnInCalculation = [this, rows](const TXYPoint& p, bool& isOut, void*) {
+        isOut = fInside[static_cast<std::size_t>(p.Y) + static_cast<std::size_t>(p.X) * (rows + 1)] == 0;
+    };
+    if (g.NumCols() != cols || g.NumRows() != rows) {
+        g.DeAllocate();
+        g.setNumCols(cols);
+        g.setNumRows(rows);
+    }
+    g.Allocate();
+}
+
 void TQMVStrataArray::AllocateStrata(std::int32_t n)
 {
     if (n == 0)
         return;
     if (n >= 256)
         throw eTooManyStrata("Strata count greater than 255");
-    if (n != fStrataCount) {
-        fStrataArray.clear();
-        fStrataCount = static_cast<std::uint8_t>(n);
-        for (std::int32_t i = 0; i < n; ++i)
-            fStrataArray.push_back(std::make_unique<TStrataGridArray>());
-    }
     const std::int32_t cols = CalcArray->NumCols(), rows = CalcArray->NumRows();
+    const std::size_t nodes = static_cast<std::size_t>(cols + 1) * static_cast<std::size_t>(rows + 1);
+    fStrataCount = static_cast<std::uint8_t>(n);
+    fRows = rows;
+    fThickness.resize(static_cast<std::size_t>(n));
+    for (auto& t : fThickness)
+        t.assign(nodes, 0.0);
+    if (!fFirst)
+        fFirst = std::make_unique<TStrataGridArray>();
+    if (n > 1 && !fWork)
+        fWork = std::make_unique<TStrataGridArray>();
+    if (n == 1)
+        fWork.reset();
     // One question per node for all the grids.
-    fInside.assign(static_cast<std::size_t>(cols + 1) * static_cast<std::size_t>(rows + 1), 1);
+    fInside.assign(nodes, 1);
     if (const auto inCalculation = OnInCalculation.handler())
         for (std::int32_t c = 0; c <= cols; ++c)
             for (std::int32_t r = 0; r <= rows; ++r) {
@@ -408,23 +445,7 @@ void TQMVStrataArray::AllocateStrata(std::int32_t n)
                 inCalculation(TXYPoint{c, r}, isOut, this);
                 fInside[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * (rows + 1)] = isOut ? 0 : 1;
             }
-    for (auto& g : fStrataArray) {
-        g->TableBorings = TableBorings;
-        g->TableStrata = TableStrata;
-        g->setCADCoordinates(fCADCoordinates);
-        g->setCADOriginY(CalcArray->CADOriginY());
-        g->setGridFactor(fGridFactor);
-        g->setCalculationOffset(fCalcOffset);
-        g->OnInCalculation = [this, rows](const TXYPoint& p, bool& isOut, void*) {
-            isOut = fInside[static_cast<std::size_t>(p.Y) + static_cast<std::size_t>(p.X) * (rows + 1)] == 0;
-        };
-        if (g->NumCols() != cols || g->NumRows() != rows) {
-            g->DeAllocate();
-            g->setNumCols(cols);
-            g->setNumRows(rows);
-        }
-        g->Allocate();
-    }
+    PrepareGrid(*fFirst, cols, rows);
 }
 
 void TQMVStrataArray::CalcStrata()
@@ -437,7 +458,7 @@ void TQMVStrataArray::CalcStrata()
     if (n == 0 || CalcArray->NumCols() == 0 || CalcArray->NumRows() == 0)
         return;
     AllocateStrata(n);
-    TStrataGridArray& first = *fStrataArray[0];
+    TStrataGridArray& first = *fFirst;
 
     // The borings on the grid, each with its thickness of every stratum.
     std::vector<BoringNode> borings;
@@ -471,15 +492,16 @@ void TQMVStrataArray::CalcStrata()
             borings[i].Has[static_cast<std::size_t>(r.Strata_No)] = true;
         }
     }
-    for (const BoringNode& b : borings) {
+    // A stratum's grid starts with its borings' thicknesses.
+    auto placeBorings = [&](TStrataGridArray& grid, std::size_t s) {
+        for (const BoringNode& b : borings)
+            if (b.Has[s])
+                grid.setPoint(b.Node.X, b.Node.Y, pn_PointElevation, fb_PointElevation, b.Depth[s], false, false);
+    };
+    for (std::size_t i = 0; i < borings.size(); ++i)
         if (UserInterface)
             UserInterface->pumpEvents(gv::PumpMode::All);
-        for (std::int32_t s = 0; s < n; ++s)
-            if (b.Has[static_cast<std::size_t>(s)])
-                fStrataArray[static_cast<std::size_t>(s)]->setPoint(b.Node.X, b.Node.Y, pn_PointElevation,
-                                                                    fb_PointElevation,
-                                                                    b.Depth[static_cast<std::size_t>(s)], false, false);
-    }
+    placeBorings(first, 0);
 
     BuildVectors(borings);
 
@@ -490,7 +512,11 @@ void TQMVStrataArray::CalcStrata()
         OnProgress(i, cancel, this);
         if (cancel)
             return;
-        TStrataGridArray& grid = *fStrataArray[static_cast<std::size_t>(i)];
+        if (i > 0) {
+            PrepareGrid(*fWork, first.NumCols(), first.NumRows());
+            placeBorings(*fWork, static_cast<std::size_t>(i));
+        }
+        TStrataGridArray& grid = i == 0 ? first : *fWork;
         for (const BoringNode& b : borings)
             if (b.Has[static_cast<std::size_t>(i)])
                 grid.setExisting(b.Node.X, b.Node.Y, b.Depth[static_cast<std::size_t>(i)]);
@@ -508,12 +534,16 @@ void TQMVStrataArray::CalcStrata()
         grid.Final_Fill(false);
         grid.SmoothSurface(false);
         grid.EliminateNegatives();
+        std::vector<double>& t = fThickness[static_cast<std::size_t>(i)];
+        for (std::int32_t c = 0; c <= grid.NumCols(); ++c)
+            for (std::int32_t r = 0; r <= grid.NumRows(); ++r)
+                t[static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * (fRows + 1)] = grid.Thickness(c, r);
     }
 }
 
 void TQMVStrataArray::BuildVectors(const std::vector<BoringNode>& borings)
 {
-    const TStrataGridArray& first = *fStrataArray[0];
+    const TStrataGridArray& first = *fFirst;
     const std::int32_t C = first.NumCols(), R = first.NumRows();
     const auto N = static_cast<std::int32_t>(borings.size());
     std::int32_t D = 1;
@@ -641,7 +671,7 @@ void TQMVStrataArray::LoadCuts()
 {
     if (!CalcArray || fStrataCount == 0)
         return;
-    TStrataGridArray& first = *fStrataArray[0];
+    TStrataGridArray& first = *fFirst;
     const std::int32_t cols = std::min(CalcArray->NumCols(), first.NumCols());
     const std::int32_t rows = std::min(CalcArray->NumRows(), first.NumRows());
     for (std::int32_t c = 0; c < cols; ++c)
@@ -673,7 +703,7 @@ bool TQMVStrataArray::CalcCuts()
                          [](const StratumRecord& a, const StratumRecord& b) { return a.Strata_No < b.Strata_No; });
     }
 
-    TStrataGridArray& first = *fStrataArray[0];
+    TStrataGridArray& first = *fFirst;
     const std::int32_t cols = std::min(CalcArray->NumCols(), first.NumCols());
     const std::int32_t rows = std::min(CalcArray->NumRows(), first.NumRows());
     const std::size_t nodes = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
@@ -688,7 +718,6 @@ bool TQMVStrataArray::CalcCuts()
     for (const StratumRecord& rec : strata) {
         if (rec.Strata_No < 0 || rec.Strata_No >= fStrataCount)
             continue;
-        const TStrataGridArray& grid = *fStrataArray[static_cast<std::size_t>(rec.Strata_No)];
         const bool strip = fStripTopsoil && rec.Strata_No == fTopsoilStrata;
         for (std::int32_t c = 0; c < cols; ++c)
             for (std::int32_t r = 0; r < rows; ++r) {
@@ -698,7 +727,7 @@ bool TQMVStrataArray::CalcCuts()
                     continue;
                 }
                 const double left = first.Remaining(c, r);
-                const double d = grid.Thickness(c, r);
+                const double d = Thickness(rec.Strata_No, c, r);
                 share[k] = strip ? d * f : (left > 0 ? std::min(left, d) * f : 0.0);
                 first.setRemaining(c, r, left - d);
             }
@@ -757,7 +786,12 @@ bool TQMVStrataArray::CalcCuts()
 
 double TQMVStrataArray::getDepth(std::int32_t iStrata, std::int32_t iCol, std::int32_t iRow) const
 {
-    return StrataGrid(iStrata).Existing(iCol, iRow);
+    if (iStrata < 0 || iStrata >= fStrataCount)
+        throw std::out_of_range("TQMVStrataArray - no stratum " + std::to_string(iStrata));
+    if (iCol < 0 || iCol > fFirst->NumCols() || iRow < 0 || iRow > fFirst->NumRows())
+        throw std::out_of_range("Grid node (" + std::to_string(iCol) + ", " + std::to_string(iRow) +
+                                ") is out of range");
+    return Thickness(iStrata, iCol, iRow);
 }
 
 double TQMVStrataArray::getTopsoilDepth(std::int32_t iCol, std::int32_t iRow) const
@@ -773,12 +807,14 @@ void TQMVStrataArray::XYtoColRow(double X, double Y, std::int32_t& Col, std::int
         Col = Row = 0;
         return;
     }
-    fStrataArray[0]->XYtoColRow(X, Y, Col, Row);
+    fFirst->XYtoColRow(X, Y, Col, Row);
 }
 
 void TQMVStrataArray::Clear()
 {
-    fStrataArray.clear();
+    fFirst.reset();
+    fWork.reset();
+    fThickness.clear();
     fStrataCount = 0;
     fTopsoilStrata = -1;
     fInside.clear();

@@ -1,10 +1,11 @@
 #pragma once
 
-// The soil strata model: one grid per stratum over the surface model's
+// The soil strata model: one surface per stratum over the surface model's
 // calculation grid, each node holding the stratum's thickness there, spread
 // from the borings along a network of vectors and filled as the surface
 // model fills a surface; then the cut of every node distributed over the
-// strata from the top down, giving the cut per soil type.
+// strata from the top down, giving the cut per soil type. Each stratum is
+// worked out on a whole grid and kept as one thickness per node.
 //
 //   strata.CalcArray = &surface;   strata.TableBorings = ...;  (tables, sets)
 //   strata.setSquareSize(...); ...  (the owner's settings)
@@ -154,7 +155,10 @@ public:
     bool ShareFillPlan = true;
 
     std::int32_t StrataCount() const { return fStrataCount; }
-    const TStrataGridArray& StrataGrid(std::int32_t iStrata) const;
+    // The first stratum's grid, whose proposed slots hold the cut not yet assigned.
+    const TStrataGridArray& FirstGrid() const;
+    // The bytes the model holds for its strata.
+    std::size_t HeldBytes() const;
     const TStrataVectorArray& CornerVectors() const { return fCornerVectors; }
     const TStrataVectorArray& PointVectors() const { return fPointVectors; }
 
@@ -194,7 +198,19 @@ private:
     std::int32_t CurrentBoring() const;
     double SumMaterial(bool (*take)(bool topsoil, bool usable), bool loose);
 
-    std::vector<std::unique_ptr<TStrataGridArray>> fStrataArray;
+    void PrepareGrid(TStrataGridArray& g, std::int32_t cols, std::int32_t rows);
+    double Thickness(std::int32_t iStrata, std::int32_t Col, std::int32_t Row) const
+    {
+        return fThickness[static_cast<std::size_t>(iStrata)][static_cast<std::size_t>(Row) +
+                                                             static_cast<std::size_t>(Col) * (fRows + 1)];
+    }
+
+    // The first stratum's grid (kept: it holds the cut not yet assigned), the
+    // grid the other strata are worked out on in turn, and every stratum's
+    // thickness, nodes as the grids lay them out.
+    std::unique_ptr<TStrataGridArray> fFirst, fWork;
+    std::vector<std::vector<double>> fThickness;
+    std::int32_t fRows = 0;
     std::uint8_t fStrataCount = 0;
     TQMVRealPoint fExtents;
     bool fCADCoordinates = false;

@@ -3,6 +3,8 @@
 // Task page 3: the calculated surface as a 3-D picture, its control strip
 // and the colour scale under it.
 
+#include "drawing/qmv_plot3d_options.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -11,9 +13,6 @@ namespace Ui {
 class T3DViewPage;
 }
 class TQMVRadioGroup;
-
-// Which surface the picture shows (rg3DData).
-enum T3DData : int { d3Existing, d3Proposed, d3CutFill };
 
 class T3DViewPage : public QWidget {
     Q_OBJECT
@@ -25,13 +24,10 @@ public:
     void setDataChoice(T3DData data);
     TQMVRadioGroup* rg3DData() const;
     TQMVRadioGroup* rg3DView() const;
-    // The plot fills this panel.
-    QWidget* plotPanel() const;
-    void setPlot(QWidget* plot);
-    QWidget* plot() const { return fPlot; }
+    TQMVPlot3D* Plot3DView() const;
     // The two halves of the colour bar: low to middle, middle to high.
-    QWidget* gradFill1() const;
-    QWidget* gradFill2() const;
+    TQMVGradFill* GradFill1() const;
+    TQMVGradFill* GradFill2() const;
 
 signals:
     void dataChoiceChanged();
@@ -39,5 +35,4 @@ signals:
 
 private:
     std::unique_ptr<Ui::T3DViewPage> ui;
-    QWidget* fPlot = nullptr;
 };

@@ -26,6 +26,7 @@
 #include <QMetaObject>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
 {
@@ -40,6 +41,7 @@ TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
     CreateStatusBar();
     ConnectPages();
     BindDocumentEvents();
+    ApplyPlot3DColors();
     resize(800, 600);
 }
 
@@ -85,6 +87,11 @@ void TfrmEarthBase::CreateComponents()
     fDefaultValues->setObjectName(QStringLiteral("QMVDefaultValues_Dirt1"));
     fDefaultValues->SetINIFile(ini);
     fReportFont = QApplication::font();
+    fTimAutoSave = new QTimer(this);
+    fTimAutoSave->setObjectName(QStringLiteral("timAutoSave"));
+    fTimZ = new QTimer(this);
+    fTimZ->setObjectName(QStringLiteral("timZ"));
+    fTimZ->setInterval(100);
 }
 
 void TfrmEarthBase::CreatePages()

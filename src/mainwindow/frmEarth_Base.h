@@ -31,6 +31,8 @@
 
 class QLabel;
 class QStackedWidget;
+class QTimer;
+class TQMVBaseGridArray;
 class TBusyDialog;
 class TDocumentNotifier;
 class TFormPosSaver;
@@ -140,6 +142,9 @@ public:
     TQMVSaver* QMVSaver2() const { return fQMVSaver2; }
     TQMVSaver* QMVSaver4() const { return fQMVSaver4; }
     TBusyDialog& BusyDialog() const { return *fBusyDialog; }
+    // Created stopped; the autosave and the 3-D page's Z damping run them.
+    QTimer* timAutoSave() const { return fTimAutoSave; }
+    QTimer* timZ() const { return fTimZ; }
     TQMVDefaultValues_Dirt& QMVDefaultValues_Dirt1() const { return *fDefaultValues; }
     // Status bar: panel 0 status messages, panel 1 the project file name.
     void SetStatusText(const QString& text);
@@ -236,6 +241,10 @@ public:
     void rgShowOBChange();
     void seXSectionRowChange();
     void dmDirtAfterBoringScroll(void* sender);
+    // The 3-D page's colour bars follow the plot's low, middle and high colours.
+    void ApplyPlot3DColors();
+    // The plot's matrix from a calculation grid, by the page's data choice.
+    void Load3DMatrixFrom(const TQMVBaseGridArray& grid);
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 
@@ -342,6 +351,8 @@ private:
     TQMVSaver* fQMVSaver2 = nullptr;
     TQMVSaver* fQMVSaver4 = nullptr;
     TBusyDialog* fBusyDialog = nullptr;
+    QTimer* fTimAutoSave = nullptr;
+    QTimer* fTimZ = nullptr;
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
     TDocumentNotifier* fNotifier = nullptr;
     QFont fReportFont;

@@ -11,6 +11,9 @@
 #include "View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "drawing/qmv_plot3d_options.h"
+#include "geometry/QMVViewArray.h"
+#include "platform/ui/UiServices.h"
 
 #include <QAction>
 
@@ -53,4 +56,18 @@ void TfrmEarthBase::dmDirtAfterBoringScroll(void*)
         fSoilAnalysis->repaintSections();
 }
 
-void TfrmEarthBase::Load3DMatrix() {}
+void TfrmEarthBase::ApplyPlot3DColors()
+{
+    ::ApplyPlot3DColors(*f3DView->Plot3DView(), *f3DView->GradFill1(), *f3DView->GradFill2());
+}
+
+void TfrmEarthBase::Load3DMatrix()
+{
+    if (const TQMVCalcArray* grid = dmDirt->CalcArray())
+        Load3DMatrixFrom(*grid);
+}
+
+void TfrmEarthBase::Load3DMatrixFrom(const TQMVBaseGridArray& grid)
+{
+    ::Load3DMatrix(*f3DView->Plot3DView(), grid, f3DView->dataChoice(), gv::userInterface());
+}

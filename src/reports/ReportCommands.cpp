@@ -536,7 +536,13 @@ bool TReportCommands::mnuRptTrenchDefinitionClick()
 
 bool TReportCommands::mnuRptTrenchClick() { return ShowCalculated(TReportId::Trench, false); }
 
-bool TReportCommands::mnuRptSubsoilClick() { return ShowCalculated(TReportId::Subsoil); }
+bool TReportCommands::mnuRptSubsoilClick()
+{
+    if (!ShowCalculated(TReportId::Subsoil))
+        return false;
+    host_.SubsoilReportShown();
+    return true;
+}
 
 bool TReportCommands::mnuRptStakeClick()
 {

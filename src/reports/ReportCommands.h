@@ -69,6 +69,9 @@ public:
     // kinds (the area filter dialog): 0 existing, 1 proposed, 2 both;
     // nothing when the user cancels. Without a window: its default, proposed.
     virtual std::optional<int> ChooseAreaFilter() { return 1; }
+    // After the subsoil report's preview: the window refreshes its Soil
+    // Analysis page when that page is current.
+    virtual void SubsoilReportShown() {}
 };
 
 enum class TReportId {

@@ -1,6 +1,11 @@
 #include "dialogframework/QMV_RadioGroup.h"
 
+#include "platform/core/Fakes.h"
+#include "platform/ui/UiServices.h"
+
 #include <QtTest>
+
+#include <stdexcept>
 
 #include <vector>
 
@@ -144,6 +149,28 @@ private slots:
         QCOMPARE(g.ItemIndex(), -1);
         QVERIFY(downButtons(g).empty());
         QCOMPARE(r.log, (std::vector<std::string>{"changing -1 from 0", "change", "click"}));
+    }
+
+    // A handler that fails on a click is shown, never passed into Qt, and
+    // the buttons keep showing the item index.
+    void failingHandlerOnClick()
+    {
+        gv::FakeUserInterface ui;
+        gv::setUserInterface(&ui);
+        TQMVRadioGroup g;
+        g.resize(300, 30);
+        g.SetItems({"a", "b", "c"});
+        g.SetItemIndex(0);
+        g.show();
+        g.OnChanging = [](std::int32_t, QObject*) { throw std::runtime_error("refused"); };
+        int clicks = 0;
+        g.OnClick = [&](QObject*) { ++clicks; };
+        QTest::mouseClick(g.Buttons()[2], Qt::LeftButton);
+        QCOMPARE(g.ItemIndex(), 0);
+        QCOMPARE(downButtons(g), std::vector<int>{0});
+        QCOMPARE(clicks, 1);
+        QCOMPARE(ui.exceptions, std::vector<std::string>{"refused"});
+        gv::setUserInterface(nullptr);
     }
 
     void itemsReplaced()

@@ -81,6 +81,7 @@ private slots:
             f->findChild<QCheckBox*>(QStringLiteral("cbTopsoilStrip"))->click();
             f->findChild<QRadioButton*>(QStringLiteral("rbUseNo"))->click();
             f->PageButton(1)->click();
+            QVERIFY(f->SoilGrid()->dataModel()->columnOf("Material_Id") < 0);
             DialogShot(f, QStringLiteral("boringsetup-soil"));
             QTest::mouseClick(f->btnOK, Qt::LeftButton);
         });
@@ -149,8 +150,11 @@ private slots:
             DialogShot(f, QStringLiteral("boringentry"));
             QTest::mouseClick(f->SaveChangesButton(), Qt::LeftButton);
             QVERIFY(!f->SaveChangesButton()->isEnabled());
-            // A soil type the list lacks, typed into the log, is added.
+            // The keys that tie strata to borings and soil types are not offered for editing.
             gv::DataSetModel* log = f->LogGrid()->dataModel();
+            for (const char* key : {"Point_No", "Strata_No", "Material_id"})
+                QVERIFY2(log->columnOf(key) < 0, key);
+            // A soil type the list lacks, typed into the log, is added.
             QVERIFY(log->setData(log->index(log->currentRow(), log->columnOf("Material")), QStringLiteral("Silt"),
                                  Qt::EditRole));
             QVERIFY(log->post());

@@ -10,6 +10,7 @@
 #include "ProjectFixture.h"
 
 #include "document/CalcGridSizing.h"
+#include "document/CalcMemory.h"
 #include "document/EarthworkTotals.h"
 #include "document/ProjectFile.h"
 #include "geometry/QMVViewArray.h"
@@ -92,6 +93,40 @@ TEST_F(Calculation, TwoFeetOfFillOverTheWholeSiteAndTheBalanceThatTakesItAway)
     Calculate();
     EXPECT_NEAR(doc.GridTotalSubFill(), 0.0, 1e-9);
     EXPECT_NEAR(doc.GridTotalSubCut(), 0.0, 1e-9);
+}
+
+TEST_F(Calculation, AProjectTooLargeForTheMachineIsRefusedBeforeItAllocates)
+{
+    Boundary();
+    Level(100, 102);
+    doc.setMemoryLimit(100000);
+    sizing.SelectGridSizeButton(20);
+    sizing.ComputeGridSize();
+    host.GridSizeTic = sizing.GridSizeTic();
+    doc.createGrid(doc.HeaderInfo()->CalcRes);
+    EXPECT_TRUE(busy.cancelled());
+    ASSERT_FALSE(busy.caughtErrors.empty());
+    EXPECT_EQ(busy.caughtErrors.back(), "The calculation grid of 61 x 61 nodes needs about 0.3 MB of memory, more than "
+                                        "this computer has for it (0.1 MB). Use a larger grid size.");
+    EXPECT_FALSE(doc.CalcArray()->Allocated());
+
+    // With the machine's own memory it goes on.
+    doc.setMemoryLimit(0);
+    Calculate();
+    EXPECT_TRUE(doc.CalcArray()->Allocated());
+    EXPECT_NEAR(doc.GridTotalSubFill(), CY(2 * 40000), 1e-6);
+}
+
+TEST(CalcMemory, RefusalNamesTheGridAndBothSizes)
+{
+    EXPECT_EQ(CalcMemoryRefusal(4500, 4500, 0, 4'000'000'000), "");
+    EXPECT_EQ(CalcMemoryRefusal(20000, 20000, 0, 2'000'000'000),
+              "The calculation grid of 20000 x 20000 nodes needs about 28.8 GB of memory, more than this computer "
+              "has for it (2.0 GB). Use a larger grid size.");
+    // Strata add a thickness per node and stratum beside two whole grids.
+    EXPECT_GT(CalcBytesNeeded(200, 200, 255), CalcBytesNeeded(200, 200, 0) + 201 * 201 * 255 * 8);
+    EXPECT_LT(CalcBytesNeeded(200, 200, 255), CalcBytesNeeded(200, 200, 0) + 201 * 201 * 255 * 9);
+    EXPECT_GT(MachineMemoryBytes(), 0u);
 }
 
 TEST_F(Calculation, RowsCountingDownFromTheTopGiveTheSameFill)

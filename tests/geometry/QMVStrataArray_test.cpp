@@ -77,7 +77,7 @@ protected:
     // Whether every real node of a stratum has the thickness t.
     ::testing::AssertionResult Constant(std::int32_t stratum, double t)
     {
-        const TStrataGridArray& g = model.StrataGrid(stratum);
+        const TStrataGridArray& g = model.FirstGrid();
         for (std::int32_t c = 0; c < g.NumCols(); ++c)
             for (std::int32_t r = 0; r < g.NumRows(); ++r)
                 if (model.getDepth(stratum, c, r) != t)
@@ -114,7 +114,7 @@ TEST_F(StrataModel, TwoBoringsWithOneLogGiveConstantStrataAndSplitTheCutExactly)
     EXPECT_EQ(CutOf(sand), 2.0 * nodes); // 27 ft² a node: a foot of depth is a cubic yard
     EXPECT_EQ(CutOf(clay), 1.0 * nodes);
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(model.StrataGrid(0).Proposed(7, 7), -3.0); // the cut left over after both strata
+    EXPECT_EQ(model.FirstGrid().Proposed(7, 7), -3.0); // the cut left over after both strata
 }
 
 TEST_F(StrataModel, ALoneBoringsStrataApplyEverywhere)
@@ -148,7 +148,7 @@ TEST_F(StrataModel, TheCutFillsEachStratumInTurnAndWhatIsLeftGoesNegative)
     EXPECT_EQ(CutOf(a), nodes);
     EXPECT_EQ(CutOf(b), nodes);
     EXPECT_EQ(CutOf(c), nodes);
-    EXPECT_EQ(model.StrataGrid(0).Proposed(10, 10), -4.0);
+    EXPECT_EQ(model.FirstGrid().Proposed(10, 10), -4.0);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -278,27 +278,24 @@ TEST_F(StrataModel, SharedFillEqualsFillingEachGrid)
     for (std::int32_t calcRes : {0, 2, 3}) {
         model.ShareFillPlan = false;
         Build(surface, calcRes);
-        std::vector<std::vector<TViewGridPoint>> single;
+        std::vector<std::vector<double>> single;
+        const TStrataGridArray& g = model.FirstGrid();
         for (std::int32_t s = 0; s < model.StrataCount(); ++s) {
             single.emplace_back();
-            const TStrataGridArray& g = model.StrataGrid(s);
             for (std::int32_t col = 0; col < g.NumCols(); ++col)
                 for (std::int32_t row = 0; row < g.NumRows(); ++row)
-                    single.back().push_back(g.ViewPoint(col, row));
+                    single.back().push_back(model.getDepth(s, col, row));
         }
         model.ShareFillPlan = true;
         model.CalcStrata();
         for (std::int32_t s = 0; s < model.StrataCount(); ++s) {
-            const TStrataGridArray& g = model.StrataGrid(s);
             std::size_t k = 0;
             for (std::int32_t col = 0; col < g.NumCols(); ++col)
                 for (std::int32_t row = 0; row < g.NumRows(); ++row, ++k) {
-                    const TViewGridSlot& x = single[s][k].GridPoints[0];
-                    const TViewGridSlot& y = g.ViewPoint(col, row).GridPoints[0];
-                    ASSERT_TRUE(std::memcmp(&x.Elevation, &y.Elevation, sizeof(double)) == 0 &&
-                                x.PointNo == y.PointNo && x.FlagBits == y.FlagBits)
+                    const double y = model.getDepth(s, col, row);
+                    ASSERT_TRUE(std::memcmp(&single[s][k], &y, sizeof(double)) == 0)
                         << "res " << calcRes << " stratum " << s << " node " << col << "," << row << ": "
-                        << x.Elevation << " / " << y.Elevation;
+                        << single[s][k] << " / " << y;
                 }
         }
     }
@@ -328,6 +325,9 @@ TEST_F(StrataModel, StrataCountLimit)
             model.CalcStrata();
             EXPECT_EQ(model.StrataCount(), 255);
             EXPECT_EQ(model.getDepth(254, 5, 4), 1.0);
+            // One thickness per node and stratum, beside two whole grids.
+            const std::size_t nodes = 7 * 6;
+            EXPECT_LE(model.HeldBytes(), 255 * nodes * sizeof(double) + 2 * nodes * sizeof(TViewGridPoint) + nodes);
             model.Clear();
         } else {
             try {

@@ -1,14 +1,15 @@
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/CrossSectionsPage.h"
 #include "mainwindow/GridDataPage.h"
-#include "mainwindow/Plot3DMatrix.h"
+#include "mainwindow/View3DPage.h"
 #include "mainwindow/SoilAnalysisPage.h"
 #include "mainwindow/frmEarth_Base.h"
 
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/QMV_RadioGroup.h"
+#include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
-#include "geometry/QMVGridArray.h"
+#include "geometry/QMVViewArray.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/UiServices.h"
@@ -26,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <map>
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -93,37 +94,6 @@ void openProject(TfrmEarthBase& w, const QString& path)
     TProjectFile file(*w.dmDirt);
     QVERIFY(file.OpenFile(false));
 }
-
-// A 2 x 3 grid whose existing node (c, r) is 100 + 10c + r and proposed
-// node one higher at even columns.
-struct SmallGrid : TQMVGridArray {
-    SmallGrid()
-    {
-        setNumCols(2);
-        setNumRows(3);
-        setGridFactor(1.0);
-        AllocateViewArray();
-        for (int c = 0; c < 2; ++c)
-            for (int r = 0; r < 3; ++r) {
-                setPoint(c, r, 1, 0, 100 + 10 * c + r, false, false);
-                setPoint(c, r, 1, 0, 100 + 10 * c + r + (c % 2 == 0 ? 1 : 0), true, false);
-            }
-        setMinimumElevation(100);
-    }
-};
-
-// Records what the plot would receive.
-struct MatrixProbe {
-    int cols = -1, rows = -1;
-    std::map<std::pair<int, int>, double> values;
-    void resize(int c, int r)
-    {
-        cols = c;
-        rows = r;
-        values.clear();
-    }
-    void set(int c, int r, double v) { values[{c, r}] = v; }
-};
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
@@ -412,24 +382,81 @@ private slots:
         QCOMPARE(ui.exceptions.front(), std::string("bad section"));
     }
 
-    // The matrix counts from 1: node (0, 0) lands at (1, 1).
-    void matrixFromTheCalculationGrid()
+    // The matrix counts from 1: node (c, r) lands at (c + 1, r + 1), for
+    // each of the three surfaces of a calculated fixture project.
+    void load3DMatrixFromTheCalculationGrid()
     {
-        const SmallGrid grid;
-        const struct {
-            T3DData data;
-            double at11, at23;
-        } cases[] = {{d3Existing, 0, 12}, {d3Proposed, 1, 12}, {d3CutFill, 1, 0}};
-        for (const auto& c : cases) {
-            MatrixProbe m;
-            Fill3DMatrix(grid, c.data, m);
-            QCOMPARE(m.cols, 2);
-            QCOMPARE(m.rows, 3);
-            QCOMPARE(int(m.values.size()), 6);
-            QCOMPARE(m.values.at({1, 1}), c.at11);
-            QCOMPARE(m.values.at({2, 3}), c.at23);
-            QVERIFY(!m.values.count({0, 0}));
+        headless::Calculator calc;
+        calc.Open(fixture("auto_grid.ewd").toStdString());
+        calc.LayOutGrid();
+        calc.Calculate();
+        // The fixture's ground is level; a slope makes a shifted matrix show.
+        TQMVCalcArray& grid = *calc.doc.CalcArray();
+        for (int c = 0; c < grid.NumCols(); ++c)
+            for (int r = 0; r < grid.NumRows(); ++r)
+                grid.setExisting(c, r, 100 + c + 0.01 * r);
+        const double base = grid.MinimumElevation();
+        const auto cutFill = [&](int c, int r) { return grid.Proposed(c, r) - grid.Existing(c, r); };
+
+        TestFrame w;
+        const gv::plot3d::ElevationMatrix& m = w.View3DPage()->Plot3DView()->GridMat();
+        const std::pair<T3DData, std::function<double(int, int)>> cases[] = {
+            {T3DData::Existing, [&](int c, int r) { return grid.Existing(c, r) - base; }},
+            {T3DData::Proposed, [&](int c, int r) { return grid.Proposed(c, r) - base; }},
+            {T3DData::CutFill, cutFill},
+        };
+        for (const auto& [data, expected] : cases) {
+            w.View3DPage()->setDataChoice(data);
+            w.Load3DMatrixFrom(grid);
+            QCOMPARE(m.cols(), grid.NumCols());
+            QCOMPARE(m.rows(), grid.NumRows());
+            QCOMPARE(m.at(1, 1), expected(0, 0));
+            for (int c = 0; c < grid.NumCols(); ++c)
+                for (int r = 0; r < grid.NumRows(); ++r)
+                    QCOMPARE(m.at(c + 1, r + 1), expected(c, r));
         }
+        const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            w.resize(1024, 720);
+            w.show();
+            QTest::mouseClick(w.rgTask()->Buttons()[tp3DView], Qt::LeftButton);
+            w.grab().save(shots + QStringLiteral("/page3-data.png"));
+        }
+    }
+
+    void load3DMatrixWithoutCalculationLeavesThePlotEmpty()
+    {
+        TestFrame w;
+        w.Load3DMatrix();
+        QCOMPARE(w.View3DPage()->Plot3DView()->GridMat().cols(), 0);
+    }
+
+    // A report's plot takes the page's view, and its data only when asked.
+    void copyFromPlot3DWithAndWithoutData()
+    {
+        headless::Calculator calc;
+        calc.Open(fixture("level_fill.ewd").toStdString());
+        calc.LayOutGrid();
+        calc.Calculate();
+        TestFrame w;
+        TQMVPlot3D* source = w.View3DPage()->Plot3DView();
+        w.Load3DMatrixFrom(*calc.doc.CalcArray());
+        source->setColorLow(QColor(0x40, 0, 0));
+        source->setViewAngleX(30);
+        w.ApplyPlot3DColors();
+        QCOMPARE(w.View3DPage()->GradFill1()->BeginColor(), QColor(0x40, 0, 0));
+
+        TQMVPlot3D viewOnly;
+        viewOnly.CopyFromPlot3D(*source, false);
+        QCOMPARE(viewOnly.ColorLow(), QColor(0x40, 0, 0));
+        QCOMPARE(viewOnly.ViewAngleX(), 30.0);
+        QCOMPARE(viewOnly.GridMat().cols(), 0);
+
+        TQMVPlot3D withData;
+        withData.CopyFromPlot3D(*source, true);
+        QCOMPARE(withData.ColorLow(), QColor(0x40, 0, 0));
+        QVERIFY(withData.GridMat().cols() > 0);
+        QCOMPARE(withData.GridMat(), source->GridMat());
     }
 
     void closeCurrentObjectStartsANewOne()

@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "Report.h"
 #include "ReportOutput.h"
 
 #include <QAction>
@@ -133,6 +134,12 @@ bool ReportPreview::saveTo(const QString& fileName)
         QMessageBox::warning(this, tr("Save Report"), QString::fromStdString(e.what()));
         return false;
     }
+}
+
+void previewReport(Report& report, QWidget* parent)
+{
+    const PreparedReport prepared = report.prepare();
+    previewModally(prepared, report.exportFormats, report.csvSeparator, parent);
 }
 
 void previewModally(const PreparedReport& report, const std::vector<ExportFormat>& formats, QChar csvSeparator,

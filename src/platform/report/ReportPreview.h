@@ -46,6 +46,12 @@ private:
     QLabel* pageLabel_ = nullptr;
 };
 
+class Report;
+
+// Prepares a report once and shows its preview modally, with the report's
+// own export formats and CSV separator.
+void previewReport(Report& report, QWidget* parent);
+
 // Shows a report's preview modally.
 void previewModally(const PreparedReport& report, const std::vector<ExportFormat>& formats, QChar csvSeparator,
                     QWidget* parent);
