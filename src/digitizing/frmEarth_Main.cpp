@@ -1,5 +1,6 @@
 #include "frmEarth_Main.h"
 
+#include "digitizing/DrawingRegistration.h"
 #include "digitizing/tablet_if.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
@@ -21,7 +22,7 @@
 #include <limits>
 
 TfrmEarthMain::TfrmEarthMain(const QString& startupFile, QWidget* parent)
-    : TfrmEarthBase(parent), fStartupFile(startupFile)
+    : TfrmEarthBase(parent), fStartupFile(startupFile), fCommands(std::make_unique<TTakeoffCommands>(*this))
 {
     setObjectName(QStringLiteral("frmEarthMain"));
     setAcceptDrops(true);
@@ -68,6 +69,11 @@ void TfrmEarthMain::CreateTablet()
 {
     TabletInterface = new TQMVTabletInterface(this);
     TabletInterface->SetResolution(1000);
+    TabletInterface->OnDigitizerButton = [this](const TMyPacket& packet, bool moved, std::int32_t action,
+                                                std::int32_t lastAction, std::int32_t buttonNo,
+                                                TQMVTabletInterface*) {
+        gv::guardedCall([&] { TabletInterfaceDigitizerButton(packet, moved, action, lastAction, buttonNo); });
+    };
     const std::uint32_t handle = TabletInterface->LibHandle();
     fLibHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
     ShowTabletState();
@@ -88,12 +94,16 @@ void TfrmEarthMain::StartupMessage()
 {
     const QString file = fStartupFile;
     fStartupFile.clear();
+    bool loaded = false;
     if (!file.isEmpty()) {
         if (!IsProjectFile(file))
             SetStatusText(tr("Not a project file: %1").arg(QFileInfo(file).fileName()));
         else
-            LoadProject(file);
+            loaded = LoadProject(file);
     }
+    // Without a project the window starts on a fresh one, ready to digitize.
+    if (!loaded && dmDirt->FileName().empty())
+        dmDirt->Initialize();
     fStartupHandled = true;
     ShowTabletState();
 }
@@ -248,7 +258,10 @@ void TfrmEarthMain::SetFirstPointHook(bool firstPoint)
         TabletInterface->SetFirstPoint(firstPoint);
 }
 
-TQMVRealPoint TfrmEarthMain::TabletToDrawing(const TQMVRealPoint& tabletPoint) { return tabletPoint; }
+TQMVRealPoint TfrmEarthMain::TabletToDrawing(const TQMVRealPoint& tabletPoint)
+{
+    return gv::tablet::TabletToDrawing(*dmDirt->HeaderInfo(), tabletPoint);
+}
 
 std::int32_t TfrmEarthMain::GetProjectResolution() { return dmDirt->HeaderInfo()->Resolution; }
 

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "mainwindow/TakeoffCommands.h"
 #include "mainwindow/frmEarth_Base.h"
+
+#include <memory>
 
 #include <QString>
 
 class QMimeData;
 class TQMVPanZoomPanel;
 class TQMVTabletInterface;
+struct TMyPacket;
 
 // The program's main window: the frame with the plan view in the Takeoff
 // page and the tablet. Units: frmEarth_Main.cpp (creation, start-up, files,
 // device hooks), frmEarth_Painters.cpp (the plan painters).
-class TfrmEarthMain : public TfrmEarthBase {
+class TfrmEarthMain : public TfrmEarthBase, public ITakeoffHost {
     Q_OBJECT
 public:
     // The command line's project (empty for none) is opened at start-up.
@@ -70,6 +74,37 @@ public:
     bool DefineTrenchHook(bool) override { return true; }
 
     void ApplyProjectHeader() override;
+
+    // ---- digitizer input (frmEarth_Dispatch.cpp)
+    TTakeoffCommands& Commands() { return *fCommands; }
+    // The tablet component's button event, dispatched by take-off mode.
+    void TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
+                                        std::int32_t lastAction, std::int32_t buttonNo);
+    // One button action in a drawing mode at tablet position X, Y.
+    void DoDigitizerCommand(std::int32_t action, std::int32_t X, std::int32_t Y);
+    // Takes the point at tablet position X, Y into the current object.
+    void DigitizePoint(std::int32_t X, std::int32_t Y);
+    // The elevation new objects and vertices take.
+    double TakeoffElevation() const { return fElevation; }
+    void SetTakeoffElevation(double e) { fElevation = e; }
+
+    // ITakeoffHost
+    TTakeoffMode TakeoffMode() const override { return fTakeoffMode; }
+    void SetTakeoffMode(TTakeoffMode mode) override;
+    TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
+    void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
+    bool StartDigitizingDown() const override;
+    void ShowPrompt(const std::string& text) override;
+    void ShowRefusal(const std::string& text) override;
+    bool FirstPointFlag() const override;
+    void SetFirstPointFlag(bool value) override;
+    void CloseTablet() override { CloseTabletHook(); }
+    void ReopenTablet() override { ReopenTabletHook(); }
+    void MovePenTo(const TQMVRealPoint& p) override;
+    void RepaintPlan() override { InvalidatePlan(); }
+    void SaveNewObject() override;
+    void SaveShapeVertex(const TQMVRealPoint& p) override;
+    bool DeleteLastDocumentPoint(TQMVRealPoint& newLast) override;
     void DrawReviewView() override;
 #define GV_PAINTER_DECL(name)                                                                                    \
     void name(std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,        \
@@ -112,4 +147,9 @@ private:
     bool fLoading = false;
     bool fZoomPending = false;
     TReviewDisplay fReview;
+    std::unique_ptr<TTakeoffCommands> fCommands;
+    TQMVRealPoint fLastLengthPoint{};
+    // The current object kind of the take-off bar, -1 for none.
+    std::int32_t CurrentKind() const;
+    bool ProposedSide() const;
 };

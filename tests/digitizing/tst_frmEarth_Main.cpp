@@ -12,6 +12,9 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 QString fixture(const char* name) { return QFINDTESTDATA(QStringLiteral("data/calc/") + QLatin1String(name)); }
@@ -29,6 +32,46 @@ int inkPixels(const QImage& img)
 bool waitForStartup(TfrmEarthMain& w)
 {
     return QTest::qWaitFor([&] { return w.StartupHandled(); });
+}
+
+// The objects of one kind as the document's visit gives them: points per object.
+std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
+{
+    std::vector<std::vector<TQMVRealPoint>> out;
+    const TObjectChangeEvent saved = event;
+    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
+                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
+        out.emplace_back(pts, pts + count);
+    };
+    visit();
+    event = saved;
+    return out;
+}
+
+// A window whose drawing lies on the tablet as it is (no skew or shrink),
+// 1000 units high, ready to digitize kind `kind` in `mode`.
+void readyToDigitize(TfrmEarthMain& w, int kind, TTakeoffMode mode)
+{
+    w.dmDirt->Initialize();
+    THeaderInfo& h = *w.dmDirt->HeaderInfo();
+    h.Origin = {0, 0};
+    h.Shrink = 1.0;
+    h.Skew = 0.0;
+    h.DrawingExtent = {1000, 1000};
+    w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+    w.SetTakeoffMode(mode);
+    w.SetFirstPointFlag(true);
+    w.Commands().setNewObject(true);
+}
+
+// One press of a puck button at tablet (x, y) and its release.
+void press(TfrmEarthMain& w, int action, int x, int y)
+{
+    TMyPacket p;
+    p.pkX = x;
+    p.pkY = y;
+    w.TabletInterfaceDigitizerButton(p, false, action, 15, 1);
+    w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
 }
 
 } // namespace
@@ -119,6 +162,54 @@ private slots:
         QVERIFY(!w.DropProject(&text));
         QVERIFY(w.DropProject(&data));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (flat_boundary.ewd)"));
+    }
+
+    void puckPressesBuildContoursObjectByObject()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.SetTakeoffElevation(101.5);
+        press(w, 1, 100, 900);
+        press(w, 1, 200, 900);
+        // the same button held without moving gives no second point
+        TMyPacket held;
+        held.pkX = 300;
+        held.pkY = 850;
+        w.TabletInterfaceDigitizerButton(held, false, 1, 15, 1);
+        w.TabletInterfaceDigitizerButton(held, false, 1, 1, 1);
+        w.TabletInterfaceDigitizerButton(held, false, 15, 1, 0);
+        press(w, 4, 0, 0); // new object
+        press(w, 1, 100, 500);
+        press(w, 1, 400, 500);
+
+        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(2));
+        QCOMPARE(contours[0].size(), std::size_t(3));
+        QCOMPARE(contours[1].size(), std::size_t(2));
+        // the drawing's Y runs down from the tablet's top
+        QCOMPARE(contours[0][0].X, 100.0);
+        QCOMPARE(contours[0][0].Y, 100.0);
+        QCOMPARE(contours[1][1].Y, 500.0);
+    }
+
+    void shapeButtonsWorkOnlyInModesWithShapes()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 4, tm_PointElev);
+        press(w, 11, 100, 100); // arc in point mode: nothing
+        QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
+        QVERIFY(objects(w.dmDirt->OnPointEvent(), [&] { w.dmDirt->ScanPoint(false, true); }).empty());
+
+        readyToDigitize(w, 3, tm_ContourLine);
+        press(w, 12, 500, 500); // circle: the press is its centre
+        QCOMPARE(TTakeoffCommands::ShapeOf(w.Commands().TakeoffCommand()), TShape::CircleCenterRadius);
+        press(w, 1, 600, 500); // a point on it closes the circle
+        QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
+        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(1));
+        QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
     }
 };
 
