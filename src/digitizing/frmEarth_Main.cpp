@@ -302,7 +302,7 @@ void TfrmEarthMain::ZoomToProject()
                     &dmDirt->OnTrenchEvent(), &dmDirt->OnDesignLineEvent()})
         *e = collect;
     try {
-        DrawReview(WholePlan());
+        DrawWholePlan();
     } catch (...) {
         BindDrawEvents();
         throw;

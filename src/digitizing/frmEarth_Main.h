@@ -45,7 +45,7 @@ public:
     };
     TReviewDisplay& ReviewDisplay() { return fReview; }
     // The plan as the Takeoff page shows it outside Review: every kind.
-    static TReviewDisplay WholePlan();
+    void DrawWholePlan();
 
     void AllocatePlanBitmap() override;
     bool GetCopyAreaActive() override;

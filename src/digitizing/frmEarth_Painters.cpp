@@ -5,6 +5,7 @@
 
 #include "dialogs/def_values_dirt.h"
 #include "drawing/QMVPanZoom.h"
+#include "dialogframework/QMV_RadioGroup.h"
 #include "mainwindow/TakeoffPage.h"
 
 #include <QComboBox>
@@ -15,15 +16,6 @@ namespace {
 constexpr double NoElevation = -99999.0;
 constexpr int ReviewKind = 10;
 } // namespace
-
-TfrmEarthMain::TReviewDisplay TfrmEarthMain::WholePlan()
-{
-    TReviewDisplay r;
-    r.TopsoilStrip = r.TopsoilRespread = true;
-    r.ExContours = r.ExPoints = r.ExAreas = r.ExDesignLines = r.ExBorings = true;
-    r.PrContours = r.PrPoints = r.PrAreas = r.PrTrenches = r.PrDesignLines = true;
-    return r;
-}
 
 void TfrmEarthMain::BindDrawEvents()
 {
@@ -53,12 +45,31 @@ void TfrmEarthMain::PaintPlan()
 {
     pzPlan->Clear();
     const bool review = TakeoffPage()->cmbTakeoff()->currentIndex() == ReviewKind;
-    const TReviewDisplay r = review ? fReview : WholePlan();
-    if (r.Grid && pzPlan->GridSize() > 0) {
+    if ((!review || fReview.Grid) && pzPlan->GridSize() > 0) {
         pzPlan->SetGridColor(GetPlanGridColor());
         pzPlan->DrawGrid(1);
     }
-    DrawReview(r);
+    if (review)
+        DrawReview(fReview);
+    else
+        DrawWholePlan();
+}
+
+void TfrmEarthMain::DrawWholePlan()
+{
+    TdmDirt& d = *dmDirt;
+    d.ScanRegion(0, false, true, true);
+    d.ScanRegion(1, false, true, false);
+    d.ScanRegion(2, false, true, false);
+    // Both sides in one visit each: the tables stay filtered to the take-off
+    // side, where the next object of the kind is added.
+    const bool side = TakeoffPage()->rgProposed()->ItemIndex() == 1;
+    d.ScanContour(side, true);
+    d.ScanPoint(side, true);
+    d.ScanArea(side, true);
+    d.ScanDesignLine(side, true);
+    d.ScanBoringLogs(side, true);
+    d.ScanTrench();
 }
 
 void TfrmEarthMain::DrawReviewView()
