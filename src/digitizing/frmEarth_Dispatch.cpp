@@ -12,6 +12,9 @@
 #include "platform/core/IMessageSink.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QTimer>
+#include "platform/ui/GuardedCall.h"
 
 #include <cmath>
 
@@ -172,6 +175,36 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
     }
     SetFirstPointFlag(false);
     post({gv::WM_POINTDIGITIZED, 0, 0});
+}
+
+// ---- messages
+
+void TfrmEarthMain::HandleMessage(const gv::WindowMessage& message)
+{
+    if (message.msg == gv::WM_NEWAREA) {
+        NewArea(static_cast<std::int32_t>(message.wParam), static_cast<std::int32_t>(message.lParam), 0);
+        return;
+    }
+    TfrmEarthBase::HandleMessage(message);
+}
+
+void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attempt)
+{
+    // The layers are copied once the mouse button is up; while it stays
+    // down the copy waits a bounded while, then gives up and says so.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+        if (attempt >= NewAreaRetries) {
+            SetStatusText(tr("The layers of area %1 were not copied to area %2: the mouse button stayed down.")
+                              .arg(previous)
+                              .arg(area));
+            return;
+        }
+        QTimer::singleShot(NewAreaRetryMs, this, [this, previous, area, attempt] {
+            gv::guardedCall([&] { NewArea(previous, area, attempt + 1); });
+        });
+        return;
+    }
+    dmDirt->CopyPolyLayers(previous, area);
 }
 
 // ---- ITakeoffHost

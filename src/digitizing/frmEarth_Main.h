@@ -119,7 +119,13 @@ public:
     GV_PAINTER_DECL(DrawTrench);
 #undef GV_PAINTER_DECL
 
+    // The layers of the previous area copied to a new one (the document asks).
+    void NewArea(std::int32_t previous, std::int32_t area, int attempt);
+    static constexpr int NewAreaRetries = 50;
+    static constexpr int NewAreaRetryMs = 100;
+
 protected:
+    void HandleMessage(const gv::WindowMessage& message) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

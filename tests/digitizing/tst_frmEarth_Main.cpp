@@ -211,6 +211,18 @@ private slots:
         QCOMPARE(contours.size(), std::size_t(1));
         QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
     }
+
+    void newAreaCopyGivesUpWhileTheMouseButtonStaysDown()
+    {
+        TfrmEarthMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(waitForStartup(w));
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, QPoint(400, 300));
+        w.NewArea(1, 2, TfrmEarthMain::NewAreaRetries);
+        QVERIFY(w.StatusText().contains(QLatin1String("not copied")));
+        QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, QPoint(400, 300));
+    }
 };
 
 QTEST_MAIN(TestFrmEarthMain)
