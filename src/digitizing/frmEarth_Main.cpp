@@ -76,6 +76,18 @@ void TfrmEarthMain::CreateTablet()
     };
     const std::uint32_t handle = TabletInterface->LibHandle();
     fLibHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
+    TabletInterface->OnUpdateCursor = [this](const TMyPacket& packet, TQMVTabletInterface*) {
+        gv::guardedCall([&] {
+            pzPlan->SetCursorXY(pzPlan->BmptoPBox(TabletToDrawing(TQMVRealPoint{double(packet.pkX), double(packet.pkY)})));
+        });
+    };
+    TabletInterface->OnTabletOpenChange = [this](bool open, TQMVTabletInterface*) {
+        gv::guardedCall([&] {
+            pzPlan->SetShowCursor(open);
+            if (!open)
+                EndCopyArea();
+        });
+    };
     ShowTabletState();
 }
 
