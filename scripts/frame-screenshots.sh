@@ -7,6 +7,6 @@ build=${1:-build/test}
 out=${2:-/tmp/gravelon-frame}
 mkdir -p "$out"
 cmake --build "$build" -j4 --target tst_frmEarth_Base
-GRAVELON_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb HOME="$out/home" \
-    xvfb-run -a "$build/bin/tst_frmEarth_Base" everyPageIsReachable
+GRAVELON_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb HOME="$out/home" ASAN_OPTIONS=detect_leaks=0 \
+    xvfb-run -a "$build/bin/tst_frmEarth_Base" everyPageIsReachable menusInOrder load3DMatrixFromTheCalculationGrid
 ls "$out"/page*.png

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWidget>
 
@@ -21,8 +22,8 @@
 #include <cmath>
 #include <limits>
 
-TfrmEarthMain::TfrmEarthMain(const QString& startupFile, QWidget* parent)
-    : TfrmEarthBase(parent), fStartupFile(startupFile), fCommands(std::make_unique<TTakeoffCommands>(*this))
+TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
+    : TfrmEarthBase(parent), fStartupArguments(arguments), fCommands(std::make_unique<TTakeoffCommands>(*this))
 {
     setObjectName(QStringLiteral("frmEarthMain"));
     setAcceptDrops(true);
@@ -104,19 +105,26 @@ bool TfrmEarthMain::IsProjectFile(const QString& path)
 
 void TfrmEarthMain::StartupMessage()
 {
-    const QString file = fStartupFile;
-    fStartupFile.clear();
-    bool loaded = false;
-    if (!file.isEmpty()) {
-        if (!IsProjectFile(file))
-            SetStatusText(tr("Not a project file: %1").arg(QFileInfo(file).fileName()));
-        else
-            loaded = LoadProject(file);
+    QStringList arguments = fStartupArguments;
+    fStartupArguments.clear();
+    if (!arguments.isEmpty() && !IsProjectFile(arguments.first())) {
+        SetStatusText(tr("Not a project file: %1").arg(QFileInfo(arguments.first()).fileName()));
+        arguments.clear();
     }
+    fLoading = true;
+    qApp->installEventFilter(this);
+    const auto done = qScopeGuard([this] {
+        qApp->removeEventFilter(this);
+        fLoading = false;
+        fStartupHandled = true;
+    });
     // Without a project the window starts on a fresh one, ready to digitize.
-    if (!loaded && dmDirt->FileName().empty())
-        dmDirt->Initialize();
-    fStartupHandled = true;
+    dmDirt->Initialize();
+    if (!arguments.isEmpty() || OfferStartupDialog)
+        StartUp(arguments);
+    fZoomPending = true;
+    ZoomToProject();
+    InvalidatePlan();
     ShowTabletState();
 }
 
@@ -124,30 +132,16 @@ bool TfrmEarthMain::LoadProject(const QString& path)
 {
     if (fLoading || fBtnBusy)
         return false;
-    BusyScope busy(*this);
     fLoading = true;
-    // Reading may show progress: paint goes on, user input waits.
+    // Reading may show progress and messages: paint goes on, this window's input waits.
     qApp->installEventFilter(this);
-    bool ok = false;
-    try {
-        dmDirt->Initialize();
-        dmDirt->SetFileName(QFileInfo(path).absoluteFilePath().toStdString());
-        TProjectFile file(*dmDirt);
-        ok = file.OpenFile(false);
-    } catch (...) {
+    const auto done = qScopeGuard([this] {
         qApp->removeEventFilter(this);
         fLoading = false;
-        throw;
-    }
-    qApp->removeEventFilter(this);
-    fLoading = false;
-    if (!ok)
-        dmDirt->SetFileName({});
-    else {
+    });
+    const bool ok = OpenProjectFile(QFileInfo(path).absoluteFilePath());
+    if (ok)
         ApplyProjectHeader();
-        SetFileNameText(QFileInfo(path).fileName());
-    }
-    UpdateWindowCaption();
     fZoomPending = true;
     ZoomToProject();
     InvalidatePlan();
@@ -222,14 +216,7 @@ bool TfrmEarthMain::DropProject(const QMimeData* data)
     return true;
 }
 
-void TfrmEarthMain::UpdateWindowCaption()
-{
-    const std::string& name = dmDirt ? dmDirt->FileName() : std::string();
-    if (name.empty())
-        setWindowTitle(fAppString);
-    else
-        setWindowTitle(QStringLiteral("%1 (%2)").arg(fAppString, QFileInfo(QString::fromStdString(name)).fileName()));
-}
+void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
 
 void TfrmEarthMain::ApplyProjectHeader()
 {

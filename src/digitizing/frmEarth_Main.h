@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 class TQMVPanZoomPanel;
@@ -18,8 +19,8 @@ struct TMyPacket;
 class TfrmEarthMain : public TfrmEarthBase, public ITakeoffHost {
     Q_OBJECT
 public:
-    // The command line's project (empty for none) is opened at start-up.
-    explicit TfrmEarthMain(const QString& startupFile = {}, QWidget* parent = nullptr);
+    // The command line's arguments (the project to open) are taken at start-up.
+    explicit TfrmEarthMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TfrmEarthMain() override;
 
     TQMVPanZoomPanel* PlanView() const { return pzPlan; }
@@ -36,6 +37,8 @@ public:
     // Opens the first project file among dropped files; false when refused.
     bool DropProject(const QMimeData* data);
     bool StartupHandled() const { return fStartupHandled; }
+    // Without a project to open, start-up offers the start-up dialog (the program sets it).
+    bool OfferStartupDialog = false;
 
     // The review display's choices.
     struct TReviewDisplay {
@@ -148,7 +151,7 @@ private:
 
     TQMVPanZoomPanel* pzPlan = nullptr;
     TQMVTabletInterface* TabletInterface = nullptr;
-    QString fStartupFile;
+    QStringList fStartupArguments;
     bool fStartupHandled = false;
     bool fLoading = false;
     bool fZoomPending = false;

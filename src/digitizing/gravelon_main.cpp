@@ -18,19 +18,13 @@ int main(int argc, char* argv[])
     if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
         InstallSavePhaseDialog(*qtUi);
 
+    // Without a writable settings file the program runs on defaults (the user is told once).
     const gv::SettingsFile settings = gv::prepareSettingsFile();
     (void)settings;
 
-    // The project named on the command line: the first argument that is not an option.
-    QString startupFile;
-    const QStringList args = gv::Application::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i)
-        if (!args[i].startsWith(QLatin1Char('-'))) {
-            startupFile = args[i];
-            break;
-        }
-
-    TfrmEarthMain window(startupFile);
+    // The start-up message opens the command line's project or offers the start-up dialog.
+    TfrmEarthMain window(gv::Application::arguments().mid(1));
+    window.OfferStartupDialog = true;
     window.show();
     return app.exec();
 }

@@ -47,14 +47,18 @@ void Calculator::Open(const std::string& path, IProjectFileSystem& fs)
     TProjectFile file(doc, fs);
     if (!file.OpenFile(false))
         throw CalcError(Problem("the file is not a project the program accepts"));
-    // What the main window takes from a project's header as it shows it.
-    THeaderInfo& h = *doc.HeaderInfo();
-    TSlopeMatch slope{h.Match_Rise, h.Match_Run, h.Match_Pitch};
-    slope.UpdateSlopePitch(doc);
+    AcceptHeader(doc);
     timings.Read = Since(t0);
 }
 
-void Calculator::LayOutGrid()
+void AcceptHeader(TdmDirt& doc)
+{
+    THeaderInfo& h = *doc.HeaderInfo();
+    TSlopeMatch slope{h.Match_Rise, h.Match_Run, h.Match_Pitch};
+    slope.UpdateSlopePitch(doc);
+}
+
+void LayOutGrid(TdmDirt& doc, TCalcGridSizing& sizing, const std::function<std::string(const std::string&)>& problem)
 {
     const THeaderInfo& h = *doc.HeaderInfo();
     if (!sizing.FindProjectExtents())
@@ -68,23 +72,24 @@ void Calculator::LayOutGrid()
         sizing.SelectGridSizeButton(doc.GridSize());
         sizing.ComputeGridSize();
     } else if (!sizing.SetAutoGridSize(true)) {
-        throw CalcError(Problem("no grid size can be chosen for the project"));
+        throw CalcError(problem("no grid size can be chosen for the project"));
     }
     if (sizing.GridSizeTic() <= 0)
         throw CalcError("the grid size cannot be laid out on the drawing");
 }
 
-void Calculator::Calculate()
+void LoadCalcSets(TdmDirt& doc, const std::function<std::string(const std::string&)>& problem)
 {
-    const auto t0 = Clock::now();
-    const std::size_t boxesBefore = ui.boxes.size();
-    doc.SurfaceMs = 0.0;
     try {
         doc.LoadRegions();
         doc.LoadAreas();
     } catch (const gv::Abort&) {
-        throw CalcError(Problem("a region or an area cannot be built"));
+        throw CalcError(problem("a region or an area cannot be built"));
     }
+}
+
+bool CreateCalcGrid(TdmDirt& doc, const gv::IBusyDialog& busy)
+{
     doc.SetCalculating(true);
     struct Done {
         TdmDirt& d;
@@ -95,7 +100,22 @@ void Calculator::Calculate()
     if (!doc.HaveElevations(true))
         throw CalcError("No proposed elevations. Can not calculate.");
     doc.createGrid(doc.HeaderInfo()->CalcRes);
-    if (busy.cancelled())
+    return !busy.cancelled();
+}
+
+void Calculator::LayOutGrid()
+{
+    headless::LayOutGrid(doc, sizing, [this](const std::string& otherwise) { return Problem(otherwise); });
+}
+
+void Calculator::Calculate()
+{
+    const auto t0 = Clock::now();
+    const std::size_t boxesBefore = ui.boxes.size();
+    doc.SurfaceMs = 0.0;
+    const auto problem = [this](const std::string& otherwise) { return Problem(otherwise); };
+    LoadCalcSets(doc, problem);
+    if (!CreateCalcGrid(doc, busy))
         throw CalcError(Problem("the calculation did not finish"));
     totals.Calculate(doc);
     for (std::size_t i = boxesBefore; i < ui.boxes.size(); ++i) {

@@ -35,6 +35,22 @@ public:
     double SetupGridArray() override;
 };
 
+// The steps the program's Calculate command and the Calculator share.
+// Each throws CalcError with the text the user is shown when it cannot go on.
+
+// What the program takes from a project's header once it is read.
+void AcceptHeader(TdmDirt& doc);
+// Lays the grid of squares over the boundary: the project's own square
+// size, or one picked as for a new project. problem(otherwise) names why a
+// step of the document stopped.
+void LayOutGrid(TdmDirt& doc, TCalcGridSizing& sizing,
+                const std::function<std::string(const std::string&)>& problem);
+// The region and area sets the calculation reads.
+void LoadCalcSets(TdmDirt& doc, const std::function<std::string(const std::string&)>& problem);
+// Checks the elevations and builds the grid under the document's busy
+// dialog. False when the user cancelled it.
+bool CreateCalcGrid(TdmDirt& doc, const gv::IBusyDialog& busy);
+
 struct Timings {
     double Read = 0.0;
     double Surface = 0.0;

@@ -8,6 +8,8 @@ namespace {
 
 // Wider than any rounding of a sample's position, far narrower than a node.
 constexpr double Slack = 1e-6;
+// Edge-and-line pairs an index may hold (4 bytes each, the lines' pieces about as much again).
+constexpr std::int64_t MaxEntries = 16 << 20;
 
 std::int32_t ClampToLine(double v)
 {
@@ -49,6 +51,13 @@ void TPolyLineIndex::Prepare(Family& f, bool swap, std::span<const TPolyPoint> r
     }
     if (f.Edges.empty() || hi < lo)
         return;
+    std::int64_t entries = 0;
+    for (const Edge& e : f.Edges)
+        entries += static_cast<std::int64_t>(std::floor(e.YHi + fMargin) - std::ceil(e.YLo - fMargin)) + 1;
+    if (entries > MaxEntries) {
+        f.Unindexed = true;
+        return;
+    }
     f.First = lo;
     f.Active.resize(static_cast<std::size_t>(static_cast<std::int64_t>(hi) - lo + 1));
     f.Lines.resize(f.Active.size());
@@ -140,6 +149,8 @@ TPolyLineIndex::Line& TPolyLineIndex::LineOf(Family& f, std::int32_t line)
 
 TPolyLineIndex::Class TPolyLineIndex::At(bool alongRows, std::int32_t line, double along)
 {
+    if ((alongRows ? fRows : fCols).Unindexed)
+        return Near;
     const Line& l = LineOf(alongRows ? fRows : fCols, line);
     const auto it = std::upper_bound(l.Starts.begin(), l.Starts.end(), along);
     if (it == l.Starts.begin())
@@ -151,6 +162,11 @@ void TPolyLineIndex::Parts(bool alongRows, std::int32_t line, double lo, double 
                            std::vector<std::pair<double, double>>& out)
 {
     out.clear();
+    if ((alongRows ? fRows : fCols).Unindexed) {
+        if (!onlyIn && lo <= hi)
+            out.emplace_back(lo, hi);
+        return;
+    }
     const Line& l = LineOf(alongRows ? fRows : fCols, line);
     std::size_t i = static_cast<std::size_t>(std::upper_bound(l.Starts.begin(), l.Starts.end(), lo) - l.Starts.begin());
     i = i == 0 ? 0 : i - 1;

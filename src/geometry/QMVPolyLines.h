@@ -4,6 +4,8 @@
 // a column) the ring's crossings split the line into pieces that are inside
 // or outside, and the pieces close to an edge are left to the exact test.
 // Answers agree with TPolyRingScanner::Contains wherever they are not Near.
+// A ring whose edges cross so many lines that the index would outgrow a
+// bounded size is not indexed: every point is then Near.
 
 #include "geometry/QMVAreaPoly.h"
 
@@ -42,6 +44,7 @@ private:
         std::int32_t First = 0;                     // the line of Lines[0]
         std::vector<std::vector<std::int32_t>> Active; // edges per line
         std::vector<std::unique_ptr<Line>> Lines;   // built on first use
+        bool Unindexed = false; // edges across too many lines: every point is Near
     };
 
     Line& LineOf(Family& f, std::int32_t line);

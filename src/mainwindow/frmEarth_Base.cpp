@@ -13,6 +13,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
 #include "dialogs/def_values_dirt.h"
+#include "document/EarthworkTotals.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/QtUserInterface.h"
 #include "platform/ui/SettingsLocation.h"
@@ -42,11 +43,16 @@ TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
     ConnectPages();
     BindDocumentEvents();
     ApplyPlot3DColors();
+    BindProjectCommands();
+    CreateStartupParts();
     resize(800, 600);
 }
 
 TfrmEarthBase::~TfrmEarthBase()
 {
+    // A window destroyed while shown is hidden after this class is gone.
+    fFormPosSaver1->Saving = nullptr;
+    fFormPosSaver1->Restoring = nullptr;
     // The pages and the notifier look into the document: they go first.
     delete fNotifier;
     delete takeCentralWidget();

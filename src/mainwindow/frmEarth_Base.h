@@ -21,6 +21,7 @@
 #include "mainwindow/MainMenus.h"
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IMessageSink.h"
+#include "platform/core/IUserInterface.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -32,6 +33,8 @@
 class QLabel;
 class QStackedWidget;
 class QTimer;
+class TEarthworkTotals;
+class TMRUFileList;
 class TQMVBaseGridArray;
 class TBusyDialog;
 class TDocumentNotifier;
@@ -248,6 +251,47 @@ public:
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 
+    // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
+    // "Save changes to current project?": Ok when unchanged, else Yes, No or Cancel.
+    gv::MsgButton QuerySaveChanges();
+    // Opens a project without the open dialog (command line, recent list).
+    bool OpenProjectFile(const QString& fileName);
+    // The caption for the caption style and the project.
+    QString CaptionText() const;
+    void ArmAutosave();
+    void AutosaveNow();
+    std::int32_t AutoSave() const { return fAutoSave; }
+    void setAutoSave(std::int32_t value);
+    const TEarthworkTotals& Totals() const { return *fTotals; }
+    TMRUFileList* MRUFileList() const { return fMRUFileList; }
+    // The visual style; the position saver stays on afterwards.
+    void ApplyTheme(const QString& name);
+    // Start-up: the command line's project, else the start-up dialog.
+    void StartUp(const QStringList& arguments);
+
+protected:
+    void BindProjectCommands();
+    void CreateStartupParts();
+    void actProjNewExecute();
+    void actProjOpenExecute();
+    void actProjSaveExecute();
+    void actProjSaveAsExecute();
+    void actProjSavePartialExecute();
+    void actProjCalculateExecute();
+    void actProjBalanceExecute();
+    void actProjUndoBalanceExecute();
+    void mnuFileClick();
+    void CalculateTotals();
+    // Opens fileName, or the file the open dialog names when it is empty.
+    bool OpenProject(const QString& fileName);
+    void AfterOpen(bool opened);
+    void FormPosSaver1Restoring();
+    void FormPosSaver1Saving();
+    void closeEvent(QCloseEvent* event) override;
+    // Busy runs pause autosave; the outermost one re-arms it.
+    void BusyBegin();
+    void BusyEnd();
+
 protected:
     // A message posted through post(); the digitizing window adds its own.
     virtual void HandleMessage(const gv::WindowMessage& message);
@@ -265,8 +309,18 @@ protected:
         return true;
     }
     struct BusyScope {
-        explicit BusyScope(TfrmEarthBase& f) : frame(f), was(f.fBtnBusy) { frame.fBtnBusy = true; }
-        ~BusyScope() { frame.fBtnBusy = was; }
+        explicit BusyScope(TfrmEarthBase& f) : frame(f), was(f.fBtnBusy)
+        {
+            frame.fBtnBusy = true;
+            if (!was)
+                frame.BusyBegin();
+        }
+        ~BusyScope()
+        {
+            frame.fBtnBusy = was;
+            if (!was)
+                frame.BusyEnd();
+        }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
         TfrmEarthBase& frame;
@@ -368,4 +422,9 @@ private:
     TSoilAnalysisPage* fSoilAnalysis = nullptr;
     QLabel* fStatusPanel0 = nullptr;
     QLabel* fStatusPanel1 = nullptr;
+
+    // project commands, start-up and autosave
+    std::unique_ptr<TEarthworkTotals> fTotals;
+    TMRUFileList* fMRUFileList = nullptr;
+    bool fShowStartupDialog = true;
 };

@@ -53,7 +53,6 @@ void TfrmEarthBase::UpdateTaskAvailability() {}
 void TfrmEarthBase::UpdateTakeoffActions() {}
 void TfrmEarthBase::Set3DColorScale() {}
 void TfrmEarthBase::Show3DView() {}
-void TfrmEarthBase::SetupCalculationGrid() {}
 bool TfrmEarthBase::FindProjectExtents() { return false; }
 void TfrmEarthBase::dmDirtCalcGridSize(void*) {}
 void TfrmEarthBase::SetPositioned(bool) {}

@@ -110,7 +110,7 @@ private slots:
     {
         const QString file = fixture("topsoil_trench.ewd");
         QVERIFY(!file.isEmpty());
-        TfrmEarthMain w(file);
+        TfrmEarthMain w({file});
         w.resize(1100, 760);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

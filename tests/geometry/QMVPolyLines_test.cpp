@@ -102,3 +102,31 @@ TEST(PolyLines, PartsAreThePiecesOfTheirClass)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PolyLines, ARingAcrossTooManyLinesLeavesEveryPointToTheExactTest)
+{
+    // 4,000 spikes from the middle to rows 0 and 5000: 16,000 edges over
+    // thousands of rows each.
+    std::vector<TQMVRealPoint> pts;
+    for (int k = 0; k < 4000; ++k) {
+        pts.push_back({double(k), 2500});
+        pts.push_back({k + 0.5, k % 2 ? 0.0 : 5000.0});
+    }
+    pts.push_back({4000, 2500});
+    pts.push_back({4000, 5001});
+    pts.push_back({0, 5001});
+    const auto ring = Closed(pts);
+    TPolyLineIndex lines(ring);
+    EXPECT_EQ(lines.At(true, 2500, 10.25), TPolyLineIndex::Near);
+    // Along the columns each spike is narrow: they are indexed and answer.
+    EXPECT_EQ(lines.At(false, 10, 2500.25) == TPolyLineIndex::In, TPolyRingScanner(ring).Contains({10, 2500.25}));
+    std::vector<std::pair<double, double>> parts;
+    lines.Parts(true, 100, 3, 9, false, parts);
+    EXPECT_EQ(parts, (std::vector<std::pair<double, double>>{{3, 9}}));
+    lines.Parts(true, 100, 3, 9, true, parts);
+    EXPECT_TRUE(parts.empty());
+}
+
+} // namespace

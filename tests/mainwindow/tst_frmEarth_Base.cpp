@@ -302,7 +302,7 @@ private slots:
                 m->grab().save(QStringLiteral("%1/%2.png").arg(shots, m->objectName()));
         // Nothing offers a command that has not landed.
         for (QAction* a : w.findChildren<QAction*>())
-            if (!a->isSeparator() && !a->menu() && w.Menus().commands->contains(a))
+            if (!a->isSeparator() && !a->menu() && w.Menus().commands->contains(a) && !w.Menus().commands->bound(a))
                 QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     }
 

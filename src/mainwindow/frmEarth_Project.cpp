@@ -1,0 +1,340 @@
+// The project commands of the File menu and of alProject, Calculate under
+// the busy dialog, and autosave. Calculate runs the same steps as the
+// calculation tool (document/CalcRunner.h).
+
+#include "frmEarth_Base.h"
+
+#include "CalculationsPage.h"
+#include "MRUList.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/dlg_Busy.h"
+#include "document/CalcGridSizing.h"
+#include "document/CalcRunner.h"
+#include "document/EarthworkTotals.h"
+#include "document/PhaseSave.h"
+#include "document/ProjectFile.h"
+#include "platform/ui/GuardedCall.h"
+#include "platform/ui/UiServices.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// The pointer shown while a command runs; the one before comes back on every way out.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string& text, gv::MsgButtons buttons,
+                  gv::MsgButton defaultButton)
+{
+    gv::MessageBoxRequest r;
+    r.icon = icon;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.defaultButton = defaultButton;
+    return gv::userInterface().messageBox(r);
+}
+
+// The project being replaced goes to the top of the recent list.
+void rememberProject(TMRUFileList* list, const std::string& fileName)
+{
+    if (list && !fileName.empty())
+        list->InsertItem(0, QString::fromStdString(fileName));
+}
+
+// An empty project, unnamed and unchanged.
+void startFresh(TdmDirt& doc)
+{
+    doc.SetFileName({});
+    doc.Initialize();
+    doc.ResetChanged();
+}
+
+} // namespace
+
+void TfrmEarthBase::BindProjectCommands()
+{
+    fTotals = std::make_unique<TEarthworkTotals>();
+    fTimAutoSave->setSingleShot(true);
+    connect(fTimAutoSave, &QTimer::timeout, this, [this] {
+        gv::guardedCall([this] {
+            fTimAutoSave->stop();
+            fAutoSaveNow = true;
+            AutosaveNow();
+        });
+    });
+
+    TActionList& p = *fAlProject;
+    const auto guarded = [this](void (TfrmEarthBase::*command)()) {
+        return [this, command] { RunGuarded([&] { (this->*command)(); }); };
+    };
+    p.bind(fMenus.actProjNew, guarded(&TfrmEarthBase::actProjNewExecute));
+    p.bind(fMenus.actProjOpen, guarded(&TfrmEarthBase::actProjOpenExecute));
+    p.bind(fMenus.actProjSave, guarded(&TfrmEarthBase::actProjSaveExecute));
+    p.bind(fMenus.actProjSaveAs, guarded(&TfrmEarthBase::actProjSaveAsExecute));
+    p.bind(fMenus.actProjSavePartial, guarded(&TfrmEarthBase::actProjSavePartialExecute));
+    p.bind(fMenus.actProjCalculate, guarded(&TfrmEarthBase::actProjCalculateExecute));
+    p.bind(fMenus.actProjBalance, guarded(&TfrmEarthBase::actProjBalanceExecute));
+    p.bind(fMenus.actProjUndoBalance, guarded(&TfrmEarthBase::actProjUndoBalanceExecute));
+    fMenus.commands->bind(fMenus.mnuFileExit, [this] { close(); });
+    fMenus.commands->bind(fMenus.mnuFilePrintSetup, [this] {
+        RunGuarded([this] {
+            QPrinter printer;
+            QPrintDialog dialog(&printer, this);
+            dialog.exec();
+        });
+    });
+    connect(fMenus.mnuFile, &QMenu::aboutToShow, this, [this] { gv::guardedCall([this] { mnuFileClick(); }); });
+    // Nothing to balance or undo before the first calculation.
+    InvalidateCalculation();
+}
+
+void TfrmEarthBase::BusyBegin()
+{
+    if (fTimAutoSave)
+        fTimAutoSave->stop();
+}
+
+void TfrmEarthBase::BusyEnd()
+{
+    if (fTimAutoSave)
+        ArmAutosave();
+}
+
+gv::MsgButton TfrmEarthBase::QuerySaveChanges()
+{
+    if (!dmDirt->Changed())
+        return gv::MsgButton::Ok;
+    const gv::MsgButton answer =
+        ask(gv::MsgIcon::Question, "Save Changes", "Save changes to current project?",
+            gv::MsgButton::Yes | gv::MsgButton::No | gv::MsgButton::Cancel, gv::MsgButton::Yes);
+    if (answer == gv::MsgButton::Yes) {
+        actProjSaveExecute();
+        // A save that failed keeps the project open and unsaved.
+        if (dmDirt->Changed())
+            return gv::MsgButton::Cancel;
+    }
+    return answer;
+}
+
+QString TfrmEarthBase::CaptionText() const
+{
+    const QString file = QFileInfo(QString::fromStdString(dmDirt->FileName())).fileName();
+    if (fWindowTitle == 0 || file.isEmpty())
+        return fAppString;
+    return fAppString + QStringLiteral(" (") + file + QLatin1Char(')');
+}
+
+void TfrmEarthBase::actProjNewExecute()
+{
+    if (QuerySaveChanges() == gv::MsgButton::Cancel)
+        return;
+    WaitCursor wait;
+    rememberProject(fMRUFileList, dmDirt->FileName());
+    startFresh(*dmDirt);
+    InitializeControls();
+    SetFileNameText({});
+    InvalidateCalculation();
+    UpdateWindowCaption();
+}
+
+bool TfrmEarthBase::OpenProjectFile(const QString& fileName)
+{
+    bool opened = false;
+    RunGuarded([&] { opened = OpenProject(fileName); });
+    return opened;
+}
+
+void TfrmEarthBase::actProjOpenExecute() { OpenProject({}); }
+
+bool TfrmEarthBase::OpenProject(const QString& fileName)
+{
+    if (QuerySaveChanges() == gv::MsgButton::Cancel)
+        return false;
+    WaitCursor wait;
+    rememberProject(fMRUFileList, dmDirt->FileName());
+    startFresh(*dmDirt);
+    InitializeControls();
+    if (!fileName.isEmpty())
+        dmDirt->SetFileName(fileName.toStdString());
+    TProjectFile file(*dmDirt);
+    const bool opened = file.OpenFile(fileName.isEmpty());
+    AfterOpen(opened);
+    return opened;
+}
+
+void TfrmEarthBase::AfterOpen(bool opened)
+{
+    if (opened) {
+        headless::AcceptHeader(*dmDirt);
+        dmDirt->ResetChanged();
+        fDefaultProjectFolder = QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
+        dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
+        dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
+        SetFileNameText(QString::fromStdString(dmDirt->FileName()));
+    } else {
+        startFresh(*dmDirt);
+        InitializeControls();
+        SetFileNameText({});
+    }
+    InvalidateCalculation();
+    UpdateWindowCaption();
+}
+
+void TfrmEarthBase::actProjSaveExecute()
+{
+    WaitCursor wait;
+    TProjectFile file(*dmDirt);
+    file.SaveFile();
+    SetFileNameText(QString::fromStdString(dmDirt->FileName()));
+    UpdateWindowCaption();
+}
+
+void TfrmEarthBase::actProjSaveAsExecute()
+{
+    WaitCursor wait;
+    TProjectFile file(*dmDirt);
+    file.SaveFileAs();
+    SetFileNameText(QString::fromStdString(dmDirt->FileName()));
+    UpdateWindowCaption();
+}
+
+void TfrmEarthBase::actProjSavePartialExecute()
+{
+    WaitCursor wait;
+    TPhaseSave phase(*dmDirt);
+    phase.SavePartial();
+}
+
+void TfrmEarthBase::actProjCalculateExecute()
+{
+    WaitCursor wait;
+    dmDirt->SetupMaterialDisplay(false);
+    if (QuerySaveChanges() == gv::MsgButton::Cancel)
+        return;
+    if (GetCalculated())
+        return;
+    const auto problem = [](const std::string& otherwise) { return otherwise; };
+    try {
+        if (!fGridCalculated) {
+            SetupCalculationGrid();
+            headless::LoadCalcSets(*dmDirt, problem);
+        }
+        fGridCalculated = headless::CreateCalcGrid(*dmDirt, *fBusyDialog);
+    } catch (const headless::CalcError& e) {
+        fGridCalculated = false;
+        ask(gv::MsgIcon::None, {}, e.what(), gv::MsgButton::Ok, gv::MsgButton::Ok);
+        return;
+    }
+    if (fGridCalculated)
+        CalculateTotals();
+    const bool calculated = GetCalculated();
+    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && fBalance != 0);
+    fMenus.actProjCalculate->setEnabled(!calculated);
+    fRgTask->setButtonEnabled(tpSoilAnalysis, calculated && dmDirt->HaveBorings());
+    if (!calculated) {
+        ask(gv::MsgIcon::Error, "Calculation", "Error detected, calculation incomplete.", gv::MsgButton::Ok,
+            gv::MsgButton::Ok);
+        InvalidateCalculation();
+    }
+}
+
+void TfrmEarthBase::SetupCalculationGrid()
+{
+    TCalcGridSizing sizing(*dmDirt);
+    headless::LayOutGrid(*dmDirt, sizing, [](const std::string& otherwise) { return otherwise; });
+    fGridSizeTic = sizing.GridSizeTic();
+    fGridSizeView = sizing.GridSizeView();
+    fViewPerGrid = sizing.ViewPerGrid();
+}
+
+void TfrmEarthBase::CalculateTotals()
+{
+    fTotals->Calculate(*dmDirt);
+    fBalance = fTotals->Balance;
+    const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, false);
+    QTreeWidget* list = fCalculations->rlvTotals();
+    list->clear();
+    list->setHeaderLabels({QString(), QString::fromStdString(TEarthworkTotals::BankCaption(site)),
+                           QString::fromStdString(TEarthworkTotals::LooseCaption(site))});
+    for (const TTotalsRow& row : fTotals->Rows(site))
+        list->addTopLevelItem(new QTreeWidgetItem(
+            {QString::fromStdString(row.Label), QString::fromStdString(row.Bank), QString::fromStdString(row.Loose)}));
+}
+
+void TfrmEarthBase::actProjBalanceExecute()
+{
+    if (ask(gv::MsgIcon::Warning, {}, "You are about to change all proposed elevations. Are you sure you want to do this?",
+            gv::MsgButton::Yes | gv::MsgButton::No, gv::MsgButton::Yes) != gv::MsgButton::Yes)
+        return;
+    WaitCursor wait;
+    dmDirt->BalanceProject(fBalance);
+    InvalidateCalculation();
+}
+
+void TfrmEarthBase::actProjUndoBalanceExecute()
+{
+    WaitCursor wait;
+    dmDirt->UndoBalanceProject();
+    InvalidateCalculation();
+}
+
+void TfrmEarthBase::mnuFileClick()
+{
+    const bool on = !fMenus.mnuReports || fMenus.mnuReports->isEnabled();
+    for (QAction* a : {fMenus.actProjSave, fMenus.actProjSaveAs, fMenus.actProjSavePartial, fMenus.actProjNew,
+                       fMenus.actProjOpen})
+        a->setEnabled(on && fAlProject->bound(a));
+}
+
+// ---- autosave ----
+
+void TfrmEarthBase::setAutoSave(std::int32_t value)
+{
+    fAutoSave = value;
+    ArmAutosave();
+}
+
+void TfrmEarthBase::ArmAutosave()
+{
+    fTimAutoSave->stop();
+    static constexpr int minutes[] = {0, 2, 5, 10};
+    if (fAutoSave <= 0 || fAutoSave > 3)
+        return;
+    const bool waiting = GetTabletOpen() || dmDirt->CheckEdit();
+    fTimAutoSave->start((waiting ? 1 : minutes[fAutoSave]) * 60000);
+}
+
+void TfrmEarthBase::AutosaveNow()
+{
+    if (!fAutoSaveNow)
+        return;
+    // A save never runs inside another busy run, nor without a file to save to.
+    if (fBtnBusy || fBusyDialog->executing() || !dmDirt->Changed() || dmDirt->FileName().empty() ||
+        GetTabletOpen() || dmDirt->CheckEdit()) {
+        fAutoSaveNow = false;
+        ArmAutosave();
+        return;
+    }
+    struct Done {
+        TfrmEarthBase& f;
+        ~Done() { f.fAutoSaveNow = false; }
+    } done{*this};
+    RunGuarded([this] {
+        WaitCursor wait;
+        TProjectFile file(*dmDirt);
+        file.SaveFile();
+    });
+}

@@ -1,0 +1,334 @@
+// The program's window from opening a project to saving it again: every
+// figure the window shows equals what the calculation tool works out.
+
+#include "digitizing/frmEarth_Main.h"
+#include "mainwindow/CalculationsPage.h"
+#include "mainwindow/MRUList.h"
+#include "mainwindow/dlg_Startup.h"
+
+#include "dialogframework/PosSaver.h"
+#include "document/CalcRunner.h"
+#include "document/EarthworkTotals.h"
+#include "platform/core/Fakes.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/SettingsLocation.h"
+#include "platform/ui/UiServices.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QStyle>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kData = QStringLiteral(GRAVELON_CALC_DATA);
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the calculation tool works out for a file: opened, grid laid out, calculated.
+struct Expected {
+    std::unique_ptr<headless::Calculator> calc = std::make_unique<headless::Calculator>();
+    explicit Expected(const QString& path)
+    {
+        calc->Open(path.toStdString());
+        calc->LayOutGrid();
+        calc->Calculate();
+    }
+};
+
+} // namespace
+
+class tst_EndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    gv::FakeUserInterface ui;
+    QTemporaryDir dir;
+
+    QString copyOf(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QFile::copy(kData + QLatin1Char('/') + name, path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
+    // The totals the window shows, row by row.
+    static QStringList shownTotals(TfrmEarthBase& w)
+    {
+        QStringList rows;
+        QTreeWidget* list = w.CalculationsPage()->rlvTotals();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1).trimmed();
+        return rows;
+    }
+    static QStringList expectedTotals(headless::Calculator& c)
+    {
+        QStringList rows;
+        for (const TTotalsRow& r : c.totals.Rows(TEarthworkTotals::SiteOf(c.doc, false)))
+            rows << QString::fromStdString(r.Label) + QLatin1Char('|') + QString::fromStdString(r.Bank).trimmed();
+        return rows;
+    }
+
+private slots:
+    void init()
+    {
+        ui = gv::FakeUserInterface();
+        gv::setUserInterface(&ui);
+    }
+    void cleanup() { gv::setUserInterface(nullptr); }
+
+    // Open, calculate, balance, undo the balance, save as, reopen.
+    void projectRoundTrip()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        Expected expected(path);
+        TfrmEarthMain w;
+        // The list shows as many decimals as the tool's.
+        w.setNumberDecimals_L(expected.calc->host.numberDecimalsL());
+        w.setNumberDecimals_A(expected.calc->host.numberDecimalsA());
+        w.setNumberDecimals_V(expected.calc->host.numberDecimalsV());
+        QVERIFY(w.OpenProjectFile(path));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
+        TMainMenus& m = w.Menus();
+        QVERIFY(m.actProjCalculate->isEnabled());
+        QVERIFY(!m.actProjBalance->isEnabled());
+
+        run(w, m.actProjCalculate);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(w.dmDirt->GridTotalSubFill(), expected.calc->doc.GridTotalSubFill());
+        QCOMPARE(w.dmDirt->GridTotalSubCut(), expected.calc->doc.GridTotalSubCut());
+        QCOMPARE(w.Totals().Balance, expected.calc->totals.Balance);
+        QCOMPARE(shownTotals(w), expectedTotals(*expected.calc));
+        QVERIFY(w.dmDirt->GridTotalSubFill() > 0);
+        QVERIFY(!m.actProjCalculate->isEnabled());
+        QVERIFY(m.actProjBalance->isEnabled());
+
+        // Balance lowers the grade by what the totals say; nothing is left to move.
+        ui.answer(gv::MsgButton::Yes);
+        run(w, m.actProjBalance);
+        QCOMPARE(w.dmDirt->BalanceAdjustmentCount(), 1);
+        QVERIFY(m.actProjUndoBalance->isEnabled());
+        QVERIFY(m.actProjCalculate->isEnabled());
+        QVERIFY(!m.actProjBalance->isEnabled());
+        ui.answer(gv::MsgButton::No); // the changed project is not saved before calculating
+        run(w, m.actProjCalculate);
+        expected.calc->Balance();
+        expected.calc->Calculate();
+        QCOMPARE(w.dmDirt->GridTotalSubFill(), expected.calc->doc.GridTotalSubFill());
+        QVERIFY(std::abs(w.dmDirt->GridTotalSubFill()) < 1e-6);
+
+        run(w, m.actProjUndoBalance);
+        QCOMPARE(w.dmDirt->BalanceAdjustmentCount(), 0);
+        QVERIFY(!m.actProjUndoBalance->isEnabled());
+        ui.answer(gv::MsgButton::No);
+        run(w, m.actProjCalculate);
+        Expected original(path);
+        QCOMPARE(w.dmDirt->GridTotalSubFill(), original.calc->doc.GridTotalSubFill());
+
+        const QString saved = dir.filePath(QStringLiteral("saved.ewd"));
+        ui.answerSaveFile(saved.toStdString());
+        run(w, m.actProjSaveAs);
+        QVERIFY(!w.dmDirt->Changed());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (saved.ewd)"));
+        // The same project saved by the tool, byte for byte.
+        const QString toolSaved = dir.filePath(QStringLiteral("tool.ewd"));
+        original.calc->Save(toolSaved.toStdString());
+        QVERIFY(!bytesOf(saved).isEmpty());
+        QCOMPARE(bytesOf(saved), bytesOf(toolSaved));
+
+        QVERIFY(w.OpenProjectFile(saved));
+        run(w, m.actProjCalculate);
+        QCOMPARE(w.dmDirt->GridTotalSubFill(), original.calc->doc.GridTotalSubFill());
+        QCOMPARE(shownTotals(w), expectedTotals(*original.calc));
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // A project that cannot be calculated says why and stays uncalculated.
+    void calculateFails_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("boundary without height") << QStringLiteral("flat_boundary.ewd") << QStringLiteral("width");
+    }
+    void calculateFails()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, told);
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(copyOf(file)));
+        run(w, w.Menus().actProjCalculate);
+        QVERIFY(!w.GetCalculated());
+        QVERIFY(!ui.boxes.empty());
+        QVERIFY2(QString::fromStdString(ui.boxes.back().text).contains(told), ui.boxes.back().text.c_str());
+        QVERIFY(w.Menus().actProjCalculate->isEnabled());
+        QVERIFY(!w.Menus().actProjBalance->isEnabled());
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The save prompt: Cancel keeps everything, a failed save loses nothing.
+    void saveChangesPrompt()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(path));
+        w.dmDirt->setChanged(true, true);
+        ui.answer(gv::MsgButton::Cancel);
+        run(w, w.Menus().actProjNew);
+        QCOMPARE(ui.boxes.back().text, std::string("Save changes to current project?"));
+        QCOMPARE(ui.boxes.back().title, std::string("Save Changes"));
+        QVERIFY(w.dmDirt->Changed());
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+
+        // The file cannot be written: the project stays open and changed.
+        const std::string nowhere = dir.filePath(QStringLiteral("missing/level_fill.ewd")).toStdString();
+        w.dmDirt->SetFileName(nowhere);
+        ui.answer(gv::MsgButton::Yes);
+        QCOMPARE(w.QuerySaveChanges(), gv::MsgButton::Cancel);
+        QVERIFY(w.dmDirt->Changed());
+        QCOMPARE(w.dmDirt->FileName(), nowhere);
+        w.dmDirt->SetFileName(path.toStdString());
+
+        ui.answer(gv::MsgButton::No);
+        run(w, w.Menus().actProjNew);
+        QVERIFY(w.dmDirt->FileName().empty());
+        QVERIFY(!w.dmDirt->Changed());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
+        // The project it replaced heads the recent list.
+        QCOMPARE(w.MRUFileList()->Items().value(0), path);
+    }
+
+    // A due autosave waits while a command runs and the timer comes back after it.
+    void autosaveNeverInsideABusyRun()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(path));
+        w.setAutoSave(1);
+        QVERIFY(w.timAutoSave()->isActive());
+        w.dmDirt->setChanged(true, true);
+        const QByteArray before = bytesOf(path);
+        bool activeInside = true;
+        ui.onPump = [&](gv::PumpMode) {
+            activeInside = activeInside && w.timAutoSave()->isActive();
+            // The timer runs out in the middle of the calculation.
+            w.timAutoSave()->start(0);
+            QCoreApplication::processEvents();
+        };
+        ui.answer(gv::MsgButton::No);
+        run(w, w.Menus().actProjCalculate);
+        ui.onPump = nullptr;
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(bytesOf(path), before);
+        QVERIFY(w.dmDirt->Changed());
+        QVERIFY(w.timAutoSave()->isActive());
+        QCOMPARE(w.timAutoSave()->interval(), 2 * 60000);
+
+        // Out of any command a due save writes the project.
+        w.timAutoSave()->start(0);
+        QTRY_VERIFY(!w.dmDirt->Changed());
+        QVERIFY(bytesOf(path) != before);
+        QVERIFY(w.timAutoSave()->isActive());
+    }
+
+    // Changing the style leaves the place and the recent list saved at close.
+    void styleChangeKeepsSaver()
+    {
+        TfrmEarthMain w;
+        w.ApplyTheme(QStringLiteral("Fusion"));
+        QVERIFY(w.FormPosSaver1()->Enabled());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.MRUFileList()->InsertItem(0, QStringLiteral("/tmp/Site.ewd"));
+        w.MRUFileList()->InsertItem(0, QStringLiteral("/tmp/site.ewd"));
+        QVERIFY(w.close());
+        auto ini = gv::IniFile::open(w.IniFile().toStdString());
+        QVERIFY(ini->SectionExists("Main Form"));
+        QCOMPARE(ini->ReadInteger("Project Files", "Project Count"), 2);
+        QCOMPARE(ini->ReadString("Main Form", "Theme Name"), std::string("Fusion"));
+
+        // The next run comes back in the style chosen.
+        QApplication::setStyle(QStringLiteral("Windows"));
+        TfrmEarthMain again;
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    }
+
+    // A settings file that cannot be made: the window runs on defaults and says so once.
+    void unwritableSettings()
+    {
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir fakeHome;
+        QFile blocker(fakeHome.filePath(QStringLiteral("Documents")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        qputenv("HOME", fakeHome.path().toLocal8Bit());
+        gv::resetSettingsProblemReport();
+        QVERIFY(!gv::prepareSettingsFile().ok);
+        {
+            TfrmEarthMain w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.AutoSave(), 3);
+            QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
+            QVERIFY(w.close());
+        }
+        qputenv("HOME", home);
+        gv::resetSettingsProblemReport();
+        int told = 0;
+        for (const gv::MessageBoxRequest& b : ui.boxes)
+            told += b.title == "Settings";
+        QCOMPARE(told, 1);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // Start-up: the command line's project, else the start-up dialog's choice.
+    void startUp()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        {
+            TfrmEarthMain w;
+            w.StartUp({path});
+            QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
+        }
+        TfrmEarthMain w;
+        w.MRUFileList()->InsertItem(0, path);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<TdlgStartup*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->LastButton()->text(), QStringLiteral("Open level_fill.ewd"));
+            dialog->LastButton()->click();
+        });
+        w.StartUp({});
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+        // A project opened from the list leaves it.
+        QVERIFY(w.MRUFileList()->Items().isEmpty());
+    }
+
+    // Open and Save start in Documents, then in the last project's folder.
+    void defaultFolder()
+    {
+        TfrmEarthMain w;
+        const std::string documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+        QCOMPARE(w.dmDirt->dlgOpen.initialDir, documents);
+        QCOMPARE(w.dmDirt->dlgSave.initialDir, documents);
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(path));
+        QCOMPARE(w.dmDirt->dlgOpen.initialDir, dir.path().toStdString());
+    }
+};
+
+QTEST_MAIN(tst_EndToEnd)
+#include "tst_EndToEnd.moc"
