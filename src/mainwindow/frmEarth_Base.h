@@ -294,6 +294,8 @@ protected:
     virtual bool StartDigitizingVisible() const { return true; }
     // Shows what the grid sizing holds in the size choice and its edit.
     void ShowGridChoice();
+    // The take-off commands, driven by this window as their host.
+    std::unique_ptr<TTakeoffCommands> fCommands;
 
 private:
     void ConnectTakeoff();
@@ -302,7 +304,6 @@ private:
     void ConnectOverview();
     void ShowKindPanels(std::int32_t kind);
     std::unique_ptr<TCalcGridSizing> fSizing;
-    std::unique_ptr<TTakeoffCommands> fCommands;
     TEarthworkTotals fTotals;
     QString fGoodFactor[TEarthworkTotals::FactorCount];
     bool fFirstPointFlag = true;
