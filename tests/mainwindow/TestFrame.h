@@ -30,7 +30,8 @@ public:
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override {}
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
-    void InvalidatePlan() override {}
+    int invalidateCalls = 0;
+    void InvalidatePlan() override { ++invalidateCalls; }
     void OpenTabletHook() override {}
     void RedrawPlan() override {}
     void ReopenTabletHook() override {}
