@@ -310,6 +310,8 @@ private:
     void CancelPanelChanges();
     void DeletePanelObject();
     void ChangeAllStyles();
+    // Editors only while the kind has a selected object.
+    void EnablePanelEditors();
 
 public:
     // Steps the current kind's selection; the new number, or -1.

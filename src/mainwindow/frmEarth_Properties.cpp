@@ -4,6 +4,7 @@
 
 #include "frmEarth_Base.h"
 
+#include "DocumentNotifier.h"
 #include "TakeoffPage.h"
 
 #include "drawing/QMVTrenchDefPanel.h"
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,6 +107,15 @@ const std::array<KindDef, 10>& kindDefs()
                 "Contour_No",
                 {{"Length:", "Length", Ed::Number}, color, width, line, {"Notes:", "Note", Ed::Text}}}};
     return defs;
+}
+
+// The selectable tables; the length kind has no selection of its own.
+TQMVMemTableDirt* selectionTable(TdmDirt& d, int kind)
+{
+    const std::array<TQMVMemTableDirt*, 9> tables{&d.tblRegion, &d.tblRegion, &d.tblRegion,
+                                                   &d.tblContour, &d.tblPoint, &d.tblPoly,
+                                                   &d.tblTrench,  &d.tblDes_Line, &d.tblBorings};
+    return kind >= 0 && kind < int(tables.size()) ? tables[std::size_t(kind)] : nullptr;
 }
 
 } // namespace
@@ -237,6 +248,25 @@ void TfrmEarthBase::ConnectProperties()
         buttons->addStretch(1);
         pageLayout->addLayout(buttons);
     }
+    connect(fTakeoff->btnDefineTrench(), &QToolButton::clicked, this, [this] {
+        gv::guardedCall([this] {
+            if (!dmDirt->tblTrench.isEmpty())
+                DefineTrenchHook(false);
+        });
+    });
+    connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
+            [this] { gv::guardedCall([this] { EnablePanelEditors(); }); });
+}
+
+void TfrmEarthBase::EnablePanelEditors()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    TQMVMemTableDirt* table = selectionTable(*dmDirt, k);
+    if (!table)
+        return;
+    const bool selected = !table->isEmpty() && table->Selected() > 0;
+    for (QWidget* w : fTakeoff->propertyPages()->widget(k)->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^ed[A-Z]"))))
+        w->setEnabled(selected);
 }
 
 std::int32_t TfrmEarthBase::StepObject(TUpDownDirection direction)

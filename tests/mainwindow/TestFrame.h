@@ -45,7 +45,12 @@ public:
     void SetPenFromRecord() override {}
     void EndSetElevation() override {}
     void ResetZoomMode() override {}
-    bool DefineTrenchHook(bool) override { return true; }
+    int defineTrenchCalls = 0;
+    bool DefineTrenchHook(bool) override
+    {
+        ++defineTrenchCalls;
+        return true;
+    }
 
     void setGridCalculated(bool v) { fGridCalculated = v; }
     std::int32_t view2Index() const { return fView2Index; }

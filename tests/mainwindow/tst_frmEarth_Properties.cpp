@@ -3,6 +3,7 @@
 
 #include "TestFrame.h"
 
+#include "mainwindow/DocumentNotifier.h"
 #include "mainwindow/TakeoffPage.h"
 
 #include "platform/core/Fakes.h"
@@ -202,6 +203,70 @@ private slots:
         w.invalidateCalls = 0;
         QCOMPARE(w.StepObject(updUp), -1);
         QCOMPARE(w.invalidateCalls, 0);
+    }
+
+    void deleteAsksOnlyWhenConfirmationIsOn_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("no confirmation") << false << int(gv::MsgButton::Cancel) << 2;
+        QTest::newRow("confirmed") << true << int(gv::MsgButton::Ok) << 2;
+        QTest::newRow("cancelled") << true << int(gv::MsgButton::Cancel) << 3;
+    }
+    void deleteAsksOnlyWhenConfirmationIsOn()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 5);
+        w.Menus().mnuOptConfirmDeletions->setChecked(confirm);
+        gv::Dataset& data = *w.dmDirt->dsPoly.dataSet();
+        data.first();
+        w.StepObject(updNone);
+        ui.boxes.clear();
+        ui.answer(gv::MsgButton(answer));
+        panelChild<QToolButton>(w, 5, "btnDeleteObject")->click();
+        QCOMPARE(ui.boxes.size(), std::size_t(confirm ? 1 : 0));
+        if (confirm)
+            QCOMPARE(QString::fromStdString(ui.boxes[0].text),
+                     QStringLiteral("Press OK to delete this Existing Area Elevation, otherwise press Cancel."));
+        QCOMPARE(int(data.recordCount()), left);
+    }
+
+    void defineOpensOnlyOnATrench_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("no trench") << "flat_boundary.ewd" << 0;
+        QTest::newRow("a trench") << "topsoil_trench.ewd" << 1;
+    }
+    void defineOpensOnlyOnATrench()
+    {
+        QFETCH(QString, project);
+        QFETCH(int, calls);
+        TestFrame w;
+        openProject(w, fixture(project.toLatin1().constData()));
+        selectKind(w, 6);
+        w.TakeoffPage()->btnDefineTrench()->setEnabled(true);
+        w.TakeoffPage()->btnDefineTrench()->click();
+        QCOMPARE(w.defineTrenchCalls, calls);
+    }
+
+    void editorsFollowTheSelection()
+    {
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 3);
+        auto* elevation = panelChild<gv::DBEdit>(w, 3, "edElevation");
+        w.dmDirt->tblContour.setSelected(-1);
+        emit w.Notifier().selectionChanged();
+        QVERIFY(!elevation->isEnabled());
+        QVERIFY(w.StepObject(updUp) > 0);
+        emit w.Notifier().selectionChanged();
+        QVERIFY(elevation->isEnabled());
     }
 
     void screenshots()
