@@ -45,8 +45,8 @@ void type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-// With GRAVELON_SCREENSHOT_DIR set (scripts/properties-screenshots.sh), the
-// panel of the kind, for looking at by eye.
+// With GRAVELON_SCREENSHOT_DIR set, the panel of the kind, for looking at by
+// eye: GRAVELON_SCREENSHOT_DIR=/tmp/p xvfb-run -a tst_frmEarth_Properties screenshots
 void shot(TfrmEarthBase& w, int kind, const QString& name)
 {
     const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
@@ -101,14 +101,17 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("table");
-        QTest::newRow("contour") << 3 << "Contour";
-        QTest::newRow("point") << 4 << "Point";
-        QTest::newRow("area") << 5 << "Poly";
+        QTest::addColumn<QString>("keyField");
+        QTest::newRow("contour") << 3 << "Contour" << "Contour_No";
+        QTest::newRow("point") << 4 << "Point" << "Point_No";
+        QTest::newRow("area") << 5 << "Poly" << "Poly_No";
     }
     void stepsThroughTheObjectsOfTheKind()
     {
         QFETCH(int, kind);
         QFETCH(QString, table);
+        QFETCH(QString, keyField);
+        const std::string key = keyField.toStdString();
         TestFrame w;
         openObjects(w);
         selectKind(w, kind);
@@ -126,21 +129,21 @@ private slots:
         QVERIFY(up && down);
 
         data.first();
-        const std::string firstNo = data.field(0).asString();
+        const std::string firstNo = data.fieldByName(key).asString();
         down->click(); // at the first object: stays
-        QCOMPARE(data.field(0).asString(), firstNo);
+        QCOMPARE(data.fieldByName(key).asString(), firstNo);
         std::size_t seen = 1;
         for (; seen < data.recordCount(); ++seen) {
             w.invalidateCalls = 0;
             up->click();
             QCOMPARE(w.invalidateCalls, 1);
         }
-        const std::string lastNo = data.field(0).asString();
+        const std::string lastNo = data.fieldByName(key).asString();
         QVERIFY(lastNo != firstNo);
         up->click(); // at the last object: stays
-        QCOMPARE(data.field(0).asString(), lastNo);
+        QCOMPARE(data.fieldByName(key).asString(), lastNo);
         data.last();
-        QCOMPARE(data.field(0).asString(), lastNo);
+        QCOMPARE(data.fieldByName(key).asString(), lastNo);
     }
 
     void editingChangesExactlyTheEditedField_data()
