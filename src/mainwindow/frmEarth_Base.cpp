@@ -263,6 +263,7 @@ void TfrmEarthBase::ConnectPages()
     fSizing = std::make_unique<TCalcGridSizing>(*dmDirt);
     fCommands = std::make_unique<TTakeoffCommands>(*this);
     ConnectTakeoff();
+    ConnectProperties();
     ConnectGrid();
     ConnectTotals();
     ConnectOverview();

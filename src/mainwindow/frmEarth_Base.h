@@ -303,6 +303,23 @@ private:
     void ConnectTotals();
     void ConnectOverview();
     void ShowKindPanels(std::int32_t kind);
+    // ---- properties panel ----
+    void ConnectProperties();
+    gv::DataSource* KindDataSource(std::int32_t kind) const;
+    bool FlushPanel(std::int32_t kind);
+    QString PanelQuestion(const QString& text) const;
+    void SavePanelChanges();
+    void CancelPanelChanges();
+    void DeletePanelObject();
+    void ChangeAllStyles();
+    // Editors only while the kind has a selected object.
+    void EnablePanelEditors();
+
+public:
+    // Steps the current kind's selection; the new number, or -1.
+    std::int32_t StepObject(TUpDownDirection direction);
+
+private:
     std::unique_ptr<TCalcGridSizing> fSizing;
     TEarthworkTotals fTotals;
     QString fGoodFactor[TEarthworkTotals::FactorCount];

@@ -30,7 +30,8 @@ public:
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override {}
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
-    void InvalidatePlan() override {}
+    int invalidateCalls = 0;
+    void InvalidatePlan() override { ++invalidateCalls; }
     void OpenTabletHook() override {}
     void RedrawPlan() override {}
     void ReopenTabletHook() override {}
@@ -44,7 +45,12 @@ public:
     void SetPenFromRecord() override {}
     void EndSetElevation() override {}
     void ResetZoomMode() override {}
-    bool DefineTrenchHook(bool) override { return true; }
+    int defineTrenchCalls = 0;
+    bool DefineTrenchHook(bool) override
+    {
+        ++defineTrenchCalls;
+        return true;
+    }
 
     void setGridCalculated(bool v) { fGridCalculated = v; }
     std::int32_t view2Index() const { return fView2Index; }
