@@ -266,6 +266,8 @@ void TfrmEarthBase::ConnectPages()
     ConnectGrid();
     ConnectTotals();
     ConnectOverview();
+    ConnectDataPages();
+    Connect3DView();
 }
 
 void TfrmEarthBase::BindDocumentEvents()
