@@ -208,7 +208,10 @@ private slots:
         if (qEnvironmentVariableIsEmpty("GRAVELON_SCREENSHOT_DIR"))
             QSKIP("pictures only");
         TestFrame w;
-        openCalculated(w, "topsoil_trench.ewd");
+        openCalculated(w, "level_fill.ewd");
+        shot(w, tp3DView, QStringLiteral("view3d-first"));
+        // Reset again at the window's size, as the button would.
+        w.sb3DResetClick();
         shot(w, tp3DView, QStringLiteral("view3d-reset"));
         TQMVPlot3D& plot = *w.View3DPage()->Plot3DView();
         plot.setViewAngleX(70);
