@@ -31,6 +31,29 @@ void TfrmEarthBase::ConnectDataPages()
     fXSectionEngine->OnXYtoColRow = [d](double X, double Y, std::int32_t& c, std::int32_t& r, QObject*) {
         d->XYtoColRow(X, Y, c, r);
     };
+    // The locator outlines the project boundary: the document visits its
+    // regions with the engine as the region event for the one scan.
+    fXSectionEngine->OnDrawBoundary = [this](QObject*) {
+        TObjectChangeEvent& event = dmDirt->OnRegionEvent();
+        struct Restore {
+            TObjectChangeEvent& event;
+            TObjectChangeEvent::Handler saved;
+            ~Restore()
+            {
+                if (saved)
+                    event = saved;
+                else
+                    event = nullptr;
+            }
+        } restore{event, event.handler()};
+        event = [this](std::int32_t no, std::int32_t type, TColor color, std::int32_t width, std::int32_t style,
+                       TZRPointStyle point, std::int32_t fill, pElevationArray elevations, bool proposed,
+                       pXYRealArray points, std::int32_t count, bool negative, void* sender) {
+            fXSectionEngine->TakeoffDrawRegion(no, type, color, width, style, point, fill, elevations, proposed,
+                                               points, count, negative, sender);
+        };
+        dmDirt->ScanRegion(rt_IncludeExclude, true, false, true);
+    };
     // The engines draw nothing before a calculation.
     const auto paintWith = [this](gv::PaintBox* box, auto draw) {
         box->OnPaint = [this, draw](QPainter& g, const QRect& rect) {
