@@ -15,6 +15,8 @@
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/PaintBox.h"
 
+#include <QCheckBox>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 void TfrmEarthBase::ConnectDataPages()
@@ -133,6 +135,14 @@ void TfrmEarthBase::UpdateCrossSection()
 {
     const THeaderInfo& h = *dmDirt->HeaderInfo();
     fCrossSections->setGridSize(h.NumCols, h.NumRows);
+    // With borings the strip comes from the soil layers, not the box.
+    const bool borings = dmDirt->tblBorings.recordCount() > 0;
+    QCheckBox* strip = fCrossSections->cbXSectionStrip();
+    strip->setEnabled(!borings);
+    if (borings) {
+        const QSignalBlocker block(strip);
+        strip->setChecked(false);
+    }
     TQMVXSectionDrawEngine& e = *fXSectionEngine;
     SetupSectionEngine(e);
     e.setGridSizeTic(GridSizeTic());

@@ -16,6 +16,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QMenu>
 #include <QSpinBox>
@@ -102,6 +103,23 @@ private slots:
         QVERIFY(colourCount(pictureOf(page->pbXSectionVert())) > 2);
         if (col == 3)
             shot(w, tpCrossSections, QStringLiteral("cross-sections"));
+    }
+
+    void boringsTakeTheStripBoxAway()
+    {
+        TestFrame w;
+        openCalculated(w, "topsoil_trench.ewd");
+        QCheckBox* strip = w.CrossSectionsPage()->cbXSectionStrip();
+        strip->setChecked(true);
+        w.rgTask()->SetItemIndex(tpCrossSections);
+        QVERIFY(strip->isEnabled());
+        QVERIFY(w.XSectionEngine()->AfterStrip());
+        w.dmDirt->tblBorings.append();
+        w.dmDirt->tblBorings.post();
+        w.UpdateCrossSection();
+        QVERIFY(!strip->isEnabled());
+        QVERIFY(!strip->isChecked());
+        QVERIFY(!w.XSectionEngine()->AfterStrip());
     }
 
     void sectionsDrawNothingBeforeACalculation()
