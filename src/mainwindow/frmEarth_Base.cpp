@@ -267,6 +267,8 @@ void TfrmEarthBase::ConnectPages()
     ConnectGrid();
     ConnectTotals();
     ConnectOverview();
+    ConnectDataPages();
+    Connect3DView();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

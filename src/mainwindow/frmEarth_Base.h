@@ -52,6 +52,9 @@ class T3DViewPage;
 class TCrossSectionsPage;
 class TGridDataPage;
 class TSoilAnalysisPage;
+class TQMVSectionDrawEngine;
+class TQMVXSectionDrawEngine;
+class TQMVBoringDrawEngine;
 
 // The plan drawing engine; the digitizing window hands its own over.
 class TQMVDrawEngine;
@@ -342,6 +345,34 @@ public:
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 
+    // ---- the calculated pages and the 3-D view (frmEarth_Pages.cpp, frmEarth_3DView.cpp) ----
+    // Brings the shown page up to date with the calculation.
+    void RefreshDataPage();
+    void UpdateSoilSections();
+    // "Cut/Fill" shows the squares, "Stake" the nodes.
+    void ShowGridDataTable();
+    TQMVXSectionDrawEngine* XSectionEngine() const { return fXSectionEngine; }
+    // The number of the ticked 3-D colour scheme.
+    std::int32_t ColorScheme3D() const;
+    // A fixed scheme's low, middle and high colours into the plot.
+    void Set3DColorScheme(std::int32_t scheme);
+    void mnuOpt3DColorCustomClick();
+    void sb3DResetClick();
+    void Store3DView();
+    void neZMagChange();
+    void rg3DDataChange();
+    void rg3DViewChange();
+    // Whether the plot draws the cell of column c and row r (from 1).
+    bool Draw3DCell(int c, int r) const;
+
+private:
+    void ConnectDataPages();
+    void Connect3DView();
+    void SetupSectionEngine(TQMVSectionDrawEngine& engine);
+    TQMVXSectionDrawEngine* fXSectionEngine = nullptr;
+    TQMVBoringDrawEngine* fBoringEngine = nullptr;
+
+public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
     // "Save changes to current project?": Ok when unchanged, else Yes, No or Cancel.
     gv::MsgButton QuerySaveChanges();

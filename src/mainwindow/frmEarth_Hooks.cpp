@@ -41,9 +41,6 @@ GV_PAINTER(DrawTrench)
 
 void TfrmEarthBase::EditBoring() {}
 void TfrmEarthBase::UpdateTaskAvailability() {}
-void TfrmEarthBase::Set3DColorScale() {}
-void TfrmEarthBase::Show3DView() {}
 void TfrmEarthBase::ShowElevationDialog() {}
 void TfrmEarthBase::ShowPropertiesDialog() {}
 void TfrmEarthBase::InitializeControls() {}
-void TfrmEarthBase::UpdateCrossSection() {}

@@ -4,6 +4,8 @@
 
 #include "mainwindow/frmEarth_Base.h"
 
+#include "dialogframework/QMV_RadioGroup.h"
+
 #include "document/ProjectFile.h"
 
 #include <QtTest>
@@ -76,4 +78,18 @@ inline void openProject(TfrmEarthBase& w, const QString& path)
     w.dmDirt->SetFileName(path.toStdString());
     TProjectFile file(*w.dmDirt);
     QVERIFY(file.OpenFile(false));
+}
+
+// With GRAVELON_SCREENSHOT_DIR set (scripts/takeoff-screenshots.sh, scripts/pages-screenshots.sh), the
+// window as the test leaves it, for looking at by eye.
+inline void shot(TfrmEarthBase& w, TTaskPage page, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w.rgTask()->SetItemIndex(page);
+    w.resize(1100, 700);
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
