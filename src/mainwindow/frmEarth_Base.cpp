@@ -266,6 +266,7 @@ void TfrmEarthBase::ConnectPages()
     ConnectGrid();
     ConnectTotals();
     ConnectOverview();
+    ConnectChecking();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

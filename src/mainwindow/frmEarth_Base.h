@@ -324,6 +324,34 @@ public:
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 
+    // ---- the Checking menu (frmEarth_Checking.cpp) ----
+    // Enables and ticks the items by the kind, the display and the document.
+    void UpdateCheckingMenu();
+    // Every check and the examine mode off; the tables get back their own
+    // filters and current records.
+    void ClearChecks();
+    void SetExamineFilter(bool on);
+    bool Examining() const { return fExamining; }
+    // A check filter or the examine mode is on.
+    bool CheckingActive() const;
+
+private:
+    struct TCheckRecord {
+        TQMVMemTableDirt* table;
+        gv::Bookmark at;
+        std::int32_t selected;
+    };
+    void ConnectChecking();
+    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point);
+    std::vector<QAction*> CheckItems() const;
+    void ExamineCommand();
+    void ContainmentCommand();
+    void SaveCheckRecords();
+    void RestoreCheckRecords();
+    // The tables' current records from before a check or the examine mode.
+    std::vector<TCheckRecord> fCheckRecords;
+
+public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
     // "Save changes to current project?": Ok when unchanged, else Yes, No or Cancel.
     gv::MsgButton QuerySaveChanges();
