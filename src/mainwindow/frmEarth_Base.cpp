@@ -267,6 +267,7 @@ void TfrmEarthBase::ConnectPages()
     ConnectTotals();
     ConnectOverview();
     ConnectChecking();
+    ConnectCopy();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

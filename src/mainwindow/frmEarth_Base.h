@@ -352,6 +352,20 @@ private:
     std::vector<TCheckRecord> fCheckRecords;
 
 public:
+    // ---- the copy commands (frmEarth_Copy.cpp) ----
+    // The Copy Region actions by the kind and the selection.
+    void UpdateCopyActions();
+    QAction* actCopyAsStrip = nullptr;
+    QAction* actCopyAsRespread = nullptr;
+    QAction* actCopyAsArea = nullptr;
+    void CopyAreaAsContour();
+    void CopyAreaAsDesignLine();
+    void ChangeAreaElevation();
+
+private:
+    void ConnectCopy();
+
+public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
     // "Save changes to current project?": Ok when unchanged, else Yes, No or Cancel.
     gv::MsgButton QuerySaveChanges();

@@ -71,3 +71,14 @@ inline void openProject(TfrmEarthBase& w, const QString& path)
     TProjectFile file(*w.dmDirt);
     QVERIFY(file.OpenFile(false));
 }
+
+// Writes a project built in code (a fixture with a public doc) to path,
+// for a test that opens it as the user does.
+template <class Fixture>
+inline void saveFixture(const QString& path)
+{
+    Fixture p;
+    p.doc.SetFileName(path.toStdString());
+    TProjectFile file(p.doc);
+    QVERIFY(file.SaveFile());
+}

@@ -105,13 +105,7 @@ enum class Leave { Menu, Escape, OtherKind, DisplayBoth };
 class TestFrmEarthChecking : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        CheckProject p;
-        p.doc.SetFileName(dir.filePath(QStringLiteral("checks.ewd")).toStdString());
-        TProjectFile file(p.doc);
-        QVERIFY(file.SaveFile());
-    }
+    void initTestCase() { saveFixture<CheckProject>(path()); }
     void init() { gv::setUserInterface(&ui); }
     void cleanup()
     {
