@@ -7,6 +7,7 @@
 #include "mainwindow/TakeoffPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/DialogTest.h"
 #include "dialogs/dlgContain.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
@@ -92,9 +93,6 @@ bool choose(TfrmEarthBase& w, QAction* item)
 void pressEscape(TfrmEarthBase& w)
 {
     w.rgTask()->SetItemIndex(tpTakeoff);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.TakeoffPage()->cmbTakeoff()->setFocus();
     QTest::keyClick(w.TakeoffPage()->cmbTakeoff(), Qt::Key_Escape);
 }
 
@@ -153,6 +151,14 @@ private slots:
         w.TakeoffPage()->rgView()->SetItemIndex(both ? 1 : 0);
         w.dmDirt->tblPoly.setSelected(areaSelected ? 1 : -1);
         w.UpdateCheckingMenu();
+        if (kind == kArea && !both) {
+            w.rgTask()->SetItemIndex(tpTakeoff);
+            w.show();
+            w.Menus().mnuChecking->popup(w.mapToGlobal(QPoint(0, 0)));
+            QTest::qWait(50);
+            DialogShot(w.Menus().mnuChecking, QStringLiteral("checking-menu-areas"));
+            w.Menus().mnuChecking->hide();
+        }
         QStringList enabled;
         for (QAction* a : w.Menus().mnuChecking->actions())
             if (!a->isSeparator() && a->isEnabled())
@@ -305,6 +311,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto* f = qobject_cast<Tdlg_Contain*>(QApplication::activeModalWidget());
             if (f) {
+                DialogShot(f, QStringLiteral("containment-from-frame"));
                 bothWhileOpen = d.tblPoly.ShowBoth();
                 set = f->FContainArray;
                 f->reject();

@@ -7,6 +7,7 @@
 #include "mainwindow/TakeoffPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
@@ -69,6 +70,7 @@ struct DialogAnswer {
             shown = true;
             target = f->Target();
             notes = f->Notes();
+            DialogShot(f, QStringLiteral("copy-region-") + target);
             fill(f);
             if (ok)
                 QTest::mouseClick(f->btnOK, Qt::LeftButton);
