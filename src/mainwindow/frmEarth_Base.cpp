@@ -268,6 +268,7 @@ void TfrmEarthBase::ConnectPages()
     ConnectOverview();
     ConnectChecking();
     ConnectCopy();
+    ConnectUDF();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

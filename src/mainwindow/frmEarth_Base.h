@@ -362,8 +362,12 @@ public:
     void CopyAreaAsDesignLine();
     void ChangeAreaElevation();
 
+    // Options > User Defined Fields > Setup (frmEarth_UDF.cpp).
+    void UDFSetup();
+
 private:
     void ConnectCopy();
+    void ConnectUDF();
 
 public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----

@@ -1,5 +1,6 @@
-// The copy commands of the window: the Copy Region dialog filled from the
-// window's choices and its answers carried into the document's copy.
+// The copy commands of the window (the Copy Region dialog filled from the
+// window's choices, its answers carried into the document's copy) and the
+// user-defined field setup.
 
 #include "TestFrame.h"
 
@@ -9,6 +10,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
+#include "dialogs/dlgUDF.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
 #include "document/TableRows.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -164,6 +167,33 @@ private slots:
         w.UpdateCopyActions();
         QVERIFY(!w.actCopyAsStrip->isEnabled());
         QVERIFY(w.actCopyAsRespread->isEnabled());
+    }
+
+    // The field setup: a caption and its use come back to the overview page.
+    void userFieldSetupShowsTheField()
+    {
+        TestFrame w;
+        QVERIFY(w.OpenProjectFile(path()));
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* f = qobject_cast<TdlgUDF*>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            shown = true;
+            DialogShot(f, QStringLiteral("udf-setup"));
+            f->setFieldCaption(2, QStringLiteral("Client"));
+            f->setFieldVisible(2, true);
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        });
+        w.Menus().mnuOptUDFSetup->trigger();
+        QVERIFY(shown);
+        QCOMPARE(w.OverviewPage()->udfLabel(2)->text(), QStringLiteral("Client"));
+        QVERIFY(!w.OverviewPage()->udfPanel(2)->isHidden());
+        std::string caption, text;
+        bool visible = false;
+        w.dmDirt->getFieldInfo(caption, text, visible, 2);
+        QCOMPARE(caption, std::string("Client"));
+        QVERIFY(visible);
     }
 
 private:
