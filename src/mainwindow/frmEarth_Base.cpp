@@ -269,6 +269,9 @@ void TfrmEarthBase::ConnectPages()
     ConnectOverview();
     ConnectDataPages();
     Connect3DView();
+    ConnectChecking();
+    ConnectCopy();
+    ConnectUDF();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

@@ -371,6 +371,50 @@ private:
     void SetupSectionEngine(TQMVSectionDrawEngine& engine);
     TQMVXSectionDrawEngine* fXSectionEngine = nullptr;
     TQMVBoringDrawEngine* fBoringEngine = nullptr;
+    // ---- the Checking menu (frmEarth_Checking.cpp) ----
+    // Enables and ticks the items by the kind, the display and the document.
+    void UpdateCheckingMenu();
+    // Every check and the examine mode off; the tables get back their own
+    // filters and current records.
+    void ClearChecks();
+    void SetExamineFilter(bool on);
+    bool Examining() const { return fExamining; }
+    // A check filter or the examine mode is on.
+    bool CheckingActive() const;
+
+private:
+    struct TCheckRecord {
+        TQMVMemTableDirt* table;
+        gv::Bookmark at;
+        std::int32_t selected;
+    };
+    void ConnectChecking();
+    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point);
+    std::vector<QAction*> CheckItems() const;
+    void ExamineCommand();
+    void ContainmentCommand();
+    void SaveCheckRecords();
+    void RestoreCheckRecords();
+    // The tables' current records from before a check or the examine mode.
+    std::vector<TCheckRecord> fCheckRecords;
+
+public:
+    // ---- the copy commands (frmEarth_Copy.cpp) ----
+    // The Copy Region actions by the kind and the selection.
+    void UpdateCopyActions();
+    QAction* actCopyAsStrip = nullptr;
+    QAction* actCopyAsRespread = nullptr;
+    QAction* actCopyAsArea = nullptr;
+    void CopyAreaAsContour();
+    void CopyAreaAsDesignLine();
+    void ChangeAreaElevation();
+
+    // Options > User Defined Fields > Setup (frmEarth_UDF.cpp).
+    void UDFSetup();
+
+private:
+    void ConnectCopy();
+    void ConnectUDF();
 
 public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----

@@ -18,7 +18,6 @@ bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, b
 
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
-void TfrmEarthBase::CopyRegion(std::int32_t) {}
 void TfrmEarthBase::SetDigitizingMenus(bool) {}
 void TfrmEarthBase::StartDigitizing() {}
 void TfrmEarthBase::StopDigitizing() {}

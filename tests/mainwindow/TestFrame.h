@@ -93,3 +93,14 @@ inline void shot(TfrmEarthBase& w, TTaskPage page, const QString& name)
     QTest::qWait(50);
     w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
+
+// Writes a project built in code (a fixture with a public doc) to path,
+// for a test that opens it as the user does.
+template <class Fixture>
+inline void saveFixture(const QString& path)
+{
+    Fixture p;
+    p.doc.SetFileName(path.toStdString());
+    TProjectFile file(p.doc);
+    QVERIFY(file.SaveFile());
+}
