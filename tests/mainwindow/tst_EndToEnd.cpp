@@ -7,6 +7,10 @@
 #include "mainwindow/dlg_Startup.h"
 
 #include "dialogframework/PosSaver.h"
+#include "dialogs/dlgBoringSetup.h"
+#include "dialogs/qmvscale_base.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "document/CalcRunner.h"
 #include "document/EarthworkTotals.h"
 #include "platform/core/Fakes.h"
@@ -15,6 +19,9 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QFile>
 #include <QPushButton>
 #include <QStyle>
@@ -44,6 +51,48 @@ struct Expected {
         calc->Open(path.toStdString());
         calc->LayOutGrid();
         calc->Calculate();
+    }
+};
+
+// The program's window with the report preview replaced by a capture: the
+// pages each report prepared (and, with GRAVELON_SHOT_DIR set, a PDF of it).
+class CapturingMain : public TfrmEarthMain {
+public:
+    std::vector<std::size_t> pages;
+    void ShowReport(gv::report::Report& report) override
+    {
+        const gv::report::PreparedReport prepared = report.prepare();
+        pages.push_back(prepared.pages.size());
+        const QString dir = qEnvironmentVariable("GRAVELON_SHOT_DIR");
+        if (!dir.isEmpty())
+            gv::report::exportReport(prepared, gv::report::ExportFormat::Pdf,
+                                     dir + QStringLiteral("/report-%1.pdf").arg(pages.size()), QLatin1Char(','));
+    }
+};
+
+// Acts on the modal form of type TForm once it shows; disarmed when the
+// guard goes, so a form that never shows leaves nothing behind.
+template <class TForm>
+struct WhenShown {
+    std::shared_ptr<bool> armed = std::make_shared<bool>(true);
+    bool acted = false;
+    explicit WhenShown(std::function<void(TForm*)> act) { poll(std::move(act)); }
+    ~WhenShown() { *armed = false; }
+    void poll(std::function<void(TForm*)> act)
+    {
+        QTimer::singleShot(0, [this, act, armed = armed] {
+            if (!*armed)
+                return;
+            auto* f = qobject_cast<TForm*>(QApplication::activeModalWidget());
+            if (!f) {
+                poll(act);
+                return;
+            }
+            acted = true;
+            act(f);
+            if (f->isVisible())
+                f->reject();
+        });
     }
 };
 
@@ -153,6 +202,112 @@ private slots:
         run(w, m.actProjCalculate);
         QCOMPARE(w.dmDirt->GridTotalSubFill(), original.calc->doc.GridTotalSubFill());
         QCOMPARE(shownTotals(w), expectedTotals(*original.calc, m.mnuOptDimensionsUseExponents->isChecked()));
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // A report chosen from the Reports menu calculates first when needed
+    // and prepares its pages.
+    void reportFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("calculateFirst");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("cut and fill") << true << QStringLiteral("mnuRptCutFill");
+        QTest::newRow("summary") << true << QStringLiteral("mnuRptCutFillSummary");
+        QTest::newRow("summary, calculated by the report") << false << QStringLiteral("mnuRptCutFillSummary");
+    }
+    void reportFromTheMenu()
+    {
+        QFETCH(bool, calculateFirst);
+        QFETCH(QString, item);
+        CapturingMain w;
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        TMainMenus& m = w.Menus();
+        if (calculateFirst)
+            run(w, m.actProjCalculate);
+        emit m.mnuReports->aboutToShow();
+        auto* action = m.mnuReports->findChild<QAction*>(item);
+        if (!action)
+            action = w.findChild<QAction*>(item);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        QVERIFY(!m.mnuRptSoilAnalysisComp->isEnabled()); // the project has no borings
+        QVERIFY(m.commands->execute(action));
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(w.pages.size(), std::size_t{1});
+        QVERIFY(w.pages.front() > 0);
+        QVERIFY(!w.Busy());
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // Scale: the change is confirmed, the dialog's choice written to the
+    // project; Cancel at either step changes nothing.
+    void scale_data()
+    {
+        QTest::addColumn<int>("confirm");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("accepted") << int(gv::MsgButton::Ok) << true << true;
+        QTest::newRow("dialog cancelled") << int(gv::MsgButton::Ok) << false << false;
+        QTest::newRow("change refused") << int(gv::MsgButton::Cancel) << true << false;
+    }
+    void scale()
+    {
+        QFETCH(int, confirm);
+        QFETCH(bool, accept);
+        QFETCH(bool, changed);
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        const THeaderInfo before = *w.dmDirt->HeaderInfo();
+        QVERIFY(before.Factor > 0);
+        QVERIFY(before.Units != 2);
+        ui.answer(static_cast<gv::MsgButton>(confirm));
+        WhenShown<TdlgScale_base> answer([accept](TdlgScale_base* f) {
+            QTest::mouseClick(f->UnitsButton(2), Qt::LeftButton);
+            QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
+        });
+        run(w, w.Menus().actProjScale);
+        QCOMPARE(ui.boxes.size(), std::size_t{1});
+        QCOMPARE(ui.boxes.front().title, std::string("Change Scale"));
+        QCOMPARE(answer.acted, confirm == int(gv::MsgButton::Ok));
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QCOMPARE(w.dmDirt->Changed(), changed);
+        if (changed) {
+            QCOMPARE(h.Units, 2);
+            QCOMPARE(h.Scale, std::string("1:1000"));
+            QCOMPARE(h.Factor, 1000.0);
+        } else {
+            QCOMPARE(h.Units, before.Units);
+            QCOMPARE(h.Scale, before.Scale);
+            QCOMPARE(h.Factor, before.Factor);
+        }
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // Boring Log Setup writes the dialog's choices to the project on OK only.
+    void boringLogSetup_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void boringLogSetup()
+    {
+        QFETCH(bool, accept);
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        const double swellBefore = w.dmDirt->HeaderInfo()->BoringTopsoilSwell;
+        const std::string topsoilBefore = w.TopsoilSwell();
+        WhenShown<Tdlg_BoringSetup> answer([accept](Tdlg_BoringSetup* f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Setup"));
+            f->TopsoilSwellEdit()->selectAll();
+            QTest::keyClicks(f->TopsoilSwellEdit(), QStringLiteral("1.25"));
+            QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
+        });
+        run(w, w.Menus().actProjBoringSetup);
+        QVERIFY(answer.acted);
+        QCOMPARE(w.dmDirt->Changed(), accept);
+        QCOMPARE(w.dmDirt->HeaderInfo()->BoringTopsoilSwell, accept ? 1.25 : swellBefore);
+        QCOMPARE(w.TopsoilSwell(), accept ? std::string("1.25") : topsoilBefore);
         QVERIFY(ui.exceptions.empty());
     }
 
