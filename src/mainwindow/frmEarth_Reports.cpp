@@ -260,9 +260,17 @@ void TfrmEarthBase::rgMetricUnitsChange()
             } calculating(*dmDirt);
             dmDirt->ConvertMetric(choice);
         });
+        const THeaderInfo& h = *dmDirt->HeaderInfo();
+        if (h.Metric_Units != choice) {
+            // The conversion failed (and said why): the choice shows the project's units again.
+            TQMVRadioGroup* units = fOverview->rgMetricUnits();
+            const auto change = std::exchange(units->OnChange, nullptr);
+            units->SetItemIndex(h.Metric_Units == 0 ? 0 : 1);
+            units->OnChange = change;
+            return;
+        }
         if (fMenus.mnuOptDecimalPlacesAutomatic->isChecked())
             setNumberDecimals_L(choice == 1 ? 2 : 0);
-        const THeaderInfo& h = *dmDirt->HeaderInfo();
         fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
         ShowScale();
         InvalidateCalculation();

@@ -4,9 +4,11 @@
 #include "digitizing/frmEarth_Main.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/MRUList.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/dlg_Startup.h"
 
 #include "dialogframework/PosSaver.h"
+#include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/dlgBoringSetup.h"
 #include "dialogs/qmvscale_base.h"
 #include "platform/report/Report.h"
@@ -309,6 +311,41 @@ private slots:
         QCOMPARE(w.dmDirt->HeaderInfo()->BoringTopsoilSwell, accept ? 1.25 : swellBefore);
         QCOMPARE(w.TopsoilSwell(), accept ? std::string("1.25") : topsoilBefore);
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // The millimetre/metre choice of a metric project converts its lengths;
+    // a conversion that fails leaves the project and the choice as they were.
+    void metricUnits_data()
+    {
+        QTest::addColumn<QString>("rise");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("riseAfter");
+        QTest::newRow("to metres") << QStringLiteral("1500") << 1 << QStringLiteral("1.5");
+        QTest::newRow("bad rise") << QStringLiteral("abc") << 0 << QStringLiteral("abc");
+    }
+    void metricUnits()
+    {
+        QFETCH(QString, rise);
+        QFETCH(int, units);
+        QFETCH(QString, riseAfter);
+        TfrmEarthMain w;
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Units = 2;
+        h.Metric_Units = 0;
+        h.Match_Rise = rise.toStdString();
+        w.ApplyProjectHeader();
+        w.dmDirt->ResetChanged();
+        TQMVRadioGroup* choice = w.OverviewPage()->rgMetricUnits();
+        QCOMPARE(choice->ItemIndex(), 0);
+        choice->SetItemIndex(1);
+        QCOMPARE(h.Metric_Units, units);
+        QCOMPARE(QString::fromStdString(h.Match_Rise), riseAfter);
+        QCOMPARE(choice->ItemIndex(), units);
+        QCOMPARE(w.dmDirt->Changed(), units == 1);
+        QCOMPARE(w.CalculationsPage()->matchRise(), riseAfter);
+        QCOMPARE(!ui.boxes.empty() || !ui.exceptions.empty(), units == 0); // the failure is told
+        QVERIFY(!w.Busy());
     }
 
     // A project that cannot be calculated says why and stays uncalculated.
