@@ -7,6 +7,7 @@
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/dlg_Startup.h"
 
+#include "dialogs/DialogTest.h"
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/dlgBoringSetup.h"
@@ -264,6 +265,7 @@ private slots:
         QVERIFY(before.Units != 2);
         ui.answer(static_cast<gv::MsgButton>(confirm));
         WhenShown<TdlgScale_base> answer([accept](TdlgScale_base* f) {
+            DialogShot(f, QStringLiteral("frame-scale"));
             QTest::mouseClick(f->UnitsButton(2), Qt::LeftButton);
             QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
         });
@@ -301,6 +303,7 @@ private slots:
         const std::string topsoilBefore = w.TopsoilSwell();
         WhenShown<Tdlg_BoringSetup> answer([accept](Tdlg_BoringSetup* f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Setup"));
+            DialogShot(f, QStringLiteral("frame-boringsetup"));
             f->TopsoilSwellEdit()->selectAll();
             QTest::keyClicks(f->TopsoilSwellEdit(), QStringLiteral("1.25"));
             QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
