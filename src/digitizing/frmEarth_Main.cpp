@@ -1,12 +1,321 @@
 #include "frmEarth_Main.h"
 
-TfrmEarthMain::TfrmEarthMain(QWidget* parent) : TfrmEarthBase(parent)
+#include "digitizing/DrawingRegistration.h"
+#include "digitizing/tablet_if.h"
+#include "document/ProjectFile.h"
+#include "drawing/QMVPanZoom.h"
+#include "mainwindow/TakeoffPage.h"
+#include "platform/ui/GuardedCall.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QScopeGuard>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
+    : TfrmEarthBase(parent), fStartupArguments(arguments), fCommands(std::make_unique<TTakeoffCommands>(*this))
 {
     setObjectName(QStringLiteral("frmEarthMain"));
+    setAcceptDrops(true);
+    CreatePlanView();
+    BindDrawEvents();
+    CreateTablet();
+    UpdateWindowCaption();
+    // The start-up message runs once the window is up and the loop runs.
+    QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { StartupMessage(); }); });
+}
+
+TfrmEarthMain::~TfrmEarthMain()
+{
+    if (fLoading)
+        qApp->removeEventFilter(this);
+    if (dmDirt)
+        for (auto* e : {&dmDirt->OnAreaEvent(), &dmDirt->OnBoringEvent(), &dmDirt->OnContourEvent(),
+                        &dmDirt->OnLengthEvent(), &dmDirt->OnPointEvent(), &dmDirt->OnRegionEvent(),
+                        &dmDirt->OnTrenchEvent(), &dmDirt->OnDesignLineEvent()})
+            e->clear();
+}
+
+void TfrmEarthMain::CreatePlanView()
+{
+    pzPlan = new TQMVPanZoomPanel;
+    pzPlan->setAccessibleName(QStringLiteral("Plan"));
+    pzPlan->SetShowScrollBars(true);
+    auto* view = pzPlan;
+    const TQMVOnDrawingToScreenEvent toView = [view](const TQMVRealPoint& d, QPoint& s, QObject*) {
+        s = view->BmptoPBox(d);
+    };
+    pzPlan->SetOnDrawingToScreen(toView);
+    pzPlan->SetOnDeskewGridPoint(toView);
+    pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
+    pzPlan->installEventFilter(this);
+    TakeoffPage()->setPlanView(pzPlan);
+    connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
+    connect(TakeoffPage()->cmbTakeoff(), &QComboBox::currentIndexChanged, this, [this] { InvalidatePlan(); });
+    if (Menus().mnuViewTakeoffElevations)
+        connect(Menus().mnuViewTakeoffElevations, &QAction::toggled, this, [this] { InvalidatePlan(); });
+}
+
+void TfrmEarthMain::CreateTablet()
+{
+    TabletInterface = new TQMVTabletInterface(this);
+    TabletInterface->SetResolution(1000);
+    TabletInterface->OnDigitizerButton = [this](const TMyPacket& packet, bool moved, std::int32_t action,
+                                                std::int32_t lastAction, std::int32_t buttonNo,
+                                                TQMVTabletInterface*) {
+        gv::guardedCall([&] { TabletInterfaceDigitizerButton(packet, moved, action, lastAction, buttonNo); });
+    };
+    const std::uint32_t handle = TabletInterface->LibHandle();
+    fLibHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
+    TabletInterface->OnUpdateCursor = [this](const TMyPacket& packet, TQMVTabletInterface*) {
+        gv::guardedCall([&] {
+            pzPlan->SetCursorXY(pzPlan->BmptoPBox(TabletToDrawing(TQMVRealPoint{double(packet.pkX), double(packet.pkY)})));
+        });
+    };
+    TabletInterface->OnTabletOpenChange = [this](bool open, TQMVTabletInterface*) {
+        gv::guardedCall([&] {
+            pzPlan->SetShowCursor(open);
+            if (!open)
+                EndCopyArea();
+        });
+    };
+    ShowTabletState();
+}
+
+void TfrmEarthMain::ShowTabletState()
+{
+    if (TabletInterface && TabletInterface->LibHandle() == 0)
+        SetStatusText(TabletInterface->NoTabletReason());
+}
+
+bool TfrmEarthMain::IsProjectFile(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("ewd"), Qt::CaseInsensitive) == 0;
+}
+
+void TfrmEarthMain::StartupMessage()
+{
+    QStringList arguments = fStartupArguments;
+    fStartupArguments.clear();
+    if (!arguments.isEmpty() && !IsProjectFile(arguments.first())) {
+        SetStatusText(tr("Not a project file: %1").arg(QFileInfo(arguments.first()).fileName()));
+        arguments.clear();
+    }
+    fLoading = true;
+    qApp->installEventFilter(this);
+    const auto done = qScopeGuard([this] {
+        qApp->removeEventFilter(this);
+        fLoading = false;
+        fStartupHandled = true;
+    });
+    // Without a project the window starts on a fresh one, ready to digitize.
+    dmDirt->Initialize();
+    if (!arguments.isEmpty() || OfferStartupDialog)
+        StartUp(arguments);
+    fZoomPending = true;
+    ZoomToProject();
+    InvalidatePlan();
+    ShowTabletState();
+}
+
+bool TfrmEarthMain::LoadProject(const QString& path)
+{
+    if (fLoading || fBtnBusy)
+        return false;
+    fLoading = true;
+    // Reading may show progress and messages: paint goes on, this window's input waits.
+    qApp->installEventFilter(this);
+    const auto done = qScopeGuard([this] {
+        qApp->removeEventFilter(this);
+        fLoading = false;
+    });
+    const bool ok = OpenProjectFile(QFileInfo(path).absoluteFilePath());
+    if (ok)
+        ApplyProjectHeader();
+    fZoomPending = true;
+    ZoomToProject();
+    InvalidatePlan();
+    return ok;
+}
+
+bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
+{
+    // The project is fitted to the view once the view has its size.
+    if (watched == pzPlan && e->type() == QEvent::Resize && fZoomPending)
+        QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { ZoomToProject(); }); });
+    // Only this window's input waits: a message box the reading shows still answers.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (fLoading && (watched == this || (widget && widget->window() == this))) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::DragEnter:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            e->ignore();
+            return true;
+        default:
+            break;
+        }
+    }
+    return TfrmEarthBase::eventFilter(watched, e);
+}
+
+bool TfrmEarthMain::AcceptsDrop() const { return fStartupHandled && !fBtnBusy && !fLoading; }
+
+namespace {
+QString DroppedProject(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && TfrmEarthMain::IsProjectFile(url.toLocalFile()))
+            return url.toLocalFile();
+    return {};
+}
+} // namespace
+
+void TfrmEarthMain::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (AcceptsDrop() && !DroppedProject(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TfrmEarthMain::dropEvent(QDropEvent* e)
+{
+    if (DropProject(e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+bool TfrmEarthMain::DropProject(const QMimeData* data)
+{
+    const QString file = DroppedProject(data);
+    if (!AcceptsDrop() || file.isEmpty())
+        return false;
+    gv::guardedCall([&] { LoadProject(file); });
+    return true;
+}
+
+void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
+
+void TfrmEarthMain::ApplyProjectHeader()
+{
+    TfrmEarthBase::ApplyProjectHeader();
+    if (TabletInterface)
+        TabletInterface->SetResolution(dmDirt->HeaderInfo()->Resolution);
 }
 
 void TfrmEarthMain::AllocatePlanBitmap() { fBitMapAllocated = true; }
 
+bool TfrmEarthMain::GetCopyAreaActive() { return pzPlan && pzPlan->CopyArea(); }
+
+bool TfrmEarthMain::GetTabletOpen() { return TabletInterface && TabletInterface->TabletOpen(); }
+
+void TfrmEarthMain::CloseTabletHook()
+{
+    if (!TabletInterface)
+        return;
+    TabletInterface->CloseTablet();
+    TabletInterface->CloseTabletContext();
+}
+
+void TfrmEarthMain::OpenTabletHook()
+{
+    if (TabletInterface)
+        TabletInterface->OpenTablet();
+}
+
+void TfrmEarthMain::ReopenTabletHook()
+{
+    if (TabletInterface)
+        TabletInterface->ReOpenTablet();
+}
+
+void TfrmEarthMain::SetFirstPointHook(bool firstPoint)
+{
+    if (TabletInterface)
+        TabletInterface->SetFirstPoint(firstPoint);
+}
+
+TQMVRealPoint TfrmEarthMain::TabletToDrawing(const TQMVRealPoint& tabletPoint)
+{
+    return gv::tablet::TabletToDrawing(*dmDirt->HeaderInfo(), tabletPoint);
+}
+
 std::int32_t TfrmEarthMain::GetProjectResolution() { return dmDirt->HeaderInfo()->Resolution; }
 
-void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
+void TfrmEarthMain::InvalidatePlan()
+{
+    if (pzPlan && !fPaintInhibit)
+        pzPlan->Invalidate();
+}
+
+void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
+
+void TfrmEarthMain::ResetZoomMode()
+{
+    if (pzPlan)
+        pzPlan->SetZoomMode(zm_None);
+}
+
+void TfrmEarthMain::ZoomToProject()
+{
+    // The extent of every object, gathered through the same visits that paint.
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    const auto collect = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,
+                             std::int32_t, pElevationArray, bool, pXYRealArray points, std::int32_t count, bool,
+                             void*) {
+        for (std::int32_t i = 0; points && i < count; ++i) {
+            const TQMVRealPoint& p = points[i];
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                continue;
+            minX = std::min(minX, p.X);
+            maxX = std::max(maxX, p.X);
+            minY = std::min(minY, p.Y);
+            maxY = std::max(maxY, p.Y);
+        }
+    };
+    for (auto* e : {&dmDirt->OnAreaEvent(), &dmDirt->OnBoringEvent(), &dmDirt->OnContourEvent(),
+                    &dmDirt->OnLengthEvent(), &dmDirt->OnPointEvent(), &dmDirt->OnRegionEvent(),
+                    &dmDirt->OnTrenchEvent(), &dmDirt->OnDesignLineEvent()})
+        *e = collect;
+    try {
+        DrawWholePlan();
+    } catch (...) {
+        BindDrawEvents();
+        throw;
+    }
+    BindDrawEvents();
+    if (minX > maxX || minY > maxY)
+        return;
+    if (pzPlan->isVisible() && pzPlan->width() > 50 && pzPlan->height() > 50)
+        fZoomPending = false;
+    const double margin = std::max({maxX - minX, maxY - minY, 1.0}) * 0.05;
+    const double w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
+    pzPlan->setBitMapSize(static_cast<std::int32_t>(std::ceil(maxY + margin)),
+                          static_cast<std::int32_t>(std::ceil(maxX + margin)));
+    pzPlan->SetDrawingOrigin(TQMVRealPoint{minX - margin, minY - margin});
+    pzPlan->SetDrawingExtent(TQMVRealPoint{w, h});
+    pzPlan->ZoomDrawing();
+}

@@ -1,38 +1,164 @@
 #pragma once
 
+#include "mainwindow/TakeoffCommands.h"
 #include "mainwindow/frmEarth_Base.h"
 
-// The program's main window: the frame driven by tablet input. Until the
-// tablet, the plan view and the digitizer dialogs are wired in, its device
-// hooks do nothing and report no device.
-class TfrmEarthMain : public TfrmEarthBase {
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+class QMimeData;
+class TQMVPanZoomPanel;
+class TQMVTabletInterface;
+struct TMyPacket;
+
+// The program's main window: the frame with the plan view in the Takeoff
+// page and the tablet. Units: frmEarth_Main.cpp (creation, start-up, files,
+// device hooks), frmEarth_Painters.cpp (the plan painters).
+class TfrmEarthMain : public TfrmEarthBase, public ITakeoffHost {
     Q_OBJECT
 public:
-    explicit TfrmEarthMain(QWidget* parent = nullptr);
+    // The command line's arguments (the project to open) are taken at start-up.
+    explicit TfrmEarthMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TfrmEarthMain() override;
+
+    TQMVPanZoomPanel* PlanView() const { return pzPlan; }
+    TQMVTabletInterface* Tablet() const { return TabletInterface; }
+
+    // A project file by its last suffix, in any case ("site.plan.ewd" is one).
+    static bool IsProjectFile(const QString& path);
+    // Reads a project into the document with user input held off meanwhile;
+    // false (and the document fresh) when it could not be read.
+    bool LoadProject(const QString& path);
+    // A dropped file is taken only after start-up, when no command runs and
+    // no project is being read.
+    bool AcceptsDrop() const;
+    // Opens the first project file among dropped files; false when refused.
+    bool DropProject(const QMimeData* data);
+    bool StartupHandled() const { return fStartupHandled; }
+    // Without a project to open, start-up offers the start-up dialog (the program sets it).
+    bool OfferStartupDialog = false;
+
+    // The review display's choices.
+    struct TReviewDisplay {
+        bool Boundaries = true, TopsoilStrip = false, TopsoilRespread = false, Grid = true;
+        bool ExContours = false, ExPoints = false, ExAreas = false, ExDesignLines = false, ExBorings = false;
+        bool PrContours = false, PrPoints = false, PrAreas = false, PrTrenches = false, PrDesignLines = false;
+    };
+    TReviewDisplay& ReviewDisplay() { return fReview; }
+    // The plan as the Takeoff page shows it outside Review: every kind.
+    void DrawWholePlan();
 
     void AllocatePlanBitmap() override;
-    bool GetCopyAreaActive() override { return false; }
-    bool GetTabletOpen() override { return false; }
-    void CloseTabletHook() override {}
+    bool GetCopyAreaActive() override;
+    bool GetTabletOpen() override;
+    void CloseTabletHook() override;
     void MoveToFirstShapePoint() override {}
     void MoveToSecondShapePoint() override {}
     void DeleteLastPointHook() override {}
-    TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) override { return tabletPoint; }
+    TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) override;
     void SetDefaultPen() override {}
     std::int32_t GetProjectResolution() override;
-    TColor GetPlanGridColor() override { return 0x808080; }
+    TColor GetPlanGridColor() override { return 0xC0C0C0; }
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override;
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
-    void InvalidatePlan() override {}
-    void OpenTabletHook() override {}
-    void RedrawPlan() override {}
-    void ReopenTabletHook() override {}
+    void InvalidatePlan() override;
+    void OpenTabletHook() override;
+    void RedrawPlan() override;
+    void ReopenTabletHook() override;
     void ResumeDigitizing() override {}
-    void BindDrawEvents() override {}
-    void SetFirstPointHook(bool) override {}
+    void BindDrawEvents() override;
+    void SetFirstPointHook(bool firstPoint) override;
     void SetPenFromRecord() override {}
     void EndSetElevation() override {}
-    void ResetZoomMode() override {}
+    void ResetZoomMode() override;
     bool DefineTrenchHook(bool) override { return true; }
+
+    void ApplyProjectHeader() override;
+
+    // ---- digitizer input (frmEarth_Dispatch.cpp)
+    TTakeoffCommands& Commands() { return *fCommands; }
+    // The tablet component's button event, dispatched by take-off mode.
+    void TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
+                                        std::int32_t lastAction, std::int32_t buttonNo);
+    // One button action in a drawing mode at tablet position X, Y.
+    void DoDigitizerCommand(std::int32_t action, std::int32_t X, std::int32_t Y);
+    // Takes the point at tablet position X, Y into the current object.
+    void DigitizePoint(std::int32_t X, std::int32_t Y);
+    // The elevation new objects and vertices take.
+    double TakeoffElevation() const { return fElevation; }
+    void SetTakeoffElevation(double e) { fElevation = e; }
+
+    // ITakeoffHost
+    TTakeoffMode TakeoffMode() const override { return fTakeoffMode; }
+    void SetTakeoffMode(TTakeoffMode mode) override;
+    TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
+    void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
+    bool StartDigitizingDown() const override;
+    void ShowPrompt(const std::string& text) override;
+    void ShowRefusal(const std::string& text) override;
+    bool FirstPointFlag() const override;
+    void SetFirstPointFlag(bool value) override;
+    void CloseTablet() override { CloseTabletHook(); }
+    void ReopenTablet() override { ReopenTabletHook(); }
+    void MovePenTo(const TQMVRealPoint& p) override;
+    void RepaintPlan() override { InvalidatePlan(); }
+    void SaveNewObject() override;
+    void SaveShapeVertex(const TQMVRealPoint& p) override;
+    bool DeleteLastDocumentPoint(TQMVRealPoint& newLast) override;
+    void DrawReviewView() override;
+#define GV_PAINTER_DECL(name)                                                                                    \
+    void name(std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,        \
+              pElevationArray, bool, pXYRealArray, std::int32_t, bool, void*) override
+    GV_PAINTER_DECL(DrawArea);
+    GV_PAINTER_DECL(DrawBoring);
+    GV_PAINTER_DECL(DrawContour);
+    GV_PAINTER_DECL(DrawDesignLine);
+    GV_PAINTER_DECL(DrawLength);
+    GV_PAINTER_DECL(DrawPoint);
+    GV_PAINTER_DECL(DrawRegion);
+    GV_PAINTER_DECL(DrawTrench);
+#undef GV_PAINTER_DECL
+
+    // The layers of the previous area copied to a new one (the document asks).
+    void NewArea(std::int32_t previous, std::int32_t area, int attempt);
+    static constexpr int NewAreaRetries = 50;
+    static constexpr int NewAreaRetryMs = 100;
+
+protected:
+    void HandleMessage(const gv::WindowMessage& message) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void CreatePlanView();
+    void CreateTablet();
+    // Without a tablet the status bar says why.
+    void ShowTabletState();
+    // The start-up message: the command line's project, else the start-up dialog.
+    void StartupMessage();
+    void PaintPlan();
+    void DrawReview(const TReviewDisplay& r);
+    void ZoomToProject();
+    // Before a painter draws: stores the kind's default or saves the pen.
+    bool BeginPaint();
+    void Label(const TQMVRealPoint& at, double value);
+    bool LabelsShown() const;
+    void LabelEach(const TQMVRealPoint* points, const double* elevations, std::int32_t count);
+
+    TQMVPanZoomPanel* pzPlan = nullptr;
+    TQMVTabletInterface* TabletInterface = nullptr;
+    QStringList fStartupArguments;
+    bool fStartupHandled = false;
+    bool fLoading = false;
+    bool fZoomPending = false;
+    TReviewDisplay fReview;
+    std::unique_ptr<TTakeoffCommands> fCommands;
+    TQMVRealPoint fLastLengthPoint{};
+    // The current object kind of the take-off bar, -1 for none.
+    std::int32_t CurrentKind() const;
+    bool ProposedSide() const;
 };

@@ -6,7 +6,7 @@
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
-#include <QTimer>
+#include <QStringList>
 
 int main(int argc, char* argv[])
 {
@@ -22,9 +22,9 @@ int main(int argc, char* argv[])
     const gv::SettingsFile settings = gv::prepareSettingsFile();
     (void)settings;
 
-    TfrmEarthMain window;
+    // The start-up message opens the command line's project or offers the start-up dialog.
+    TfrmEarthMain window(gv::Application::arguments().mid(1));
+    window.OfferStartupDialog = true;
     window.show();
-    const QStringList arguments = gv::Application::arguments().mid(1);
-    QTimer::singleShot(0, &window, [&window, arguments] { window.StartUp(arguments); });
     return app.exec();
 }

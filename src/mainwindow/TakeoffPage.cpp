@@ -149,4 +149,6 @@ void TTakeoffPage::setPlanView(QWidget* view)
     fPlanView = view;
     fPlanView->setObjectName(QStringLiteral("pnlPlan"));
     ui->splProperties->insertWidget(0, fPlanView);
+    // the plan takes the room the properties panel leaves
+    ui->splProperties->setStretchFactor(0, 1);
 }

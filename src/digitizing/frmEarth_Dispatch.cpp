@@ -1,0 +1,285 @@
+// Digitizer input: each puck action dispatched by take-off mode, and a
+// digitized point taken into the current object through the document's
+// capture calls and the shape commands.
+
+#include "frmEarth_Main.h"
+
+#include "digitizing/qmvbutton.h"
+#include "digitizing/tablet_if.h"
+#include "drawing/QMVPanZoom.h"
+#include "mainwindow/TakeoffPage.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "platform/core/IMessageSink.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QTimer>
+#include "platform/ui/GuardedCall.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsDrawingMode(TTakeoffMode m)
+{
+    switch (m) {
+    case tm_ContourLine:
+    case tm_PointElev:
+    case tm_AreaElev:
+    case tm_Region:
+    case tm_Trench:
+    case tm_CopyArea:
+    case tm_DesignLine:
+    case tm_BoringLog:
+    case tm_Length:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsLineMode(TTakeoffMode m)
+{
+    return m == tm_ContourLine || m == tm_AreaElev || m == tm_Region || m == tm_Trench || m == tm_DesignLine ||
+           m == tm_Length;
+}
+
+bool HasShapes(TTakeoffMode m)
+{
+    return m == tm_ContourLine || m == tm_AreaElev || m == tm_Region || m == tm_DesignLine;
+}
+} // namespace
+
+std::int32_t TfrmEarthMain::CurrentKind() const { return TakeoffPage()->cmbTakeoff()->currentIndex(); }
+
+bool TfrmEarthMain::ProposedSide() const
+{
+    const std::int32_t kind = CurrentKind();
+    if (kind >= 0 && kind <= 2)
+        return TakeoffPage()->rgIncludeExclude()->ItemIndex() == 0;
+    return TakeoffPage()->rgProposed()->ItemIndex() == 1;
+}
+
+void TfrmEarthMain::TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
+                                                   std::int32_t lastAction, std::int32_t)
+{
+    if (fTakeoffMode == tm_BoringLog && action == daNoAction && TabletInterface->LastButtonAction() == daPoint)
+        post({gv::WM_PROMPTBORINGLOG, 0, 0});
+    if (fTakeoffMode != tm_None && fTakeoffMode != tm_SetElev)
+        TabletInterface->SetLastButtonAction(action);
+    if (IsDrawingMode(fTakeoffMode) && (moved || lastAction != action))
+        DoDigitizerCommand(action, packet.pkX, packet.pkY);
+}
+
+void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std::int32_t Y)
+{
+    action %= 128;
+    switch (action) {
+    case daPoint:
+        DigitizePoint(X, Y);
+        break;
+    case daStopDigitizing:
+        StopDigitizing();
+        break;
+    case daSelect:
+        ToggleSelectMode();
+        break;
+    case daNewObject:
+        EndCopyArea();
+        CloseCurrentObject();
+        fCommands->setNewObject(true);
+        SetFirstPointHook(true);
+        break;
+    case daToggleSubtype: {
+        EndCopyArea();
+        TQMVRadioGroup* g = CurrentKind() <= 2 ? TakeoffPage()->rgIncludeExclude() : TakeoffPage()->rgProposed();
+        g->SetItemIndex(1 - g->ItemIndex());
+        break;
+    }
+    case daDeleteLastPoint:
+        fCommands->DeleteLastPointCommand();
+        break;
+    case daArc:
+    case daCircleCenterRadius:
+    case daCircle3Points:
+    case daRectangle: {
+        static constexpr TShape shapes[] = {TShape::Arc, TShape::CircleCenterRadius, TShape::Circle3Points,
+                                            TShape::Rectangle};
+        const TShape shape = shapes[action - daArc];
+        if (fCommands->TakeoffCommand() == tc_Normal && HasShapes(fTakeoffMode))
+            fCommands->StartShape(shape);
+        // one press starts the command and gives its first point
+        if (TTakeoffCommands::ShapeOf(fCommands->TakeoffCommand()) == shape)
+            DigitizePoint(X, Y);
+        break;
+    }
+    case daNoAction:
+        if (pzPlan)
+            pzPlan->SetCursorXY(pzPlan->BmptoPBox(TabletToDrawing(TQMVRealPoint{double(X), double(Y)})));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
+{
+    fCommands->NotePointArrived();
+    TabletInterface->setOld(X, Y);
+    const TQMVRealPoint P = TabletToDrawing(TQMVRealPoint{double(X), double(Y)});
+    const TQMVRealPoint& extent = dmDirt->HeaderInfo()->DrawingExtent;
+    const bool outside = !std::isfinite(P.X) || !std::isfinite(P.Y) || P.X < 0 || P.Y < 0 ||
+                         (extent.X > 0 && P.X > extent.X) || (extent.Y > 0 && P.Y > extent.Y);
+    if (outside) {
+        if (fTakeoffMode != tm_AreaElev && fTakeoffMode != tm_Region && fTakeoffMode != tm_Trench)
+            return;
+        ClipOutsidePoint(P);
+    }
+    if (!fCommands->DoShapeCommand(P)) {
+        const bool newObject = fCommands->NewObject();
+        if (newObject)
+            SaveNewObject();
+        const TQMVDirtDrawEngine& pen = *pzPlan->DrawEngine();
+        switch (fTakeoffMode) {
+        case tm_PointElev:
+            dmDirt->SavePoint(pen.LineColor(), static_cast<std::int32_t>(pen.PointStyle()), pen.LineWidth(), fElevation,
+                              ProposedSide(), P.X, P.Y, {});
+            pzPlan->PointAtPoint(P);
+            break;
+        case tm_BoringLog:
+            dmDirt->SaveBoringLog(pen.LineColor(), static_cast<std::int32_t>(pen.PointStyle()), pen.LineWidth(),
+                                  fElevation, P.X, P.Y);
+            pzPlan->PointAtPoint(P);
+            break;
+        case tm_Trench:
+            dmDirt->SaveTrenchPoint(P.X, P.Y, fElevation, true);
+            break;
+        case tm_DesignLine:
+            dmDirt->SaveDesignLinePoint(P.X, P.Y, fElevation);
+            break;
+        case tm_Length:
+            dmDirt->SaveLengthPoint(P.X, P.Y, newObject ? 0.0 : dmDirt->CalculateLength(fLastLengthPoint, P));
+            fLastLengthPoint = P;
+            break;
+        default:
+            SaveShapeVertex(P);
+            break;
+        }
+        if (IsLineMode(fTakeoffMode)) {
+            if (newObject)
+                pzPlan->MoveToPoint(P);
+            else
+                pzPlan->LineToPoint(P);
+        }
+        fCommands->OrdinaryPointTaken(P);
+    }
+    SetFirstPointFlag(false);
+    post({gv::WM_POINTDIGITIZED, 0, 0});
+}
+
+// ---- messages
+
+void TfrmEarthMain::HandleMessage(const gv::WindowMessage& message)
+{
+    if (message.msg == gv::WM_NEWAREA) {
+        NewArea(static_cast<std::int32_t>(message.wParam), static_cast<std::int32_t>(message.lParam), 0);
+        return;
+    }
+    TfrmEarthBase::HandleMessage(message);
+}
+
+void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attempt)
+{
+    // The layers are copied once the mouse button is up; while it stays
+    // down the copy waits a bounded while, then gives up and says so.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+        if (attempt >= NewAreaRetries) {
+            SetStatusText(tr("The layers of area %1 were not copied to area %2: the mouse button stayed down.")
+                              .arg(previous)
+                              .arg(area));
+            return;
+        }
+        QTimer::singleShot(NewAreaRetryMs, this, [this, previous, area, attempt] {
+            gv::guardedCall([&] { NewArea(previous, area, attempt + 1); });
+        });
+        return;
+    }
+    dmDirt->CopyPolyLayers(previous, area);
+}
+
+// ---- ITakeoffHost
+
+void TfrmEarthMain::SetTakeoffMode(TTakeoffMode mode)
+{
+    TfrmEarthBase::SetTakeoffMode(mode);
+}
+
+bool TfrmEarthMain::StartDigitizingDown() const { return fTakeoffMode != tm_None; }
+
+void TfrmEarthMain::ShowPrompt(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
+
+void TfrmEarthMain::ShowRefusal(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
+
+bool TfrmEarthMain::FirstPointFlag() const { return TabletInterface && TabletInterface->FirstPoint(); }
+
+void TfrmEarthMain::SetFirstPointFlag(bool value)
+{
+    if (TabletInterface)
+        TabletInterface->SetFirstPoint(value);
+}
+
+void TfrmEarthMain::MovePenTo(const TQMVRealPoint& p) { pzPlan->MoveToPoint(p); }
+
+void TfrmEarthMain::SaveNewObject()
+{
+    const TQMVDirtDrawEngine& pen = *pzPlan->DrawEngine();
+    const bool proposed = ProposedSide();
+    switch (fTakeoffMode) {
+    case tm_ContourLine:
+        dmDirt->SaveContour(pen.LineColor(), pen.LineStyle(), pen.LineWidth(), fElevation, proposed, {});
+        break;
+    case tm_AreaElev:
+        dmDirt->SaveArea(pen.LineColor(), pen.LineStyle(), pen.FillStyle(), pen.LineWidth(), proposed, 0);
+        break;
+    case tm_Region:
+        dmDirt->SaveRegion(pen.LineColor(), pen.LineStyle(), pen.FillStyle(), pen.LineWidth(), proposed, {}, 0.0,
+                           std::max(0, CurrentKind()));
+        break;
+    case tm_Trench:
+        dmDirt->SaveTrench(pen.LineColor(), pen.LineStyle(), pen.LineWidth());
+        break;
+    case tm_DesignLine:
+        dmDirt->SaveDesignLine(pen.LineColor(), pen.LineStyle(), pen.LineWidth(), proposed);
+        break;
+    case tm_Length:
+        dmDirt->SaveLength(pen.LineColor(), pen.LineStyle(), pen.LineWidth());
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmEarthMain::SaveShapeVertex(const TQMVRealPoint& p)
+{
+    switch (fTakeoffMode) {
+    case tm_ContourLine:
+        dmDirt->SaveContourPoint(p.X, p.Y);
+        break;
+    case tm_AreaElev:
+        dmDirt->SaveAreaPoint(p.X, p.Y, fElevation);
+        break;
+    case tm_Region:
+        dmDirt->SaveRegionPoint(p.X, p.Y);
+        break;
+    case tm_DesignLine:
+        dmDirt->SaveDesignLinePoint(p.X, p.Y, fElevation);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfrmEarthMain::DeleteLastDocumentPoint(TQMVRealPoint& newLast)
+{
+    return dmDirt->DeleteLastPoint(CurrentKind(), newLast);
+}

@@ -1,0 +1,280 @@
+// The plan painters: each object of the document's visits drawn in its own
+// style through the plan view's engine, and the review display.
+
+#include "frmEarth_Main.h"
+
+#include "dialogs/def_values_dirt.h"
+#include "drawing/QMVPanZoom.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "mainwindow/TakeoffPage.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+namespace {
+constexpr double NoElevation = -99999.0;
+constexpr int ReviewKind = 10;
+} // namespace
+
+void TfrmEarthMain::BindDrawEvents()
+{
+    const auto bind = [this](TObjectChangeEvent& e, void (TfrmEarthMain::*painter)(
+                                                        std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t,
+                                                        TZRPointStyle, std::int32_t, pElevationArray, bool,
+                                                        pXYRealArray, std::int32_t, bool, void*)) {
+        e = [this, painter](std::int32_t no, std::int32_t type, TColor color, std::int32_t width,
+                            std::int32_t lineStyle, TZRPointStyle pointStyle, std::int32_t fill,
+                            pElevationArray elev, bool proposed, pXYRealArray pts, std::int32_t count,
+                            bool negative, void* sender) {
+            (this->*painter)(no, type, color, width, lineStyle, pointStyle, fill, elev, proposed, pts, count,
+                             negative, sender);
+        };
+    };
+    bind(dmDirt->OnAreaEvent(), &TfrmEarthMain::DrawArea);
+    bind(dmDirt->OnBoringEvent(), &TfrmEarthMain::DrawBoring);
+    bind(dmDirt->OnContourEvent(), &TfrmEarthMain::DrawContour);
+    bind(dmDirt->OnDesignLineEvent(), &TfrmEarthMain::DrawDesignLine);
+    bind(dmDirt->OnLengthEvent(), &TfrmEarthMain::DrawLength);
+    bind(dmDirt->OnPointEvent(), &TfrmEarthMain::DrawPoint);
+    bind(dmDirt->OnRegionEvent(), &TfrmEarthMain::DrawRegion);
+    bind(dmDirt->OnTrenchEvent(), &TfrmEarthMain::DrawTrench);
+}
+
+void TfrmEarthMain::PaintPlan()
+{
+    pzPlan->Clear();
+    const bool review = TakeoffPage()->cmbTakeoff()->currentIndex() == ReviewKind;
+    if ((!review || fReview.Grid) && pzPlan->GridSize() > 0) {
+        pzPlan->SetGridColor(GetPlanGridColor());
+        pzPlan->DrawGrid(1);
+    }
+    if (review)
+        DrawReview(fReview);
+    else
+        DrawWholePlan();
+}
+
+void TfrmEarthMain::DrawWholePlan()
+{
+    TdmDirt& d = *dmDirt;
+    d.ScanRegion(0, false, true, true);
+    d.ScanRegion(1, false, true, false);
+    d.ScanRegion(2, false, true, false);
+    // Both sides in one visit each: the tables stay filtered to the take-off
+    // side, where the next object of the kind is added.
+    const bool side = TakeoffPage()->rgProposed()->ItemIndex() == 1;
+    d.ScanContour(side, true);
+    d.ScanPoint(side, true);
+    d.ScanArea(side, true);
+    d.ScanDesignLine(side, true);
+    d.ScanBoringLogs(side, true);
+    d.ScanTrench();
+}
+
+void TfrmEarthMain::DrawReviewView()
+{
+    if (fReview.Grid && pzPlan->GridSize() > 0)
+        pzPlan->DrawGrid(1);
+    DrawReview(fReview);
+}
+
+void TfrmEarthMain::DrawReview(const TReviewDisplay& r)
+{
+    TdmDirt& d = *dmDirt;
+    if (r.Boundaries)
+        d.ScanRegion(0, false, true, true);
+    if (r.TopsoilStrip)
+        d.ScanRegion(1, false, true, false);
+    if (r.TopsoilRespread)
+        d.ScanRegion(2, false, true, false);
+    for (const bool proposed : {false, true}) {
+        if (proposed ? r.PrContours : r.ExContours)
+            d.ScanContour(proposed, false);
+        if (proposed ? r.PrPoints : r.ExPoints)
+            d.ScanPoint(proposed, false);
+        if (proposed ? r.PrAreas : r.ExAreas)
+            d.ScanArea(proposed, false);
+        if (proposed ? r.PrDesignLines : r.ExDesignLines)
+            d.ScanDesignLine(proposed, false);
+        if (!proposed && r.ExBorings)
+            d.ScanBoringLogs(false, false);
+    }
+    if (r.PrTrenches)
+        d.ScanTrench();
+}
+
+bool TfrmEarthMain::BeginPaint()
+{
+    const bool examine = Menus().mnuCheckingExamine && Menus().mnuCheckingExamine->isChecked();
+    if (fTakeoffMode == tm_Edit || examine) {
+        pzPlan->SaveParameters();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmEarthMain::LabelsShown() const
+{
+    auto* a = const_cast<TfrmEarthMain*>(this)->Menus().mnuViewTakeoffElevations;
+    return a && a->isChecked();
+}
+
+void TfrmEarthMain::Label(const TQMVRealPoint& at, double value)
+{
+    pzPlan->DrawEngine()->PrintElevation(at, QString::number(value, 'f', fNumberDecimals_L));
+}
+
+// Each point's elevation at its point, but for points without one.
+void TfrmEarthMain::LabelEach(const TQMVRealPoint* points, const double* elevations, std::int32_t count)
+{
+    if (!LabelsShown() || !elevations)
+        return;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (elevations[i] != NoElevation)
+            Label(points[i], elevations[i]);
+}
+
+// The pen of every painter: colour and width, then the kind's own attributes.
+#define GV_PAINTER_ARGS                                                                                          \
+    std::int32_t Object_No, std::int32_t Object_Type, TColor Object_Color, std::int32_t LineWidth,              \
+        std::int32_t LineStyle, TZRPointStyle PointStyle, std::int32_t FillStyle, pElevationArray Elevations,   \
+        bool Proposed, pXYRealArray Points, std::int32_t Count, bool Negative, void*
+
+namespace {
+struct PaintScope {
+    PaintScope(TQMVDirtDrawEngine& engine, bool saved, std::function<void()> restore)
+        : e(engine), saved(saved), restore(std::move(restore))
+    {
+    }
+    ~PaintScope()
+    {
+        if (saved)
+            restore();
+    }
+    TQMVDirtDrawEngine& e;
+    bool saved;
+    std::function<void()> restore;
+};
+} // namespace
+
+#define GV_BEGIN_PAINT                                                                                           \
+    if (!Points || Count <= 0)                                                                                   \
+        return;                                                                                                  \
+    const bool saved = BeginPaint();                                                                             \
+    PaintScope scope(*pzPlan->DrawEngine(), saved, [this] { pzPlan->RestoreParameters(); });                     \
+    TQMVDirtDrawEngine& e = scope.e;                                                                             \
+    e.SetLineColor(Object_Color);                                                                                \
+    e.SetLineWidth(LineWidth)
+
+void TfrmEarthMain::DrawArea(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setAreaDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
+                                                 PointStyle, FillStyle, Proposed);
+    e.SetLineStyle(LineStyle);
+    e.SetFillStyle(Negative ? dmDirt->GetAreaParentFillStyle(Object_No, Proposed) : FillStyle);
+    if (Count < 3)
+        e.PolyLine(Points, Count);
+    else
+        e.Polygon(Points, Count, Negative);
+    const bool labelled = static_cast<std::int32_t>(PointStyle) == 0 &&
+                          (Object_Type == at_Surface || Object_Type == at_Basement) && !Negative;
+    if (LabelsShown() && labelled && Elevations)
+        for (std::int32_t i = 0; i < Count; ++i)
+            if (i == 0 || Elevations[i] != Elevations[i - 1])
+                Label(Points[i], Elevations[i]);
+}
+
+void TfrmEarthMain::DrawBoring(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Object_No, (void)Object_Type, (void)Elevations, (void)Negative;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setBoringLogDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
+                                                      PointStyle, FillStyle, Proposed);
+    e.SetPointStyle(PointStyle);
+    e.PointAt(Points[0]);
+    if (LabelsShown())
+        e.PrintElevation(Points[0], QString::fromStdString(dmDirt->Boring_ID()));
+}
+
+void TfrmEarthMain::DrawContour(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Object_No, (void)Object_Type, (void)Negative;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setContourDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
+                                                    PointStyle, FillStyle, Proposed);
+    e.SetLineStyle(LineStyle);
+    e.PolyLine(Points, Count);
+    if (LabelsShown() && Elevations)
+        Label(Points[0], Elevations[0]);
+}
+
+void TfrmEarthMain::DrawDesignLine(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Object_No, (void)Object_Type, (void)Negative;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setDesignLineDefaults(Object_Color, LineWidth,
+                                                       static_cast<std::uint8_t>(LineStyle), PointStyle, FillStyle,
+                                                       Proposed);
+    e.SetLineStyle(LineStyle);
+    e.PolyLine(Points, Count);
+    LabelEach(Points, Elevations, Count);
+}
+
+void TfrmEarthMain::DrawLength(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Object_No, (void)Object_Type, (void)PointStyle, (void)FillStyle, (void)Proposed, (void)Negative;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setLengthDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle));
+    e.SetLineStyle(LineStyle);
+    e.PolyLine(Points, Count);
+    if (LabelsShown() && Elevations)
+        Label(Points[Count / 2], Elevations[0]);
+}
+
+void TfrmEarthMain::DrawPoint(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Object_No, (void)Object_Type, (void)Negative;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setPointDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
+                                                  PointStyle, FillStyle, Proposed);
+    e.SetPointStyle(PointStyle);
+    e.PointAt(Points[0]);
+    if (LabelsShown() && Elevations)
+        Label(Points[0], Elevations[0]);
+}
+
+void TfrmEarthMain::DrawRegion(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Elevations;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setRegionDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
+                                                   PointStyle, FillStyle, Proposed, Object_Type);
+    e.SetLineStyle(LineStyle);
+    e.SetFillStyle(Negative ? dmDirt->GetRegionParentFillStyle(Object_No, Object_Type) : FillStyle);
+    if (Count < 3 || FillStyle == 1)
+        e.PolyLine(Points, Count);
+    else
+        e.Polygon(Points, Count, Negative);
+}
+
+void TfrmEarthMain::DrawTrench(GV_PAINTER_ARGS)
+{
+    GV_BEGIN_PAINT;
+    (void)Object_No, (void)PointStyle, (void)FillStyle, (void)Proposed, (void)Negative;
+    if (!saved)
+        QMVDefaultValues_Dirt1().setTrenchDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
+                                                   Object_Type);
+    e.SetLineStyle(LineStyle);
+    e.SetFillStyle(0);
+    e.PolyLine(Points, Count);
+    LabelEach(Points, Elevations, Count);
+}

@@ -1,0 +1,229 @@
+#include "digitizing/frmEarth_Main.h"
+
+#include "digitizing/tablet_if.h"
+#include "drawing/QMVPanZoom.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "mainwindow/TakeoffPage.h"
+#include "platform/core/Fakes.h"
+#include "platform/ui/UiServices.h"
+
+#include <QComboBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString fixture(const char* name) { return QFINDTESTDATA(QStringLiteral("data/calc/") + QLatin1String(name)); }
+
+int inkPixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ++n;
+    return n;
+}
+
+bool waitForStartup(TfrmEarthMain& w)
+{
+    return QTest::qWaitFor([&] { return w.StartupHandled(); });
+}
+
+// The objects of one kind as the document's visit gives them: points per object.
+std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
+{
+    std::vector<std::vector<TQMVRealPoint>> out;
+    const TObjectChangeEvent saved = event;
+    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
+                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
+        out.emplace_back(pts, pts + count);
+    };
+    visit();
+    event = saved;
+    return out;
+}
+
+// A window whose drawing lies on the tablet as it is (no skew or shrink),
+// 1000 units high, ready to digitize kind `kind` in `mode`.
+void readyToDigitize(TfrmEarthMain& w, int kind, TTakeoffMode mode)
+{
+    w.dmDirt->Initialize();
+    THeaderInfo& h = *w.dmDirt->HeaderInfo();
+    h.Origin = {0, 0};
+    h.Shrink = 1.0;
+    h.Skew = 0.0;
+    h.DrawingExtent = {1000, 1000};
+    w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+    w.SetTakeoffMode(mode);
+    w.SetFirstPointFlag(true);
+    w.Commands().setNewObject(true);
+}
+
+// One press of a puck button at tablet (x, y) and its release.
+void press(TfrmEarthMain& w, int action, int x, int y)
+{
+    TMyPacket p;
+    p.pkX = x;
+    p.pkY = y;
+    w.TabletInterfaceDigitizerButton(p, false, action, 15, 1);
+    w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+}
+
+} // namespace
+
+class TestFrmEarthMain : public QObject {
+    Q_OBJECT
+    gv::FakeUserInterface ui;
+
+private slots:
+    void init() { gv::setUserInterface(&ui); }
+    void cleanup()
+    {
+        gv::setUserInterface(nullptr);
+        ui = gv::FakeUserInterface();
+    }
+
+    void projectFileIsTheLastSuffix_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("project");
+        QTest::newRow("plain") << "site.ewd" << true;
+        QTest::newRow("upper case") << "SITE.EWD" << true;
+        QTest::newRow("two dots") << "site.plan.ewd" << true;
+        QTest::newRow("backup") << "site.ewd.bak" << false;
+        QTest::newRow("no suffix") << "ewd" << false;
+        QTest::newRow("folder named like one") << "/tmp/x.ewd/notes.txt" << false;
+    }
+    void projectFileIsTheLastSuffix()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, project);
+        QCOMPARE(TfrmEarthMain::IsProjectFile(path), project);
+    }
+
+    void commandLineProjectIsShownInTheTakeoffPage()
+    {
+        const QString file = fixture("topsoil_trench.ewd");
+        QVERIFY(!file.isEmpty());
+        TfrmEarthMain w({file});
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(waitForStartup(w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (topsoil_trench.ewd)"));
+        QCOMPARE(w.TakeoffPage()->planView(), static_cast<QWidget*>(w.PlanView()));
+
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        // the project is fitted to the view once it has its size
+        QTRY_VERIFY(w.PlanView()->PaintBox()->width() > 300);
+        QTRY_VERIFY(w.PlanView()->Zoom() < 1.0);
+        w.PlanView()->PaintBox()->repaint();
+        QVERIFY(inkPixels(w.PlanView()->PlanImage()) > 1000);
+
+        // without a tablet server or tablet, the status bar says so
+        if (w.Tablet()->LibHandle() == 0)
+            QCOMPARE(w.StatusText(), w.Tablet()->NoTabletReason());
+        QVERIFY(!w.StatusText().isEmpty() || w.Tablet()->LibHandle() != 0);
+
+        const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            w.grab().save(shots + QStringLiteral("/digitizing-window.png"));
+    }
+
+    void aFileThatCannotBeReadLeavesAnEmptyPlan()
+    {
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(QStringLiteral("broken.ewd"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a project\n");
+        f.close();
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QVERIFY(!w.LoadProject(bad));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
+    }
+
+    void dropIsTakenOnlyAfterStartupAndWhenIdle()
+    {
+        TfrmEarthMain w;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")),
+                      QUrl::fromLocalFile(fixture("flat_boundary.ewd"))});
+        QVERIFY(!w.DropProject(&data)); // the start-up message has not run yet
+        QVERIFY(waitForStartup(w));
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
+        QVERIFY(!w.DropProject(&text));
+        QVERIFY(w.DropProject(&data));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (flat_boundary.ewd)"));
+    }
+
+    void puckPressesBuildContoursObjectByObject()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.SetTakeoffElevation(101.5);
+        press(w, 1, 100, 900);
+        press(w, 1, 200, 900);
+        // the same button held without moving gives no second point
+        TMyPacket held;
+        held.pkX = 300;
+        held.pkY = 850;
+        w.TabletInterfaceDigitizerButton(held, false, 1, 15, 1);
+        w.TabletInterfaceDigitizerButton(held, false, 1, 1, 1);
+        w.TabletInterfaceDigitizerButton(held, false, 15, 1, 0);
+        press(w, 4, 0, 0); // new object
+        press(w, 1, 100, 500);
+        press(w, 1, 400, 500);
+
+        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(2));
+        QCOMPARE(contours[0].size(), std::size_t(3));
+        QCOMPARE(contours[1].size(), std::size_t(2));
+        // the drawing's Y runs down from the tablet's top
+        QCOMPARE(contours[0][0].X, 100.0);
+        QCOMPARE(contours[0][0].Y, 100.0);
+        QCOMPARE(contours[1][1].Y, 500.0);
+    }
+
+    void shapeButtonsWorkOnlyInModesWithShapes()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 4, tm_PointElev);
+        press(w, 11, 100, 100); // arc in point mode: nothing
+        QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
+        QVERIFY(objects(w.dmDirt->OnPointEvent(), [&] { w.dmDirt->ScanPoint(false, true); }).empty());
+
+        readyToDigitize(w, 3, tm_ContourLine);
+        press(w, 12, 500, 500); // circle: the press is its centre
+        QCOMPARE(TTakeoffCommands::ShapeOf(w.Commands().TakeoffCommand()), TShape::CircleCenterRadius);
+        press(w, 1, 600, 500); // a point on it closes the circle
+        QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
+        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(1));
+        QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
+    }
+
+    void newAreaCopyGivesUpWhileTheMouseButtonStaysDown()
+    {
+        TfrmEarthMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(waitForStartup(w));
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, QPoint(400, 300));
+        w.NewArea(1, 2, TfrmEarthMain::NewAreaRetries);
+        QVERIFY(w.StatusText().contains(QLatin1String("not copied")));
+        QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, QPoint(400, 300));
+    }
+};
+
+QTEST_MAIN(TestFrmEarthMain)
+#include "tst_frmEarth_Main.moc"
