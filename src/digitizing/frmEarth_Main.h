@@ -16,7 +16,7 @@ struct TMyPacket;
 // The program's main window: the frame with the plan view in the Takeoff
 // page and the tablet. Units: frmEarth_Main.cpp (creation, start-up, files,
 // device hooks), frmEarth_Painters.cpp (the plan painters).
-class TfrmEarthMain : public TfrmEarthBase, public ITakeoffHost {
+class TfrmEarthMain : public TfrmEarthBase {
     Q_OBJECT
 public:
     // The command line's arguments (the project to open) are taken at start-up.
