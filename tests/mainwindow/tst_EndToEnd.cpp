@@ -116,6 +116,9 @@ private:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
+    // The window starts on a fresh project once the event loop runs; a
+    // project is opened after that.
+    static void started(TfrmEarthMain& w) { QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); })); }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
     // The totals the window shows, row by row.
     static QStringList shownTotals(TfrmEarthBase& w)
@@ -148,6 +151,7 @@ private slots:
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         Expected expected(path);
         TfrmEarthMain w;
+        started(w);
         // The list shows as many decimals as the tool's.
         w.setNumberDecimals_L(expected.calc->host.numberDecimalsL());
         w.setNumberDecimals_A(expected.calc->host.numberDecimalsA());
@@ -223,6 +227,7 @@ private slots:
         QFETCH(bool, calculateFirst);
         QFETCH(QString, item);
         CapturingMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
         TMainMenus& m = w.Menus();
         if (calculateFirst)
@@ -259,6 +264,7 @@ private slots:
         QFETCH(bool, accept);
         QFETCH(bool, changed);
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
         const THeaderInfo before = *w.dmDirt->HeaderInfo();
         QVERIFY(before.Factor > 0);
@@ -298,6 +304,7 @@ private slots:
     {
         QFETCH(bool, accept);
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
         const double swellBefore = w.dmDirt->HeaderInfo()->BoringTopsoilSwell;
         const std::string topsoilBefore = w.TopsoilSwell();
@@ -332,6 +339,7 @@ private slots:
         QFETCH(int, units);
         QFETCH(QString, riseAfter);
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
         THeaderInfo& h = *w.dmDirt->HeaderInfo();
         h.Units = 2;
@@ -363,6 +371,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, told);
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(copyOf(file)));
         run(w, w.Menus().actProjCalculate);
         QVERIFY(!w.GetCalculated());
@@ -378,6 +387,7 @@ private slots:
     {
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(path));
         w.dmDirt->setChanged(true, true);
         ui.answer(gv::MsgButton::Cancel);
@@ -410,6 +420,7 @@ private slots:
     {
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(path));
         w.setAutoSave(1);
         QVERIFY(w.timAutoSave()->isActive());
@@ -442,6 +453,7 @@ private slots:
     void styleChangeKeepsSaver()
     {
         TfrmEarthMain w;
+        started(w);
         w.ApplyTheme(QStringLiteral("Fusion"));
         QVERIFY(w.FormPosSaver1()->Enabled());
         w.show();
@@ -473,6 +485,7 @@ private slots:
         QVERIFY(!gv::prepareSettingsFile().ok);
         {
             TfrmEarthMain w;
+            started(w);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCOMPARE(w.AutoSave(), 3);
@@ -494,10 +507,12 @@ private slots:
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         {
             TfrmEarthMain w;
+            started(w);
             w.StartUp({path});
             QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
         }
         TfrmEarthMain w;
+        started(w);
         w.MRUFileList()->InsertItem(0, path);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TdlgStartup*>(QApplication::activeModalWidget());
@@ -515,6 +530,7 @@ private slots:
     void defaultFolder()
     {
         TfrmEarthMain w;
+        started(w);
         const std::string documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
         QCOMPARE(w.dmDirt->dlgOpen.initialDir, documents);
