@@ -44,6 +44,7 @@ TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
     BindDocumentEvents();
     ApplyPlot3DColors();
     BindProjectCommands();
+    BindReportCommands();
     CreateStartupParts();
     resize(800, 600);
 }

@@ -22,6 +22,7 @@
 #include "mainwindow/ActionList.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TakeoffCommands.h"
+#include "reports/ReportCommands.h"
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IMessageSink.h"
 #include "platform/core/IUserInterface.h"
@@ -71,7 +72,8 @@ enum TTaskPage : int {
     tpCount
 };
 
-class TfrmEarthBase : public QMainWindow, public gv::IDocumentHost, public gv::IMessageSink, public ITakeoffHost {
+class TfrmEarthBase : public QMainWindow, public gv::IDocumentHost, public gv::IMessageSink, public ITakeoffHost,
+                      public IReportHost {
     Q_OBJECT
 public:
     explicit TfrmEarthBase(QWidget* parent = nullptr);
@@ -587,4 +589,34 @@ private:
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;
     bool fShowStartupDialog = true;
+
+    // ---- the Reports menu, Scale, Boring Log Setup and the metric units (frmEarth_Reports.cpp) ----
+public:
+    TReportCommands& ReportCommands() { return *fReports; }
+    // IReportHost (Totals, GridCalculated and StoreUDFFields are above)
+    TdmDirt_Base& Document() override;
+    gv::IDocumentHost& DocumentHost() override { return *this; }
+    gv::IUserInterface& UserInterface() override;
+    TReportOptions ReportOptions() const override;
+    bool Calculate() override;
+    bool FullyCalculated() const override;
+    bool Busy() const override { return fBtnBusy; }
+    void SetBusy(bool busy) override;
+    void ShowReport(gv::report::Report& report) override;
+    bool TakeoffAvailable() const override;
+    std::optional<int> ChooseAreaFilter() override;
+    void SubsoilReportShown() override;
+    TSectionOptions SectionOptions() const override;
+    void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override;
+    // True when there is no scale yet or the user confirms changing it.
+    bool ConfirmScaleChange();
+    void actProjScaleExecute();
+    void actProjBoringSetupExecute();
+    // The Overview page's millimetre/metre choice: 0 millimetres, 1 metres.
+    void rgMetricUnitsChange();
+
+private:
+    void BindReportCommands();
+    void mnuReportsClick();
+    std::unique_ptr<TReportCommands> fReports;
 };

@@ -8,14 +8,6 @@ void TfrmEarthBase::DrawReviewView() {}
 bool TfrmEarthBase::UndoCommandStep() { return false; }
 bool TfrmEarthBase::AskCopyTrenchInfo() { return false; }
 
-bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, bool& savedShowBoth)
-{
-    which = 0;
-    savedProposed = false;
-    savedShowBoth = false;
-    return false;
-}
-
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
 void TfrmEarthBase::SetDigitizingMenus(bool) {}

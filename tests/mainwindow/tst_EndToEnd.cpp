@@ -4,9 +4,16 @@
 #include "digitizing/frmEarth_Main.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/MRUList.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/dlg_Startup.h"
 
+#include "dialogs/DialogTest.h"
 #include "dialogframework/PosSaver.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/dlgBoringSetup.h"
+#include "dialogs/qmvscale_base.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "document/CalcRunner.h"
 #include "document/EarthworkTotals.h"
 #include "platform/core/Fakes.h"
@@ -15,6 +22,9 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QFile>
 #include <QPushButton>
 #include <QStyle>
@@ -47,6 +57,48 @@ struct Expected {
     }
 };
 
+// The program's window with the report preview replaced by a capture: the
+// pages each report prepared (and, with GRAVELON_SHOT_DIR set, a PDF of it).
+class CapturingMain : public TfrmEarthMain {
+public:
+    std::vector<std::size_t> pages;
+    void ShowReport(gv::report::Report& report) override
+    {
+        const gv::report::PreparedReport prepared = report.prepare();
+        pages.push_back(prepared.pages.size());
+        const QString dir = qEnvironmentVariable("GRAVELON_SHOT_DIR");
+        if (!dir.isEmpty())
+            gv::report::exportReport(prepared, gv::report::ExportFormat::Pdf,
+                                     dir + QStringLiteral("/report-%1.pdf").arg(pages.size()), QLatin1Char(','));
+    }
+};
+
+// Acts on the modal form of type TForm once it shows; disarmed when the
+// guard goes, so a form that never shows leaves nothing behind.
+template <class TForm>
+struct WhenShown {
+    std::shared_ptr<bool> armed = std::make_shared<bool>(true);
+    bool acted = false;
+    explicit WhenShown(std::function<void(TForm*)> act) { poll(std::move(act)); }
+    ~WhenShown() { *armed = false; }
+    void poll(std::function<void(TForm*)> act)
+    {
+        QTimer::singleShot(0, [this, act, armed = armed] {
+            if (!*armed)
+                return;
+            auto* f = qobject_cast<TForm*>(QApplication::activeModalWidget());
+            if (!f) {
+                poll(act);
+                return;
+            }
+            acted = true;
+            act(f);
+            if (f->isVisible())
+                f->reject();
+        });
+    }
+};
+
 } // namespace
 
 class tst_EndToEnd : public QObject {
@@ -64,6 +116,9 @@ private:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
+    // The window starts on a fresh project once the event loop runs; a
+    // project is opened after that.
+    static void started(TfrmEarthMain& w) { QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); })); }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
     // The totals the window shows, row by row.
     static QStringList shownTotals(TfrmEarthBase& w)
@@ -96,6 +151,7 @@ private slots:
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         Expected expected(path);
         TfrmEarthMain w;
+        started(w);
         // The list shows as many decimals as the tool's.
         w.setNumberDecimals_L(expected.calc->host.numberDecimalsL());
         w.setNumberDecimals_A(expected.calc->host.numberDecimalsA());
@@ -156,6 +212,153 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // A report chosen from the Reports menu calculates first when needed
+    // and prepares its pages.
+    void reportFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("calculateFirst");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("cut and fill") << true << QStringLiteral("mnuRptCutFill");
+        QTest::newRow("summary") << true << QStringLiteral("mnuRptCutFillSummary");
+        QTest::newRow("summary, calculated by the report") << false << QStringLiteral("mnuRptCutFillSummary");
+    }
+    void reportFromTheMenu()
+    {
+        QFETCH(bool, calculateFirst);
+        QFETCH(QString, item);
+        CapturingMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        TMainMenus& m = w.Menus();
+        if (calculateFirst)
+            run(w, m.actProjCalculate);
+        emit m.mnuReports->aboutToShow();
+        auto* action = m.mnuReports->findChild<QAction*>(item);
+        if (!action)
+            action = w.findChild<QAction*>(item);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        QVERIFY(!m.mnuRptSoilAnalysisComp->isEnabled()); // the project has no borings
+        QVERIFY(m.commands->execute(action));
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(w.pages.size(), std::size_t{1});
+        QVERIFY(w.pages.front() > 0);
+        QVERIFY(!w.Busy());
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // Scale: the change is confirmed, the dialog's choice written to the
+    // project; Cancel at either step changes nothing.
+    void scale_data()
+    {
+        QTest::addColumn<int>("confirm");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("accepted") << int(gv::MsgButton::Ok) << true << true;
+        QTest::newRow("dialog cancelled") << int(gv::MsgButton::Ok) << false << false;
+        QTest::newRow("change refused") << int(gv::MsgButton::Cancel) << true << false;
+    }
+    void scale()
+    {
+        QFETCH(int, confirm);
+        QFETCH(bool, accept);
+        QFETCH(bool, changed);
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        const THeaderInfo before = *w.dmDirt->HeaderInfo();
+        QVERIFY(before.Factor > 0);
+        QVERIFY(before.Units != 2);
+        ui.answer(static_cast<gv::MsgButton>(confirm));
+        WhenShown<TdlgScale_base> answer([accept](TdlgScale_base* f) {
+            DialogShot(f, QStringLiteral("frame-scale"));
+            QTest::mouseClick(f->UnitsButton(2), Qt::LeftButton);
+            QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
+        });
+        run(w, w.Menus().actProjScale);
+        QCOMPARE(ui.boxes.size(), std::size_t{1});
+        QCOMPARE(ui.boxes.front().title, std::string("Change Scale"));
+        QCOMPARE(answer.acted, confirm == int(gv::MsgButton::Ok));
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QCOMPARE(w.dmDirt->Changed(), changed);
+        if (changed) {
+            QCOMPARE(h.Units, 2);
+            QCOMPARE(h.Scale, std::string("1:1000"));
+            QCOMPARE(h.Factor, 1000.0);
+        } else {
+            QCOMPARE(h.Units, before.Units);
+            QCOMPARE(h.Scale, before.Scale);
+            QCOMPARE(h.Factor, before.Factor);
+        }
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // Boring Log Setup writes the dialog's choices to the project on OK only.
+    void boringLogSetup_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void boringLogSetup()
+    {
+        QFETCH(bool, accept);
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        const double swellBefore = w.dmDirt->HeaderInfo()->BoringTopsoilSwell;
+        const std::string topsoilBefore = w.TopsoilSwell();
+        WhenShown<Tdlg_BoringSetup> answer([accept](Tdlg_BoringSetup* f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Setup"));
+            DialogShot(f, QStringLiteral("frame-boringsetup"));
+            f->TopsoilSwellEdit()->selectAll();
+            QTest::keyClicks(f->TopsoilSwellEdit(), QStringLiteral("1.25"));
+            QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
+        });
+        run(w, w.Menus().actProjBoringSetup);
+        QVERIFY(answer.acted);
+        QCOMPARE(w.dmDirt->Changed(), accept);
+        QCOMPARE(w.dmDirt->HeaderInfo()->BoringTopsoilSwell, accept ? 1.25 : swellBefore);
+        QCOMPARE(w.TopsoilSwell(), accept ? std::string("1.25") : topsoilBefore);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The millimetre/metre choice of a metric project converts its lengths;
+    // a conversion that fails leaves the project and the choice as they were.
+    void metricUnits_data()
+    {
+        QTest::addColumn<QString>("rise");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("riseAfter");
+        QTest::newRow("to metres") << QStringLiteral("1500") << 1 << QStringLiteral("1.5");
+        QTest::newRow("bad rise") << QStringLiteral("abc") << 0 << QStringLiteral("abc");
+    }
+    void metricUnits()
+    {
+        QFETCH(QString, rise);
+        QFETCH(int, units);
+        QFETCH(QString, riseAfter);
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Units = 2;
+        h.Metric_Units = 0;
+        h.Match_Rise = rise.toStdString();
+        w.ApplyProjectHeader();
+        w.dmDirt->ResetChanged();
+        TQMVRadioGroup* choice = w.OverviewPage()->rgMetricUnits();
+        QCOMPARE(choice->ItemIndex(), 0);
+        choice->SetItemIndex(1);
+        QCOMPARE(h.Metric_Units, units);
+        QCOMPARE(QString::fromStdString(h.Match_Rise), riseAfter);
+        QCOMPARE(choice->ItemIndex(), units);
+        QCOMPARE(w.dmDirt->Changed(), units == 1);
+        QCOMPARE(w.CalculationsPage()->matchRise(), riseAfter);
+        QCOMPARE(!ui.boxes.empty() || !ui.exceptions.empty(), units == 0); // the failure is told
+        QVERIFY(!w.Busy());
+    }
+
     // A project that cannot be calculated says why and stays uncalculated.
     void calculateFails_data()
     {
@@ -168,6 +371,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, told);
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(copyOf(file)));
         run(w, w.Menus().actProjCalculate);
         QVERIFY(!w.GetCalculated());
@@ -183,6 +387,7 @@ private slots:
     {
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(path));
         w.dmDirt->setChanged(true, true);
         ui.answer(gv::MsgButton::Cancel);
@@ -215,6 +420,7 @@ private slots:
     {
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         TfrmEarthMain w;
+        started(w);
         QVERIFY(w.OpenProjectFile(path));
         w.setAutoSave(1);
         QVERIFY(w.timAutoSave()->isActive());
@@ -247,6 +453,7 @@ private slots:
     void styleChangeKeepsSaver()
     {
         TfrmEarthMain w;
+        started(w);
         w.ApplyTheme(QStringLiteral("Fusion"));
         QVERIFY(w.FormPosSaver1()->Enabled());
         w.show();
@@ -278,6 +485,7 @@ private slots:
         QVERIFY(!gv::prepareSettingsFile().ok);
         {
             TfrmEarthMain w;
+            started(w);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCOMPARE(w.AutoSave(), 3);
@@ -299,10 +507,12 @@ private slots:
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         {
             TfrmEarthMain w;
+            started(w);
             w.StartUp({path});
             QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
         }
         TfrmEarthMain w;
+        started(w);
         w.MRUFileList()->InsertItem(0, path);
         QTimer::singleShot(0, [] {
             auto* dialog = qobject_cast<TdlgStartup*>(QApplication::activeModalWidget());
@@ -320,6 +530,7 @@ private slots:
     void defaultFolder()
     {
         TfrmEarthMain w;
+        started(w);
         const std::string documents =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
         QCOMPARE(w.dmDirt->dlgOpen.initialDir, documents);

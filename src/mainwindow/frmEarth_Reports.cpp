@@ -1,0 +1,279 @@
+// The Reports menu (the window as the report commands' host), Scale,
+// Boring Log Setup and the millimetre/metre switch of a metric project.
+
+#include "frmEarth_Base.h"
+
+#include "CalculationsPage.h"
+#include "CrossSectionsPage.h"
+#include "DocumentNotifier.h"
+#include "OverviewPage.h"
+#include "SoilAnalysisPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/dlg_Busy.h"
+#include "dialogs/def_values_dirt.h"
+#include "dialogs/dlgBoringSetup.h"
+#include "dialogs/qmvscale_v2.h"
+#include "platform/report/CompositeReport.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/GuardedCall.h"
+#include "platform/ui/QtUserInterface.h"
+#include "platform/ui/UiServices.h"
+#include "reports/dlg_AreaFilter.h"
+
+#include <QMenu>
+
+#include <utility>
+
+namespace {
+
+// The Reports menu's report items and their commands.
+std::vector<std::pair<QAction*, TReportId>> reportActions(const TMainMenus& m)
+{
+    return {
+        {m.mnuRptAreaLayers, TReportId::AreaLayers},
+        {m.mnuRptAreaFull, TReportId::AreaFull},
+        {m.mnuRptAreaByColor, TReportId::AreaByColor},
+        {m.mnuRptAreaByGroup, TReportId::AreaByGroup},
+        {m.mnuRptAreaMaterial, TReportId::MaterialVolumes},
+        {m.mnuRptCutbySoilType, TReportId::CutBySoilType},
+        {m.mnuRptCutFill, TReportId::CutFill},
+        {m.mnuRptCutFillSummary, TReportId::CutFillSummary},
+        {m.mnuRptSubsoil, TReportId::Subsoil},
+        {m.mnuRptStake, TReportId::Stake},
+        {m.mnuRpt3D, TReportId::ThreeD},
+        {m.mnuRptCrossSection, TReportId::CrossSections},
+        {m.mnuRptSoilAnalysisComp, TReportId::SoilAnalysis},
+        {m.mnuRptTrench, TReportId::Trench},
+        {m.mnuRptTrenchDefinition, TReportId::TrenchDefinition},
+    };
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+void TfrmEarthBase::BindReportCommands()
+{
+    fReports = std::make_unique<TReportCommands>(*this);
+    for (const auto& [action, id] : reportActions(fMenus)) {
+        // The command keeps its own busy guard.
+        fMenus.commands->bind(action, [this, id = id] { fReports->Run(id); });
+        // Offered when the menu opens; the derived window's hooks are not there yet.
+        action->setEnabled(false);
+    }
+    const auto onOpen = [this] { gv::guardedCall([this] { mnuReportsClick(); }); };
+    connect(fMenus.mnuReports, &QMenu::aboutToShow, this, onOpen);
+    connect(fMenus.mnuRptArea, &QMenu::aboutToShow, this, onOpen);
+
+    const auto guarded = [this](void (TfrmEarthBase::*command)()) {
+        return [this, command] { RunGuarded([&] { (this->*command)(); }); };
+    };
+    fAlProject->bind(fMenus.actProjScale, guarded(&TfrmEarthBase::actProjScaleExecute));
+    fAlProject->bind(fMenus.actProjBoringSetup, guarded(&TfrmEarthBase::actProjBoringSetupExecute));
+    fAlTakeoff->bind(fMenus.actBoringSetup, guarded(&TfrmEarthBase::actProjBoringSetupExecute));
+    fOverview->rgMetricUnits()->OnChange = [this](QObject*) { gv::guardedCall([this] { rgMetricUnitsChange(); }); };
+}
+
+void TfrmEarthBase::mnuReportsClick()
+{
+    for (const auto& [action, id] : reportActions(fMenus))
+        action->setEnabled(fReports->Enabled(id));
+}
+
+bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, bool& savedShowBoth)
+{
+    int w = 0;
+    const bool chosen = fReports->SelectAreaFilter(w, savedProposed, savedShowBoth);
+    which = w;
+    return chosen;
+}
+
+// ---- the report commands' host ----
+
+TdmDirt_Base& TfrmEarthBase::Document() { return *dmDirt; }
+
+gv::IUserInterface& TfrmEarthBase::UserInterface() { return gv::userInterface(); }
+
+TReportOptions TfrmEarthBase::ReportOptions() const
+{
+    TReportOptions o;
+    o.ReportFont = gv::fromQFont(fReportFont);
+    o.CsvSeparatorIsComma = fMenus.mnuRptCSVComma->isChecked();
+    o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
+    o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
+    return o;
+}
+
+bool TfrmEarthBase::Calculate()
+{
+    actProjCalculateExecute();
+    return fGridCalculated;
+}
+
+bool TfrmEarthBase::FullyCalculated() const
+{
+    return fGridCalculated && (!dmDirt->HaveBorings() || dmDirt->BoringsCalculated());
+}
+
+void TfrmEarthBase::SetBusy(bool busy)
+{
+    if (busy == fBtnBusy)
+        return;
+    fBtnBusy = busy;
+    if (busy)
+        BusyBegin();
+    else
+        BusyEnd();
+}
+
+void TfrmEarthBase::ShowReport(gv::report::Report& report) { gv::report::previewReport(report, this); }
+
+void TfrmEarthBase::ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title)
+{
+    if (reports.empty())
+        return;
+    const gv::report::PreparedReport prepared = gv::report::prepareComposite(reports, Q(title));
+    gv::report::previewModally(prepared, reports.front()->exportFormats, reports.front()->csvSeparator, this);
+}
+
+bool TfrmEarthBase::TakeoffAvailable() const { return fRgTask->getButtonEnabled(tpTakeoff); }
+
+std::optional<int> TfrmEarthBase::ChooseAreaFilter() { return AskAreaFilter(this, font(), IniFile()); }
+
+void TfrmEarthBase::SubsoilReportShown()
+{
+    if (CurrentPage() == tpSoilAnalysis)
+        fSoilAnalysis->repaintSections();
+}
+
+TSectionOptions TfrmEarthBase::SectionOptions() const
+{
+    TSectionOptions o;
+    o.AfterStrip = fCrossSections->afterStrip();
+    o.BeforeRespread = fCrossSections->beforeRespread();
+    o.CrossSectionsPage = CurrentPage() == tpCrossSections;
+    o.GridColor = const_cast<TfrmEarthBase*>(this)->GetPlanGridColor();
+    o.BoundaryColor = fDefaultValues->Record(drBoundaryInclude).ObjectColor;
+    o.ExistingColor = fDefaultValues->Record(drContourExisting).ObjectColor;
+    o.ProposedColor = fDefaultValues->Record(drContourProposed).ObjectColor;
+    return o;
+}
+
+// ---- Scale ----
+
+bool TfrmEarthBase::ConfirmScaleChange()
+{
+    if (dmDirt->HeaderInfo()->Factor <= 0)
+        return true;
+    gv::MessageBoxRequest r;
+    r.icon = gv::MsgIcon::Warning;
+    r.title = "Change Scale";
+    r.text = "It is not normally necessary to change scale once a takeoff has started. If you have a new drawing "
+             "with a different scale, registering the drawing will convert the new scale to the previous scale.\n\n"
+             "Press OK to continue and change the scale. Press Cancel to continue with the same scale.";
+    r.buttons = gv::MsgButton::Ok | gv::MsgButton::Cancel;
+    r.defaultButton = gv::MsgButton::Cancel;
+    return gv::userInterface().messageBox(r) == gv::MsgButton::Ok;
+}
+
+void TfrmEarthBase::actProjScaleExecute()
+{
+    if (!ConfirmScaleChange())
+        return;
+    THeaderInfo& h = *dmDirt->HeaderInfo();
+    TQMVScaleDlg_v2 dlg(this);
+    dlg.setFont(font());
+    dlg.SetINIFile(IniFile());
+    dlg.SetUnits(h.Units);
+    dlg.SetScale(Q(h.Scale));
+    dlg.SetFactor(h.Factor);
+    if (!dlg.Execute())
+        return;
+    h.Scale = dlg.GetScale().toStdString();
+    h.Factor = dlg.GetFactor();
+    SetUnits(dlg.GetUnits());
+    dmDirt->setChanged(false, true);
+    fOverview->pnlMetricUnits()->setVisible(h.Units == 2);
+    SetScaleDisplay(Q(h.Scale), h.Units, h.Factor);
+    GridSizeChanged(true);
+}
+
+// ---- Boring Log Setup ----
+
+void TfrmEarthBase::actProjBoringSetupExecute()
+{
+    TdmDirt& doc = *dmDirt;
+    TBoringSetupDlg dlg(this);
+    dlg.setFont(font());
+    dlg.SetINIFile(IniFile());
+    dlg.SetINISection(QStringLiteral("Boring Log Setup"));
+    dlg.setHelpContext(1420);
+    dlg.BoringDatasource = &doc.dsBorings;
+    dlg.BoringLogDatasource = &doc.dsBoringLogs;
+    dlg.SoilTypeDatasource = &doc.dsMaterial;
+    dlg.ReadHeader(*doc.HeaderInfo());
+    const TQMVDefaultValue style = fDefaultValues->Record(drBoringLogExisting);
+    dlg.Values.LineWidth = style.LineWidth;
+    dlg.Values.PointStyle = static_cast<std::int32_t>(style.PointStyle);
+    dlg.Values.PointColor = style.ObjectColor;
+    dlg.Values.DefaultSwell = Q(SubsoilSwell());
+    dlg.Values.TopsoilSwell = Q(TopsoilSwell());
+    dlg.Values.TopsoilWaste = Q(TopsoilWasteFactor());
+    dlg.Values.ShowDialog = fMenus.mnuOptShowBoringLogDlg->isChecked();
+    dlg.EnableShowDialog = !fMenus.mnuOptShowElevDlg->isChecked();
+    dlg.OnSetupMaterialDisplay = [&doc](bool isLookup) { doc.SetupMaterialDisplay(isLookup); };
+    dlg.OnAddMaterial = [&doc](const std::string& description, std::int32_t& id) { id = doc.AddMaterial(description); };
+    // Lives as long as the dialog component.
+    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg] { dlg.StateChange(); });
+    if (!dlg.Execute())
+        return;
+    const TBoringDefaults& v = dlg.Values;
+    fDefaultValues->setBoringLogDefaults(v.PointColor, v.LineWidth, style.LineStyle,
+                                         static_cast<TZRPointStyle>(v.PointStyle), style.FillStyle, false);
+    setSubsoilSwell(v.DefaultSwell.toStdString());
+    setTopsoilSwell(v.TopsoilSwell.toStdString());
+    setTopsoilWasteFactor(v.TopsoilWaste.toStdString());
+    fMenus.mnuOptShowBoringLogDlg->setChecked(v.ShowDialog);
+    if (dlg.ApplyHeader(*doc.HeaderInfo())) {
+        doc.setChanged(false, true);
+        InvalidateCalculation();
+    }
+}
+
+// ---- millimetres and metres ----
+
+void TfrmEarthBase::rgMetricUnitsChange()
+{
+    const int choice = fOverview->rgMetricUnits()->ItemIndex() == 0 ? 0 : 1;
+    if (fBtnBusy || choice == dmDirt->HeaderInfo()->Metric_Units)
+        return;
+    RunGuarded([&] {
+        fBusyDialog->setCaption(choice == 1 ? "Converting from millimeters to meters"
+                                            : "Converting from meters to millimeters");
+        fBusyDialog->execute([this, choice] {
+            struct Calculating {
+                TdmDirt& d;
+                explicit Calculating(TdmDirt& doc) : d(doc) { d.SetCalculating(true); }
+                ~Calculating() { d.SetCalculating(false); }
+            } calculating(*dmDirt);
+            dmDirt->ConvertMetric(choice);
+        });
+        const THeaderInfo& h = *dmDirt->HeaderInfo();
+        if (h.Metric_Units != choice) {
+            // The conversion failed (and said why): the choice shows the project's units again.
+            TQMVRadioGroup* units = fOverview->rgMetricUnits();
+            const auto change = std::exchange(units->OnChange, nullptr);
+            units->SetItemIndex(h.Metric_Units == 0 ? 0 : 1);
+            units->OnChange = change;
+            return;
+        }
+        if (fMenus.mnuOptDecimalPlacesAutomatic->isChecked())
+            setNumberDecimals_L(choice == 1 ? 2 : 0);
+        fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
+        ShowScale();
+        InvalidateCalculation();
+        dmDirt->setChanged(true, true);
+    });
+}
