@@ -373,6 +373,8 @@ private:
     void SetupSectionEngine(TQMVSectionDrawEngine& engine);
     TQMVXSectionDrawEngine* fXSectionEngine = nullptr;
     TQMVBoringDrawEngine* fBoringEngine = nullptr;
+
+public:
     // ---- the Checking menu (frmEarth_Checking.cpp) ----
     // Enables and ticks the items by the kind, the display and the document.
     void UpdateCheckingMenu();
