@@ -209,16 +209,7 @@ void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attemp
 
 // ---- ITakeoffHost
 
-void TfrmEarthMain::SetTakeoffMode(TTakeoffMode mode)
-{
-    TfrmEarthBase::SetTakeoffMode(mode);
-}
-
 bool TfrmEarthMain::StartDigitizingDown() const { return fTakeoffMode != tm_None; }
-
-void TfrmEarthMain::ShowPrompt(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
-
-void TfrmEarthMain::ShowRefusal(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
 
 bool TfrmEarthMain::FirstPointFlag() const { return TabletInterface && TabletInterface->FirstPoint(); }
 

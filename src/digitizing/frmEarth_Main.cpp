@@ -23,7 +23,7 @@
 #include <limits>
 
 TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
-    : TfrmEarthBase(parent), fStartupArguments(arguments), fCommands(std::make_unique<TTakeoffCommands>(*this))
+    : TfrmEarthBase(parent), fStartupArguments(arguments)
 {
     setObjectName(QStringLiteral("frmEarthMain"));
     setAcceptDrops(true);

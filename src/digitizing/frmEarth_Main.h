@@ -91,18 +91,10 @@ public:
     double TakeoffElevation() const { return fElevation; }
     void SetTakeoffElevation(double e) { fElevation = e; }
 
-    // ITakeoffHost
-    TTakeoffMode TakeoffMode() const override { return fTakeoffMode; }
-    void SetTakeoffMode(TTakeoffMode mode) override;
-    TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
-    void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
+    // ITakeoffHost: the plan view's and the document's side
     bool StartDigitizingDown() const override;
-    void ShowPrompt(const std::string& text) override;
-    void ShowRefusal(const std::string& text) override;
     bool FirstPointFlag() const override;
     void SetFirstPointFlag(bool value) override;
-    void CloseTablet() override { CloseTabletHook(); }
-    void ReopenTablet() override { ReopenTabletHook(); }
     void MovePenTo(const TQMVRealPoint& p) override;
     void RepaintPlan() override { InvalidatePlan(); }
     void SaveNewObject() override;
@@ -156,7 +148,6 @@ private:
     bool fLoading = false;
     bool fZoomPending = false;
     TReviewDisplay fReview;
-    std::unique_ptr<TTakeoffCommands> fCommands;
     TQMVRealPoint fLastLengthPoint{};
     // The current object kind of the take-off bar, -1 for none.
     std::int32_t CurrentKind() const;

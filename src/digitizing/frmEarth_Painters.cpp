@@ -58,9 +58,11 @@ void TfrmEarthMain::PaintPlan()
 void TfrmEarthMain::DrawWholePlan()
 {
     TdmDirt& d = *dmDirt;
-    d.ScanRegion(0, false, true, true);
-    d.ScanRegion(1, false, true, false);
+    // The boundary last: it stays on top, and the region table is left on
+    // the boundaries, where the calculation looks for the project's extent.
     d.ScanRegion(2, false, true, false);
+    d.ScanRegion(1, false, true, false);
+    d.ScanRegion(0, false, true, true);
     // Both sides in one visit each: the tables stay filtered to the take-off
     // side, where the next object of the kind is added.
     const bool side = TakeoffPage()->rgProposed()->ItemIndex() == 1;

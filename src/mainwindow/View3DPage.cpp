@@ -3,7 +3,6 @@
 #include "PageControls.h"
 #include "ui_View3DPage.h"
 
-
 T3DViewPage::T3DViewPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T3DViewPage>())
 {
     ui->setupUi(this);
@@ -25,3 +24,20 @@ TQMVRadioGroup* T3DViewPage::rg3DView() const { return ui->rg3DView; }
 TQMVPlot3D* T3DViewPage::Plot3DView() const { return ui->Plot3DView; }
 TQMVGradFill* T3DViewPage::GradFill1() const { return ui->GradFill1; }
 TQMVGradFill* T3DViewPage::GradFill2() const { return ui->GradFill2; }
+
+QToolButton* T3DViewPage::sb3DReset() const { return ui->sb3DReset; }
+QToolButton* T3DViewPage::sb3DDisplayOB() const { return ui->sb3DDisplayOB; }
+QToolButton* T3DViewPage::sb3DMesh() const { return ui->sb3DMesh; }
+QComboBox* T3DViewPage::cbManipulate() const { return ui->cbManipulate; }
+QSpinBox* T3DViewPage::neZMag() const { return ui->neZMag; }
+
+void T3DViewPage::setScaleLabels(const QString& low, const QString& centre, const QString& high)
+{
+    ui->lblMinElevation->setText(low);
+    ui->lblCenterElevation->setText(centre);
+    ui->lblMaxElevation->setText(high);
+}
+
+QString T3DViewPage::minLabel() const { return ui->lblMinElevation->text(); }
+QString T3DViewPage::centerLabel() const { return ui->lblCenterElevation->text(); }
+QString T3DViewPage::maxLabel() const { return ui->lblMaxElevation->text(); }

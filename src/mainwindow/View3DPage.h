@@ -12,6 +12,9 @@
 namespace Ui {
 class T3DViewPage;
 }
+class QComboBox;
+class QSpinBox;
+class QToolButton;
 class TQMVRadioGroup;
 
 class T3DViewPage : public QWidget {
@@ -28,6 +31,16 @@ public:
     // The two halves of the colour bar: low to middle, middle to high.
     TQMVGradFill* GradFill1() const;
     TQMVGradFill* GradFill2() const;
+    QToolButton* sb3DReset() const;
+    QToolButton* sb3DDisplayOB() const;
+    QToolButton* sb3DMesh() const;
+    QComboBox* cbManipulate() const;
+    QSpinBox* neZMag() const;
+    // The colour bar's low, centre and high texts.
+    void setScaleLabels(const QString& low, const QString& centre, const QString& high);
+    QString minLabel() const;
+    QString centerLabel() const;
+    QString maxLabel() const;
 
 signals:
     void dataChoiceChanged();

@@ -264,9 +264,15 @@ void TfrmEarthBase::ConnectPages()
     fSizing = std::make_unique<TCalcGridSizing>(*dmDirt);
     fCommands = std::make_unique<TTakeoffCommands>(*this);
     ConnectTakeoff();
+    ConnectProperties();
     ConnectGrid();
     ConnectTotals();
     ConnectOverview();
+    ConnectDataPages();
+    Connect3DView();
+    ConnectChecking();
+    ConnectCopy();
+    ConnectUDF();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

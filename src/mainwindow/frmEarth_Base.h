@@ -53,6 +53,9 @@ class T3DViewPage;
 class TCrossSectionsPage;
 class TGridDataPage;
 class TSoilAnalysisPage;
+class TQMVSectionDrawEngine;
+class TQMVXSectionDrawEngine;
+class TQMVBoringDrawEngine;
 
 // The plan drawing engine; the digitizing window hands its own over.
 class TQMVDrawEngine;
@@ -296,6 +299,8 @@ protected:
     virtual bool StartDigitizingVisible() const { return true; }
     // Shows what the grid sizing holds in the size choice and its edit.
     void ShowGridChoice();
+    // The take-off commands, driven by this window as their host.
+    std::unique_ptr<TTakeoffCommands> fCommands;
 
 private:
     void ConnectTakeoff();
@@ -303,8 +308,24 @@ private:
     void ConnectTotals();
     void ConnectOverview();
     void ShowKindPanels(std::int32_t kind);
+    // ---- properties panel ----
+    void ConnectProperties();
+    gv::DataSource* KindDataSource(std::int32_t kind) const;
+    bool FlushPanel(std::int32_t kind);
+    QString PanelQuestion(const QString& text) const;
+    void SavePanelChanges();
+    void CancelPanelChanges();
+    void DeletePanelObject();
+    void ChangeAllStyles();
+    // Editors only while the kind has a selected object.
+    void EnablePanelEditors();
+
+public:
+    // Steps the current kind's selection; the new number, or -1.
+    std::int32_t StepObject(TUpDownDirection direction);
+
+private:
     std::unique_ptr<TCalcGridSizing> fSizing;
-    std::unique_ptr<TTakeoffCommands> fCommands;
     TEarthworkTotals fTotals;
     QString fGoodFactor[TEarthworkTotals::FactorCount];
     bool fFirstPointFlag = true;
@@ -326,6 +347,80 @@ public:
     // The Cross Sections page's update; the page Part fills it in.
     virtual void UpdateCrossSection();
 
+    // ---- the calculated pages and the 3-D view (frmEarth_Pages.cpp, frmEarth_3DView.cpp) ----
+    // Brings the shown page up to date with the calculation.
+    void RefreshDataPage();
+    void UpdateSoilSections();
+    // "Cut/Fill" shows the squares, "Stake" the nodes.
+    void ShowGridDataTable();
+    TQMVXSectionDrawEngine* XSectionEngine() const { return fXSectionEngine; }
+    // The number of the ticked 3-D colour scheme.
+    std::int32_t ColorScheme3D() const;
+    // A fixed scheme's low, middle and high colours into the plot.
+    void Set3DColorScheme(std::int32_t scheme);
+    void mnuOpt3DColorCustomClick();
+    void sb3DResetClick();
+    void Store3DView();
+    void neZMagChange();
+    void rg3DDataChange();
+    void rg3DViewChange();
+    // Whether the plot draws the cell of column c and row r (from 1).
+    bool Draw3DCell(int c, int r) const;
+
+private:
+    void ConnectDataPages();
+    void Connect3DView();
+    void SetupSectionEngine(TQMVSectionDrawEngine& engine);
+    TQMVXSectionDrawEngine* fXSectionEngine = nullptr;
+    TQMVBoringDrawEngine* fBoringEngine = nullptr;
+
+public:
+    // ---- the Checking menu (frmEarth_Checking.cpp) ----
+    // Enables and ticks the items by the kind, the display and the document.
+    void UpdateCheckingMenu();
+    // Every check and the examine mode off; the tables get back their own
+    // filters and current records.
+    void ClearChecks();
+    void SetExamineFilter(bool on);
+    bool Examining() const { return fExamining; }
+    // A check filter or the examine mode is on.
+    bool CheckingActive() const;
+
+private:
+    struct TCheckRecord {
+        TQMVMemTableDirt* table;
+        gv::Bookmark at;
+        std::int32_t selected;
+    };
+    void ConnectChecking();
+    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point);
+    std::vector<QAction*> CheckItems() const;
+    void ExamineCommand();
+    void ContainmentCommand();
+    void SaveCheckRecords();
+    void RestoreCheckRecords();
+    // The tables' current records from before a check or the examine mode.
+    std::vector<TCheckRecord> fCheckRecords;
+
+public:
+    // ---- the copy commands (frmEarth_Copy.cpp) ----
+    // The Copy Region actions by the kind and the selection.
+    void UpdateCopyActions();
+    QAction* actCopyAsStrip = nullptr;
+    QAction* actCopyAsRespread = nullptr;
+    QAction* actCopyAsArea = nullptr;
+    void CopyAreaAsContour();
+    void CopyAreaAsDesignLine();
+    void ChangeAreaElevation();
+
+    // Options > User Defined Fields > Setup (frmEarth_UDF.cpp).
+    void UDFSetup();
+
+private:
+    void ConnectCopy();
+    void ConnectUDF();
+
+public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
     // "Save changes to current project?": Ok when unchanged, else Yes, No or Cancel.
     gv::MsgButton QuerySaveChanges();

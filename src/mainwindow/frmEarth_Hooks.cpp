@@ -10,7 +10,6 @@ bool TfrmEarthBase::AskCopyTrenchInfo() { return false; }
 
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
-void TfrmEarthBase::CopyRegion(std::int32_t) {}
 void TfrmEarthBase::SetDigitizingMenus(bool) {}
 void TfrmEarthBase::StartDigitizing() {}
 void TfrmEarthBase::StopDigitizing() {}
@@ -33,9 +32,6 @@ GV_PAINTER(DrawTrench)
 
 void TfrmEarthBase::EditBoring() {}
 void TfrmEarthBase::UpdateTaskAvailability() {}
-void TfrmEarthBase::Set3DColorScale() {}
-void TfrmEarthBase::Show3DView() {}
 void TfrmEarthBase::ShowElevationDialog() {}
 void TfrmEarthBase::ShowPropertiesDialog() {}
 void TfrmEarthBase::InitializeControls() {}
-void TfrmEarthBase::UpdateCrossSection() {}

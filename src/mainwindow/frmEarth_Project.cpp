@@ -142,6 +142,7 @@ void TfrmEarthBase::actProjNewExecute()
         return;
     WaitCursor wait;
     rememberProject(fMRUFileList, dmDirt->FileName());
+    ClearChecks();
     startFresh(*dmDirt);
     InitializeControls();
     SetFileNameText({});
@@ -164,6 +165,7 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
         return false;
     WaitCursor wait;
     rememberProject(fMRUFileList, dmDirt->FileName());
+    ClearChecks();
     startFresh(*dmDirt);
     InitializeControls();
     if (!fileName.isEmpty())

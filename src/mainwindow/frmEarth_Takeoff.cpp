@@ -209,6 +209,7 @@ void TfrmEarthBase::cmbTakeoffSelect()
     if (k == fLastTakeoffIndex || k < 0 || k >= kKindCount)
         return;
     dmDirt->SaveChanges();
+    ClearChecks();
     SetSelectMode(true);
     fCommands->CancelCommand();
     fTakeoffCommand = tc_Normal;

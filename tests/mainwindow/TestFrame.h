@@ -4,6 +4,8 @@
 
 #include "mainwindow/frmEarth_Base.h"
 
+#include "dialogframework/QMV_RadioGroup.h"
+
 #include "document/ProjectFile.h"
 
 #include <QtTest>
@@ -30,7 +32,8 @@ public:
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override {}
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
-    void InvalidatePlan() override {}
+    int invalidateCalls = 0;
+    void InvalidatePlan() override { ++invalidateCalls; }
     void OpenTabletHook() override {}
     void RedrawPlan() override {}
     void ReopenTabletHook() override {}
@@ -44,7 +47,12 @@ public:
     void SetPenFromRecord() override {}
     void EndSetElevation() override {}
     void ResetZoomMode() override {}
-    bool DefineTrenchHook(bool) override { return true; }
+    int defineTrenchCalls = 0;
+    bool DefineTrenchHook(bool) override
+    {
+        ++defineTrenchCalls;
+        return true;
+    }
 
     void setGridCalculated(bool v) { fGridCalculated = v; }
     std::int32_t view2Index() const { return fView2Index; }
@@ -70,4 +78,29 @@ inline void openProject(TfrmEarthBase& w, const QString& path)
     w.dmDirt->SetFileName(path.toStdString());
     TProjectFile file(*w.dmDirt);
     QVERIFY(file.OpenFile(false));
+}
+
+// With GRAVELON_SCREENSHOT_DIR set (scripts/takeoff-screenshots.sh, scripts/pages-screenshots.sh), the
+// window as the test leaves it, for looking at by eye.
+inline void shot(TfrmEarthBase& w, TTaskPage page, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w.rgTask()->SetItemIndex(page);
+    w.resize(1100, 700);
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Writes a project built in code (a fixture with a public doc) to path,
+// for a test that opens it as the user does.
+template <class Fixture>
+inline void saveFixture(const QString& path)
+{
+    Fixture p;
+    p.doc.SetFileName(path.toStdString());
+    TProjectFile file(p.doc);
+    QVERIFY(file.SaveFile());
 }

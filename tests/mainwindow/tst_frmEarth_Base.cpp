@@ -422,6 +422,8 @@ private slots:
         QCOMPARE(paints, 0);
         QTest::mouseClick(w.rgTask()->Buttons()[tpSoilAnalysis], Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // An empty project shows "Soils not calculated"; bring the sections back.
+        w.SoilAnalysisPage()->showSections(true);
         QCoreApplication::processEvents();
         paints = 0;
         w.dmDirt->OnAfterBoringScroll(nullptr);

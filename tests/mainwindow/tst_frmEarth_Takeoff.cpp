@@ -41,20 +41,6 @@ QString bankOf(TfrmEarthBase& w, const QString& label)
     return QStringLiteral("<no row %1>").arg(label);
 }
 
-// With GRAVELON_SCREENSHOT_DIR set (scripts/takeoff-screenshots.sh), the
-// window as the test leaves it, for looking at by eye.
-void shot(TfrmEarthBase& w, TTaskPage page, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    w.rgTask()->SetItemIndex(page);
-    w.resize(1100, 700);
-    w.show();
-    QTest::qWait(50);
-    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 void selectKind(TfrmEarthBase& w, int kind)
 {
     w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);

@@ -1,0 +1,122 @@
+// The copy commands: a selected region's or area's outline as a new object
+// of another kind through the Copy Region dialog, an area's outline as a
+// contour or design line, and the area elevation change.
+
+#include "frmEarth_Base.h"
+
+#include "OverviewPage.h"
+#include "TakeoffPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/def_values_dirt.h"
+#include "dialogs/dlgCopyRegion.h"
+#include "platform/core/NumberFormat.h"
+#include "platform/core/ScopeGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kArea = 5;
+
+// The elevation edit's value; 0 when it holds no number.
+double editValue(const QLineEdit* edit)
+{
+    double v = 0.0;
+    return gv::parseFloat(edit->text().trimmed().toStdString(), v) ? v : 0.0;
+}
+
+} // namespace
+
+void TfrmEarthBase::ConnectCopy()
+{
+    const auto make = [this](const char* name, const QString& caption, std::int32_t dest) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setProperty("category", QStringLiteral("Copy Region"));
+        fMenus.commands->bind(a, [this, dest] { RunGuarded([this, dest] { CopyRegion(dest); }); });
+        return a;
+    };
+    actCopyAsStrip = make("actCopyAsStrip", QStringLiteral("Copy as Topsoil Strip..."), 1);
+    actCopyAsRespread = make("actCopyAsRespread", QStringLiteral("Copy as Topsoil Respread..."), 2);
+    actCopyAsArea = make("actCopyAsArea", QStringLiteral("Copy as Area Elevation..."), 5);
+    const auto busy = [this](void (TfrmEarthBase::*command)()) {
+        return [this, command] {
+            RunGuarded([this, command] {
+                gv::ScopeGuard cursor([] { QApplication::restoreOverrideCursor(); });
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                (this->*command)();
+            });
+        };
+    };
+    fMenus.commands->bind(fMenus.actCopyAreaContour, busy(&TfrmEarthBase::CopyAreaAsContour));
+    fMenus.commands->bind(fMenus.actCopyAreaDesignLine, busy(&TfrmEarthBase::CopyAreaAsDesignLine));
+    fMenus.commands->bind(fMenus.actChangeAreaElevation, busy(&TfrmEarthBase::ChangeAreaElevation));
+}
+
+void TfrmEarthBase::UpdateCopyActions()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const bool region = k >= 0 && k <= 2 && dmDirt->tblRegion.Selected() != -1;
+    const bool area = k == kArea && dmDirt->tblPoly.Selected() != -1;
+    actCopyAsStrip->setEnabled((region || area) && !fOverview->boringLogs());
+    actCopyAsRespread->setEnabled(region || area);
+    actCopyAsArea->setEnabled(region);
+}
+
+void TfrmEarthBase::CopyAreaAsContour() { dmDirt->CopyAreaToContour(); }
+
+void TfrmEarthBase::CopyAreaAsDesignLine() { dmDirt->CopyAreaToDesignLine(); }
+
+void TfrmEarthBase::ChangeAreaElevation()
+{
+    dmDirt->ChangeAreaElevation(editValue(fTakeoff->edtElevation()));
+    InvalidatePlan();
+}
+
+void TfrmEarthBase::CopyRegion(std::int32_t iDest)
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const bool copyArea = iDest != kArea && k == kArea;
+    const bool exclude = fTakeoff->rgIncludeExclude()->ItemIndex() == 1;
+    const bool proposed = fTakeoff->rgProposed()->ItemIndex() == 1;
+    TQMVDefaultValues_Dirt& defaults = QMVDefaultValues_Dirt1();
+    gv::ScopeGuard back([&] {
+        defaults.SetTakeoff(k);
+        defaults.SetInclude(!exclude);
+        defaults.SetProposed(proposed);
+        QApplication::restoreOverrideCursor();
+    });
+    defaults.SetTakeoff(iDest);
+    defaults.SetInclude(!exclude);
+    defaults.SetProposed(proposed);
+
+    Tdlg_CopyRegion dialog(this);
+    dialog.SetINIFile(IniFile());
+    dialog.SetINISection(QStringLiteral("Copy Region"));
+    dialog.SetTarget(iDest == 1   ? QStringLiteral("Topsoil Strip")
+                     : iDest == 2 ? QStringLiteral("Topsoil Respread")
+                                  : QStringLiteral("Area"));
+    dialog.SetRegionType(iDest);
+    dialog.SetHeader(*dmDirt->HeaderInfo());
+    dialog.SetInclude(exclude);
+    dialog.SetLineColor(defaults.ObjectColor());
+    dialog.SetLineStyle(defaults.LineStyle());
+    dialog.SetLineWidth(defaults.LineWidth());
+    dialog.SetFillStyle(defaults.FillStyle());
+    dialog.SetRegionName({});
+    dialog.SetDepth(0.0);
+    dialog.SetNotes(copyArea ? QStringLiteral("Copied from area %1").arg(dmDirt->tblPoly.Selected()) : QString());
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (dialog.exec() != mrOk)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    gv::ScopeGuard wait([] { QApplication::restoreOverrideCursor(); });
+    dmDirt->CopyRegion(iDest, dialog.LineColor(), dialog.LineWidth(), dialog.LineStyle(), dialog.FillStyle(), copyArea,
+                       !dialog.Include(), dialog.RegionName().toStdString(), dialog.Notes().toStdString(),
+                       dialog.Depth().value_or(0.0));
+    RedrawPlan();
+}

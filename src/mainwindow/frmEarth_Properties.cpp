@@ -1,0 +1,347 @@
+// The Takeoff page's properties panel: data-aware editors on the current
+// kind's table, the number row that steps from object to object, and the
+// Save / Cancel / Delete / Change All Styles buttons.
+
+#include "frmEarth_Base.h"
+
+#include "DocumentNotifier.h"
+#include "TakeoffPage.h"
+
+#include "drawing/QMVTrenchDefPanel.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DataLink.h"
+#include "platform/ui/GuardedCall.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum class Ed { Text, Number, Color, Proposed, Include, List };
+
+struct EditorDef {
+    const char* caption;
+    const char* field;
+    Ed kind;
+    // List items as "caption=value" pairs; the value defaults to the index.
+    std::vector<std::pair<const char*, int>> items = {};
+};
+
+const std::vector<std::pair<const char*, int>> kLineStyles{
+    {"Solid", 0}, {"Dash", 1}, {"Dot", 2}, {"Dash Dot", 3}, {"Dash Dot Dot", 4}};
+const std::vector<std::pair<const char*, int>> kPointStyles{
+    {"Cross", 0},  {"X", 1},        {"Circle", 2},      {"Square", 3},      {"Triangle", 4},  {"Diamond", 5},
+    {"Dot", 6},    {"Circle X", 7}, {"Square X", 8},    {"Triangle X", 9},  {"Circle +", 10}, {"Diamond X", 11}};
+
+struct KindDef {
+    const char* table;
+    const char* keyField;
+    std::vector<EditorDef> editors;
+};
+
+// In the take-off box's order; the three region kinds share one table.
+const std::array<KindDef, 10>& kindDefs()
+{
+    static const EditorDef color{"Color:", "Color", Ed::Color};
+    static const EditorDef width{"Line Width:", "LineWidth", Ed::Number};
+    static const EditorDef line{"Line Style:", "LineStyle", Ed::List, kLineStyles};
+    static const EditorDef point{"Point Style:", "PointStyle", Ed::List, kPointStyles};
+    static const EditorDef proposed{"", "Proposed", Ed::Proposed};
+    static const KindDef region{"Region",
+                                "Region_No",
+                                {{"", "Include", Ed::Include},
+                                 {"Region Type:",
+                                  "Type",
+                                  Ed::List,
+                                  {{"Project Boundaries", 0}, {"Topsoil Strip", 1}, {"Topsoil Respread", 2}, {"Other", 3}}},
+                                 line,
+                                 {"Depth(ft):", "Depth", Ed::Number},
+                                 {"Name:", "Area_Name", Ed::Text},
+                                 width,
+                                 color,
+                                 {"Notes:", "Note", Ed::Text}}};
+    static const std::array<KindDef, 10> defs{
+        region,
+        region,
+        region,
+        KindDef{"Contour",
+                "Contour_No",
+                {proposed, {"Elevation:", "Elevation", Ed::Number}, color, width, line, {"Notes", "Note", Ed::Text}}},
+        KindDef{"Point",
+                "Point_No",
+                {proposed, {"Elevation:", "Elevation", Ed::Number}, color, width, point, {"Notes:", "Note", Ed::Text}}},
+        KindDef{"Poly",
+                "Poly_No",
+                {proposed,
+                 {"Area Type:", "Type", Ed::List, {{"Surface", 0}, {"Subgrade Only", 2}, {"Basement", 3}, {"Other", 1}}},
+                 color,
+                 width,
+                 line,
+                 {"Overcut (ft):", "Offset", Ed::Number},
+                 {"Name:", "Area_Name", Ed::Text},
+                 {"Group:", "Group", Ed::Text},
+                 {"Notes:", "Note", Ed::Text}}},
+        KindDef{"Trench", "Trench_No", {}},
+        KindDef{"Des_Line",
+                "Line_No",
+                {proposed, color, width, line, {"Name:", "Line_Name", Ed::Text}, {"Notes:", "Note", Ed::Text}}},
+        KindDef{"Borings",
+                "Point_No",
+                {{"Boring ID:", "Boring_id", Ed::Text},
+                 {"Surface Elevation:", "Elevation", Ed::Number},
+                 color,
+                 width,
+                 point,
+                 {"Notes:", "Notes", Ed::Text}}},
+        KindDef{"Length",
+                "Contour_No",
+                {{"Length:", "Length", Ed::Number}, color, width, line, {"Notes:", "Note", Ed::Text}}}};
+    return defs;
+}
+
+// The selectable tables; the length kind has no selection of its own.
+TQMVMemTableDirt* selectionTable(TdmDirt& d, int kind)
+{
+    const std::array<TQMVMemTableDirt*, 9> tables{&d.tblRegion, &d.tblRegion, &d.tblRegion,
+                                                   &d.tblContour, &d.tblPoint, &d.tblPoly,
+                                                   &d.tblTrench,  &d.tblDes_Line, &d.tblBorings};
+    return kind >= 0 && kind < int(tables.size()) ? tables[std::size_t(kind)] : nullptr;
+}
+
+} // namespace
+
+gv::DataSource* TfrmEarthBase::KindDataSource(std::int32_t kind) const
+{
+    TdmDirt& d = *dmDirt;
+    const std::array<gv::DataSource*, 10> sources{&d.dsRegion,  &d.dsRegion, &d.dsRegion,   &d.dsContour, &d.dsPoint,
+                                                  &d.dsPoly,    &d.dsTrench, &d.dsDes_Line, &d.dsBorings, &d.dsLength};
+    return kind >= 0 && kind < 10 ? sources[std::size_t(kind)] : nullptr;
+}
+
+void TfrmEarthBase::ConnectProperties()
+{
+    const auto& defs = kindDefs();
+    for (int k = 0; k < int(defs.size()); ++k) {
+        const KindDef& def = defs[std::size_t(k)];
+        QWidget* page = fTakeoff->propertyPages()->widget(k);
+        auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
+        auto* form = new QFormLayout;
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+        // The number row: the key stays read-only, since a new number would
+        // part the object from its points in the other tables.
+        auto* numberRow = new QWidget;
+        numberRow->setObjectName(QStringLiteral("pnlNumber"));
+        auto* rowLayout = new QHBoxLayout(numberRow);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* number = new gv::DBEdit;
+        number->setObjectName(QStringLiteral("edtNo"));
+        number->setMaximumWidth(120);
+        number->setAccessibleName(QStringLiteral("No"));
+        number->setDataSource(KindDataSource(k));
+        number->setDataField(def.keyField);
+        number->setDataReadOnly(true);
+        rowLayout->addWidget(number);
+        const auto stepButton = [&](const char* name, Qt::ArrowType arrow, const QString& caption,
+                                    TUpDownDirection direction) {
+            auto* b = new QToolButton;
+            b->setObjectName(QString::fromLatin1(name));
+            b->setArrowType(arrow);
+            b->setAccessibleName(caption);
+            b->setToolTip(caption);
+            rowLayout->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, direction] {
+                gv::guardedCall([this, direction] { StepObject(direction); });
+            });
+        };
+        stepButton("btnStepUp", Qt::UpArrow, QStringLiteral("Next Object"), updUp);
+        stepButton("btnStepDown", Qt::DownArrow, QStringLiteral("Previous Object"), updDown);
+        rowLayout->addStretch(1);
+        auto* noLabel = new QLabel(QStringLiteral("No:"));
+        noLabel->setBuddy(number);
+        form->addRow(noLabel, numberRow);
+        connect(fMenus.mnuCheckingExamine, &QAction::toggled, numberRow, [noLabel, numberRow](bool on) {
+            noLabel->setVisible(on);
+            numberRow->setVisible(on);
+        });
+        noLabel->setVisible(fMenus.mnuCheckingExamine->isChecked());
+        numberRow->setVisible(fMenus.mnuCheckingExamine->isChecked());
+
+        for (const EditorDef& e : def.editors) {
+            QWidget* w = nullptr;
+            gv::DBFieldControl* control = nullptr;
+            const QString caption = QString::fromLatin1(e.caption);
+            switch (e.kind) {
+            case Ed::Text:
+            case Ed::Number: {
+                auto* edit = new gv::DBEdit;
+                w = edit;
+                control = edit;
+                break;
+            }
+            case Ed::Color: {
+                auto* combo = new gv::DBColorCombo;
+                w = combo;
+                control = combo;
+                break;
+            }
+            case Ed::Proposed:
+            case Ed::Include: {
+                auto* group = new gv::DBRadioGroup;
+                const bool include = e.kind == Ed::Include;
+                group->setItems(include ? QStringList{QStringLiteral("Include"), QStringLiteral("Exclude")}
+                                        : QStringList{QStringLiteral("Existing"), QStringLiteral("Proposed")});
+                group->setValues(include ? QStringList{QStringLiteral("True"), QStringLiteral("False")}
+                                         : QStringList{QStringLiteral("False"), QStringLiteral("True")});
+                group->setColumns(2);
+                group->setAccessibleName(include ? QStringLiteral("Include or Exclude")
+                                                 : QStringLiteral("Existing or Proposed"));
+                w = group;
+                control = group;
+                break;
+            }
+            case Ed::List: {
+                auto* combo = new gv::DBImageCombo;
+                for (const auto& [text, value] : e.items)
+                    combo->addItem(QIcon(), QString::fromLatin1(text), value);
+                w = combo;
+                control = combo;
+                break;
+            }
+            }
+            w->setObjectName(QStringLiteral("ed") + QString::fromLatin1(e.field));
+            control->setDataSource(KindDataSource(k));
+            control->setDataField(e.field);
+            if (caption.isEmpty()) {
+                form->addRow(w);
+            } else {
+                auto* label = new QLabel(caption);
+                label->setBuddy(w);
+                form->addRow(label, w);
+            }
+        }
+        pageLayout->insertLayout(1, form);
+
+        auto* buttons = new QHBoxLayout;
+        const auto button = [&](const char* name, const QString& caption, void (TfrmEarthBase::*slot)()) {
+            auto* b = new QToolButton;
+            b->setObjectName(QString::fromLatin1(name));
+            b->setText(caption);
+            b->setToolTip(caption);
+            buttons->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, slot] { gv::guardedCall([this, slot] { (this->*slot)(); }); });
+        };
+        button("btnSaveChanges", QStringLiteral("Save"), &TfrmEarthBase::SavePanelChanges);
+        button("btnCancelChanges", QStringLiteral("Cancel"), &TfrmEarthBase::CancelPanelChanges);
+        button("btnDeleteObject", QStringLiteral("Delete"), &TfrmEarthBase::DeletePanelObject);
+        button("btnChangeAllStyles", QStringLiteral("All Styles"), &TfrmEarthBase::ChangeAllStyles);
+        buttons->addStretch(1);
+        pageLayout->addLayout(buttons);
+    }
+    connect(fTakeoff->btnDefineTrench(), &QToolButton::clicked, this, [this] {
+        gv::guardedCall([this] {
+            if (!dmDirt->tblTrench.isEmpty())
+                DefineTrenchHook(false);
+        });
+    });
+    connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
+            [this] { gv::guardedCall([this] { EnablePanelEditors(); }); });
+}
+
+void TfrmEarthBase::EnablePanelEditors()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    TQMVMemTableDirt* table = selectionTable(*dmDirt, k);
+    if (!table)
+        return;
+    const bool selected = !table->isEmpty() && table->Selected() > 0;
+    for (QWidget* w : fTakeoff->propertyPages()->widget(k)->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^ed[A-Z]"))))
+        w->setEnabled(selected);
+}
+
+std::int32_t TfrmEarthBase::StepObject(TUpDownDirection direction)
+{
+    TdmDirt& d = *dmDirt;
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    using StepFn = std::int32_t (TdmDirt_Base::*)(TUpDownDirection);
+    const std::array<StepFn, 10> steps{&TdmDirt_Base::StepRegion,  &TdmDirt_Base::StepRegion,
+                                       &TdmDirt_Base::StepRegion,  &TdmDirt_Base::StepContour,
+                                       &TdmDirt_Base::StepPoint,   &TdmDirt_Base::stepArea,
+                                       &TdmDirt_Base::StepTrench,  &TdmDirt_Base::StepDesignLine,
+                                       &TdmDirt_Base::StepBoring,  &TdmDirt_Base::StepLength};
+    if (k < 0 || k >= int(steps.size()))
+        return -1;
+    // Unfinished input goes to the record it was typed for, not the next.
+    if (!FlushPanel(k))
+        return -1;
+    const std::int32_t no = (d.*steps[std::size_t(k)])(direction);
+    if (no != -1)
+        InvalidatePlan();
+    return no;
+}
+
+bool TfrmEarthBase::FlushPanel(std::int32_t kind)
+{
+    gv::DataSource* source = KindDataSource(kind);
+    return !source || !source->dataSet() || gv::flushPendingEdits(*source->dataSet());
+}
+
+void TfrmEarthBase::SavePanelChanges()
+{
+    if (fTakeoff->cmbTakeoff()->currentIndex() == 6 && !fTakeoff->trenchDefPanel()->CheckTrenchDef())
+        return;
+    if (!FlushPanel(fTakeoff->cmbTakeoff()->currentIndex()))
+        return;
+    dmDirt->SaveChanges();
+    RedrawPlan();
+}
+
+void TfrmEarthBase::CancelPanelChanges() { dmDirt->CancelChanges(); }
+
+QString TfrmEarthBase::PanelQuestion(const QString& text) const
+{
+    return QStringLiteral("Press OK to ") + text + QStringLiteral(", otherwise press Cancel.");
+}
+
+void TfrmEarthBase::DeletePanelObject()
+{
+    if (fMenus.mnuOptConfirmDeletions->isChecked()) {
+        const QString text = PanelQuestion(QStringLiteral("delete this ") + GetObjectTypeCaption());
+        if (gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, fAppString.toStdString(), text.toStdString(),
+                            gv::MsgButton::Ok | gv::MsgButton::Cancel, gv::MsgButton::Cancel) != gv::MsgButton::Ok)
+            return;
+    }
+    dmDirt->DeleteObject();
+    fNewObject = true;
+    fCommands->setNewObject(true);
+    SetFirstPointHook(true);
+    RedrawPlan();
+    dmDirt->GoToSelection();
+    SetDefaultPen();
+}
+
+void TfrmEarthBase::ChangeAllStyles()
+{
+    const bool trench = fTakeoff->cmbTakeoff()->currentIndex() == 6;
+    const QString text = PanelQuestion(QStringLiteral("change all style properties for ") + GetObjectTypeCaption() +
+                                       (trench ? QStringLiteral("es") : QStringLiteral("s")));
+    if (gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, fAppString.toStdString(), text.toStdString(),
+                        gv::MsgButton::Ok | gv::MsgButton::Cancel, gv::MsgButton::Cancel) != gv::MsgButton::Ok)
+        return;
+    dmDirt->ChangeObject();
+    fNewObject = true;
+    fCommands->setNewObject(true);
+    SetFirstPointHook(true);
+    RedrawPlan();
+    dmDirt->GoToSelection();
+}

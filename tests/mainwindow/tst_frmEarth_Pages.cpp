@@ -1,0 +1,246 @@
+// The calculated pages of the window: the grid data table, the cross
+// sections and the 3-D view with its colour schemes.
+
+#include "TestFrame.h"
+#include "mainwindow/CrossSectionsPage.h"
+#include "mainwindow/GridDataPage.h"
+#include "mainwindow/View3DPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "document/CalcRunner.h"
+#include "drawing/QMVBoringDrawEngine.h"
+#include "geometry/QMVViewArray.h"
+#include "platform/core/Fakes.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/PaintBox.h"
+#include "platform/ui/UiServices.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A window holding a calculated fixture project.
+void openCalculated(TestFrame& w, const char* name)
+{
+    openProject(w, fixture(name));
+    headless::CalculateGrid(*w.dmDirt);
+    w.setGridCalculated(true);
+}
+
+// How many different colours a picture holds: one means nothing was drawn.
+int colourCount(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+QImage pictureOf(gv::PaintBox* box)
+{
+    box->resize(500, 200);
+    return box->grab().toImage();
+}
+
+} // namespace
+
+class TestFrmEarthPages : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { gv::setUserInterface(&ui); }
+    void cleanup() { gv::setUserInterface(nullptr); }
+
+    void gridDataModelHoldsEverySquare()
+    {
+        TestFrame w;
+        openCalculated(w, "topsoil_trench.ewd");
+        w.rgTask()->SetItemIndex(tpGridData);
+        const std::size_t squares = w.dmDirt->tblSquare.recordCount();
+        QVERIFY(squares > 0);
+        QAbstractItemModel* model = w.GridDataPage()->gridSquare()->model();
+        QVERIFY(model);
+        QCOMPARE(std::size_t(model->rowCount()), squares);
+        QVERIFY(!w.GridDataPage()->gridSquare()->isHidden());
+        shot(w, tpGridData, QStringLiteral("grid-data"));
+
+        // "Stake" shows the nodes instead.
+        w.GridDataPage()->rgStake_CutFill()->SetItemIndex(1);
+        QVERIFY(w.GridDataPage()->gridSquare()->isHidden());
+        QCOMPARE(std::size_t(w.GridDataPage()->gridGrid()->model()->rowCount()), w.dmDirt->tblGrid.recordCount());
+    }
+
+    void crossSectionIsDrawnForTheChosenCell_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("row");
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("middle") << 3 << 2;
+        QTest::newRow("beyond the grid") << 9999 << 9999;
+    }
+
+    void crossSectionIsDrawnForTheChosenCell()
+    {
+        QFETCH(int, col);
+        QFETCH(int, row);
+        TestFrame w;
+        openCalculated(w, "topsoil_trench.ewd");
+        w.rgTask()->SetItemIndex(tpCrossSections);
+        TCrossSectionsPage* page = w.CrossSectionsPage();
+        page->setCell(col, row);
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        // The spin edits keep the cell inside the grid.
+        QCOMPARE(w.XSectionEngine()->Col(), std::min(col, h.NumCols));
+        QCOMPARE(w.XSectionEngine()->Row(), std::min(row, h.NumRows));
+        QCOMPARE(page->locationText(), w.XSectionEngine()->MakeLocation(page->column(), page->row()));
+        QVERIFY(colourCount(pictureOf(page->pbXSectionHoriz())) > 2);
+        QVERIFY(colourCount(pictureOf(page->pbXSectionVert())) > 2);
+        if (col == 3)
+            shot(w, tpCrossSections, QStringLiteral("cross-sections"));
+    }
+
+    void boringsTakeTheStripBoxAway()
+    {
+        TestFrame w;
+        openCalculated(w, "topsoil_trench.ewd");
+        QCheckBox* strip = w.CrossSectionsPage()->cbXSectionStrip();
+        strip->setChecked(true);
+        w.rgTask()->SetItemIndex(tpCrossSections);
+        QVERIFY(strip->isEnabled());
+        QVERIFY(w.XSectionEngine()->AfterStrip());
+        w.dmDirt->tblBorings.append();
+        w.dmDirt->tblBorings.post();
+        w.UpdateCrossSection();
+        QVERIFY(!strip->isEnabled());
+        QVERIFY(!strip->isChecked());
+        QVERIFY(!w.XSectionEngine()->AfterStrip());
+    }
+
+    void sectionsDrawNothingBeforeACalculation()
+    {
+        TestFrame w;
+        openProject(w, fixture("topsoil_trench.ewd"));
+        QCOMPARE(colourCount(pictureOf(w.CrossSectionsPage()->pbXSectionHoriz())), 1);
+    }
+
+    void colourSchemeSetsThePlotColours_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<QColor>("low");
+        QTest::addColumn<QColor>("mid");
+        QTest::addColumn<QColor>("high");
+        QTest::newRow("red, white and blue") << 0 << QColor(255, 0, 0) << QColor(255, 255, 255) << QColor(0, 0, 255);
+        QTest::newRow("red, yellow and green") << 1 << QColor(255, 0, 0) << QColor(255, 255, 0) << QColor(0, 128, 0);
+        QTest::newRow("earth tones") << 2 << QColor(0x40, 0, 0) << QColor(0x80, 0x40, 0) << QColor(0, 128, 0);
+    }
+
+    void colourSchemeSetsThePlotColours()
+    {
+        QFETCH(int, scheme);
+        QFETCH(QColor, low);
+        QFETCH(QColor, mid);
+        QFETCH(QColor, high);
+        TestFrame w;
+        // Start from another scheme so the choice shows.
+        w.Set3DColorScheme((scheme + 1) % 3);
+        w.Menus().mnuOpt3DColors->actions().at(scheme)->trigger();
+        const TQMVPlot3D& plot = *w.View3DPage()->Plot3DView();
+        QCOMPARE(plot.ColorLow(), low);
+        QCOMPARE(plot.ColorMid(), mid);
+        QCOMPARE(plot.ColorHigh(), high);
+        QCOMPARE(w.ColorScheme3D(), scheme);
+        QCOMPARE(w.View3DPage()->GradFill1()->BeginColor(), low);
+        QCOMPARE(w.View3DPage()->GradFill2()->EndColor(), high);
+    }
+
+    void defaultColoursAreTheTickedScheme()
+    {
+        TestFrame w;
+        const TQMVPlot3D& plot = *w.View3DPage()->Plot3DView();
+        QVERIFY(w.Menus().mnuOpt3DColorRWB->isChecked());
+        QCOMPARE(plot.ColorLow(), QColor(255, 0, 0));
+        QCOMPARE(plot.ColorMid(), QColor(255, 255, 255));
+        QCOMPARE(plot.ColorHigh(), QColor(0, 0, 255));
+    }
+
+    void viewPageLoadsTheCalculation()
+    {
+        TestFrame w;
+        openCalculated(w, "topsoil_trench.ewd");
+        w.rgTask()->SetItemIndex(tp3DView);
+        QCOMPARE(w.view2Index(), int(T3DData::CutFill));
+        QVERIFY(w.View3DPage()->minLabel().endsWith(QStringLiteral(" (Max Cut)")));
+        QCOMPARE(w.View3DPage()->centerLabel(), QStringLiteral("0"));
+        // A project never shown gets the Reset view, and keeps it.
+        const T3DInfo& info = *w.dmDirt->Plot3DInfo();
+        QVERIFY(info.Scaled);
+        QCOMPARE(info.ScaleZ, 1.0);
+        QCOMPARE(w.View3DPage()->neZMag()->value(), 100);
+
+        // Existing ground: heights above the minimum, labelled by elevation.
+        w.View3DPage()->rg3DData()->SetItemIndex(int(T3DData::Existing));
+        w.Set3DColorScale();
+        const TQMVPlot3D& plot = *w.View3DPage()->Plot3DView();
+        QCOMPARE(plot.ColorScaleLow(), 0.0);
+        const TQMVCalcArray& grid = *w.dmDirt->CalcArray();
+        QCOMPARE(plot.ColorScaleHigh(), grid.MaximumElevation() - grid.MinimumElevation());
+        QVERIFY(!w.View3DPage()->minLabel().contains(QStringLiteral("Max")));
+    }
+
+    void cellsOutsideTheGridAreNeverDrawn_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("r");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("column 0") << 0 << 1 << false;
+        QTest::newRow("row 0") << 1 << 0 << false;
+        QTest::newRow("last column") << -1 << 1 << false;
+        QTest::newRow("inside") << 1 << 1 << true;
+    }
+
+    void cellsOutsideTheGridAreNeverDrawn()
+    {
+        QFETCH(int, c);
+        QFETCH(int, r);
+        QFETCH(bool, drawn);
+        TestFrame w;
+        openCalculated(w, "topsoil_trench.ewd");
+        w.rgTask()->SetItemIndex(tp3DView);
+        w.View3DPage()->sb3DDisplayOB()->setChecked(true);
+        if (c < 0)
+            c = w.dmDirt->CalcArray()->NumCols();
+        QCOMPARE(w.Draw3DCell(c, r), drawn);
+        // Off the 3-D page nothing is drawn.
+        w.rgTask()->SetItemIndex(tpOverview);
+        QVERIFY(!w.Draw3DCell(c, r));
+    }
+
+    void viewShots()
+    {
+        if (qEnvironmentVariableIsEmpty("GRAVELON_SCREENSHOT_DIR"))
+            QSKIP("pictures only");
+        TestFrame w;
+        openCalculated(w, "level_fill.ewd");
+        shot(w, tp3DView, QStringLiteral("view3d-first"));
+        // Reset again at the window's size, as the button would.
+        w.sb3DResetClick();
+        shot(w, tp3DView, QStringLiteral("view3d-reset"));
+        TQMVPlot3D& plot = *w.View3DPage()->Plot3DView();
+        plot.setViewAngleX(70);
+        plot.setViewAngleZ(-30);
+        shot(w, tp3DView, QStringLiteral("view3d-turned"));
+        shot(w, tpSoilAnalysis, QStringLiteral("soil-analysis"));
+    }
+
+private:
+    gv::FakeUserInterface ui;
+};
+
+QTEST_MAIN(TestFrmEarthPages)
+#include "tst_frmEarth_Pages.moc"

@@ -1,0 +1,292 @@
+// The Takeoff page's properties panel on a project: stepping through the
+// objects of a kind, editing the selected object, refusing bad values.
+
+#include "TestFrame.h"
+
+#include "mainwindow/DocumentNotifier.h"
+#include "mainwindow/TakeoffPage.h"
+
+#include "platform/core/Fakes.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/UiServices.h"
+
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void selectKind(TfrmEarthBase& w, int kind)
+{
+    w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+    w.cmbTakeoffSelect();
+}
+
+template <class T>
+T* panelChild(TfrmEarthBase& w, int kind, const char* name)
+{
+    return w.TakeoffPage()->propertyPages()->widget(kind)->findChild<T*>(QString::fromLatin1(name));
+}
+
+std::vector<std::string> recordText(const gv::Dataset& table)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < table.fieldCount(); ++i)
+        values.push_back(table.field(i).asString());
+    return values;
+}
+
+// Types into an editor as a user would, so that it counts as modified.
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+}
+
+// With GRAVELON_SCREENSHOT_DIR set, the panel of the kind, for looking at by
+// eye: GRAVELON_SCREENSHOT_DIR=/tmp/p xvfb-run -a tst_frmEarth_Properties screenshots
+void shot(TfrmEarthBase& w, int kind, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    selectKind(w, kind);
+    w.resize(1100, 700);
+    w.show();
+    QTest::qWait(50);
+    w.TakeoffPage()->pnlProperties()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A project with three contours, points and areas, added as the take-off
+// adds them (the tables number them).
+void openObjects(TfrmEarthBase& w)
+{
+    openProject(w, fixture("flat_boundary.ewd"));
+    TdmDirt& d = *w.dmDirt;
+    for (TQMVMemTableDirt* t : {static_cast<TQMVMemTableDirt*>(&d.tblContour), static_cast<TQMVMemTableDirt*>(&d.tblPoint),
+                                static_cast<TQMVMemTableDirt*>(&d.tblPoly)}) {
+        const bool filtered = t->filtered();
+        t->setFiltered(false);
+        for (int i = 1; i <= 3; ++i) {
+            t->append();
+            t->IndexField->setAsInteger(i);
+            t->fieldByName("Proposed").setAsBoolean(false);
+            if (t == &d.tblPoly) {
+                t->fieldByName("Area_Name").setAsString("Area " + std::to_string(i));
+                t->fieldByName("Offset").setAsFloat(i);
+            } else {
+                t->fieldByName("Elevation").setAsFloat(100.0 + i);
+            }
+            t->post();
+        }
+        t->setFiltered(filtered);
+    }
+}
+
+} // namespace
+
+class TestFrmEarthProperties : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { gv::setUserInterface(&ui); }
+    void cleanup()
+    {
+        gv::setUserInterface(nullptr);
+        ui = gv::FakeUserInterface();
+    }
+
+    void stepsThroughTheObjectsOfTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("keyField");
+        QTest::newRow("contour") << 3 << "Contour" << "Contour_No";
+        QTest::newRow("point") << 4 << "Point" << "Point_No";
+        QTest::newRow("area") << 5 << "Poly" << "Poly_No";
+    }
+    void stepsThroughTheObjectsOfTheKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, keyField);
+        const std::string key = keyField.toStdString();
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, kind);
+        gv::DataSource* source = nullptr;
+        if (table == QLatin1String("Contour"))
+            source = &w.dmDirt->dsContour;
+        else if (table == QLatin1String("Poly"))
+            source = &w.dmDirt->dsPoly;
+        else
+            source = &w.dmDirt->dsPoint;
+        gv::Dataset& data = *source->dataSet();
+        QVERIFY(data.recordCount() >= 3);
+        auto* up = panelChild<QToolButton>(w, kind, "btnStepUp");
+        auto* down = panelChild<QToolButton>(w, kind, "btnStepDown");
+        QVERIFY(up && down);
+
+        data.first();
+        const std::string firstNo = data.fieldByName(key).asString();
+        down->click(); // at the first object: stays
+        QCOMPARE(data.fieldByName(key).asString(), firstNo);
+        std::size_t seen = 1;
+        for (; seen < data.recordCount(); ++seen) {
+            w.invalidateCalls = 0;
+            up->click();
+            QCOMPARE(w.invalidateCalls, 1);
+        }
+        const std::string lastNo = data.fieldByName(key).asString();
+        QVERIFY(lastNo != firstNo);
+        up->click(); // at the last object: stays
+        QCOMPARE(data.fieldByName(key).asString(), lastNo);
+        data.last();
+        QCOMPARE(data.fieldByName(key).asString(), lastNo);
+    }
+
+    void editingChangesExactlyTheEditedField_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("number") << "edOffset" << "2.5" << "2.5";
+        QTest::newRow("text") << "edArea_Name" << "North pad" << "North pad";
+        QTest::newRow("letters in a number") << "edOffset" << "abc" << "";
+        QTest::newRow("number with text") << "edOffset" << "2.5ft" << "";
+    }
+    void editingChangesExactlyTheEditedField()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const bool refused = stored.isEmpty();
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 5);
+        gv::Dataset& data = *w.dmDirt->dsPoly.dataSet();
+        QVERIFY(!data.isEmpty());
+        data.last();
+        const std::vector<std::string> before = recordText(data);
+        const int field = data.findField(editor.mid(2).toStdString())->index();
+
+        auto* edit = panelChild<gv::DBEdit>(w, 5, editor.toLatin1().constData());
+        QVERIFY(edit);
+        QVERIFY(!edit->isReadOnly());
+        type(edit, typed);
+        panelChild<QToolButton>(w, 5, "btnSaveChanges")->click();
+
+        QCOMPARE(data.state(), gv::DatasetState::Browse);
+        QCOMPARE(ui.exceptions.size(), std::size_t(refused ? 1 : 0));
+        std::vector<std::string> expected = before;
+        if (!refused)
+            expected[std::size_t(field)] = stored.toStdString();
+        QCOMPARE(recordText(data), expected);
+        QCOMPARE(edit->text().isEmpty(), false);
+    }
+
+    void numberEditIsReadOnly()
+    {
+        TestFrame w;
+        openObjects(w);
+        for (int kind : {0, 3, 4, 5, 6, 7, 8, 9}) {
+            auto* number = panelChild<gv::DBEdit>(w, kind, "edtNo");
+            QVERIFY(number);
+            QVERIFY(number->isReadOnly());
+        }
+    }
+
+    void steppingAnEmptyKindChangesNothing()
+    {
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 9);
+        QVERIFY(w.dmDirt->dsLength.dataSet()->isEmpty());
+        w.invalidateCalls = 0;
+        QCOMPARE(w.StepObject(updUp), -1);
+        QCOMPARE(w.invalidateCalls, 0);
+    }
+
+    void deleteAsksOnlyWhenConfirmationIsOn_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("no confirmation") << false << int(gv::MsgButton::Cancel) << 2;
+        QTest::newRow("confirmed") << true << int(gv::MsgButton::Ok) << 2;
+        QTest::newRow("cancelled") << true << int(gv::MsgButton::Cancel) << 3;
+    }
+    void deleteAsksOnlyWhenConfirmationIsOn()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, answer);
+        QFETCH(int, left);
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 5);
+        w.Menus().mnuOptConfirmDeletions->setChecked(confirm);
+        gv::Dataset& data = *w.dmDirt->dsPoly.dataSet();
+        data.first();
+        w.StepObject(updNone);
+        ui.boxes.clear();
+        ui.answer(gv::MsgButton(answer));
+        panelChild<QToolButton>(w, 5, "btnDeleteObject")->click();
+        QCOMPARE(ui.boxes.size(), std::size_t(confirm ? 1 : 0));
+        if (confirm)
+            QCOMPARE(QString::fromStdString(ui.boxes[0].text),
+                     QStringLiteral("Press OK to delete this Existing Area Elevation, otherwise press Cancel."));
+        QCOMPARE(int(data.recordCount()), left);
+    }
+
+    void defineOpensOnlyOnATrench_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("no trench") << "flat_boundary.ewd" << 0;
+        QTest::newRow("a trench") << "topsoil_trench.ewd" << 1;
+    }
+    void defineOpensOnlyOnATrench()
+    {
+        QFETCH(QString, project);
+        QFETCH(int, calls);
+        TestFrame w;
+        openProject(w, fixture(project.toLatin1().constData()));
+        selectKind(w, 6);
+        w.TakeoffPage()->btnDefineTrench()->setEnabled(true);
+        w.TakeoffPage()->btnDefineTrench()->click();
+        QCOMPARE(w.defineTrenchCalls, calls);
+    }
+
+    void editorsFollowTheSelection()
+    {
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 3);
+        auto* elevation = panelChild<gv::DBEdit>(w, 3, "edElevation");
+        w.dmDirt->tblContour.setSelected(-1);
+        emit w.Notifier().selectionChanged();
+        QVERIFY(!elevation->isEnabled());
+        QVERIFY(w.StepObject(updUp) > 0);
+        emit w.Notifier().selectionChanged();
+        QVERIFY(elevation->isEnabled());
+    }
+
+    void screenshots()
+    {
+        TestFrame w;
+        openObjects(w);
+        w.Menus().mnuCheckingExamine->setChecked(true);
+        shot(w, 0, QStringLiteral("region"));
+        shot(w, 3, QStringLiteral("contour"));
+        shot(w, 5, QStringLiteral("area"));
+        shot(w, 6, QStringLiteral("trench"));
+        shot(w, 8, QStringLiteral("boring"));
+    }
+
+private:
+    gv::FakeUserInterface ui;
+};
+
+QTEST_MAIN(TestFrmEarthProperties)
+#include "tst_frmEarth_Properties.moc"
