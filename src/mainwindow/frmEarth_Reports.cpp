@@ -247,7 +247,9 @@ void TfrmEarthBase::actProjBoringSetupExecute()
 void TfrmEarthBase::rgMetricUnitsChange()
 {
     const int choice = fOverview->rgMetricUnits()->ItemIndex() == 0 ? 0 : 1;
-    if (fBtnBusy || choice == dmDirt->HeaderInfo()->Metric_Units)
+    // Any units but millimetres show as metres.
+    const int current = dmDirt->HeaderInfo()->Metric_Units == 0 ? 0 : 1;
+    if (fBtnBusy || choice == current)
         return;
     RunGuarded([&] {
         fBusyDialog->setCaption(choice == 1 ? "Converting from millimeters to meters"
