@@ -575,6 +575,8 @@ private:
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
     TDocumentNotifier* fNotifier = nullptr;
     QFont fReportFont;
+    // The plan cut/fill map's "Contours" choice, kept while the program runs.
+    int fPlanShowContours = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;
@@ -610,6 +612,9 @@ public:
     void SubsoilReportShown() override;
     TSectionOptions SectionOptions() const override;
     void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override;
+    // The picture reports' preparation dialogs (frmEarth_PictureReports.cpp).
+    void Prepare3DReport(Tfrm3D_Rpt& form, bool plan) override;
+    void PrepareTakeoffReport(TfrmTakeoff_Rpt& form) override;
     // True when there is no scale yet or the user confirms changing it.
     bool ConfirmScaleChange();
     void actProjScaleExecute();
