@@ -273,6 +273,7 @@ void TfrmEarthBase::ConnectPages()
     ConnectChecking();
     ConnectCopy();
     ConnectUDF();
+    ConnectGridExport();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

@@ -421,6 +421,17 @@ private:
     void ConnectUDF();
 
 public:
+    // ---- the Grid Data page's export (frmEarth_GridExport.cpp) ----
+    // The lines above and below the exported rows.
+    QStringList GridExportHeaderLines();
+    QStringList GridExportFooterLines();
+    // Opens the export dialog on the page's table.
+    void ExportGridData();
+
+private:
+    void ConnectGridExport();
+
+public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
     // "Save changes to current project?": Ok when unchanged, else Yes, No or Cancel.
     gv::MsgButton QuerySaveChanges();

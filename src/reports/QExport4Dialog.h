@@ -45,6 +45,7 @@ public:
 
     QListWidget* lstFormats() const { return lstFormats_; }
     QLineEdit* edtFileName() const { return edtFileName_; }
+    QPushButton* btnExport() const { return btnExport_; }
 
 private:
     void FormatChanged();

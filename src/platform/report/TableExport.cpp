@@ -893,6 +893,21 @@ QString suffixOf(TableFormat format)
     return {};
 }
 
+bool tableFormatOfFileName(const QString& fileName, TableFormat& format)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("htm")) {
+        format = TableFormat::Html;
+        return true;
+    }
+    for (const TableFormat f : tableFormats())
+        if (f != TableFormat::Word && !suffix.isEmpty() && suffixOf(f) == suffix) {
+            format = f;
+            return true;
+        }
+    return false;
+}
+
 QString filterOf(TableFormat format)
 {
     QString name;

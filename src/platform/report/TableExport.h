@@ -60,6 +60,8 @@ std::vector<TableFormat> tableFormats();
 QString captionOf(TableFormat format);
 // The suffix of the file written ("xlsx", "docx", "sqlite" ...); empty for the clipboard.
 QString suffixOf(TableFormat format);
+// The format a file name's suffix names; false for an unknown suffix.
+bool tableFormatOfFileName(const QString& fileName, TableFormat& format);
 // The file-dialog filter, e.g. "OpenDocument spreadsheet (*.ods)".
 QString filterOf(TableFormat format);
 
