@@ -4,6 +4,7 @@
 #include "digitizing/tablet_if.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -12,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QScopeGuard>
@@ -216,7 +218,15 @@ bool TfrmEarthMain::DropProject(const QMimeData* data)
     return true;
 }
 
-void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
+void TfrmEarthMain::UpdateWindowCaption()
+{
+    // The third caption style names the first overview field after its caption.
+    if (QAction* item = TMainMenus::valueItem(Menus().mnuOptWindowTitle, 2)) {
+        const QString caption = OverviewPage()->udfLabel(1)->text();
+        item->setText(caption.isEmpty() ? QStringLiteral("Overview Field 1") : caption);
+    }
+    setWindowTitle(CaptionText());
+}
 
 void TfrmEarthMain::ApplyProjectHeader()
 {

@@ -273,6 +273,7 @@ void TfrmEarthBase::ConnectPages()
     ConnectChecking();
     ConnectCopy();
     ConnectUDF();
+    ConnectMenus();
 }
 
 void TfrmEarthBase::BindDocumentEvents()
