@@ -32,6 +32,7 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     CreatePlanView();
     BindDrawEvents();
     CreateTablet();
+    ConnectViewCommands();
     UpdateWindowCaption();
     // The start-up message runs once the window is up and the loop runs.
     QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { StartupMessage(); }); });
@@ -61,7 +62,8 @@ void TfrmEarthMain::CreatePlanView()
     pzPlan->SetOnDeskewGridPoint(toView);
     pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
     pzPlan->installEventFilter(this);
-    TakeoffPage()->setPlanView(pzPlan);
+    TakeoffPage()->setPlanView(CreateZoomBar(pzPlan));
+    pzPlan->SetGridColor(0xC0C0C0);
     connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
     connect(TakeoffPage()->cmbTakeoff(), &QComboBox::currentIndexChanged, this, [this] { InvalidatePlan(); });
     if (Menus().mnuViewTakeoffElevations)
@@ -281,12 +283,6 @@ void TfrmEarthMain::InvalidatePlan()
 }
 
 void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
-
-void TfrmEarthMain::ResetZoomMode()
-{
-    if (pzPlan)
-        pzPlan->SetZoomMode(zm_None);
-}
 
 void TfrmEarthMain::ZoomToProject()
 {
