@@ -4,6 +4,7 @@
 #include "digitizing/tablet_if.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -12,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QScopeGuard>
@@ -30,6 +32,7 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     CreatePlanView();
     BindDrawEvents();
     CreateTablet();
+    ConnectViewCommands();
     UpdateWindowCaption();
     // The start-up message runs once the window is up and the loop runs.
     QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { StartupMessage(); }); });
@@ -59,7 +62,8 @@ void TfrmEarthMain::CreatePlanView()
     pzPlan->SetOnDeskewGridPoint(toView);
     pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
     pzPlan->installEventFilter(this);
-    TakeoffPage()->setPlanView(pzPlan);
+    TakeoffPage()->setPlanView(CreateZoomBar(pzPlan));
+    pzPlan->SetGridColor(0xC0C0C0);
     connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
     connect(TakeoffPage()->cmbTakeoff(), &QComboBox::currentIndexChanged, this, [this] { InvalidatePlan(); });
     if (Menus().mnuViewTakeoffElevations)
@@ -216,7 +220,15 @@ bool TfrmEarthMain::DropProject(const QMimeData* data)
     return true;
 }
 
-void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
+void TfrmEarthMain::UpdateWindowCaption()
+{
+    // The third caption style names the first overview field after its caption.
+    if (QAction* item = TMainMenus::valueItem(Menus().mnuOptWindowTitle, 2)) {
+        const QString caption = OverviewPage()->udfLabel(1)->text();
+        item->setText(caption.isEmpty() ? QStringLiteral("Overview Field 1") : caption);
+    }
+    setWindowTitle(CaptionText());
+}
 
 void TfrmEarthMain::ApplyProjectHeader()
 {
@@ -271,12 +283,6 @@ void TfrmEarthMain::InvalidatePlan()
 }
 
 void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
-
-void TfrmEarthMain::ResetZoomMode()
-{
-    if (pzPlan)
-        pzPlan->SetZoomMode(zm_None);
-}
 
 void TfrmEarthMain::ZoomToProject()
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QMimeData;
+class QToolButton;
 class TQMVPanZoomPanel;
 class TQMVTabletInterface;
 struct TMyPacket;
@@ -58,9 +59,9 @@ public:
     void MoveToSecondShapePoint() override {}
     void DeleteLastPointHook() override {}
     TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) override;
-    void SetDefaultPen() override {}
+    void SetDefaultPen() override;
     std::int32_t GetProjectResolution() override;
-    TColor GetPlanGridColor() override { return 0xC0C0C0; }
+    TColor GetPlanGridColor() override;
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override;
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
@@ -125,7 +126,27 @@ protected:
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // ---- zoom buttons, View and Options additions (frmEarth_View.cpp)
+public:
+    QToolButton* sbZoomIn = nullptr;
+    QToolButton* sbZoomOut = nullptr;
+    QToolButton* sbZoomSel = nullptr;
+    QToolButton* sbPan = nullptr;
+    QToolButton* sbZoomMax = nullptr;
+    QToolButton* sbZoomProj = nullptr;
+    void ResetZoomButtons() override;
+    // A zoom mode button went down or up.
+    void sbZoomClick(QToolButton* button, TQMVZoomMode mode);
+    void sbZoomMaxClick();
+    // Fits the project boundary's view into the plan.
+    void sbZoomProjClick();
+    // Captions by the project's units, the tick by the tablet's minimum move.
+    void mnuOptTraceResolutionClick();
+    void mnuViewGridColorClick();
+
 private:
+    QWidget* CreateZoomBar(QWidget* view);
+    void ConnectViewCommands();
     void CreatePlanView();
     void CreateTablet();
     // Without a tablet the status bar says why.

@@ -274,6 +274,7 @@ void TfrmEarthBase::ConnectPages()
     ConnectCopy();
     ConnectUDF();
     ConnectGridExport();
+    ConnectMenus();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

@@ -34,7 +34,9 @@
 #include <string>
 #include <vector>
 
+class QEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
@@ -632,4 +634,38 @@ private:
     void BindReportCommands();
     void mnuReportsClick();
     std::unique_ptr<TReportCommands> fReports;
+
+    // ---- the View, Options and Help menus, the about box (frmEarth_Menus.cpp) ----
+public:
+    // "#0" for no decimals, else "#0." and n zeros.
+    static QString DecimalFormat(int n);
+    // A decimals item of the Length, Area or Volume submenu chosen.
+    void ChooseDecimals(QMenu* submenu, int value);
+    void mnuOptDecimalPlacesAutomaticClick();
+    // The styles the Themes submenu offers, sorted, each once.
+    static QStringList ThemeNames();
+    void mnuOptSetupClick();
+    void mnuOptionsClick();
+    void mnuViewClick();
+    void mnuHelpClick();
+    bool ToolTipsShown() const { return fShowToolTips; }
+    void SetToolTipsShown(bool on);
+    void mnuHelpAboutClick();
+    // The menus' settings in "Main Form".
+    void RestoreMenuSettings(TQMVSaver& saver);
+    void SaveMenuSettings(TQMVSaver& saver);
+    // The elevations shown follow the length and area decimals.
+    void ShowElevationRange();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void ConnectMenus();
+    void BindMenuToggles();
+    void BindMenuValues();
+    void ApplyTakeoffGrid(QAction* item);
+    bool fShowToolTips = true;
+    QObject* fToolTipGate = nullptr;
+    class TZRAboutBox* fAboutBox = nullptr;
 };

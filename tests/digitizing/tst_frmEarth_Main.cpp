@@ -116,7 +116,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(waitForStartup(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (topsoil_trench.ewd)"));
-        QCOMPARE(w.TakeoffPage()->planView(), static_cast<QWidget*>(w.PlanView()));
+        QVERIFY(w.TakeoffPage()->planView()->isAncestorOf(w.PlanView()));
 
         QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
         // the project is fitted to the view once it has its size
