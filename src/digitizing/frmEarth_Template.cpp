@@ -6,7 +6,6 @@
 
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/QMV_RadioGroup.h"
-#include "digitizing/TabletSound.h"
 #include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
@@ -292,5 +291,5 @@ void TfrmEarthMain::DoSetElevationKey(std::int32_t action, std::int32_t buttonNo
         emit TakeoffPage()->elevationEdited();
         fTakeoffMode = fOldTakeoffMode;
     }
-    gv::tablet::SystemSoundPlayer().PlayAlias("SystemAsterisk");
+    TemplateInterface->PlaySound("SystemAsterisk");
 }

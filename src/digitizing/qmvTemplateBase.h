@@ -66,6 +66,8 @@ public:
     bool GetNoTabletConnected() const;
     // The sounds of commands; the system's player unless a test gives one.
     void SetSoundPlayer(gv::tablet::SoundPlayer* player) { fSound = player; }
+    // Plays a system sound alias without waiting.
+    void PlaySound(const char* alias);
 
     // The card's layout: size and buttons of the chosen orientation.
     TQMVRealPoint LayoutSize() const;
@@ -97,7 +99,6 @@ protected:
     // Acts on a packet inside the card (tablet point already in the
     // located corners' unit).
     virtual void DoTemplateCommand(const TMyPacket& packet, const TQMVRealPoint& at, bool Changed, bool& isCommand);
-    void PlaySound(const char* alias);
 
     TTemplateButtons fHoriz_coords{};
     TTemplateButtons fVert_coords{};
