@@ -47,21 +47,6 @@ gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string&
     return gv::userInterface().messageBox(r);
 }
 
-// The project being replaced goes to the top of the recent list.
-void rememberProject(TMRUFileList* list, const std::string& fileName)
-{
-    if (list && !fileName.empty())
-        list->InsertItem(0, QString::fromStdString(fileName));
-}
-
-// An empty project, unnamed and unchanged.
-void startFresh(TdmDirt& doc)
-{
-    doc.SetFileName({});
-    doc.Initialize();
-    doc.ResetChanged();
-}
-
 } // namespace
 
 void TfrmEarthBase::BindProjectCommands()
@@ -141,12 +126,8 @@ void TfrmEarthBase::actProjNewExecute()
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;
     WaitCursor wait;
-    rememberProject(fMRUFileList, dmDirt->FileName());
     ClearChecks();
-    startFresh(*dmDirt);
     InitializeControls();
-    SetFileNameText({});
-    InvalidateCalculation();
     UpdateWindowCaption();
 }
 
@@ -164,9 +145,7 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return false;
     WaitCursor wait;
-    rememberProject(fMRUFileList, dmDirt->FileName());
     ClearChecks();
-    startFresh(*dmDirt);
     InitializeControls();
     if (!fileName.isEmpty())
         dmDirt->SetFileName(fileName.toStdString());
@@ -186,9 +165,9 @@ void TfrmEarthBase::AfterOpen(bool opened)
         dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     } else {
-        startFresh(*dmDirt);
+        // The file that failed is no recent project.
+        dmDirt->SetFileName({});
         InitializeControls();
-        SetFileNameText({});
     }
     InvalidateCalculation();
     UpdateWindowCaption();
