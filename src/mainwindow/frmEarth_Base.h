@@ -278,6 +278,10 @@ public:
     void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
     void StoreUDFFields();
     void StoreOverviewFields();
+    // The elevation edits again, with the length decimals.
+    void ShowElevationRange();
+    // The 3-D page from the project's 3-D settings.
+    void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
     TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
     void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
@@ -417,6 +421,9 @@ public:
 
     // Options > User Defined Fields > Setup (frmEarth_UDF.cpp).
     void UDFSetup();
+    // The field captions and use kept in the settings file as the defaults.
+    void UDFSaveAsDefault();
+    void UDFRestoreDefaults();
 
 private:
     void ConnectCopy();

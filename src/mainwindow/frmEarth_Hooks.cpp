@@ -34,4 +34,3 @@ void TfrmEarthBase::EditBoring() {}
 void TfrmEarthBase::UpdateTaskAvailability() {}
 void TfrmEarthBase::ShowElevationDialog() {}
 void TfrmEarthBase::ShowPropertiesDialog() {}
-void TfrmEarthBase::InitializeControls() {}
