@@ -85,6 +85,8 @@ public:
     bool DefineTrenchHook(bool) override { return true; }
 
     void ApplyProjectHeader() override;
+    void CopyAreaCommand() override;
+    void EndCopyArea() override;
 
     // ---- digitizer input (frmEarth_Dispatch.cpp)
     TTakeoffCommands& Commands() { return *fCommands; }
