@@ -43,7 +43,7 @@ void TfrmEarthBase::Prepare3DReport(Tfrm3D_Rpt& form, bool plan)
         // Seen from straight above.
         dlg->Plot3DPreview->setViewAngleX(0);
         dlg->Plot3DPreview->setViewAngleZ(0);
-        planDialog->setLabels(form.Picture().Labels);
+        planDialog->setLabels(form.Picture().Labels, form.Picture().Outlines);
         planDialog->setShowContours(fPlanShowContours);
     }
     dlg->SetDisplay(int(f3DView->dataChoice()));

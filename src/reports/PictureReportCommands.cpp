@@ -59,6 +59,7 @@ void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan)
         pic.Skip = [grid, outside](int c, int r) { return !Plot3DCellShown(*grid, c, r, outside); };
     }
     if (plan) {
+        pic.Outlines = PlanRegions(doc);
         pic.Labels = NodeLabels(doc.tblSquare);
         for (TNodeLabel& l : pic.Labels)
             if (pic.Matrix.contains(l.Col + 1, l.Row + 1))

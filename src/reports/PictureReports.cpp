@@ -1,6 +1,9 @@
 #include "PictureReports.h"
 
+#include "BorrowedEvents.h"
+
 #include "platform/core/Dataset.h"
+#include "platform/ui/QMV_Base_Paint.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -8,6 +11,7 @@
 #include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +110,7 @@ void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePictur
         gv::plot3d::paintHeightField(g, QSizeF(size), picture.Matrix, view, picture.Skip);
     }
     p.drawImage(target, image);
-    if (picture.Labels.empty())
+    if (picture.Labels.empty() && picture.Outlines.empty())
         return;
 
     // The labels and crosses where the renderer puts the nodes, in the
@@ -114,8 +118,51 @@ void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePictur
     const gv::plot3d::Projection projection(picture.Matrix, PrintView(picture.View, picture.Preview, target.size()));
     p.save();
     p.setClipRect(target);
+    PaintOutlines(p, [&](double c, double r) { return target.topLeft() + projection.project(c, r, 0); },
+                  picture.Outlines);
     PaintNodeLabels(p, [&](int c, int r, double z) { return target.topLeft() + projection.project(c, r, z); },
                     picture.Labels, picture.PrintElevations);
+    p.restore();
+}
+
+std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc)
+{
+    std::vector<TPlanOutline> out;
+    const double per = doc.TicPerSquare();
+    if (!(per > 0) || !std::isfinite(per))
+        return out;
+    const TQMVRealPoint origin = doc.HeaderInfo()->CalculationOrigin;
+    TBorrowedEvents borrowed(doc);
+    doc.OnRegionEvent() = [&](std::int32_t, std::int32_t, TColor color, std::int32_t, std::int32_t, TZRPointStyle,
+                              std::int32_t, pElevationArray, bool, pXYRealArray pts, std::int32_t n, bool, void*) {
+        if (!pts || n < 2)
+            return;
+        TPlanOutline o;
+        o.Color = gv::toQColor(color);
+        for (std::int32_t i = 0; i < n; ++i)
+            o.Nodes.emplace_back((pts[i].X - origin.X) / per + 1, (pts[i].Y - origin.Y) / per + 1);
+        out.push_back(std::move(o));
+    };
+    // The boundary last: drawn on top, and the region table is left on the
+    // boundaries, where the calculation looks for the project's extent.
+    doc.ScanRegion(2, false, true, false);
+    doc.ScanRegion(1, false, true, false);
+    doc.ScanRegion(0, false, true, true);
+    return out;
+}
+
+void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at,
+                   const std::vector<TPlanOutline>& outlines)
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (const TPlanOutline& o : outlines) {
+        QPolygonF polygon;
+        for (const QPointF& n : o.Nodes)
+            polygon << at(n.x(), n.y());
+        p.setPen(QPen(o.Color, 0));
+        p.drawPolygon(polygon);
+    }
     p.restore();
 }
 

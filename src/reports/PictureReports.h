@@ -10,6 +10,8 @@
 
 #include "platform/plot3d/HeightField.h"
 
+#include <QColor>
+#include <QPointF>
 #include <QSizeF>
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 class TQMVBaseGridArray;
+class TdmDirt_Base;
 
 // The view of a preview of one size for a picture of another: centre and
 // magnification scaled alike by the ratio of the widths, so the picture
@@ -43,6 +46,21 @@ struct TNodeLabel {
 // stake is neither "O.B." nor "N.F."); the table's position is kept.
 std::vector<TNodeLabel> NodeLabels(gv::Dataset& squares);
 
+// A region of the plan (boundary, topsoil strip or respread) in matrix
+// coordinates: (col, row) from 1, fractions allowed.
+struct TPlanOutline {
+    QColor Color;
+    std::vector<QPointF> Nodes;
+};
+
+// The project's regions as the plan map draws them over the surface: each
+// drawing point at its place between the grid's nodes.
+std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc);
+
+// Draws the outlines; at gives the pixel of a matrix point at height 0.
+void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at,
+                   const std::vector<TPlanOutline>& outlines);
+
 // The printed surface: its matrix, the view as the preview shows it, the
 // preview's size and the cells drawn.
 struct TSurfacePicture {
@@ -53,6 +71,8 @@ struct TSurfacePicture {
     // The plan map's node labels (drawn as text, scaled like the surface).
     std::vector<TNodeLabel> Labels;
     bool PrintElevations = true;
+    // The plan map's regions.
+    std::vector<TPlanOutline> Outlines;
 };
 
 // Paints the picture into target (device pixels of the report): the

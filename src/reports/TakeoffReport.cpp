@@ -1,5 +1,7 @@
 #include "TakeoffReport.h"
 
+#include "BorrowedEvents.h"
+
 #include "document/dm_Dirt_Base.h"
 #include "drawing/QMVPanZoom.h"
 
@@ -23,30 +25,6 @@ struct Painted {
     pElevationArray elev;
     pXYRealArray pts;
     std::int32_t n;
-};
-
-// The document's object events point at the report's painters while it
-// draws, and back at their owner's afterwards.
-class BorrowedEvents {
-public:
-    explicit BorrowedEvents(TdmDirt_Base& d)
-        : events_{&d.OnAreaEvent(),   &d.OnBoringEvent(), &d.OnContourEvent(),   &d.OnPointEvent(),
-                  &d.OnRegionEvent(), &d.OnTrenchEvent(), &d.OnDesignLineEvent()}
-    {
-        for (std::size_t i = 0; i < events_.size(); ++i)
-            saved_[i] = std::exchange(*events_[i], nullptr);
-    }
-    ~BorrowedEvents()
-    {
-        for (std::size_t i = 0; i < events_.size(); ++i)
-            *events_[i] = std::move(saved_[i]);
-    }
-    BorrowedEvents(const BorrowedEvents&) = delete;
-    BorrowedEvents& operator=(const BorrowedEvents&) = delete;
-
-private:
-    std::array<TObjectChangeEvent*, 7> events_;
-    std::array<TObjectChangeEvent, 7> saved_;
 };
 
 } // namespace
@@ -117,7 +95,7 @@ void TfrmTakeoff_Rpt::PaintTakeoff(QPainter& p, const QRectF& target)
     const auto label = [&](const TQMVRealPoint& at, double value) {
         e.PrintElevation(at, QString::number(value, 'f', std::clamp(d.NumberDecimals_E, 0, 10)));
     };
-    BorrowedEvents borrowed(fDoc);
+    TBorrowedEvents borrowed(fDoc);
     // The kinds differ only in what they draw of an object.
     const auto painter = [&](std::function<void(const Painted&)> draw) -> TObjectChangeEvent {
         return [&e, draw = std::move(draw)](std::int32_t, std::int32_t, TColor color, std::int32_t width,

@@ -373,15 +373,17 @@ void Tdlg_RptPlanCF::setPrintElevations(bool on) { cbElevations->setChecked(on);
 int Tdlg_RptPlanCF::ShowContours() const { return cbContours->isChecked() ? 1 : 0; }
 void Tdlg_RptPlanCF::setShowContours(int v) { cbContours->setChecked(v != 0); }
 
-void Tdlg_RptPlanCF::setLabels(std::vector<TNodeLabel> labels)
+void Tdlg_RptPlanCF::setLabels(std::vector<TNodeLabel> labels, std::vector<TPlanOutline> outlines)
 {
     fLabels = std::move(labels);
+    fOutlines = std::move(outlines);
     Plot3DPreview->update();
 }
 
 void Tdlg_RptPlanCF::PaintOverlay(QPainter& g)
 {
     const TQMVPlot3D& plot = *Plot3DPreview;
+    PaintOutlines(g, [&plot](double c, double r) { return plot.project(c, r, 0); }, fOutlines);
     PaintNodeLabels(g, [&plot](int c, int r, double z) { return plot.project(c, r, z); }, fLabels,
                     cbElevations->isChecked());
 }
@@ -392,6 +394,7 @@ void Tdlg_RptPlanCF::btnPrintClick()
         fPrintForm->setPlotCaption(QStringLiteral("Plan Cut/Fill Report"));
         TSurfacePicture pic = fPrintForm->Picture();
         pic.Labels = fLabels;
+        pic.Outlines = fOutlines;
         pic.PrintElevations = cbElevations->isChecked();
         fPrintForm->setPicture(std::move(pic));
     }

@@ -115,8 +115,8 @@ public:
     void setPrintElevations(bool on);
     int ShowContours() const;
     void setShowContours(int v);
-    // The node labels drawn over the preview and the print.
-    void setLabels(std::vector<TNodeLabel> labels);
+    // The node labels and regions drawn over the preview and the print.
+    void setLabels(std::vector<TNodeLabel> labels, std::vector<TPlanOutline> outlines = {});
 
 protected:
     void btnPrintClick() override;
@@ -124,6 +124,7 @@ protected:
 private:
     void PaintOverlay(QPainter& g);
     std::vector<TNodeLabel> fLabels;
+    std::vector<TPlanOutline> fOutlines;
 };
 
 class TdlgPrtTakeoff : public TdlgBase {
