@@ -447,6 +447,8 @@ public:
 
 private:
     void ConnectGridExport();
+
+public:
     // ---- new-object prompts (frmEarth_Prompts.cpp) ----
     TQMVPropertiesDlg* PropertiesDlg() const { return fPropertiesDlg; }
     TQMVElevationDlg* ElevationDlg() const { return fElevationDlg; }
