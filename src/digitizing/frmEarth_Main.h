@@ -75,7 +75,7 @@ public:
     void SetPenFromRecord() override {}
     void EndSetElevation() override {}
     void ResetZoomMode() override;
-    bool DefineTrenchHook(bool) override { return true; }
+    bool DefineTrenchHook(bool isNew) override;
 
     void ApplyProjectHeader() override;
 
@@ -143,8 +143,11 @@ public:
     // Captions by the project's units, the tick by the tablet's minimum move.
     void mnuOptTraceResolutionClick();
     void mnuViewGridColorClick();
+    // The Define Trench dialog, created on first use.
+    class Tdlg_DefineTrench* TrenchDialog();
 
 private:
+    class Tdlg_DefineTrench* fTDefDialog = nullptr;
     QWidget* CreateZoomBar(QWidget* view);
     void ConnectViewCommands();
     void CreatePlanView();

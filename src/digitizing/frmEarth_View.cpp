@@ -5,6 +5,8 @@
 #include "frmEarth_Main.h"
 
 #include "dialogs/def_values_dirt.h"
+#include "dialogs/dlgDefineTrench.h"
+#include "drawing/QMVTrenchDefPanel.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
@@ -179,4 +181,47 @@ void TfrmEarthMain::mnuOptTraceResolutionClick()
     }
     if (QAction* a = TMainMenus::valueItem(Menus().mnuOptTraceResolution, TabletInterface->MinimumMove()))
         a->setChecked(true);
+}
+
+Tdlg_DefineTrench* TfrmEarthMain::TrenchDialog()
+{
+    if (!fTDefDialog) {
+        fTDefDialog = new Tdlg_DefineTrench(this);
+        fTDefDialog->setDataSource(&dmDirt->dsTrench);
+        fTDefDialog->SetINIFile(IniFile());
+        fTDefDialog->SetINISection(QStringLiteral("Define Trench"));
+        fTDefDialog->setHelpContext(1020);
+    }
+    return fTDefDialog;
+}
+
+bool TfrmEarthMain::DefineTrenchHook(bool isNew)
+{
+    if (!Menus().mnuOptShowTrenchDefDlg->isChecked())
+        return false;
+    Tdlg_DefineTrench& dialog = *TrenchDialog();
+    TQMVTrenchDefPanel* panel = TakeoffPage()->trenchDefPanel();
+    dialog.setDimensionCaption(panel->DimensionCaption());
+    dialog.setExceptionCaption(panel->ExceptionCaption());
+    dialog.setShowElevation(isNew);
+    if (isNew)
+        dialog.setPointDataSource(&dmDirt->dsTrenchXY);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) {
+        gv::Dataset& trench = dmDirt->tblTrench;
+        if (!trench.isEmpty()) {
+            pzPlan->SetLineColor(TColor(trench.fieldByName("LineColor").asInteger()));
+            pzPlan->SetLineStyle(trench.fieldByName("LineStyle").asInteger());
+            pzPlan->SetLineWidth(trench.fieldByName("LineWidth").asInteger());
+        }
+        panel->ChangeType();
+        InvalidatePlan();
+        return true;
+    }
+    // A trench begun and not defined is dropped; digitizing stops either way.
+    if (isNew && !dmDirt->tblTrench.isEmpty())
+        dmDirt->tblTrench.deleteRecord();
+    StopDigitizing();
+    InvalidatePlan();
+    return false;
 }

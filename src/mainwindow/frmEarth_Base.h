@@ -651,6 +651,7 @@ protected:
 
 private:
     void ConnectMenus();
+    void BindLeftoverCommands();
     void BindMenuToggles();
     void BindMenuValues();
     void ApplyTakeoffGrid(QAction* item);
