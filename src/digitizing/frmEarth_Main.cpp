@@ -1,7 +1,9 @@
 #include "frmEarth_Main.h"
 
 #include "digitizing/DrawingRegistration.h"
+#include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/tablet_if.h"
+#include "mainwindow/MainMenus.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/OverviewPage.h"
@@ -33,6 +35,9 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     BindDrawEvents();
     CreateTablet();
     ConnectViewCommands();
+    CreateTemplate();
+    BindDigitizerMenus();
+    CreateReviewPanel();
     UpdateWindowCaption();
     // The start-up message runs once the window is up and the loop runs.
     QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { StartupMessage(); }); });
@@ -62,6 +67,11 @@ void TfrmEarthMain::CreatePlanView()
     pzPlan->SetOnDeskewGridPoint(toView);
     pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
     pzPlan->installEventFilter(this);
+    pzPlan->PaintBox()->installEventFilter(this);
+    fTimSelect = new QTimer(this);
+    fTimSelect->setSingleShot(true);
+    fTimSelect->setInterval(100);
+    connect(fTimSelect, &QTimer::timeout, this, [this] { gv::guardedCall([&] { timSelectTimer(); }); });
     TakeoffPage()->setPlanView(CreateZoomBar(pzPlan));
     pzPlan->SetGridColor(0xC0C0C0);
     connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
@@ -91,6 +101,11 @@ void TfrmEarthMain::CreateTablet()
             pzPlan->SetShowCursor(open);
             if (!open)
                 EndCopyArea();
+            // "Enable While Digitizing": the template works exactly while the context is open.
+            if (Menus().mnuOptCommandTemplateEnableWhile->isChecked())
+                TemplateInterface->SetEnabled(open);
+            if (open && Menus().mnuCheckingExamine && Menus().mnuCheckingExamine->isChecked())
+                Menus().mnuCheckingExamine->trigger();
         });
     };
     ShowTabletState();
@@ -157,6 +172,8 @@ bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
     // The project is fitted to the view once the view has its size.
     if (watched == pzPlan && e->type() == QEvent::Resize && fZoomPending)
         QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { ZoomToProject(); }); });
+    if (watched == pzPlan->PaintBox() && !fLoading)
+        gv::guardedCall([&] { PlanMouseEvent(e); });
     // Only this window's input waits: a message box the reading shows still answers.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (fLoading && (watched == this || (widget && widget->window() == this))) {

@@ -8,7 +8,9 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "mainwindow/TakeoffPage.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QStackedWidget>
 
 #include <functional>
 
@@ -16,6 +18,17 @@ namespace {
 constexpr double NoElevation = -99999.0;
 constexpr int ReviewKind = 10;
 } // namespace
+
+void TfrmEarthMain::CreateReviewPanel()
+{
+    auto* page = TakeoffPage()->findChild<QWidget*>(QStringLiteral("pnlPropReview"));
+    auto* layout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
+    if (!layout)
+        return;
+    // Each change repaints the plan once, a button's change of many boxes too.
+    fReviewPanel = new TReviewPanel(fReview, [this] { InvalidatePlan(); });
+    layout->insertWidget(1, fReviewPanel);
+}
 
 void TfrmEarthMain::BindDrawEvents()
 {

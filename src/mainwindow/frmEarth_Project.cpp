@@ -49,21 +49,6 @@ gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string&
     return gv::userInterface().messageBox(r);
 }
 
-// The project being replaced goes to the top of the recent list.
-void rememberProject(TMRUFileList* list, const std::string& fileName)
-{
-    if (list && !fileName.empty())
-        list->InsertItem(0, QString::fromStdString(fileName));
-}
-
-// An empty project, unnamed and unchanged.
-void startFresh(TdmDirt& doc)
-{
-    doc.SetFileName({});
-    doc.Initialize();
-    doc.ResetChanged();
-}
-
 } // namespace
 
 void TfrmEarthBase::BindProjectCommands()
@@ -150,12 +135,8 @@ void TfrmEarthBase::actProjNewExecute()
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;
     WaitCursor wait;
-    rememberProject(fMRUFileList, dmDirt->FileName());
     ClearChecks();
-    startFresh(*dmDirt);
     InitializeControls();
-    SetFileNameText({});
-    InvalidateCalculation();
     UpdateWindowCaption();
 }
 
@@ -173,9 +154,7 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return false;
     WaitCursor wait;
-    rememberProject(fMRUFileList, dmDirt->FileName());
     ClearChecks();
-    startFresh(*dmDirt);
     InitializeControls();
     if (!fileName.isEmpty())
         dmDirt->SetFileName(fileName.toStdString());
@@ -195,9 +174,9 @@ void TfrmEarthBase::AfterOpen(bool opened)
         dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     } else {
-        startFresh(*dmDirt);
+        // The file that failed is no recent project.
+        dmDirt->SetFileName({});
         InitializeControls();
-        SetFileNameText({});
     }
     InvalidateCalculation();
     UpdateWindowCaption();

@@ -59,6 +59,7 @@ void TfrmEarthBase::CreateStartupParts()
     QMVSaver4()->Restoring = nullptr;
     if (!theme.isEmpty())
         ApplyTheme(theme);
+    UDFRestoreDefaults();
 
     FormPosSaver1()->Restoring = [this](TQMVSaver*) { FormPosSaver1Restoring(); };
     FormPosSaver1()->Saving = [this](TQMVSaver*) { FormPosSaver1Saving(); };
@@ -95,6 +96,7 @@ void TfrmEarthBase::FormPosSaver1Saving()
     s.saveInteger(QStringLiteral("AutoSave"), fAutoSave);
     SaveMenuSettings(s); // the View, Options and Help menus
     s.saveString(QStringLiteral("Theme Name"), fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName);
+    UDFSaveAsDefault();
     try {
         fMRUFileList->SaveToSettings(*gv::IniFile::open(IniFile().toStdString()), kProjectFiles);
     } catch (const gv::IniFileError& e) {
