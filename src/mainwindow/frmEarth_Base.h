@@ -696,14 +696,13 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
-    // The elevations shown follow the length and area decimals.
-    void ShowElevationRange();
-
 protected:
     bool event(QEvent* e) override;
 
 private:
     void ConnectMenus();
+    // The grids and the plan again, in the new display formats.
+    void RefreshFormattedViews();
     void BindLeftoverCommands();
     void BindMenuToggles();
     void BindMenuValues();

@@ -227,6 +227,7 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         dmDirt->setDisplayFormat_V(format);
         fNumberDecimals_V = value;
         ShowTotals();
+        RefreshFormattedViews();
         return;
     }
     if (submenu == fMenus.mnuOptDecimalsArea) {
@@ -237,6 +238,7 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         fNumberDecimals_L = value;
     }
     ShowElevationRange();
+    RefreshFormattedViews();
 }
 
 void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
@@ -253,7 +255,7 @@ void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
     automatic->setChecked(true);
 }
 
-void TfrmEarthBase::ShowElevationRange()
+void TfrmEarthBase::RefreshFormattedViews()
 {
     // The grids format their cells as they paint.
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>())

@@ -7,6 +7,7 @@
 #include "dialogs/def_values_dirt.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/ExPopupList.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
@@ -193,6 +194,39 @@ private slots:
         w.Menus().mnuViewTakeoffGrid->trigger();
         plan->PaintBox()->repaint();
         QCOMPARE(gridPixels(plan->PlanImage(), green), 0);
+    }
+
+    void planPopupByKindAndZoomMode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("boundary") << 0 << "popCopyRegion";
+        QTest::newRow("area") << 5 << "popArea";
+        QTest::newRow("contour") << 3 << "popView";
+    }
+    void planPopupByKindAndZoomMode()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, popup);
+        TfrmEarthMain w;
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+        QMenu* menu = w.PlanPopup();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), popup);
+        // A popup of its own: its closing is told to the window.
+        QVERIFY(TExPopupList::IsPopupMenu(menu));
+        w.sbZoomIn->click();
+        QVERIFY(!w.PlanPopup());
+    }
+
+    void withoutATabletDriverTheTabletIsLeftAlone()
+    {
+        TfrmEarthMain w;
+        if (w.Tablet()->LibHandle() != 0)
+            QSKIP("a tablet driver is present here");
+        w.CloseTabletHook();
+        w.ReopenTabletHook();
+        QVERIFY(ui.boxes.empty());
     }
 
     void defineTrenchDialogAnswers()
