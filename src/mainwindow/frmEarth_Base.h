@@ -701,8 +701,6 @@ protected:
 
 private:
     void ConnectMenus();
-    // The grids and the plan again, in the new display formats.
-    void RefreshFormattedViews();
     void BindLeftoverCommands();
     void BindMenuToggles();
     void BindMenuValues();

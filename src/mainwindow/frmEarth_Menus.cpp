@@ -13,7 +13,6 @@
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -227,7 +226,6 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         dmDirt->setDisplayFormat_V(format);
         fNumberDecimals_V = value;
         ShowTotals();
-        RefreshFormattedViews();
         return;
     }
     if (submenu == fMenus.mnuOptDecimalsArea) {
@@ -238,7 +236,6 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         fNumberDecimals_L = value;
     }
     ShowElevationRange();
-    RefreshFormattedViews();
 }
 
 void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
@@ -253,14 +250,6 @@ void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
     ChooseDecimals(fMenus.mnuOptDecimalsArea, 1);
     ChooseDecimals(fMenus.mnuOptDecimalsVolume, 1);
     automatic->setChecked(true);
-}
-
-void TfrmEarthBase::RefreshFormattedViews()
-{
-    // The grids format their cells as they paint.
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
-        view->viewport()->update();
-    InvalidatePlan();
 }
 
 void TfrmEarthBase::mnuViewClick()
