@@ -262,7 +262,8 @@ bool TfrmEarthMain::GetTabletOpen() { return TabletInterface && TabletInterface-
 
 void TfrmEarthMain::CloseTabletHook()
 {
-    if (!TabletInterface)
+    // Without a tablet driver there is nothing to close.
+    if (!TabletInterface || !fLibHandle)
         return;
     TabletInterface->CloseTablet();
     TabletInterface->CloseTabletContext();
@@ -276,7 +277,7 @@ void TfrmEarthMain::OpenTabletHook()
 
 void TfrmEarthMain::ReopenTabletHook()
 {
-    if (TabletInterface)
+    if (TabletInterface && fLibHandle)
         TabletInterface->ReOpenTablet();
 }
 

@@ -698,12 +698,12 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
-
 protected:
     bool event(QEvent* e) override;
 
 private:
     void ConnectMenus();
+    void BindLeftoverCommands();
     void BindMenuToggles();
     void BindMenuValues();
     void ApplyTakeoffGrid(QAction* item);
