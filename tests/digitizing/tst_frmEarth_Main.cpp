@@ -90,6 +90,15 @@ void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
 }
 
+// Counts the dialogs a digitized point asks for.
+class PromptCountingWindow : public TfrmEarthMain {
+public:
+    int properties = 0, elevations = 0, trenchDefinitions = 0;
+    void ShowPropertiesDialog() override { ++properties; }
+    void ShowElevationDialog() override { ++elevations; }
+    bool DefineTrenchHook(bool) override { return ++trenchDefinitions > 0; }
+};
+
 } // namespace
 
 class TestFrmEarthMain : public QObject {
@@ -316,6 +325,38 @@ private slots:
         QVERIFY(!m.actProjAlign->isEnabled());
         w.OverviewPage()->rgDrawings()->SetItemIndex(1);
         QVERIFY(m.actProjAlign->isEnabled());
+    }
+
+    void eachPointLeadsToThePromptOfItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("properties");
+        QTest::addColumn<int>("elevations");
+        QTest::addColumn<int>("trenchDefinitions");
+        // three points of one object
+        QTest::newRow("contour") << 3 << int(tm_ContourLine) << 1 << 0 << 0;
+        QTest::newRow("design line") << 7 << int(tm_DesignLine) << 1 << 2 << 0;
+        QTest::newRow("trench") << 6 << int(tm_Trench) << 0 << 2 << 1;
+        QTest::newRow("region") << 0 << int(tm_Region) << 1 << 0 << 0;
+        QTest::newRow("length") << 9 << int(tm_Length) << 1 << 0 << 0;
+        QTest::newRow("point elevations, each its own") << 4 << int(tm_PointElev) << 3 << 0 << 0;
+    }
+    void eachPointLeadsToThePromptOfItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        PromptCountingWindow w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, kind, TTakeoffMode(mode));
+        press(w, 1, 100, 900);
+        press(w, 1, 500, 900);
+        press(w, 1, 500, 500);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTEST(w.properties, "properties");
+        QTEST(w.elevations, "elevations");
+        QTEST(w.trenchDefinitions, "trenchDefinitions");
     }
 
     void newAreaCopyGivesUpWhileTheMouseButtonStaysDown()
