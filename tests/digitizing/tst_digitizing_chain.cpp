@@ -212,6 +212,15 @@ private slots:
         w.dmDirt->ScanContour(true, true);
         w.BindDrawEvents();
         QCOMPARE(contours, 0);
+
+        // "Enable While Digitizing": the template works exactly while the tablet is open
+        m.mnuOptCommandTemplateEnableWhile->trigger();
+        QVERIFY(m.mnuOptCommandTemplateEnableWhile->isChecked());
+        QVERIFY(w.Template()->Enabled());
+        w.Tablet()->CloseTablet();
+        QTRY_VERIFY(!w.Template()->Enabled());
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
+        QTRY_VERIFY(w.Template()->Enabled());
     }
 };
 

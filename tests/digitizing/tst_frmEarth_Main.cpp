@@ -303,6 +303,14 @@ private slots:
         QVERIFY(r.PrTrenches);
         panel.SelectAll(true);
         QVERIFY(r.Grid && r.TopsoilRespread && r.PrDesignLines);
+
+        QVERIFY(w.LoadProject(fixture("topsoil_trench.ewd")));
+        w.resize(1100, 760);
+        w.show();
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(10);
+        w.cmbTakeoffSelect();
+        tablettest::screenshot(w, QStringLiteral("review-display"));
     }
 
     void posDrawingPositionsAndAlignFollowsMultipleDrawings()
