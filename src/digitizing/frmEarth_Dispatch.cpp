@@ -13,6 +13,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "platform/core/IMessageSink.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
@@ -67,8 +68,6 @@ bool TfrmEarthMain::ProposedSide() const
 void TfrmEarthMain::TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
                                                    std::int32_t lastAction, std::int32_t buttonNo)
 {
-    if (fTakeoffMode == tm_BoringLog && action == daNoAction && TabletInterface->LastButtonAction() == daPoint)
-        post({gv::WM_PROMPTBORINGLOG, 0, 0});
     if (fTakeoffMode != tm_None && fTakeoffMode != tm_SetElev)
         TabletInterface->SetLastButtonAction(action);
     if (IsDrawingMode(fTakeoffMode) && (moved || lastAction != action))
@@ -186,6 +185,11 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
         case tm_DesignLine:
             dmDirt->SaveDesignLinePoint(P.X, P.Y, fElevation);
             break;
+        case tm_CopyArea:
+            pzPlan->SetShowCursor(false);
+            dmDirt->CopyArea(pzPlan->CopyAreaCursor(), P);
+            InvalidatePlan();
+            break;
         case tm_Length:
             dmDirt->SaveLengthPoint(P.X, P.Y, newObject ? 0.0 : dmDirt->CalculateLength(fLastLengthPoint, P));
             fLastLengthPoint = P;
@@ -282,6 +286,37 @@ void TfrmEarthMain::PlanMouseEvent(QEvent* e)
     default:
         break;
     }
+// ---- copying an area
+
+void TfrmEarthMain::CopyAreaCommand()
+{
+    if (pzPlan->CopyArea()) {
+        EndCopyArea();
+        return;
+    }
+    TCopyAreaCursor& cursor = pzPlan->CopyAreaCursor();
+    cursor.Free();
+    dmDirt->tblPoly.GetSelectedAreaReal(cursor);
+    // The outline in pixels from its anchor, which follows the pen.
+    const QPoint origin = pzPlan->BmptoPBox(cursor.RealOrigin);
+    for (std::int32_t i = 0; i < cursor.Count; ++i) {
+        const QPoint p = pzPlan->BmptoPBox(cursor.RealPoints[std::size_t(i)]);
+        cursor.Cursor[std::size_t(i)] = {p.x() - origin.x(), p.y() - origin.y()};
+    }
+    pzPlan->SetShowCursor(false);
+    pzPlan->SetCopyArea(true);
+    SetTakeoffMode(tm_CopyArea);
+    Menus().actCopyArea->setChecked(true);
+}
+
+void TfrmEarthMain::EndCopyArea()
+{
+    TfrmEarthBase::EndCopyArea();
+    if (pzPlan && pzPlan->CopyArea()) {
+        pzPlan->SetCopyArea(false);
+        pzPlan->SetShowCursor(GetTabletOpen());
+    }
+    Menus().actCopyArea->setChecked(false);
 }
 
 // ---- messages
@@ -399,7 +434,8 @@ void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attemp
         });
         return;
     }
-    dmDirt->CopyPolyLayers(previous, area);
+    if (AskCopyInfo(1, dmDirt->HeaderInfo()->CopyLayer))
+        dmDirt->CopyPolyLayers(previous, area);
 }
 
 // ---- ITakeoffHost

@@ -6,6 +6,7 @@
 #include "mainwindow/MainMenus.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -14,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QScopeGuard>
@@ -32,6 +34,7 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     CreatePlanView();
     BindDrawEvents();
     CreateTablet();
+    ConnectViewCommands();
     CreateTemplate();
     BindDigitizerMenus();
     CreateReviewPanel();
@@ -69,7 +72,8 @@ void TfrmEarthMain::CreatePlanView()
     fTimSelect->setSingleShot(true);
     fTimSelect->setInterval(100);
     connect(fTimSelect, &QTimer::timeout, this, [this] { gv::guardedCall([&] { timSelectTimer(); }); });
-    TakeoffPage()->setPlanView(pzPlan);
+    TakeoffPage()->setPlanView(CreateZoomBar(pzPlan));
+    pzPlan->SetGridColor(0xC0C0C0);
     connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
     connect(TakeoffPage()->cmbTakeoff(), &QComboBox::currentIndexChanged, this, [this] { InvalidatePlan(); });
     if (Menus().mnuViewTakeoffElevations)
@@ -233,7 +237,15 @@ bool TfrmEarthMain::DropProject(const QMimeData* data)
     return true;
 }
 
-void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
+void TfrmEarthMain::UpdateWindowCaption()
+{
+    // The third caption style names the first overview field after its caption.
+    if (QAction* item = TMainMenus::valueItem(Menus().mnuOptWindowTitle, 2)) {
+        const QString caption = OverviewPage()->udfLabel(1)->text();
+        item->setText(caption.isEmpty() ? QStringLiteral("Overview Field 1") : caption);
+    }
+    setWindowTitle(CaptionText());
+}
 
 void TfrmEarthMain::ApplyProjectHeader()
 {
@@ -288,12 +300,6 @@ void TfrmEarthMain::InvalidatePlan()
 }
 
 void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
-
-void TfrmEarthMain::ResetZoomMode()
-{
-    if (pzPlan)
-        pzPlan->SetZoomMode(zm_None);
-}
 
 void TfrmEarthMain::ZoomToProject()
 {

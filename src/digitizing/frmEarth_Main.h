@@ -14,6 +14,7 @@
 
 class QMimeData;
 class QTimer;
+class QToolButton;
 class TQMVPanZoomPanel;
 class TQMVTabletInterface;
 class TQMVTemplateInterfaceDirt;
@@ -65,9 +66,9 @@ public:
     void MoveToSecondShapePoint() override {}
     void DeleteLastPointHook() override {}
     TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) override;
-    void SetDefaultPen() override {}
+    void SetDefaultPen() override;
     std::int32_t GetProjectResolution() override;
-    TColor GetPlanGridColor() override { return 0xC0C0C0; }
+    TColor GetPlanGridColor() override;
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override;
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
@@ -84,6 +85,8 @@ public:
     bool DefineTrenchHook(bool) override { return true; }
 
     void ApplyProjectHeader() override;
+    void CopyAreaCommand() override;
+    void EndCopyArea() override;
 
     // ---- digitizer input (frmEarth_Dispatch.cpp)
     TTakeoffCommands& Commands() { return *fCommands; }
@@ -160,7 +163,27 @@ protected:
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // ---- zoom buttons, View and Options additions (frmEarth_View.cpp)
+public:
+    QToolButton* sbZoomIn = nullptr;
+    QToolButton* sbZoomOut = nullptr;
+    QToolButton* sbZoomSel = nullptr;
+    QToolButton* sbPan = nullptr;
+    QToolButton* sbZoomMax = nullptr;
+    QToolButton* sbZoomProj = nullptr;
+    void ResetZoomButtons() override;
+    // A zoom mode button went down or up.
+    void sbZoomClick(QToolButton* button, TQMVZoomMode mode);
+    void sbZoomMaxClick();
+    // Fits the project boundary's view into the plan.
+    void sbZoomProjClick();
+    // Captions by the project's units, the tick by the tablet's minimum move.
+    void mnuOptTraceResolutionClick();
+    void mnuViewGridColorClick();
+
 private:
+    QWidget* CreateZoomBar(QWidget* view);
+    void ConnectViewCommands();
     void CreatePlanView();
     void CreateTablet();
     // Without a tablet the status bar says why.

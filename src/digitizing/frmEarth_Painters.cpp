@@ -58,10 +58,10 @@ void TfrmEarthMain::PaintPlan()
 {
     pzPlan->Clear();
     const bool review = TakeoffPage()->cmbTakeoff()->currentIndex() == ReviewKind;
-    if ((!review || fReview.Grid) && pzPlan->GridSize() > 0) {
-        pzPlan->SetGridColor(GetPlanGridColor());
+    // View > Takeoff Grid switches the grid off in every kind.
+    const bool grid = Menus().mnuViewTakeoffGrid->isChecked();
+    if (grid && (!review || fReview.Grid) && pzPlan->GridSize() > 0)
         pzPlan->DrawGrid(1);
-    }
     if (review)
         DrawReview(fReview);
     else
@@ -89,7 +89,7 @@ void TfrmEarthMain::DrawWholePlan()
 
 void TfrmEarthMain::DrawReviewView()
 {
-    if (fReview.Grid && pzPlan->GridSize() > 0)
+    if (Menus().mnuViewTakeoffGrid->isChecked() && fReview.Grid && pzPlan->GridSize() > 0)
         pzPlan->DrawGrid(1);
     DrawReview(fReview);
 }
