@@ -696,8 +696,6 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
-    // The elevations shown follow the length and area decimals.
-    void ShowElevationRange();
 
 protected:
     bool event(QEvent* e) override;

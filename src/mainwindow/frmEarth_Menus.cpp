@@ -227,14 +227,6 @@ void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
     automatic->setChecked(true);
 }
 
-void TfrmEarthBase::ShowElevationRange()
-{
-    // The grids format their cells as they paint.
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
-        view->viewport()->update();
-    InvalidatePlan();
-}
-
 void TfrmEarthBase::mnuViewClick()
 {
     fMenus.mnuViewTakeoffProperties->setChecked(!fTakeoff->pnlProperties()->isHidden());
