@@ -151,7 +151,6 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
 void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
 {
     fCommands->NotePointArrived();
-    fWasFirst = FirstPointFlag();
     TabletInterface->setOld(X, Y);
     const TQMVRealPoint P = TabletToDrawing(TQMVRealPoint{double(X), double(Y)});
     fLastDigitized = P;
@@ -207,8 +206,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
         fCommands->OrdinaryPointTaken(P);
     }
     SetFirstPointFlag(false);
-    // The prompt comes later: it is told whether this point began its object.
-    post({gv::WM_POINTDIGITIZED, fWasFirst ? 1u : 0u, 0});
+    post({gv::WM_POINTDIGITIZED, 0, 0});
 }
 
 // ---- select mode
@@ -286,6 +284,8 @@ void TfrmEarthMain::PlanMouseEvent(QEvent* e)
     default:
         break;
     }
+}
+
 // ---- copying an area
 
 void TfrmEarthMain::CopyAreaCommand()
@@ -323,98 +323,20 @@ void TfrmEarthMain::EndCopyArea()
 
 void TfrmEarthMain::HandleMessage(const gv::WindowMessage& message)
 {
-    switch (message.msg) {
-    case gv::WM_NEWAREA:
+    if (message.msg == gv::WM_NEWAREA) {
         NewArea(static_cast<std::int32_t>(message.wParam), static_cast<std::int32_t>(message.lParam), 0);
         return;
-    case gv::WM_POINTDIGITIZED:
-        if (const std::uint32_t prompt = PromptOfMode(fTakeoffMode))
-            post({prompt, message.wParam, 0});
-        return;
-    case gv::WM_PROMPTPOINTELEV:
-    case gv::WM_PROMPTDESIGNLINE:
-    case gv::WM_PROMPTCONTOUR:
-    case gv::WM_PROMPTAREA:
-    case gv::WM_PROMPTTRENCH:
-    case gv::WM_PROMPTREGION:
-    case gv::WM_PROMPTLENGTH:
-        PromptAfterPoint(message.msg, message.wParam != 0);
-        return;
-    default:
-        TfrmEarthBase::HandleMessage(message);
     }
-}
-
-std::uint32_t TfrmEarthMain::PromptOfMode(TTakeoffMode mode)
-{
-    switch (mode) {
-    case tm_PointElev:
-        return gv::WM_PROMPTPOINTELEV;
-    case tm_DesignLine:
-        return gv::WM_PROMPTDESIGNLINE;
-    case tm_ContourLine:
-        return gv::WM_PROMPTCONTOUR;
-    case tm_AreaElev:
-        return gv::WM_PROMPTAREA;
-    case tm_Trench:
-        return gv::WM_PROMPTTRENCH;
-    case tm_Region:
-        return gv::WM_PROMPTREGION;
-    case tm_Length:
-        return gv::WM_PROMPTLENGTH;
-    case tm_BoringLog:
-        return gv::WM_PROMPTBORINGLOG;
-    default:
-        return 0;
-    }
-}
-
-void TfrmEarthMain::PromptAfterPoint(std::uint32_t prompt, bool first)
-{
-    // The first point of a new object asks for its properties, a later one
-    // for its elevation where the kind keeps one per vertex.
-    switch (prompt) {
-    case gv::WM_PROMPTPOINTELEV: {
-        ShowPropertiesDialog();
+    TfrmEarthBase::HandleMessage(message);
+    // After the frame's prompt the plan marks the point and labels it.
+    if (message.msg == gv::WM_PROMPTPOINTELEV && !dmDirt->tblPoint.isEmpty()) {
         gv::Dataset& t = dmDirt->tblPoint;
-        if (t.isEmpty())
-            break;
         const TQMVRealPoint at{t.fieldByName("X").asFloat(), t.fieldByName("Y").asFloat()};
         pzPlan->PointAtPoint(at);
         if (LabelsShown())
             Label(at, t.fieldByName("Elevation").asFloat());
-        break;
-    }
-    case gv::WM_PROMPTCONTOUR:
-        if (first) {
-            ShowPropertiesDialog();
-            if (LabelsShown())
-                Label(fLastDigitized, fElevation);
-        }
-        break;
-    case gv::WM_PROMPTAREA:
-        if (first)
-            ShowPropertiesDialog();
-        else if (const std::int32_t type = dmDirt->tblPoly.fieldByName("Type").asInteger();
-                 (type == 0 || type == 3) && Menus().mnuOptShowAreaElevDlg->isChecked())
-            ShowElevationDialog();
-        break;
-    case gv::WM_PROMPTDESIGNLINE:
-        if (first)
-            ShowPropertiesDialog();
-        else
-            ShowElevationDialog();
-        break;
-    case gv::WM_PROMPTTRENCH:
-        if (first)
-            DefineTrenchHook(true);
-        else
-            ShowElevationDialog();
-        break;
-    default: // regions and lengths
-        if (first)
-            ShowPropertiesDialog();
-        break;
+    } else if (message.msg == gv::WM_PROMPTCONTOUR && fCommands->WasFirst() && LabelsShown()) {
+        Label(fLastDigitized, fElevation);
     }
 }
 

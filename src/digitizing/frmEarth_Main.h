@@ -210,9 +210,6 @@ private:
     bool GetTabletOpenConst() const;
     void PlanMouseEvent(QEvent* e);
     void CreateReviewPanel();
-    // The prompt message that follows a point in a mode; 0 for none.
-    static std::uint32_t PromptOfMode(TTakeoffMode mode);
-    void PromptAfterPoint(std::uint32_t prompt, bool first);
     TQMVRealPoint fLastDigitized{};
     TReviewPanel* fReviewPanel = nullptr;
     void CreateTemplate();

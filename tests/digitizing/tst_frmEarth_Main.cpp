@@ -102,6 +102,8 @@ void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
     TMyPacket p;
     w.TabletInterfaceDigitizerButton(p, false, action, 15, buttonNo);
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+}
+
 // An area of type Other whose stored overcut its kind does not take, with
 // a layer and styles of its own.
 class AreaProject : public gvtest::ProjectFixture {
@@ -143,8 +145,11 @@ void openAreaProject(TfrmEarthMain& w, const QString& path, int kind, TTakeoffMo
 class PromptCountingWindow : public TfrmEarthMain {
 public:
     int properties = 0, elevations = 0, trenchDefinitions = 0;
-    void ShowPropertiesDialog() override { ++properties; }
-    void ShowElevationDialog() override { ++elevations; }
+    bool ShowPropertiesDialog(std::int32_t, gv::DataSource*, const QString&, gv::DataSource*) override
+    {
+        return ++properties < 0;
+    }
+    bool ShowElevationDialog(bool, bool, int, gv::Dataset*) override { return ++elevations < 0; }
     bool DefineTrenchHook(bool) override { return ++trenchDefinitions > 0; }
 };
 
@@ -406,11 +411,12 @@ private slots:
         PromptCountingWindow w;
         QVERIFY(waitForStartup(w));
         readyToDigitize(w, kind, TTakeoffMode(mode));
-        press(w, 1, 100, 900);
-        press(w, 1, 500, 900);
-        press(w, 1, 500, 500);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // the prompts run between the presses, as they do in the program
+        for (const auto& [x, y] : {std::pair{100, 900}, {500, 900}, {500, 500}}) {
+            press(w, 1, x, y);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
         QTEST(w.properties, "properties");
         QTEST(w.elevations, "elevations");
         QTEST(w.trenchDefinitions, "trenchDefinitions");
