@@ -262,7 +262,7 @@ bool TfrmEarthMain::GetTabletOpen() { return TabletInterface && TabletInterface-
 
 void TfrmEarthMain::CloseTabletHook()
 {
-    // Without a tablet driver there is nothing to close.
+    // Without a tablet there is nothing to close, and nothing to complain about.
     if (!TabletInterface || !fLibHandle)
         return;
     TabletInterface->CloseTablet();
@@ -277,8 +277,10 @@ void TfrmEarthMain::OpenTabletHook()
 
 void TfrmEarthMain::ReopenTabletHook()
 {
-    if (TabletInterface && fLibHandle)
-        TabletInterface->ReOpenTablet();
+    if (!TabletInterface || !fLibHandle)
+        return;
+    TabletInterface->ReOpenTablet();
+    PositionTemplate();
 }
 
 void TfrmEarthMain::SetFirstPointHook(bool firstPoint)

@@ -222,6 +222,7 @@ private:
     bool GetTabletOpenConst() const;
     void PlanMouseEvent(QEvent* e);
     void CreateReviewPanel();
+    TQMVRealPoint fLastDigitized{};
     TReviewPanel* fReviewPanel = nullptr;
     void CreateTemplate();
     void BindTemplateMenu();
