@@ -198,7 +198,7 @@ void TfrmEarthBase::post(const gv::WindowMessage& message)
         this, [this, message] { gv::guardedCall([&] { HandleMessage(message); }); }, Qt::QueuedConnection);
 }
 
-void TfrmEarthBase::HandleMessage(const gv::WindowMessage&) {}
+void TfrmEarthBase::HandleMessage(const gv::WindowMessage& message) { HandlePromptMessage(message); }
 
 // ---- small operations ----
 
@@ -274,6 +274,8 @@ void TfrmEarthBase::ConnectPages()
     ConnectCopy();
     ConnectUDF();
     ConnectGridExport();
+    ConnectMenus();
+    ConnectPrompts();
 }
 
 void TfrmEarthBase::BindDocumentEvents()
