@@ -50,6 +50,19 @@ private slots:
         ui = gv::FakeUserInterface();
     }
 
+    // The reading's progress shows, but nothing waiting in the queue (a
+    // click, a timer's save) runs on the half-read project.
+    void openingRunsNothingQueuedMidRead()
+    {
+        TestFrame w;
+        bool ran = false;
+        QMetaObject::invokeMethod(&w, [&ran] { ran = true; }, Qt::QueuedConnection);
+        openProject(w, fixture("topsoil_trench.ewd"));
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
+    }
+
     void titleIsProductName()
     {
         TestFrame w;
