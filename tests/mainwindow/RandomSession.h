@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 class QFileDialog;
@@ -78,6 +79,7 @@ private:
     void click(QWidget* target, Qt::MouseButton button, bool twice);
     void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button, bool twice);
     void drag(QWidget* target);
+    void wheel(QWidget* target);
     void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void randomKey(QWidget* window);
     void typeText(QWidget* window, const QString& text);
@@ -108,6 +110,7 @@ private:
     std::int64_t fFinishStarted = 0;
     int fFinishTries = 0;
     SessionResult fResult = SessionResult::Passed;
+    std::set<QString> fErrorsSeen;
 
     std::mutex fRecentLock;
     std::deque<std::string> fRecent;
