@@ -68,7 +68,7 @@ finish() {
     fi
     failed=$((failed + 1))
     local why steps
-    why=$(grep -m1 -E 'RANDOM SESSION FAILURE|ERROR: (Address|Leak)Sanitizer|runtime error|SUMMARY:' "$log")
+    why=$(grep -m1 -E 'RANDOM SESSION FAILURE|ERROR: (Address|Leak)Sanitizer|runtime error' "$log")
     steps=$(grep -o -m1 'at input [0-9]*' "$log" | grep -o '[0-9]*')
     echo "seed $seed: FAILED (exit $rc): ${why:-see the log}"
     echo "  log:    $log"
@@ -91,7 +91,7 @@ while :; do
         sleep 1
     done
     # The program's own watchdog ends a hang; the timeout is a last resort.
-    timeout --signal=KILL $((per * 3 + 120)) "$program" --seed "$seed" --seconds "$per" \
+    timeout --signal=KILL $((per * 3 + 120)) "$program" --seed "$seed" --seconds "$per" --trace \
         >"$logs/seed-$seed.log" 2>&1 &
     running[$seed]=$!
     seed=$((seed + 1))

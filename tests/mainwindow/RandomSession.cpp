@@ -685,6 +685,13 @@ void RandomSession::closeWindow(QWidget* window)
         QCoreApplication::postEvent(win, new QCloseEvent);
 }
 
+void RandomSession::exceptionEscaped(const std::string& what)
+{
+    dumpRecent(("an exception left an event handler: " + what).c_str());
+    if (fResult == SessionResult::Passed)
+        fResult = SessionResult::Escaped;
+}
+
 // ---- the watchdog
 
 void RandomSession::beat() { fLastBeat = nowMs(); }

@@ -38,7 +38,7 @@ struct RandomSessionOptions {
 };
 
 // The session's result.
-enum class SessionResult { Passed = 0, Damaged = 4, Stuck = 5 };
+enum class SessionResult { Passed = 0, Damaged = 4, Stuck = 5, Escaped = 6 };
 
 // Project files under dir that the core's reader refuses and that are not
 // byte for byte the original of the same path (originals: path -> bytes).
@@ -56,6 +56,9 @@ public:
     SessionResult run();
 
     std::int64_t steps() const { return fStep; }
+    // An exception reached the application from an event handler: the
+    // handler failed to keep it, and Qt's frames were unwound without cleanup.
+    void exceptionEscaped(const std::string& what);
     // The last inputs and the seed, to stderr (also when the sanitizers end the run).
     void dumpRecent(const char* why);
 
