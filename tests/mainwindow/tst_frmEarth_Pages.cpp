@@ -64,6 +64,7 @@ private slots:
     {
         TestFrame w;
         openCalculated(w, "topsoil_trench.ewd");
+        w.GridDataPage()->rgStake_CutFill()->SetItemIndex(0); // the project shows stakes
         w.rgTask()->SetItemIndex(tpGridData);
         const std::size_t squares = w.dmDirt->tblSquare.recordCount();
         QVERIFY(squares > 0);
@@ -196,6 +197,7 @@ private slots:
     {
         TestFrame w;
         openCalculated(w, "topsoil_trench.ewd");
+        w.View3DPage()->rg3DData()->SetItemIndex(int(T3DData::CutFill)); // the project shows existing ground
         w.rgTask()->SetItemIndex(tp3DView);
         QCOMPARE(w.view2Index(), int(T3DData::CutFill));
         QVERIFY(w.View3DPage()->minLabel().endsWith(QStringLiteral(" (Max Cut)")));
