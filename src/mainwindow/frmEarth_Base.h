@@ -95,6 +95,8 @@ public:
     void setSubsoilShrink(const std::string& value) override;
     QString IniFile() const;
     QFont ReportFont() const { return fReportFont; }
+    TColor ReportFontColor() const { return fReportFontColor; }
+    void setReportFont(const QFont& font, TColor color);
     bool StakeBeforeStrip() const;
     bool CADScaling() const { return GetCADScaling(); }
     bool PositiveOnly() const { return false; }
@@ -462,6 +464,11 @@ protected:
     void AfterOpen(bool opened);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
+    // "Main Form": the properties panel, the decimals, the report font (frmEarth_Settings.cpp).
+    void RestoreDisplaySettings(TFormPosSaver& s);
+    void SaveDisplaySettings(TFormPosSaver& s);
+    struct DecimalsSetting;
+    std::vector<DecimalsSetting> DecimalsSettings() const;
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
@@ -582,6 +589,8 @@ private:
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
     TDocumentNotifier* fNotifier = nullptr;
     QFont fReportFont;
+    TColor fReportFontColor = 0;
+    std::int32_t fReportFontPitch = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;

@@ -100,6 +100,7 @@ TReportOptions TfrmEarthBase::ReportOptions() const
 {
     TReportOptions o;
     o.ReportFont = gv::fromQFont(fReportFont);
+    o.ReportFont.color = fReportFontColor;
     o.CsvSeparatorIsComma = fMenus.mnuRptCSVComma->isChecked();
     o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
     o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
