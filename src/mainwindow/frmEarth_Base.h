@@ -439,6 +439,9 @@ public:
     QString CaptionText() const;
     void ArmAutosave();
     void AutosaveNow();
+    // Saves the project; the Takeoff page's current object, corner and
+    // layer are found again afterwards (frmEarth_Autosave.cpp).
+    void SaveKeepingTakeoffPlace();
     std::int32_t AutoSave() const { return fAutoSave; }
     void setAutoSave(std::int32_t value);
     TMRUFileList* MRUFileList() const { return fMRUFileList; }

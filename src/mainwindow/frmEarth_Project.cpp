@@ -296,7 +296,6 @@ void TfrmEarthBase::AutosaveNow()
     } done{*this};
     RunGuarded([this] {
         WaitCursor wait;
-        TProjectFile file(*dmDirt);
-        file.SaveFile();
+        SaveKeepingTakeoffPlace();
     });
 }

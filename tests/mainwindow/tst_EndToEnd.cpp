@@ -455,6 +455,27 @@ private slots:
         QVERIFY(w.timAutoSave()->isActive());
     }
 
+    // An autosave leaves the Takeoff page on the corner it was on.
+    void autosaveKeepsTheCurrentCorner()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(0);
+        w.cmbTakeoffSelect();
+        TdmDirt& d = *w.dmDirt;
+        QVERIFY(d.tblRegion.locate("Region_No", {gv::Value(std::int32_t(1))}));
+        QVERIFY(d.tblRegionXY.locate("Region_No;Region_Point_No", {gv::Value(std::int32_t(1)), gv::Value(std::int32_t(3))}));
+        d.setChanged(true, true);
+        w.setAutoSave(1);
+        w.timAutoSave()->start(0);
+        QTRY_VERIFY(!d.Changed());
+        QCOMPARE(d.tblRegion.fieldByName("Region_No").asInteger(), 1);
+        QCOMPARE(d.tblRegionXY.fieldByName("Region_Point_No").asInteger(), 3);
+    }
+
     // Changing the style leaves the place and the recent list saved at close.
     void styleChangeKeepsSaver()
     {
