@@ -6,6 +6,7 @@
 
 #include "CalculationsPage.h"
 #include "MRUList.h"
+#include "OverviewPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
@@ -19,6 +20,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -115,6 +117,13 @@ gv::MsgButton TfrmEarthBase::QuerySaveChanges()
 
 QString TfrmEarthBase::CaptionText() const
 {
+    if (fWindowTitle == 2) {
+        // The first overview field, while it is shown.
+        const QWidget* field = fOverview->udfPanel(1);
+        if (field->isHidden())
+            return fAppString;
+        return fAppString + QStringLiteral("  (") + fOverview->udfEdit(1)->text() + QLatin1Char(')');
+    }
     const QString file = QFileInfo(QString::fromStdString(dmDirt->FileName())).fileName();
     if (fWindowTitle == 0 || file.isEmpty())
         return fAppString;

@@ -77,6 +77,7 @@ void TfrmEarthBase::FormPosSaver1Restoring()
     RestoreDisplaySettings(s);
     fShowStartupDialog = s.restoreBool(QStringLiteral("Show Startup Dialog"), true);
     fMenus.mnuOptShowStartupDialog->setChecked(fShowStartupDialog);
+    RestoreMenuSettings(s); // the View, Options and Help menus
     fWindowTitle = s.restoreInteger(QStringLiteral("Window Caption Style"), 1);
     UpdateWindowCaption();
     setAutoSave(s.restoreInteger(QStringLiteral("AutoSave"), 3));
@@ -95,6 +96,7 @@ void TfrmEarthBase::FormPosSaver1Saving()
     s.saveBool(QStringLiteral("Show Startup Dialog"), fShowStartupDialog);
     s.saveInteger(QStringLiteral("Window Caption Style"), fWindowTitle);
     s.saveInteger(QStringLiteral("AutoSave"), fAutoSave);
+    SaveMenuSettings(s); // the View, Options and Help menus
     s.saveString(QStringLiteral("Theme Name"), fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName);
     UDFSaveAsDefault();
     try {
