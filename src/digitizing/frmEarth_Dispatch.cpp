@@ -283,6 +283,8 @@ void TfrmEarthMain::PlanMouseEvent(QEvent* e)
     default:
         break;
     }
+}
+
 // ---- copying an area
 
 void TfrmEarthMain::CopyAreaCommand()

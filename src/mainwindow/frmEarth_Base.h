@@ -47,6 +47,7 @@ class TDocumentNotifier;
 class TFormPosSaver;
 class TQMVDefaultValues_Dirt;
 class TQMVRadioGroup;
+class TdlgScale_base;
 class TQMVSaver;
 class TOverviewPage;
 class TTakeoffPage;
@@ -281,8 +282,6 @@ public:
     void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
     void StoreUDFFields();
     void StoreOverviewFields();
-    // The elevation edits again, with the length decimals.
-    void ShowElevationRange();
     // The 3-D page from the project's 3-D settings.
     void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
@@ -512,11 +511,9 @@ protected:
     void AfterOpen(bool opened);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
-    // "Main Form": the properties panel, the decimals, the report font (frmEarth_Settings.cpp).
+    // "Main Form": the properties panel's width and the report font (frmEarth_Settings.cpp).
     void RestoreDisplaySettings(TFormPosSaver& s);
     void SaveDisplaySettings(TFormPosSaver& s);
-    struct DecimalsSetting;
-    std::vector<DecimalsSetting> DecimalsSettings() const;
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
@@ -677,6 +674,10 @@ public:
     // True when there is no scale yet or the user confirms changing it.
     bool ConfirmScaleChange();
     void actProjScaleExecute();
+    // The scale dialog's Digitize: measures the scale on the tablet and puts
+    // it on the dialog; the measurement's modal result. A frame without a
+    // tablet measures nothing.
+    virtual int DigitizeScale(TdlgScale_base& dialog);
     void actProjBoringSetupExecute();
     // The Boring Log Setup dialog filled from the project, and its answer taken.
     void PrepareBoringSetup(TBoringSetupDlg& dlg);
@@ -708,7 +709,8 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
-    // The elevations shown follow the length and area decimals.
+    // The elevations shown follow the length and area decimals: the
+    // elevation edits, the grids and the plan.
     void ShowElevationRange();
 
 protected:

@@ -13,7 +13,6 @@
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -225,14 +224,6 @@ void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
     ChooseDecimals(fMenus.mnuOptDecimalsArea, 1);
     ChooseDecimals(fMenus.mnuOptDecimalsVolume, 1);
     automatic->setChecked(true);
-}
-
-void TfrmEarthBase::ShowElevationRange()
-{
-    // The grids format their cells as they paint.
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
-        view->viewport()->update();
-    InvalidatePlan();
 }
 
 void TfrmEarthBase::mnuViewClick()

@@ -17,6 +17,7 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,10 @@ void TfrmEarthBase::ShowElevationRange()
     fTakeoff->edtElevation()->setText(shown(elevation));
     fElevation = elevation;
     fElevationStep = step;
+    // The grids format their cells as they paint.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
+    InvalidatePlan();
 }
 
 void TfrmEarthBase::ShowSkewShrink()

@@ -102,6 +102,8 @@ void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
     TMyPacket p;
     w.TabletInterfaceDigitizerButton(p, false, action, 15, buttonNo);
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+}
+
 // An area of type Other whose stored overcut its kind does not take, with
 // a layer and styles of its own.
 class AreaProject : public gvtest::ProjectFixture {

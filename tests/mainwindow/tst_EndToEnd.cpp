@@ -567,10 +567,10 @@ private slots:
             started(w);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.setNumberDecimals_V(2);
-            w.setNumberDecimals_L(3);
-            w.setNumberDecimals_A(0);
-            w.Menus().mnuOptDecimalPlacesAutomatic->setChecked(false);
+            TMainMenus& m = w.Menus();
+            w.ChooseDecimals(m.mnuOptDecimalsVolume, 2);
+            w.ChooseDecimals(m.mnuOptDecimalsLength, 3);
+            w.ChooseDecimals(m.mnuOptDecimalsArea, 0);
             w.setReportFont(font, 0x0000FF);
             w.TakeoffPage()->setPropertiesWidth(260);
             w.OverviewPage()->setUdfCaption(3, QStringLiteral("Foreman: "));
