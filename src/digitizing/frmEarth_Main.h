@@ -232,6 +232,7 @@ private:
     void UpdateAlignAction();
     TPuckDialogSettings PuckDialogSettings();
     void AfterPlacement(TDrawingPlacement& placement);
+    int DigitizeScale(TdlgScale_base& dialog) override;
     void RunPlacement(bool (TDrawingPlacement::*command)(const TPuckDialogSettings&));
     QStringList fStartupArguments;
     bool fStartupHandled = false;

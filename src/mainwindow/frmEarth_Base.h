@@ -47,6 +47,7 @@ class TDocumentNotifier;
 class TFormPosSaver;
 class TQMVDefaultValues_Dirt;
 class TQMVRadioGroup;
+class TdlgScale_base;
 class TQMVSaver;
 class TOverviewPage;
 class TTakeoffPage;
@@ -100,6 +101,8 @@ public:
     void setSubsoilShrink(const std::string& value) override;
     QString IniFile() const;
     QFont ReportFont() const { return fReportFont; }
+    TColor ReportFontColor() const { return fReportFontColor; }
+    void setReportFont(const QFont& font, TColor color);
     bool StakeBeforeStrip() const;
     bool CADScaling() const { return GetCADScaling(); }
     bool PositiveOnly() const { return false; }
@@ -279,8 +282,6 @@ public:
     void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
     void StoreUDFFields();
     void StoreOverviewFields();
-    // The elevation edits again, with the length decimals.
-    void ShowElevationRange();
     // The 3-D page from the project's 3-D settings.
     void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
@@ -484,6 +485,9 @@ public:
     QString CaptionText() const;
     void ArmAutosave();
     void AutosaveNow();
+    // Saves the project; the Takeoff page's current object, corner and
+    // layer are found again afterwards (frmEarth_Autosave.cpp).
+    void SaveKeepingTakeoffPlace();
     std::int32_t AutoSave() const { return fAutoSave; }
     void setAutoSave(std::int32_t value);
     TMRUFileList* MRUFileList() const { return fMRUFileList; }
@@ -509,6 +513,9 @@ protected:
     void AfterOpen(bool opened);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
+    // "Main Form": the properties panel's width and the report font (frmEarth_Settings.cpp).
+    void RestoreDisplaySettings(TFormPosSaver& s);
+    void SaveDisplaySettings(TFormPosSaver& s);
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
@@ -629,6 +636,8 @@ private:
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
     TDocumentNotifier* fNotifier = nullptr;
     QFont fReportFont;
+    TColor fReportFontColor = 0;
+    std::int32_t fReportFontPitch = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;
@@ -667,6 +676,10 @@ public:
     // True when there is no scale yet or the user confirms changing it.
     bool ConfirmScaleChange();
     void actProjScaleExecute();
+    // The scale dialog's Digitize: measures the scale on the tablet and puts
+    // it on the dialog; the measurement's modal result. A frame without a
+    // tablet measures nothing.
+    virtual int DigitizeScale(TdlgScale_base& dialog);
     void actProjBoringSetupExecute();
     // The Boring Log Setup dialog filled from the project, and its answer taken.
     void PrepareBoringSetup(TBoringSetupDlg& dlg);
@@ -698,6 +711,10 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
+    // The elevations shown follow the length and area decimals: the
+    // elevation edits, the grids and the plan.
+    void ShowElevationRange();
+
 protected:
     bool event(QEvent* e) override;
 
