@@ -1,6 +1,7 @@
 #include "dialogframework/dbFillStyle.h"
 
 #include "dialogframework/FillStyleLookup.h"
+#include "dialogframework/dlg_FillStyle.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
 
@@ -113,6 +114,18 @@ void TQMVwwDBFillStyleDisplay::AskForPicker()
 {
     if (fShowButton && canModify())
         emit OnCustomDlg(this);
+}
+
+void TQMVwwDBFillStyleDisplay::RunPicker(const QString& iniFile, const QString& helpFile)
+{
+    TdlgFillStyle picker(this);
+    picker.SetINIFile(iniFile);
+    picker.setHelpFile(helpFile);
+    picker.setHelpContext(840);
+    picker.SetLineColor(LineColor());
+    picker.SetFillPattern(FillPattern());
+    if (picker.exec() == mrOk)
+        SetFillPattern(picker.FillPattern());
 }
 
 void TQMVwwDBFillStyleDisplay::resizeEvent(QResizeEvent* event)

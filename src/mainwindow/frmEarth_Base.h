@@ -35,6 +35,10 @@
 #include <vector>
 
 class QLabel;
+class QTabWidget;
+namespace gv {
+class DBGrid;
+}
 class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
@@ -320,6 +324,10 @@ private:
     void ChangeAllStyles();
     // Editors only while the kind has a selected object.
     void EnablePanelEditors();
+    QWidget* MakeGridPage(gv::DataSource& source, const QString& caption);
+    void ConnectMaterialLookup(gv::DBGrid* grid);
+    void ConnectPageChange(QTabWidget* tabs, std::int32_t kind);
+    void ConnectRegionFill(QWidget* page);
 
 public:
     // Steps the current kind's selection; the new number, or -1.
