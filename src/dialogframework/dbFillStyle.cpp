@@ -22,6 +22,7 @@ TQMVwwDBFillStyleDisplay::TQMVwwDBFillStyleDisplay(QWidget* parent)
     fButton->setIcon(FillStyleButtonGlyph());
     fButton->setIconSize(QSize(16, 16));
     fButton->setFocusPolicy(Qt::NoFocus);
+    fButton->setAccessibleName(QStringLiteral("Select Fill Pattern"));
     connect(fButton, &QToolButton::clicked, this, [this] { AskForPicker(); });
     resize(121, 23);
     LayoutButton();

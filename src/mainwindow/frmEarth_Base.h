@@ -30,12 +30,15 @@
 #include <QFont>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QTabWidget;
+class QBoxLayout;
+class QToolButton;
 namespace gv {
 class DBGrid;
 }
@@ -328,6 +331,13 @@ private:
     void ConnectMaterialLookup(gv::DBGrid* grid);
     void ConnectPageChange(QTabWidget* tabs, std::int32_t kind);
     void ConnectRegionFill(QWidget* page);
+    // The soil type lookup; true for OK with the chosen type in id.
+    bool RunSoilLookup(std::int32_t& id);
+    QToolButton* PanelButton(QBoxLayout* layout, const char* name, const QString& caption, const QString& hint,
+                             std::function<void()> command);
+    void CalcVolumesButton(QBoxLayout* layout);
+    // "Dialog...": the Boring Log Setup dialog on the current boring.
+    void BoringDialog();
 
 public:
     // Steps the current kind's selection; the new number, or -1.

@@ -8,6 +8,7 @@
 #include "TakeoffPage.h"
 
 #include "dialogframework/dbFillStyle.h"
+#include "dialogs/dlgBoringSetup.h"
 #include "dialogs/dlgSoilLookup.h"
 #include "drawing/QMVTrenchDefPanel.h"
 #include "platform/ui/DBControls.h"
@@ -181,6 +182,13 @@ void TfrmEarthBase::ConnectProperties()
                              QString::fromLatin1(g.caption));
             ConnectPageChange(tabs, k);
             pageLayout->addWidget(tabs, 1);
+            if (k == 5)
+                for (int i = 1; i < tabs->count(); ++i) {
+                    auto* row = new QHBoxLayout;
+                    CalcVolumesButton(row);
+                    row->addStretch(1);
+                    static_cast<QVBoxLayout*>(tabs->widget(i)->layout())->addLayout(row);
+                }
         }
         auto* form = new QFormLayout;
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -312,6 +320,11 @@ void TfrmEarthBase::ConnectProperties()
         button("btnCancelChanges", QStringLiteral("Cancel"), &TfrmEarthBase::CancelPanelChanges);
         button("btnDeleteObject", QStringLiteral("Delete"), &TfrmEarthBase::DeletePanelObject);
         button("btnChangeAllStyles", QStringLiteral("All Styles"), &TfrmEarthBase::ChangeAllStyles);
+        if (k == 5)
+            CalcVolumesButton(buttons);
+        if (k == 8)
+            PanelButton(buttons, "btnBoringDialog", QStringLiteral("Dialog..."), QStringLiteral("Boring Log Setup"),
+                        [this] { BoringDialog(); });
         buttons->addStretch(1);
         target->addLayout(buttons);
     }
@@ -341,8 +354,18 @@ QWidget* TfrmEarthBase::MakeGridPage(gv::DataSource& source, const QString& capt
     nav->setAccessibleName(caption + QStringLiteral(" Navigator"));
     nav->setDataSource(&source);
     l->addWidget(nav);
-    if (&source == &dmDirt->dsBoringLogs)
+    if (&source == &dmDirt->dsBoringLogs) {
         ConnectMaterialLookup(grid);
+        grid->setFieldDelegate("Display", new TStrataSwatchDelegate(grid));
+        auto* row = new QHBoxLayout;
+        PanelButton(row, "btnSoilTypes", QStringLiteral("Soil Types..."), QStringLiteral("Soil Types"), [this] {
+            std::int32_t id = 0;
+            if (RunSoilLookup(id))
+                dmDirt->setSoilType(id);
+        });
+        row->addStretch(1);
+        l->addLayout(row);
+    }
     return page;
 }
 
@@ -358,18 +381,58 @@ void TfrmEarthBase::ConnectMaterialLookup(gv::DBGrid* grid)
             if (!f || f->fieldName() != "Material")
                 return;
             TdmDirt& d = *dmDirt;
-            TSoilLookupDlg lookup(this);
-            lookup.SetINIFile(IniFile());
-            lookup.SetINISection(QStringLiteral("Soil Type Lookup"));
-            lookup.SoilTypeDatasource = &d.dsMaterial;
-            lookup.OnSetupMaterialDisplay = [&d](bool isLookup) { d.SetupMaterialDisplay(isLookup); };
-            if (!lookup.Execute() || d.tblBoringLogs.isEmpty())
+            std::int32_t id = 0;
+            if (!RunSoilLookup(id) || d.tblBoringLogs.isEmpty())
                 return;
             if (d.tblBoringLogs.state() == gv::DatasetState::Browse)
                 d.tblBoringLogs.edit();
-            d.tblBoringLogs.fieldByName("Material_id").setAsInteger(lookup.SoilType_ID);
+            d.tblBoringLogs.fieldByName("Material_id").setAsInteger(id);
         });
     });
+}
+
+bool TfrmEarthBase::RunSoilLookup(std::int32_t& id)
+{
+    TdmDirt& d = *dmDirt;
+    TSoilLookupDlg lookup(this);
+    lookup.SetINIFile(IniFile());
+    lookup.SetINISection(QStringLiteral("Soil Type Lookup"));
+    lookup.SoilTypeDatasource = &d.dsMaterial;
+    lookup.OnSetupMaterialDisplay = [&d](bool isLookup) { d.SetupMaterialDisplay(isLookup); };
+    if (!lookup.Execute())
+        return false;
+    id = lookup.SoilType_ID;
+    return true;
+}
+
+QToolButton* TfrmEarthBase::PanelButton(QBoxLayout* layout, const char* name, const QString& caption,
+                                        const QString& hint, std::function<void()> command)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    layout->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [command = std::move(command)] { gv::guardedCall(command); });
+    return b;
+}
+
+void TfrmEarthBase::CalcVolumesButton(QBoxLayout* layout)
+{
+    PanelButton(layout, "btnCalcVols", QStringLiteral("Calculate Volumes"),
+                QStringLiteral("Calculate Areas and Volumes"), [this] { dmDirt->CalculateOffset(); });
+}
+
+void TfrmEarthBase::BoringDialog()
+{
+    if (dmDirt->tblBorings.isEmpty())
+        return;
+    TBoringSetupDlg dlg(this);
+    PrepareBoringSetup(dlg);
+    dlg.LogEntry = true;
+    dlg.setHelpContext(1640);
+    if (dlg.Execute())
+        ApplyBoringSetup(dlg);
 }
 
 void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)

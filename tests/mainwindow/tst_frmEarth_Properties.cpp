@@ -36,14 +36,6 @@ T* panelChild(TfrmEarthBase& w, int kind, const char* name)
     return w.TakeoffPage()->propertyPages()->widget(kind)->findChild<T*>(QString::fromLatin1(name));
 }
 
-std::vector<std::string> recordText(const gv::Dataset& table)
-{
-    std::vector<std::string> values;
-    for (int i = 0; i < table.fieldCount(); ++i)
-        values.push_back(table.field(i).asString());
-    return values;
-}
-
 // Types into an editor as a user would, so that it counts as modified.
 void type(QLineEdit* edit, const QString& text)
 {
