@@ -273,6 +273,8 @@ void TfrmEarthBase::ConnectPages()
     ConnectChecking();
     ConnectCopy();
     ConnectUDF();
+    ConnectGridExport();
+    ConnectMenus();
     ConnectPrompts();
 }
 

@@ -35,7 +35,9 @@
 #include <string>
 #include <vector>
 
+class QEvent;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QBoxLayout;
 class QToolButton;
@@ -284,6 +286,10 @@ public:
     void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
     void StoreUDFFields();
     void StoreOverviewFields();
+    // The elevation edits again, with the length decimals.
+    void ShowElevationRange();
+    // The 3-D page from the project's 3-D settings.
+    void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
     TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
     void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
@@ -441,12 +447,24 @@ public:
 
     // Options > User Defined Fields > Setup (frmEarth_UDF.cpp).
     void UDFSetup();
+    // The field captions and use kept in the settings file as the defaults.
+    void UDFSaveAsDefault();
+    void UDFRestoreDefaults();
 
 private:
     void ConnectCopy();
     void ConnectUDF();
 
 public:
+    // ---- the Grid Data page's export (frmEarth_GridExport.cpp) ----
+    // The lines above and below the exported rows.
+    QStringList GridExportHeaderLines();
+    QStringList GridExportFooterLines();
+    // Opens the export dialog on the page's table.
+    void ExportGridData();
+
+private:
+    void ConnectGridExport();
     // ---- new-object prompts (frmEarth_Prompts.cpp) ----
     TQMVPropertiesDlg* PropertiesDlg() const { return fPropertiesDlg; }
     TQMVElevationDlg* ElevationDlg() const { return fElevationDlg; }
@@ -676,4 +694,38 @@ private:
     void BindReportCommands();
     void mnuReportsClick();
     std::unique_ptr<TReportCommands> fReports;
+
+    // ---- the View, Options and Help menus, the about box (frmEarth_Menus.cpp) ----
+public:
+    // "#0" for no decimals, else "#0." and n zeros.
+    static QString DecimalFormat(int n);
+    // A decimals item of the Length, Area or Volume submenu chosen.
+    void ChooseDecimals(QMenu* submenu, int value);
+    void mnuOptDecimalPlacesAutomaticClick();
+    // The styles the Themes submenu offers, sorted, each once.
+    static QStringList ThemeNames();
+    void mnuOptSetupClick();
+    void mnuOptionsClick();
+    void mnuViewClick();
+    void mnuHelpClick();
+    bool ToolTipsShown() const { return fShowToolTips; }
+    void SetToolTipsShown(bool on);
+    void mnuHelpAboutClick();
+    // The menus' settings in "Main Form".
+    void RestoreMenuSettings(TQMVSaver& saver);
+    void SaveMenuSettings(TQMVSaver& saver);
+    // The elevations shown follow the length and area decimals.
+    void ShowElevationRange();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void ConnectMenus();
+    void BindMenuToggles();
+    void BindMenuValues();
+    void ApplyTakeoffGrid(QAction* item);
+    bool fShowToolTips = true;
+    QObject* fToolTipGate = nullptr;
+    class TZRAboutBox* fAboutBox = nullptr;
 };

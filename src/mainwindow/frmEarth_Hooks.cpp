@@ -31,4 +31,3 @@ GV_PAINTER(DrawTrench)
 
 void TfrmEarthBase::EditBoring() {}
 void TfrmEarthBase::UpdateTaskAvailability() {}
-void TfrmEarthBase::InitializeControls() {}

@@ -1,11 +1,17 @@
 #include "digitizing/frmEarth_Main.h"
 
+#include "TabletTestRig.h"
+
+#include "digitizing/dlgDigBase.h"
+#include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/tablet_if.h"
 #include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
 #include "document/TableRows.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/OverviewPage.h"
 #include "drawing/QMVPanZoom.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "mainwindow/TakeoffPage.h"
@@ -13,7 +19,9 @@
 #include "platform/ui/UiServices.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMimeData>
 #include <QPushButton>
@@ -88,6 +96,12 @@ void press(TfrmEarthMain& w, int action, int x, int y)
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
 }
 
+// Puck button `buttonNo` pressed and released, its map giving it `action`.
+void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
+{
+    TMyPacket p;
+    w.TabletInterfaceDigitizerButton(p, false, action, 15, buttonNo);
+    w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
 // An area of type Other whose stored overcut its kind does not take, with
 // a layer and styles of its own.
 class AreaProject : public gvtest::ProjectFixture {
@@ -167,7 +181,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(waitForStartup(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (topsoil_trench.ewd)"));
-        QCOMPARE(w.TakeoffPage()->planView(), static_cast<QWidget*>(w.PlanView()));
+        QVERIFY(w.TakeoffPage()->planView()->isAncestorOf(w.PlanView()));
 
         QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
         // the project is fitted to the view once it has its size
@@ -261,6 +275,96 @@ private slots:
         const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(1));
         QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
+    }
+
+    void thePuckIsAKeypadDuringElevationEntry_data()
+    {
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::addColumn<double>("elevation");
+        QTest::newRow("digits and point") << QList<int>{1, 2, 13, 5} << 12.5;
+        QTest::newRow("backspace") << QList<int>{1, 2, 11, 3} << 13.0;
+        QTest::newRow("sign") << QList<int>{4, 10} << -4.0;
+        QTest::newRow("old value back") << QList<int>{7, 12} << 100.0;
+        QTest::newRow("button 16 only sounds") << QList<int>{16, 3} << 3.0;
+    }
+    void thePuckIsAKeypadDuringElevationEntry()
+    {
+        QFETCH(QList<int>, buttons);
+        QFETCH(double, elevation);
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        tablettest::SoundLog sounds;
+        w.Template()->SetSoundPlayer(&sounds);
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        press(w, 6, 0, 0); // set elevation
+        QCOMPARE(w.TakeoffMode(), tm_SetElev);
+        for (const int b : buttons)
+            pressButton(w, b, 3); // the map's own action does not matter here
+        pressButton(w, 15);
+        QCOMPARE(sounds.played.size(), std::size_t(buttons.size() + 1));
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        QCOMPARE(w.TakeoffElevation(), elevation);
+    }
+
+    void aPickInSelectModeFindsTheObjectUnderThePuck()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        press(w, 1, 100, 900);
+        press(w, 1, 900, 900);
+        w.SetTakeoffMode(tm_Edit);
+        w.PlanView()->SetShowCursor(true);
+        // a move only starts the hover timer
+        TMyPacket at;
+        at.pkX = 500;
+        at.pkY = 900;
+        w.TabletInterfaceDigitizerButton(at, true, 15, 15, 0);
+        QVERIFY(w.SelectTimer()->isActive());
+        QVERIFY(w.PickAt({101, 99}, false)); // beside the first vertex
+        QVERIFY(!w.PickAt({500, 600}, false));
+        QVERIFY(!w.PlanView()->ShowCursor());
+    }
+
+    void reviewButtonsSetTheDisplayBoxes()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        TReviewPanel& panel = *w.ReviewPanel();
+        const auto& r = w.ReviewDisplay();
+        QVERIFY(r.Boundaries && r.Grid && !r.TopsoilStrip);
+        panel.SelectAll(false);
+        QVERIFY(!r.Boundaries && !r.Grid);
+        panel.ToggleExisting();
+        QVERIFY(r.ExContours && r.ExPoints && r.ExAreas && r.ExDesignLines && r.ExBorings);
+        QVERIFY(!r.PrContours && !r.PrTrenches && !r.Grid);
+        panel.box(&TReviewDisplay::PrTrenches)->click();
+        QVERIFY(r.PrTrenches);
+        panel.SelectAll(true);
+        QVERIFY(r.Grid && r.TopsoilRespread && r.PrDesignLines);
+    }
+
+    void posDrawingPositionsAndAlignFollowsMultipleDrawings()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        TMainMenus& m = w.Menus();
+        QVERIFY(m.actProjPosDwg->isEnabled());
+        QVERIFY(!m.actProjAlign->isEnabled());
+        w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
+            auto& r = dynamic_cast<TdlgRegister_1&>(d);
+            r.fRegisterPoint0 = {1000, 9000};
+            r.fRegisterPoint1 = {1000, 1000};
+            r.fRegisterPoint2 = {9000, 1000};
+            return int(mrOk);
+        };
+        m.actProjPosDwg->trigger();
+        QVERIFY(w.OverviewPage()->positioned());
+        QVERIFY(w.dmDirt->Changed());
+        QVERIFY(!m.actProjAlign->isEnabled());
+        w.OverviewPage()->rgDrawings()->SetItemIndex(1);
+        QVERIFY(m.actProjAlign->isEnabled());
     }
 
     void newAreaCopyGivesUpWhileTheMouseButtonStaysDown()
