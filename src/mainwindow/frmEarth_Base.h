@@ -30,6 +30,7 @@
 #include <QFont>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@
 class QEvent;
 class QLabel;
 class QMenu;
+class QTabWidget;
+class QBoxLayout;
+class QToolButton;
+namespace gv {
+class DBGrid;
+}
 class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
@@ -327,6 +334,17 @@ private:
     void ChangeAllStyles();
     // Editors only while the kind has a selected object.
     void EnablePanelEditors();
+    QWidget* MakeGridPage(gv::DataSource& source, const QString& caption);
+    void ConnectMaterialLookup(gv::DBGrid* grid);
+    void ConnectPageChange(QTabWidget* tabs, std::int32_t kind);
+    void ConnectRegionFill(QWidget* page);
+    // The soil type lookup; true for OK with the chosen type in id.
+    bool RunSoilLookup(std::int32_t& id);
+    QToolButton* PanelButton(QBoxLayout* layout, const char* name, const QString& caption, const QString& hint,
+                             std::function<void()> command);
+    void CalcVolumesButton(QBoxLayout* layout);
+    // "Dialog...": the Boring Log Setup dialog on the current boring.
+    void BoringDialog();
 
 public:
     // Steps the current kind's selection; the new number, or -1.
