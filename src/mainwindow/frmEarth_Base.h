@@ -656,6 +656,8 @@ private:
     QFont fReportFont;
     TColor fReportFontColor = 0;
     std::int32_t fReportFontPitch = 0;
+    // The plan cut/fill map's "Contours" choice, kept while the program runs.
+    int fPlanShowContours = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;
@@ -691,6 +693,9 @@ public:
     void SubsoilReportShown() override;
     TSectionOptions SectionOptions() const override;
     void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override;
+    // The picture reports' preparation dialogs (frmEarth_PictureReports.cpp).
+    void Prepare3DReport(Tfrm3D_Rpt& form, bool plan) override;
+    void PrepareTakeoffReport(TfrmTakeoff_Rpt& form) override;
     // True when there is no scale yet or the user confirms changing it.
     bool ConfirmScaleChange();
     void actProjScaleExecute();
