@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace gv::report {
 
 namespace {
@@ -215,8 +219,30 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     PageRenderer(painter, report, sx, sy).paint(pageIndex);
 }
 
+namespace {
+
+// Qt's PDF engine takes two fresh 10 MB buffers to compress every page.
+// By default the C library hands such blocks back to the system on free, so
+// each page maps and faults in 20 MB anew; that was half the time of a
+// report of hundreds of pages. Keep them in the heap instead (process-wide,
+// once; blocks of 32 MB and more are still mapped on their own).
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
+} // namespace
+
 void paintPages(QPagedPaintDevice& device, const PreparedReport& report)
 {
+    keepPageBuffers();
     device.setPageLayout(pageLayoutOf(report));
     QPainter painter;
     if (!painter.begin(&device))
