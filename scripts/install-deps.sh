@@ -10,7 +10,7 @@ $SUDO apt-get install -y --no-install-recommends \
     clang libclang-rt-14-dev \
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    libxlsxwriter-dev libcanberra-dev \
+    libxlsxwriter-dev libcanberra-dev libzip-dev libsqlite3-dev sqlite3 \
     fonts-liberation2 fonts-dejavu-core \
     poppler-utils unzip \
     xvfb xauth

@@ -136,6 +136,49 @@ if(NOT r EQUAL 0 OR NOT sheet MATCHES "<c r=\"[A-Z]+[0-9]+\"( s=\"[0-9]+\")?><v>
   fail("summary.xlsx: exit ${r}; no numeric cell of 370.4 in ${sheet}")
 endif()
 
+# --- the grid-data export: the squares with the lines above and below them
+execute_process(COMMAND "${TOOL}" --list OUTPUT_VARIABLE names)
+if(NOT names MATCHES "\nGrid Data\n")
+  fail("--list does not offer Grid Data: ${names}")
+endif()
+execute_process(COMMAND "${CALC}" "${DATA}/topsoil_trench.ewd" OUTPUT_VARIABLE json)
+string(JSON direction GET "${json}" balance direction)
+set(txt "${WORK}/grid.txt")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" "Grid Data" "${txt}" RESULT_VARIABLE r ERROR_VARIABLE e)
+file(READ "${txt}" t)
+# CMake's expressions do not match a carriage return: lines end in LF here.
+string(REPLACE "\r\n" "\n" t "${t}")
+if(NOT r EQUAL 0 OR NOT t MATCHES "^\nScale: \t[^\n]*\nSquare Size: \t[0-9]+\n\n"
+   OR NOT t MATCHES "\nStake dimension is calculated before topsoil strip[.]\n"
+   OR NOT t MATCHES "\n   ${direction} proposed elevations by \t\t\t[0-9.]+\tft\n"
+   OR NOT t MATCHES "\nFile: [^\n]*topsoil_trench[.]ewd\n$")
+  fail("grid.txt: exit ${r}: ${e}: ${t}")
+endif()
+find_program(SQLITE3 sqlite3)
+if(SQLITE3)
+  set(db "${WORK}/grid.sqlite")
+  execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" "Grid Data" "${db}" RESULT_VARIABLE r)
+  execute_process(COMMAND "${SQLITE3}" "${db}" "SELECT count(*) FROM EXPORT_TABLE;" OUTPUT_VARIABLE n)
+  # As many records as the text export has lines between its captions and its footer.
+  file(STRINGS "${txt}" squares REGEX "^[A-Z]+[0-9]+ +[0-9-]")
+  list(LENGTH squares want)
+  string(STRIP "${n}" n)
+  if(NOT r EQUAL 0 OR NOT n EQUAL want OR n EQUAL 0)
+    fail("grid.sqlite: exit ${r}: ${n} records, ${want} squares")
+  endif()
+endif()
+set(ods "${WORK}/grid.ods")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" "Grid Data" "${ods}" RESULT_VARIABLE r)
+execute_process(COMMAND "${UNZIP}" -p "${ods}" content.xml OUTPUT_VARIABLE content)
+if(NOT r EQUAL 0 OR NOT content MATCHES "table:name=\"Sheet 1\"" OR NOT content MATCHES "office:value-type=\"float\"")
+  fail("grid.ods: exit ${r}")
+endif()
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" "Grid Data" "${WORK}/grid.pdf" RESULT_VARIABLE r)
+pdf_text(text "${WORK}/grid.pdf")
+if(NOT r EQUAL 0 OR NOT text MATCHES "Page 1 of [0-9]+" OR NOT text MATCHES "Stake dimension is calculated")
+  fail("grid.pdf: exit ${r}")
+endif()
+
 # --- CSV: comma by default, tab when the settings file says so
 set(csv "${WORK}/squares.csv")
 execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill "${csv}" RESULT_VARIABLE r)
@@ -164,7 +207,9 @@ foreach(case "${DATA}/level_fill.ewd;soil-analysis;${WORK}/x.pdf"
              "${WORK}/missing.ewd;cut-fill;${WORK}/x.pdf"
              "${DATA}/level_fill.ewd;cut-fill;${WORK}/no/such/folder/x.pdf"
              "${DATA}/level_fill.ewd;no-such-report;${WORK}/x.pdf"
-             "${DATA}/level_fill.ewd;cut-fill;${WORK}/x.doc")
+             "${DATA}/level_fill.ewd;cut-fill;${WORK}/x.doc"
+             "${DATA}/level_fill.ewd;Grid Data;${WORK}/x.doc"
+             "${DATA}/level_fill.ewd;Grid Data;${WORK}/no/such/folder/x.pdf")
   execute_process(COMMAND "${TOOL}" ${case} RESULT_VARIABLE r ERROR_VARIABLE e)
   string(REGEX MATCHALL "\n" breaks "${e}")
   list(LENGTH breaks lines)

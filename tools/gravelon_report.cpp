@@ -1,4 +1,5 @@
 // gravelon-report FILE.ewd REPORT OUT
+// gravelon-report FILE.ewd "Grid Data" OUT
 // gravelon-report --list
 //
 // Opens and calculates a project without a window, prepares the named
@@ -8,6 +9,11 @@
 // settings file when there is one, else from their defaults. A file that
 // cannot be read, calculated or written gets one line on standard error
 // and exit status 2.
+//
+// "Grid Data" exports the Grid Data page's squares as its Export button
+// does, with the lines above and below them, in the format OUT's suffix
+// names (xlsx, docx, rtf, html, xml, dbf, pdf, txt, csv, dif, slk, sql,
+// ods, odt, sqlite).
 
 #include "document/CalcRunner.h"
 
@@ -15,7 +21,9 @@
 #include "platform/report/CompositeReport.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/report/TableExport.h"
 #include "platform/ui/SettingsLocation.h"
+#include "reports/GridExportLines.h"
 #include "reports/ReportCommands.h"
 
 #include <QFileInfo>
@@ -133,6 +141,30 @@ private:
     bool busy_ = false;
 };
 
+const char* const kGridData = "Grid Data";
+
+QStringList Lines(const std::vector<std::string>& lines)
+{
+    QStringList out;
+    for (const std::string& l : lines)
+        out << QString::fromStdString(l);
+    return out;
+}
+
+// The squares of the calculated grid with the export's lines.
+void ExportGridData(headless::Calculator& calc, const TReportOptions& options, gv::report::TableFormat format,
+                    const QString& out)
+{
+    calc.LayOutGrid();
+    calc.Calculate();
+    gv::report::ExportTable table = gv::report::tableOf(calc.doc.tblSquare);
+    table.title = QStringLiteral("Grid Data");
+    const TGridExportInputs in = GridExportInputsOf(calc.doc, false, options.UseExponents);
+    table.header = Lines(GridExportHeader(in));
+    table.footer = Lines(GridExportFooter(in, calc.totals));
+    gv::report::writeTable(table, format, out, {});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,16 +173,22 @@ int main(int argc, char** argv)
         for (const TReportInfo& r : ReportList())
             if (r.Built)
                 std::printf("%s\n", r.Name);
+        std::printf("%s\n", kGridData);
         return 0;
     }
     if (argc != 4)
         return Usage();
     const std::string file = argv[1], name = argv[2], out = argv[3];
+    const bool gridData = name == kGridData;
     const std::optional<TReportId> id = ReportByName(name);
-    if (!id)
+    if (!id && !gridData)
         return Fail(name, "no such report (gravelon-report --list names them)");
     gv::report::ExportFormat format{};
-    if (!gv::report::formatOfFileName(QString::fromLocal8Bit(out.c_str()), format))
+    gv::report::TableFormat tableFormat{};
+    if (gridData && !gv::report::tableFormatOfFileName(QString::fromLocal8Bit(out.c_str()), tableFormat))
+        return Fail(out, "the suffix names no format (xlsx, docx, rtf, html, xml, dbf, pdf, txt, csv, dif, slk, sql, ods, "
+                         "odt, sqlite)");
+    if (!gridData && !gv::report::formatOfFileName(QString::fromLocal8Bit(out.c_str()), format))
         return Fail(out, "the suffix names no format (pdf, xlsx, csv, html, rtf, txt)");
 
     // Fonts and painting without a display.
@@ -174,7 +212,9 @@ int main(int argc, char** argv)
     HeadlessReportHost host(calc, QString::fromLocal8Bit(out.c_str()));
     TReportCommands commands(host);
     try {
-        if (!commands.Run(*id))
+        if (gridData)
+            ExportGridData(calc, host.ReportOptions(), tableFormat, QString::fromLocal8Bit(out.c_str()));
+        else if (!commands.Run(*id))
             return Fail(name, "the report is not offered for this project");
     } catch (const headless::CalcError& e) {
         return Fail(file, e.what());

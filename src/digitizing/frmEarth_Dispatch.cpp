@@ -8,10 +8,15 @@
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/TakeoffPage.h"
+#include "drawing/QMVTrenchDefPanel.h"
+#include "mainwindow/MainMenus.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "platform/core/IMessageSink.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include "platform/ui/GuardedCall.h"
@@ -61,14 +66,16 @@ bool TfrmEarthMain::ProposedSide() const
 }
 
 void TfrmEarthMain::TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
-                                                   std::int32_t lastAction, std::int32_t)
+                                                   std::int32_t lastAction, std::int32_t buttonNo)
 {
-    if (fTakeoffMode == tm_BoringLog && action == daNoAction && TabletInterface->LastButtonAction() == daPoint)
-        post({gv::WM_PROMPTBORINGLOG, 0, 0});
     if (fTakeoffMode != tm_None && fTakeoffMode != tm_SetElev)
         TabletInterface->SetLastButtonAction(action);
     if (IsDrawingMode(fTakeoffMode) && (moved || lastAction != action))
         DoDigitizerCommand(action, packet.pkX, packet.pkY);
+    else if (fTakeoffMode == tm_SetElev)
+        DoSetElevationKey(action, buttonNo);
+    else if (fTakeoffMode == tm_Edit)
+        SelectWithPuck(action, packet.pkX, packet.pkY);
 }
 
 void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std::int32_t Y)
@@ -96,6 +103,25 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
         g->SetItemIndex(1 - g->ItemIndex());
         break;
     }
+    case daSetElevation:
+        EndCopyArea();
+        pzPlan->SetShowCursor(false);
+        TemplateInterfaceSetElevation();
+        break;
+    case daIncreaseElevation:
+        Menus().actIncreaseElevation->trigger();
+        break;
+    case daDecreaseElevation:
+        Menus().actDecreaseElevation->trigger();
+        break;
+    case daPopupMenu:
+        fWasDigitizing = true;
+        fOldTakeoffMode = fTakeoffMode;
+        CloseTabletHook();
+        StopDigitizing();
+        // The plan's view commands, where the puck's hand is.
+        Menus().mnuView->popup(mapToGlobal(QPoint(width() / 4, height() / 4)));
+        break;
     case daDeleteLastPoint:
         fCommands->DeleteLastPointCommand();
         break;
@@ -157,6 +183,11 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
         case tm_DesignLine:
             dmDirt->SaveDesignLinePoint(P.X, P.Y, fElevation);
             break;
+        case tm_CopyArea:
+            pzPlan->SetShowCursor(false);
+            dmDirt->CopyArea(pzPlan->CopyAreaCursor(), P);
+            InvalidatePlan();
+            break;
         case tm_Length:
             dmDirt->SaveLengthPoint(P.X, P.Y, newObject ? 0.0 : dmDirt->CalculateLength(fLastLengthPoint, P));
             fLastLengthPoint = P;
@@ -175,6 +206,116 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
     }
     SetFirstPointFlag(false);
     post({gv::WM_POINTDIGITIZED, 0, 0});
+}
+
+// ---- select mode
+
+double TfrmEarthMain::PickRadius() const { return std::trunc(pzPlan->Zoom() * 8); }
+
+void TfrmEarthMain::SelectWithPuck(std::int32_t action, std::int32_t X, std::int32_t Y)
+{
+    fTimSelect->stop();
+    fTimSelect->setInterval(100);
+    const TQMVRealPoint P = TabletToDrawing(TQMVRealPoint{double(X), double(Y)});
+    pzPlan->SetCursorXY(pzPlan->BmptoPBox(P));
+    if (action == daPoint)
+        PickAt(P, true);
+    else if (action == daNoAction)
+        fTimSelect->start();
+}
+
+bool TfrmEarthMain::PickAt(TQMVRealPoint P, bool reopenTablet)
+{
+    pzPlan->SetShowCursor(false);
+    // Leaving select mode comes first, as the select button's release does.
+    ToggleSelectMode();
+    const std::int32_t kind = CurrentKind();
+    if (!dmDirt->SelectTest(kind, ProposedSide(), P, PickRadius()))
+        return false;
+    fSelected = P;
+    fSelectedType = kind;
+    dmDirt->GoToSelection();
+    if (kind == 6)
+        TakeoffPage()->trenchDefPanel()->ChangeType();
+    if (reopenTablet && TabletInterface->TabletOpen()) {
+        TabletInterface->enableTablet(false);
+        TabletInterface->OpenTablet();
+    }
+    return true;
+}
+
+void TfrmEarthMain::timSelectTimer()
+{
+    fTimSelect->stop();
+    const QPoint at = pzPlan->CursorXY();
+    TQMVRealPoint P = pzPlan->PBoxtoBmp(at);
+    pzPlan->SetShowCursor(false);
+    dmDirt->SelectTest(CurrentKind(), ProposedSide(), P, PickRadius());
+    pzPlan->SetCursorXY(at);
+    pzPlan->SetShowCursor(true);
+}
+
+bool TfrmEarthMain::MouseSelecting() const { return fTakeoffMode == tm_Edit && !GetTabletOpenConst(); }
+
+bool TfrmEarthMain::GetTabletOpenConst() const { return TabletInterface && TabletInterface->TabletOpen(); }
+
+void TfrmEarthMain::PlanMouseEvent(QEvent* e)
+{
+    if (!MouseSelecting())
+        return;
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        fTimSelect->stop();
+        fTimSelect->setInterval(100);
+        pzPlan->SetCursorXY(static_cast<QMouseEvent*>(e)->position().toPoint());
+        pzPlan->SetShowCursor(true);
+        fTimSelect->start();
+        break;
+    case QEvent::Leave:
+        pzPlan->SetShowCursor(false);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            fTimSelect->stop();
+            PickAt(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()), false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- copying an area
+
+void TfrmEarthMain::CopyAreaCommand()
+{
+    if (pzPlan->CopyArea()) {
+        EndCopyArea();
+        return;
+    }
+    TCopyAreaCursor& cursor = pzPlan->CopyAreaCursor();
+    cursor.Free();
+    dmDirt->tblPoly.GetSelectedAreaReal(cursor);
+    // The outline in pixels from its anchor, which follows the pen.
+    const QPoint origin = pzPlan->BmptoPBox(cursor.RealOrigin);
+    for (std::int32_t i = 0; i < cursor.Count; ++i) {
+        const QPoint p = pzPlan->BmptoPBox(cursor.RealPoints[std::size_t(i)]);
+        cursor.Cursor[std::size_t(i)] = {p.x() - origin.x(), p.y() - origin.y()};
+    }
+    pzPlan->SetShowCursor(false);
+    pzPlan->SetCopyArea(true);
+    SetTakeoffMode(tm_CopyArea);
+    Menus().actCopyArea->setChecked(true);
+}
+
+void TfrmEarthMain::EndCopyArea()
+{
+    TfrmEarthBase::EndCopyArea();
+    if (pzPlan && pzPlan->CopyArea()) {
+        pzPlan->SetCopyArea(false);
+        pzPlan->SetShowCursor(GetTabletOpen());
+    }
+    Menus().actCopyArea->setChecked(false);
 }
 
 // ---- messages
@@ -204,7 +345,8 @@ void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attemp
         });
         return;
     }
-    dmDirt->CopyPolyLayers(previous, area);
+    if (AskCopyInfo(1, dmDirt->HeaderInfo()->CopyLayer))
+        dmDirt->CopyPolyLayers(previous, area);
 }
 
 // ---- ITakeoffHost

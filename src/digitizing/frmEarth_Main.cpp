@@ -1,9 +1,12 @@
 #include "frmEarth_Main.h"
 
 #include "digitizing/DrawingRegistration.h"
+#include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/tablet_if.h"
+#include "mainwindow/MainMenus.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -12,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QScopeGuard>
@@ -30,6 +34,10 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     CreatePlanView();
     BindDrawEvents();
     CreateTablet();
+    ConnectViewCommands();
+    CreateTemplate();
+    BindDigitizerMenus();
+    CreateReviewPanel();
     UpdateWindowCaption();
     // The start-up message runs once the window is up and the loop runs.
     QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { StartupMessage(); }); });
@@ -59,7 +67,13 @@ void TfrmEarthMain::CreatePlanView()
     pzPlan->SetOnDeskewGridPoint(toView);
     pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
     pzPlan->installEventFilter(this);
-    TakeoffPage()->setPlanView(pzPlan);
+    pzPlan->PaintBox()->installEventFilter(this);
+    fTimSelect = new QTimer(this);
+    fTimSelect->setSingleShot(true);
+    fTimSelect->setInterval(100);
+    connect(fTimSelect, &QTimer::timeout, this, [this] { gv::guardedCall([&] { timSelectTimer(); }); });
+    TakeoffPage()->setPlanView(CreateZoomBar(pzPlan));
+    pzPlan->SetGridColor(0xC0C0C0);
     connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
     connect(TakeoffPage()->cmbTakeoff(), &QComboBox::currentIndexChanged, this, [this] { InvalidatePlan(); });
     if (Menus().mnuViewTakeoffElevations)
@@ -87,6 +101,11 @@ void TfrmEarthMain::CreateTablet()
             pzPlan->SetShowCursor(open);
             if (!open)
                 EndCopyArea();
+            // "Enable While Digitizing": the template works exactly while the context is open.
+            if (Menus().mnuOptCommandTemplateEnableWhile->isChecked())
+                TemplateInterface->SetEnabled(open);
+            if (open && Menus().mnuCheckingExamine && Menus().mnuCheckingExamine->isChecked())
+                Menus().mnuCheckingExamine->trigger();
         });
     };
     ShowTabletState();
@@ -153,6 +172,8 @@ bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
     // The project is fitted to the view once the view has its size.
     if (watched == pzPlan && e->type() == QEvent::Resize && fZoomPending)
         QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { ZoomToProject(); }); });
+    if (watched == pzPlan->PaintBox() && !fLoading)
+        gv::guardedCall([&] { PlanMouseEvent(e); });
     // Only this window's input waits: a message box the reading shows still answers.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (fLoading && (watched == this || (widget && widget->window() == this))) {
@@ -216,7 +237,15 @@ bool TfrmEarthMain::DropProject(const QMimeData* data)
     return true;
 }
 
-void TfrmEarthMain::UpdateWindowCaption() { setWindowTitle(CaptionText()); }
+void TfrmEarthMain::UpdateWindowCaption()
+{
+    // The third caption style names the first overview field after its caption.
+    if (QAction* item = TMainMenus::valueItem(Menus().mnuOptWindowTitle, 2)) {
+        const QString caption = OverviewPage()->udfLabel(1)->text();
+        item->setText(caption.isEmpty() ? QStringLiteral("Overview Field 1") : caption);
+    }
+    setWindowTitle(CaptionText());
+}
 
 void TfrmEarthMain::ApplyProjectHeader()
 {
@@ -271,12 +300,6 @@ void TfrmEarthMain::InvalidatePlan()
 }
 
 void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
-
-void TfrmEarthMain::ResetZoomMode()
-{
-    if (pzPlan)
-        pzPlan->SetZoomMode(zm_None);
-}
 
 void TfrmEarthMain::ZoomToProject()
 {

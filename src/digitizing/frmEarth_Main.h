@@ -2,6 +2,10 @@
 
 #include "mainwindow/TakeoffCommands.h"
 #include "mainwindow/frmEarth_Base.h"
+#include "digitizing/DrawingPlacement.h"
+#include "digitizing/ReviewPanel.h"
+
+#include <functional>
 
 #include <memory>
 
@@ -9,8 +13,13 @@
 #include <QStringList>
 
 class QMimeData;
+class QTimer;
+class QToolButton;
 class TQMVPanZoomPanel;
 class TQMVTabletInterface;
+class TQMVTemplateInterfaceDirt;
+class TQMVButtonHandler_Dirt;
+class TDigInfoDlg;
 struct TMyPacket;
 
 // The program's main window: the frame with the plan view in the Takeoff
@@ -25,6 +34,8 @@ public:
 
     TQMVPanZoomPanel* PlanView() const { return pzPlan; }
     TQMVTabletInterface* Tablet() const { return TabletInterface; }
+    TQMVTemplateInterfaceDirt* Template() const { return TemplateInterface; }
+    TQMVButtonHandler_Dirt* DigitizerButtons() const { return ButtonHandler; }
 
     // A project file by its last suffix, in any case ("site.plan.ewd" is one).
     static bool IsProjectFile(const QString& path);
@@ -41,12 +52,9 @@ public:
     bool OfferStartupDialog = false;
 
     // The review display's choices.
-    struct TReviewDisplay {
-        bool Boundaries = true, TopsoilStrip = false, TopsoilRespread = false, Grid = true;
-        bool ExContours = false, ExPoints = false, ExAreas = false, ExDesignLines = false, ExBorings = false;
-        bool PrContours = false, PrPoints = false, PrAreas = false, PrTrenches = false, PrDesignLines = false;
-    };
+    using TReviewDisplay = ::TReviewDisplay;
     TReviewDisplay& ReviewDisplay() { return fReview; }
+    TReviewPanel* ReviewPanel() const { return fReviewPanel; }
     // The plan as the Takeoff page shows it outside Review: every kind.
     void DrawWholePlan();
 
@@ -58,9 +66,9 @@ public:
     void MoveToSecondShapePoint() override {}
     void DeleteLastPointHook() override {}
     TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) override;
-    void SetDefaultPen() override {}
+    void SetDefaultPen() override;
     std::int32_t GetProjectResolution() override;
-    TColor GetPlanGridColor() override { return 0xC0C0C0; }
+    TColor GetPlanGridColor() override;
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override;
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
@@ -72,11 +80,13 @@ public:
     void BindDrawEvents() override;
     void SetFirstPointHook(bool firstPoint) override;
     void SetPenFromRecord() override {}
-    void EndSetElevation() override {}
+    void EndSetElevation() override;
     void ResetZoomMode() override;
     bool DefineTrenchHook(bool) override { return true; }
 
     void ApplyProjectHeader() override;
+    void CopyAreaCommand() override;
+    void EndCopyArea() override;
 
     // ---- digitizer input (frmEarth_Dispatch.cpp)
     TTakeoffCommands& Commands() { return *fCommands; }
@@ -119,13 +129,61 @@ public:
     static constexpr int NewAreaRetries = 50;
     static constexpr int NewAreaRetryMs = 100;
 
+    // ---- command template and elevation entry (frmEarth_Template.cpp)
+    // The tablet component's test: the template's answer while it is enabled.
+    void TabletInterfaceTestCommand(const TMyPacket& packet, bool changed, bool& isCommand);
+    void TemplateInterfaceNumericPad(std::int32_t keyCode);
+    void TemplateInterfaceSelect();
+    void TemplateInterfaceSetElevation();
+    // A puck button as a keypad key during elevation entry.
+    void DoSetElevationKey(std::int32_t action, std::int32_t buttonNo);
+    // Places the template where its settings say and enables it as the menu says.
+    void PositionTemplate();
+    void LocateTemplate(bool vertical);
+
+    // ---- select mode (frmEarth_Dispatch.cpp)
+    // Picks the object of the current kind at drawing point P, leaving
+    // select mode; true when one was hit.
+    bool PickAt(TQMVRealPoint P, bool reopenTablet);
+    void SelectWithPuck(std::int32_t action, std::int32_t X, std::int32_t Y);
+    void timSelectTimer();
+    QTimer* SelectTimer() const { return fTimSelect; }
+
+    // ---- digitizer commands of the menus (frmEarth_DigitizerMenus.cpp)
+    void actProjPosDwgExecute();
+    void actProjAlignExecute();
+    void mnuOptDigitizerButtonsClick();
+    void mnuHelpDigitizerInfoClick();
+    // Shows a puck dialog and answers its modal result; tests feed points.
+    std::function<int(Tdlg_Digitizer_Base&)> RunPuckDialog;
+
 protected:
     void HandleMessage(const gv::WindowMessage& message) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // ---- zoom buttons, View and Options additions (frmEarth_View.cpp)
+public:
+    QToolButton* sbZoomIn = nullptr;
+    QToolButton* sbZoomOut = nullptr;
+    QToolButton* sbZoomSel = nullptr;
+    QToolButton* sbPan = nullptr;
+    QToolButton* sbZoomMax = nullptr;
+    QToolButton* sbZoomProj = nullptr;
+    void ResetZoomButtons() override;
+    // A zoom mode button went down or up.
+    void sbZoomClick(QToolButton* button, TQMVZoomMode mode);
+    void sbZoomMaxClick();
+    // Fits the project boundary's view into the plan.
+    void sbZoomProjClick();
+    // Captions by the project's units, the tick by the tablet's minimum move.
+    void mnuOptTraceResolutionClick();
+    void mnuViewGridColorClick();
+
 private:
+    QWidget* CreateZoomBar(QWidget* view);
+    void ConnectViewCommands();
     void CreatePlanView();
     void CreateTablet();
     // Without a tablet the status bar says why.
@@ -143,6 +201,25 @@ private:
 
     TQMVPanZoomPanel* pzPlan = nullptr;
     TQMVTabletInterface* TabletInterface = nullptr;
+    TQMVTemplateInterfaceDirt* TemplateInterface = nullptr;
+    TQMVButtonHandler_Dirt* ButtonHandler = nullptr;
+    QString fOldElevation;
+    QTimer* fTimSelect = nullptr;
+    double PickRadius() const;
+    bool MouseSelecting() const;
+    bool GetTabletOpenConst() const;
+    void PlanMouseEvent(QEvent* e);
+    void CreateReviewPanel();
+    TReviewPanel* fReviewPanel = nullptr;
+    void CreateTemplate();
+    void BindTemplateMenu();
+    void TemplateSettingsRestoring();
+    void TemplateSettingsSaving();
+    void BindDigitizerMenus();
+    void UpdateAlignAction();
+    TPuckDialogSettings PuckDialogSettings();
+    void AfterPlacement(TDrawingPlacement& placement);
+    void RunPlacement(bool (TDrawingPlacement::*command)(const TPuckDialogSettings&));
     QStringList fStartupArguments;
     bool fStartupHandled = false;
     bool fLoading = false;

@@ -8,7 +8,9 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "mainwindow/TakeoffPage.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QStackedWidget>
 
 #include <functional>
 
@@ -16,6 +18,17 @@ namespace {
 constexpr double NoElevation = -99999.0;
 constexpr int ReviewKind = 10;
 } // namespace
+
+void TfrmEarthMain::CreateReviewPanel()
+{
+    auto* page = TakeoffPage()->findChild<QWidget*>(QStringLiteral("pnlPropReview"));
+    auto* layout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
+    if (!layout)
+        return;
+    // Each change repaints the plan once, a button's change of many boxes too.
+    fReviewPanel = new TReviewPanel(fReview, [this] { InvalidatePlan(); });
+    layout->insertWidget(1, fReviewPanel);
+}
 
 void TfrmEarthMain::BindDrawEvents()
 {
@@ -45,10 +58,10 @@ void TfrmEarthMain::PaintPlan()
 {
     pzPlan->Clear();
     const bool review = TakeoffPage()->cmbTakeoff()->currentIndex() == ReviewKind;
-    if ((!review || fReview.Grid) && pzPlan->GridSize() > 0) {
-        pzPlan->SetGridColor(GetPlanGridColor());
+    // View > Takeoff Grid switches the grid off in every kind.
+    const bool grid = Menus().mnuViewTakeoffGrid->isChecked();
+    if (grid && (!review || fReview.Grid) && pzPlan->GridSize() > 0)
         pzPlan->DrawGrid(1);
-    }
     if (review)
         DrawReview(fReview);
     else
@@ -76,7 +89,7 @@ void TfrmEarthMain::DrawWholePlan()
 
 void TfrmEarthMain::DrawReviewView()
 {
-    if (fReview.Grid && pzPlan->GridSize() > 0)
+    if (Menus().mnuViewTakeoffGrid->isChecked() && fReview.Grid && pzPlan->GridSize() > 0)
         pzPlan->DrawGrid(1);
     DrawReview(fReview);
 }

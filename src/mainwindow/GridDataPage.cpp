@@ -15,7 +15,6 @@ TGridDataPage::TGridDataPage(QWidget* parent) : QWidget(parent), ui(std::make_un
                     QStringLiteral("Grid Data"), [this] { emit stakeCutFillChanged(); });
     setupRadioGroup(ui->rgRowCol, {QStringLiteral("Row/Col"), QStringLiteral("Col/Row")}, 0,
                     QStringLiteral("Grid Index Order"), [this] { emit rowColChanged(); });
-    ui->sbExport->setEnabled(false); // until the export lands
     using B = gv::DBNavigator::Button;
     ui->navGrid->setVisibleButtons({B::First, B::PriorPage, B::Prior, B::Next, B::NextPage, B::Last, B::Refresh});
     ui->gridGrid->hide(); // the nodes show with "Stake" only

@@ -23,6 +23,14 @@ void setupRadioGroup(TQMVRadioGroup* group, const QStringList& items, int index,
     group->OnChange = [f = std::forward<F>(onChange)](QObject*) { f(); };
 }
 
+// Sets a choice without running its change handler.
+inline void setQuietly(TQMVRadioGroup* group, int index)
+{
+    const auto change = std::exchange(group->OnChange, nullptr);
+    group->SetItemIndex(index);
+    group->OnChange = change;
+}
+
 // A one-button toggle that may be up: down means ItemIndex 0.
 template <class F>
 void setupToggle(TQMVRadioGroup* group, const QString& caption, bool down, F&& onChange)

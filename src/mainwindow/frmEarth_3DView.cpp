@@ -121,6 +121,7 @@ void TfrmEarthBase::mnuOpt3DColorCustomClick()
     fMenus.mnuOpt3DColorCustom->setChecked(true);
     TQMVPlot3D& plot = *f3DView->Plot3DView();
     Tdlg_3dColor dlg(this);
+    dlg.SetINIFile(IniFile());
     dlg.setBackColor(plot.ColorBackground());
     dlg.setMinColor(plot.ColorLow());
     dlg.setMidColor(plot.ColorMid());

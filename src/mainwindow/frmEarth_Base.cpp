@@ -198,7 +198,7 @@ void TfrmEarthBase::post(const gv::WindowMessage& message)
         this, [this, message] { gv::guardedCall([&] { HandleMessage(message); }); }, Qt::QueuedConnection);
 }
 
-void TfrmEarthBase::HandleMessage(const gv::WindowMessage&) {}
+void TfrmEarthBase::HandleMessage(const gv::WindowMessage& message) { HandlePromptMessage(message); }
 
 // ---- small operations ----
 
@@ -273,6 +273,9 @@ void TfrmEarthBase::ConnectPages()
     ConnectChecking();
     ConnectCopy();
     ConnectUDF();
+    ConnectGridExport();
+    ConnectMenus();
+    ConnectPrompts();
 }
 
 void TfrmEarthBase::BindDocumentEvents()

@@ -34,7 +34,9 @@
 #include <string>
 #include <vector>
 
+class QEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
@@ -56,6 +58,9 @@ class TSoilAnalysisPage;
 class TQMVSectionDrawEngine;
 class TQMVXSectionDrawEngine;
 class TQMVBoringDrawEngine;
+class TQMVPropertiesDlg;
+class TBoringSetupDlg;
+class TQMVElevationDlg;
 
 // The plan drawing engine; the digitizing window hands its own over.
 class TQMVDrawEngine;
@@ -240,8 +245,6 @@ public:
     virtual void dmDirtCalcGridSize(void* sender);
     virtual void SetPositioned(bool positioned);
     void SetTakeoffMode(TTakeoffMode mode) override;
-    virtual void ShowElevationDialog();
-    virtual void ShowPropertiesDialog();
     virtual void BeginNewObject();
     virtual void ResetZoomButtons();
     virtual void InitializeControls();
@@ -276,6 +279,10 @@ public:
     void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
     void StoreUDFFields();
     void StoreOverviewFields();
+    // The elevation edits again, with the length decimals.
+    void ShowElevationRange();
+    // The 3-D page from the project's 3-D settings.
+    void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
     TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
     void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
@@ -412,13 +419,58 @@ public:
     void CopyAreaAsContour();
     void CopyAreaAsDesignLine();
     void ChangeAreaElevation();
+    // Copy Area: the plan view carries the selected area's outline until a
+    // point places the copy; run again, it ends.
+    virtual void CopyAreaCommand() {}
+    // The Copy Information question for a new trench (0) or area (1):
+    // whether to copy, when copyMode says to ask (2). A user who asks not to
+    // be asked again leaves the answer in copyMode.
+    bool AskCopyInfo(std::int32_t infoType, std::int32_t& copyMode);
 
     // Options > User Defined Fields > Setup (frmEarth_UDF.cpp).
     void UDFSetup();
+    // The field captions and use kept in the settings file as the defaults.
+    void UDFSaveAsDefault();
+    void UDFRestoreDefaults();
 
 private:
     void ConnectCopy();
     void ConnectUDF();
+
+public:
+    // ---- the Grid Data page's export (frmEarth_GridExport.cpp) ----
+    // The lines above and below the exported rows.
+    QStringList GridExportHeaderLines();
+    QStringList GridExportFooterLines();
+    // Opens the export dialog on the page's table.
+    void ExportGridData();
+
+private:
+    void ConnectGridExport();
+    // ---- new-object prompts (frmEarth_Prompts.cpp) ----
+    TQMVPropertiesDlg* PropertiesDlg() const { return fPropertiesDlg; }
+    TQMVElevationDlg* ElevationDlg() const { return fElevationDlg; }
+    // The elevation of a new point, boring or trench corner into the current
+    // record of dataSet; true for OK.
+    virtual bool ShowElevationDialog(bool showUpDown, bool showCalculate, int helpContext, gv::Dataset* dataSet);
+    // The properties of the new object of kind; Cancel takes the object back
+    // out and stops digitizing. True for OK.
+    virtual bool ShowPropertiesDialog(std::int32_t kind, gv::DataSource* dataSource, const QString& caption,
+                                      gv::DataSource* elevationDataSource);
+    // The prompt message of the current take-off mode, 0 for none.
+    std::uint32_t PromptMessage() const;
+
+protected:
+    // Handles the point and prompt messages; false for any other message.
+    bool HandlePromptMessage(const gv::WindowMessage& message);
+    // A new boring's setup through the Boring Log Setup dialog.
+    virtual void PromptBoringLog();
+
+private:
+    void ConnectPrompts();
+    void PromptObject(std::uint32_t msg);
+    TQMVPropertiesDlg* fPropertiesDlg = nullptr;
+    TQMVElevationDlg* fElevationDlg = nullptr;
 
 public:
     // ---- project commands, start-up and autosave (frmEarth_Project.cpp, frmEarth_Startup.cpp) ----
@@ -614,6 +666,9 @@ public:
     bool ConfirmScaleChange();
     void actProjScaleExecute();
     void actProjBoringSetupExecute();
+    // The Boring Log Setup dialog filled from the project, and its answer taken.
+    void PrepareBoringSetup(TBoringSetupDlg& dlg);
+    void ApplyBoringSetup(const TBoringSetupDlg& dlg);
     // The Overview page's millimetre/metre choice: 0 millimetres, 1 metres.
     void rgMetricUnitsChange();
 
@@ -621,4 +676,36 @@ private:
     void BindReportCommands();
     void mnuReportsClick();
     std::unique_ptr<TReportCommands> fReports;
+
+    // ---- the View, Options and Help menus, the about box (frmEarth_Menus.cpp) ----
+public:
+    // "#0" for no decimals, else "#0." and n zeros.
+    static QString DecimalFormat(int n);
+    // A decimals item of the Length, Area or Volume submenu chosen.
+    void ChooseDecimals(QMenu* submenu, int value);
+    void mnuOptDecimalPlacesAutomaticClick();
+    // The styles the Themes submenu offers, sorted, each once.
+    static QStringList ThemeNames();
+    void mnuOptSetupClick();
+    void mnuOptionsClick();
+    void mnuViewClick();
+    void mnuHelpClick();
+    bool ToolTipsShown() const { return fShowToolTips; }
+    void SetToolTipsShown(bool on);
+    void mnuHelpAboutClick();
+    // The menus' settings in "Main Form".
+    void RestoreMenuSettings(TQMVSaver& saver);
+    void SaveMenuSettings(TQMVSaver& saver);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void ConnectMenus();
+    void BindMenuToggles();
+    void BindMenuValues();
+    void ApplyTakeoffGrid(QAction* item);
+    bool fShowToolTips = true;
+    QObject* fToolTipGate = nullptr;
+    class TZRAboutBox* fAboutBox = nullptr;
 };

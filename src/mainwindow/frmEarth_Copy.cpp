@@ -52,6 +52,7 @@ void TfrmEarthBase::ConnectCopy()
             });
         };
     };
+    fAlTakeoff->bind(fMenus.actCopyArea, [this] { CopyAreaCommand(); });
     fMenus.commands->bind(fMenus.actCopyAreaContour, busy(&TfrmEarthBase::CopyAreaAsContour));
     fMenus.commands->bind(fMenus.actCopyAreaDesignLine, busy(&TfrmEarthBase::CopyAreaAsDesignLine));
     fMenus.commands->bind(fMenus.actChangeAreaElevation, busy(&TfrmEarthBase::ChangeAreaElevation));
@@ -65,6 +66,8 @@ void TfrmEarthBase::UpdateCopyActions()
     actCopyAsStrip->setEnabled((region || area) && !fOverview->boringLogs());
     actCopyAsRespread->setEnabled(region || area);
     actCopyAsArea->setEnabled(region);
+    fMenus.actCopyArea->setEnabled(area);
+    fMenus.actCopyArea->setChecked(GetCopyAreaActive());
 }
 
 void TfrmEarthBase::CopyAreaAsContour() { dmDirt->CopyAreaToContour(); }
@@ -119,4 +122,31 @@ void TfrmEarthBase::CopyRegion(std::int32_t iDest)
                        !dialog.Include(), dialog.RegionName().toStdString(), dialog.Notes().toStdString(),
                        dialog.Depth().value_or(0.0));
     RedrawPlan();
+}
+
+bool TfrmEarthBase::AskCopyInfo(std::int32_t infoType, std::int32_t& copyMode)
+{
+    if (copyMode != 2)
+        return copyMode != 1;
+    Tdlg_CopyInfo dialog(this);
+    dialog.setFont(font());
+    dialog.SetINIFile(IniFile());
+    dialog.SetINISection(QStringLiteral("Copy Trench Info"));
+    dialog.SetInfoType(infoType);
+    dialog.exec();
+    if (!dialog.ShowAgain()) {
+        copyMode = dialog.CopyMode();
+        dmDirt->setChanged(false, true);
+    }
+    return dialog.DoCopy();
+}
+
+bool TfrmEarthBase::AskCopyTrenchInfo()
+{
+    std::int32_t mode = 2;
+    std::int32_t& stored = dmDirt->HeaderInfo()->CopyTrench;
+    const bool copy = AskCopyInfo(0, mode);
+    if (mode != 2)
+        stored = mode;
+    return copy;
 }

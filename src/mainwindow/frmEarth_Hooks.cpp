@@ -6,7 +6,6 @@
 
 void TfrmEarthBase::DrawReviewView() {}
 bool TfrmEarthBase::UndoCommandStep() { return false; }
-bool TfrmEarthBase::AskCopyTrenchInfo() { return false; }
 
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
@@ -32,6 +31,3 @@ GV_PAINTER(DrawTrench)
 
 void TfrmEarthBase::EditBoring() {}
 void TfrmEarthBase::UpdateTaskAvailability() {}
-void TfrmEarthBase::ShowElevationDialog() {}
-void TfrmEarthBase::ShowPropertiesDialog() {}
-void TfrmEarthBase::InitializeControls() {}

@@ -6,15 +6,22 @@
 
 #include "CalculationsPage.h"
 #include "DocumentNotifier.h"
+#include "GridDataPage.h"
 #include "OverviewPage.h"
+#include "PageControls.h"
 #include "TakeoffPage.h"
+#include "View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "drawing/qmv_plot3d.h"
+#include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <cmath>
@@ -108,14 +115,15 @@ void TfrmEarthBase::ApplyProjectHeader()
     fOverview->rgMetricUnits()->SetItemIndex(h.Metric_Units == 0 ? 0 : 1);
     if (h.CalcRes > 3 || h.CalcRes < 0)
         h.CalcRes = 1;
-    {
-        TQMVRadioGroup* res = fCalculations->rgResolution();
-        const auto change = std::exchange(res->OnChange, nullptr);
-        res->SetItemIndex(h.CalcRes);
-        res->OnChange = change;
-    }
+    setQuietly(fCalculations->rgResolution(), h.CalcRes);
+    setQuietly(fGridData->rgStake_CutFill(), h.GridTabView != 0 ? 0 : 1);
+    setQuietly(fGridData->rgShowOB(), h.GridShowOB ? 0 : -1);
     fOverview->setBoringLogs(h.BoringLogs);
+    Apply3DInfo();
+    ShowGridDataTable();
     ShowScale();
+    emit fTakeoff->elevationEdited();
+    emit fTakeoff->elevationStepEdited();
     if (gridSize < 1) {
         fSizing->setSelectedButton(-1);
         ShowGridChoice();
@@ -126,6 +134,52 @@ void TfrmEarthBase::ApplyProjectHeader()
     ComputeGridSize();
     UpdateSlopePitch();
     InvalidateCalculation();
+}
+
+void TfrmEarthBase::Apply3DInfo()
+{
+    const T3DInfo& info = *dmDirt->Plot3DInfo();
+    setQuietly(f3DView->rg3DView(), info.Plan_3D);
+    setQuietly(f3DView->rg3DData(), info.Existing_Proposed_CutFill);
+    f3DView->sb3DDisplayOB()->setChecked(info.Display_Outside);
+    TQMVPlot3D& plot = *f3DView->Plot3DView();
+    const bool plan = info.Plan_3D == 1;
+    plot.setViewAngleX(plan ? 0.0 : info.AngleX);
+    plot.setViewAngleZ(plan ? 0.0 : info.AngleZ);
+    f3DView->sb3DMesh()->setChecked(info.Mesh);
+    plot.setMeshVisible(info.Mesh);
+    // A project never shown in 3-D keeps the page's own view until it is.
+    if (!info.Scaled)
+        return;
+    plot.setCentre(QPoint(info.CenterX, info.CenterY));
+    plot.setMagnification(info.Mag);
+    plot.setScaleFactX(info.ScaleX);
+    plot.setScaleFactY(info.ScaleY);
+    f3DView->neZMag()->setValue(int(std::lround(info.ScaleZ * 100)));
+}
+
+void TfrmEarthBase::ShowElevationRange()
+{
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    const int decimals = int(fNumberDecimals_L);
+    const auto shown = [decimals](double v) { return QString::number(v, 'f', decimals); };
+    const auto number = [](const std::string& text) {
+        double v = 0.0;
+        return gv::parseFloat(text, v) ? v : 0.0;
+    };
+    fOverview->neMinElevation()->setText(shown(number(h.MinElevation)));
+    fOverview->neMaxElevation()->setText(shown(number(h.MaxElevation)));
+    // The edits' own handlers would read the shown, rounded values back.
+    const double elevation = fElevation, step = fElevationStep;
+    fOverview->neElevationStep()->setText(shown(step));
+    fTakeoff->edtElevationStep()->setText(shown(step));
+    fTakeoff->edtElevation()->setText(shown(elevation));
+    fElevation = elevation;
+    fElevationStep = step;
+    // The grids format their cells as they paint.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->viewport()->update();
+    InvalidatePlan();
 }
 
 void TfrmEarthBase::ShowSkewShrink()

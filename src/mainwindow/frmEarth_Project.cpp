@@ -6,6 +6,7 @@
 
 #include "CalculationsPage.h"
 #include "MRUList.h"
+#include "OverviewPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
@@ -19,6 +20,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -45,21 +47,6 @@ gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string&
     r.buttons = buttons;
     r.defaultButton = defaultButton;
     return gv::userInterface().messageBox(r);
-}
-
-// The project being replaced goes to the top of the recent list.
-void rememberProject(TMRUFileList* list, const std::string& fileName)
-{
-    if (list && !fileName.empty())
-        list->InsertItem(0, QString::fromStdString(fileName));
-}
-
-// An empty project, unnamed and unchanged.
-void startFresh(TdmDirt& doc)
-{
-    doc.SetFileName({});
-    doc.Initialize();
-    doc.ResetChanged();
 }
 
 } // namespace
@@ -130,6 +117,13 @@ gv::MsgButton TfrmEarthBase::QuerySaveChanges()
 
 QString TfrmEarthBase::CaptionText() const
 {
+    if (fWindowTitle == 2) {
+        // The first overview field, while it is shown.
+        const QWidget* field = fOverview->udfPanel(1);
+        if (field->isHidden())
+            return fAppString;
+        return fAppString + QStringLiteral("  (") + fOverview->udfEdit(1)->text() + QLatin1Char(')');
+    }
     const QString file = QFileInfo(QString::fromStdString(dmDirt->FileName())).fileName();
     if (fWindowTitle == 0 || file.isEmpty())
         return fAppString;
@@ -141,12 +135,8 @@ void TfrmEarthBase::actProjNewExecute()
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;
     WaitCursor wait;
-    rememberProject(fMRUFileList, dmDirt->FileName());
     ClearChecks();
-    startFresh(*dmDirt);
     InitializeControls();
-    SetFileNameText({});
-    InvalidateCalculation();
     UpdateWindowCaption();
 }
 
@@ -164,9 +154,7 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return false;
     WaitCursor wait;
-    rememberProject(fMRUFileList, dmDirt->FileName());
     ClearChecks();
-    startFresh(*dmDirt);
     InitializeControls();
     if (!fileName.isEmpty())
         dmDirt->SetFileName(fileName.toStdString());
@@ -186,9 +174,9 @@ void TfrmEarthBase::AfterOpen(bool opened)
         dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     } else {
-        startFresh(*dmDirt);
+        // The file that failed is no recent project.
+        dmDirt->SetFileName({});
         InitializeControls();
-        SetFileNameText({});
     }
     InvalidateCalculation();
     UpdateWindowCaption();

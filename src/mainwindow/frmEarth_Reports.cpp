@@ -204,8 +204,17 @@ void TfrmEarthBase::actProjScaleExecute()
 
 void TfrmEarthBase::actProjBoringSetupExecute()
 {
-    TdmDirt& doc = *dmDirt;
     TBoringSetupDlg dlg(this);
+    PrepareBoringSetup(dlg);
+    // Lives as long as the dialog component.
+    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg] { dlg.StateChange(); });
+    if (dlg.Execute())
+        ApplyBoringSetup(dlg);
+}
+
+void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
+{
+    TdmDirt& doc = *dmDirt;
     dlg.setFont(font());
     dlg.SetINIFile(IniFile());
     dlg.SetINISection(QStringLiteral("Boring Log Setup"));
@@ -225,10 +234,12 @@ void TfrmEarthBase::actProjBoringSetupExecute()
     dlg.EnableShowDialog = !fMenus.mnuOptShowElevDlg->isChecked();
     dlg.OnSetupMaterialDisplay = [&doc](bool isLookup) { doc.SetupMaterialDisplay(isLookup); };
     dlg.OnAddMaterial = [&doc](const std::string& description, std::int32_t& id) { id = doc.AddMaterial(description); };
-    // Lives as long as the dialog component.
-    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg] { dlg.StateChange(); });
-    if (!dlg.Execute())
-        return;
+}
+
+void TfrmEarthBase::ApplyBoringSetup(const TBoringSetupDlg& dlg)
+{
+    TdmDirt& doc = *dmDirt;
+    const TQMVDefaultValue style = fDefaultValues->Record(drBoringLogExisting);
     const TBoringDefaults& v = dlg.Values;
     fDefaultValues->setBoringLogDefaults(v.PointColor, v.LineWidth, style.LineStyle,
                                          static_cast<TZRPointStyle>(v.PointStyle), style.FillStyle, false);

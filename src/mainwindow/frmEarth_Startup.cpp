@@ -59,6 +59,7 @@ void TfrmEarthBase::CreateStartupParts()
     QMVSaver4()->Restoring = nullptr;
     if (!theme.isEmpty())
         ApplyTheme(theme);
+    UDFRestoreDefaults();
 
     FormPosSaver1()->Restoring = [this](TQMVSaver*) { FormPosSaver1Restoring(); };
     FormPosSaver1()->Saving = [this](TQMVSaver*) { FormPosSaver1Saving(); };
@@ -75,6 +76,7 @@ void TfrmEarthBase::FormPosSaver1Restoring()
     }
     fShowStartupDialog = s.restoreBool(QStringLiteral("Show Startup Dialog"), true);
     fMenus.mnuOptShowStartupDialog->setChecked(fShowStartupDialog);
+    RestoreMenuSettings(s); // the View, Options and Help menus
     fWindowTitle = s.restoreInteger(QStringLiteral("Window Caption Style"), 1);
     UpdateWindowCaption();
     setAutoSave(s.restoreInteger(QStringLiteral("AutoSave"), 3));
@@ -92,7 +94,9 @@ void TfrmEarthBase::FormPosSaver1Saving()
     s.saveBool(QStringLiteral("Show Startup Dialog"), fShowStartupDialog);
     s.saveInteger(QStringLiteral("Window Caption Style"), fWindowTitle);
     s.saveInteger(QStringLiteral("AutoSave"), fAutoSave);
+    SaveMenuSettings(s); // the View, Options and Help menus
     s.saveString(QStringLiteral("Theme Name"), fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName);
+    UDFSaveAsDefault();
     try {
         fMRUFileList->SaveToSettings(*gv::IniFile::open(IniFile().toStdString()), kProjectFiles);
     } catch (const gv::IniFileError& e) {

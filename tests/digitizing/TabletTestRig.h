@@ -4,6 +4,7 @@
 // build, loaded by path; the server registered in a class registry of the
 // test's own; the simulated driver's packets.
 
+#include "digitizing/TabletSound.h"
 #include "digitizing/tablet_if.h"
 #include "platform/automation/Automation.h"
 #include "platform/core/IUserInterface.h"
@@ -16,6 +17,9 @@
 #include <QWidget>
 
 #include <dlfcn.h>
+
+#include <string>
+#include <vector>
 
 namespace tablettest {
 
@@ -55,5 +59,13 @@ inline void screenshot(QWidget& w, const QString& name)
     QCoreApplication::processEvents();
     w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
+
+// The sounds asked for, in order.
+class SoundLog final : public gv::tablet::SoundPlayer {
+public:
+    void PlayAlias(const std::string& alias) override { played.push_back(alias); }
+    void PlayFile(const std::string& path) override { played.push_back("file:" + path); }
+    std::vector<std::string> played;
+};
 
 } // namespace tablettest

@@ -6,7 +6,10 @@
 #include "TabletTestRig.h"
 
 #include "digitizing/frmEarth_Main.h"
+#include "digitizing/dlgDigBase.h"
+#include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
+#include "mainwindow/MainMenus.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
@@ -14,6 +17,8 @@
 #include "platform/core/Fakes.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +53,38 @@ class DigitizingChainTest : public QObject {
         click(w, 1u << 2, 0, 0); // the new-object button
         for (const auto& [x, y] : points)
             click(w, 1u << 0, x, y);
+    }
+
+    // Packets the tablet took at once, without waiting for its buttons to settle.
+    int fDirectPackets = 0;
+    void countDirectPackets(TfrmEarthMain& w)
+    {
+        const auto window = w.Tablet()->OnUpdateCursor;
+        w.Tablet()->OnUpdateCursor = [this, window](const TMyPacket& p, TQMVTabletInterface* t) {
+            ++fDirectPackets;
+            window(p, t);
+        };
+    }
+    // Waits for the packet just sent; a settle wait it started runs out at once.
+    bool settle(TfrmEarthMain& w)
+    {
+        const int before = fDirectPackets;
+        const QDeadlineTimer bound(5000);
+        while (!w.Tablet()->SettleTimerActive() && fDirectPackets == before && !bound.hasExpired())
+            QCoreApplication::processEvents();
+        const bool waiting = w.Tablet()->SettleTimerActive();
+        if (waiting)
+            w.Tablet()->TimerExpired();
+        return waiting || fDirectPackets > before;
+    }
+    // A press of the point button at (x, y) and its release.
+    bool tap(TfrmEarthMain& w, int x, int y)
+    {
+        fSend(1, 1, x, y, 1);
+        if (!settle(w))
+            return false;
+        fSend(1, 0, x, y, 1);
+        return settle(w);
     }
 
 private slots:
@@ -125,6 +162,56 @@ private slots:
         QVERIFY(figures(first).contains(QLatin1String("\"project_area\": 6400")));
         QVERIFY(!figures(first).contains(QLatin1String("\"subsoil\": {\"cut\": 0,")));
         QCOMPARE(figures(again), figures(first));
+    }
+
+    void pressesOnTheTemplateAreTakeoffCommands()
+    {
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        tablettest::SoundLog sounds;
+        w.Template()->SetSoundPlayer(&sounds);
+        TQMVButtonHandler buttons;
+        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        w.Tablet()->SetButtonHandler(&buttons);
+        countDirectPackets(w);
+        TMainMenus& m = w.Menus();
+        QVERIFY(m.mnuOptCommandTemplate->isEnabled());
+        QVERIFY(m.mnuOptDigitizerButtons->isEnabled());
+
+        // located from the menu: Stop Digitizing's lower left, the '-' key's upper right
+        w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
+            auto& locate = dynamic_cast<TdlgLocateTemplate&>(d);
+            locate.fLocatePoint0 = {10000, 2000};
+            locate.fLocatePoint1 = {16550, 3800};
+            return locate.fVerticalTemplate ? int(mrCancel) : int(mrOk);
+        };
+        m.mnuOptCommandTemplateHorizontal->trigger();
+        QVERIFY(w.Template()->TemplateLocated());
+        QVERIFY(!w.Template()->Enabled());
+        m.mnuOptCommandTemplateEnabled->trigger();
+        QVERIFY(w.Template()->Enabled());
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
+
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(3);
+        w.SetTakeoffMode(tm_ContourLine);
+        QVERIFY(tap(w, 14200, 2650)); // Set Elevation
+        QCOMPARE(w.TakeoffMode(), tm_SetElev);
+        QVERIFY(tap(w, 14900, 2650)); // 1
+        QVERIFY(tap(w, 15400, 2650)); // 2
+        QVERIFY(tap(w, 16400, 2400)); // Enter
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        QCOMPARE(w.TakeoffElevation(), 12.0);
+        QVERIFY(tap(w, 13500, 3600)); // Proposed
+        QCOMPARE(w.TakeoffPage()->rgProposed()->ItemIndex(), 1);
+        QCOMPARE(sounds.played.size(), std::size_t(5));
+        // nothing of it became a point
+        int contours = 0;
+        w.dmDirt->OnContourEvent() = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,
+                                         std::int32_t, pElevationArray, bool, pXYRealArray, std::int32_t, bool,
+                                         void*) { ++contours; };
+        w.dmDirt->ScanContour(true, true);
+        w.BindDrawEvents();
+        QCOMPARE(contours, 0);
     }
 };
 

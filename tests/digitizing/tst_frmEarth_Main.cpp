@@ -1,14 +1,30 @@
 #include "digitizing/frmEarth_Main.h"
 
+#include "TabletTestRig.h"
+
+#include "digitizing/dlgDigBase.h"
+#include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/tablet_if.h"
+#include "dialogs/DialogTest.h"
+#include "dialogs/dlgCopyRegion.h"
+#include "document/ProjectFile.h"
+#include "document/ProjectFixture.h"
+#include "document/TableRows.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/OverviewPage.h"
 #include "drawing/QMVPanZoom.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -48,11 +64,10 @@ std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const
     return out;
 }
 
-// A window whose drawing lies on the tablet as it is (no skew or shrink),
+// The window's project lying on the tablet as it is (no skew or shrink),
 // 1000 units high, ready to digitize kind `kind` in `mode`.
-void readyToDigitize(TfrmEarthMain& w, int kind, TTakeoffMode mode)
+void digitizeAsIs(TfrmEarthMain& w, int kind, TTakeoffMode mode)
 {
-    w.dmDirt->Initialize();
     THeaderInfo& h = *w.dmDirt->HeaderInfo();
     h.Origin = {0, 0};
     h.Shrink = 1.0;
@@ -64,6 +79,13 @@ void readyToDigitize(TfrmEarthMain& w, int kind, TTakeoffMode mode)
     w.Commands().setNewObject(true);
 }
 
+// The same on a new project.
+void readyToDigitize(TfrmEarthMain& w, int kind, TTakeoffMode mode)
+{
+    w.dmDirt->Initialize();
+    digitizeAsIs(w, kind, mode);
+}
+
 // One press of a puck button at tablet (x, y) and its release.
 void press(TfrmEarthMain& w, int action, int x, int y)
 {
@@ -72,6 +94,49 @@ void press(TfrmEarthMain& w, int action, int x, int y)
     p.pkY = y;
     w.TabletInterfaceDigitizerButton(p, false, action, 15, 1);
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+}
+
+// Puck button `buttonNo` pressed and released, its map giving it `action`.
+void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
+{
+    TMyPacket p;
+    w.TabletInterfaceDigitizerButton(p, false, action, 15, buttonNo);
+    w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+// An area of type Other whose stored overcut its kind does not take, with
+// a layer and styles of its own.
+class AreaProject : public gvtest::ProjectFixture {
+public:
+    AreaProject()
+    {
+        SetUp();
+        AddRegion({rt_IncludeExclude, true, Square(0, 0, 1000)});
+        gvtest::AreaSpec a;
+        a.Corners = {{100, 100, 98}, {200, 100, 99}, {200, 200, 100}};
+        a.Layers = {{0.5, "Sand"}};
+        a.Type = at_Other;
+        a.Offset = 2.0;
+        a.Color = 0x00AA00;
+        a.LineWidth = 3;
+        a.LineStyle = 2;
+        a.FillStyle = 4;
+        AddArea(a);
+    }
+    void TestBody() override {}
+    using ProjectFixture::doc;
+};
+
+// The fixture read from a file, on the tablet as it is (drawing Y runs down
+// from the tablet's 1000), with kind `kind` chosen.
+void openAreaProject(TfrmEarthMain& w, const QString& path, int kind, TTakeoffMode mode)
+{
+    {
+        AreaProject p;
+        p.doc.SetFileName(path.toStdString());
+        TProjectFile file(p.doc);
+        QVERIFY(file.SaveFile());
+    }
+    QVERIFY(w.LoadProject(path));
+    digitizeAsIs(w, kind, mode);
 }
 
 } // namespace
@@ -116,7 +181,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(waitForStartup(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (topsoil_trench.ewd)"));
-        QCOMPARE(w.TakeoffPage()->planView(), static_cast<QWidget*>(w.PlanView()));
+        QVERIFY(w.TakeoffPage()->planView()->isAncestorOf(w.PlanView()));
 
         QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
         // the project is fitted to the view once it has its size
@@ -212,6 +277,96 @@ private slots:
         QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
     }
 
+    void thePuckIsAKeypadDuringElevationEntry_data()
+    {
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::addColumn<double>("elevation");
+        QTest::newRow("digits and point") << QList<int>{1, 2, 13, 5} << 12.5;
+        QTest::newRow("backspace") << QList<int>{1, 2, 11, 3} << 13.0;
+        QTest::newRow("sign") << QList<int>{4, 10} << -4.0;
+        QTest::newRow("old value back") << QList<int>{7, 12} << 100.0;
+        QTest::newRow("button 16 only sounds") << QList<int>{16, 3} << 3.0;
+    }
+    void thePuckIsAKeypadDuringElevationEntry()
+    {
+        QFETCH(QList<int>, buttons);
+        QFETCH(double, elevation);
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        tablettest::SoundLog sounds;
+        w.Template()->SetSoundPlayer(&sounds);
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        press(w, 6, 0, 0); // set elevation
+        QCOMPARE(w.TakeoffMode(), tm_SetElev);
+        for (const int b : buttons)
+            pressButton(w, b, 3); // the map's own action does not matter here
+        pressButton(w, 15);
+        QCOMPARE(sounds.played.size(), std::size_t(buttons.size() + 1));
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        QCOMPARE(w.TakeoffElevation(), elevation);
+    }
+
+    void aPickInSelectModeFindsTheObjectUnderThePuck()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        press(w, 1, 100, 900);
+        press(w, 1, 900, 900);
+        w.SetTakeoffMode(tm_Edit);
+        w.PlanView()->SetShowCursor(true);
+        // a move only starts the hover timer
+        TMyPacket at;
+        at.pkX = 500;
+        at.pkY = 900;
+        w.TabletInterfaceDigitizerButton(at, true, 15, 15, 0);
+        QVERIFY(w.SelectTimer()->isActive());
+        QVERIFY(w.PickAt({101, 99}, false)); // beside the first vertex
+        QVERIFY(!w.PickAt({500, 600}, false));
+        QVERIFY(!w.PlanView()->ShowCursor());
+    }
+
+    void reviewButtonsSetTheDisplayBoxes()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        TReviewPanel& panel = *w.ReviewPanel();
+        const auto& r = w.ReviewDisplay();
+        QVERIFY(r.Boundaries && r.Grid && !r.TopsoilStrip);
+        panel.SelectAll(false);
+        QVERIFY(!r.Boundaries && !r.Grid);
+        panel.ToggleExisting();
+        QVERIFY(r.ExContours && r.ExPoints && r.ExAreas && r.ExDesignLines && r.ExBorings);
+        QVERIFY(!r.PrContours && !r.PrTrenches && !r.Grid);
+        panel.box(&TReviewDisplay::PrTrenches)->click();
+        QVERIFY(r.PrTrenches);
+        panel.SelectAll(true);
+        QVERIFY(r.Grid && r.TopsoilRespread && r.PrDesignLines);
+    }
+
+    void posDrawingPositionsAndAlignFollowsMultipleDrawings()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        TMainMenus& m = w.Menus();
+        QVERIFY(m.actProjPosDwg->isEnabled());
+        QVERIFY(!m.actProjAlign->isEnabled());
+        w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
+            auto& r = dynamic_cast<TdlgRegister_1&>(d);
+            r.fRegisterPoint0 = {1000, 9000};
+            r.fRegisterPoint1 = {1000, 1000};
+            r.fRegisterPoint2 = {9000, 1000};
+            return int(mrOk);
+        };
+        m.actProjPosDwg->trigger();
+        QVERIFY(w.OverviewPage()->positioned());
+        QVERIFY(w.dmDirt->Changed());
+        QVERIFY(!m.actProjAlign->isEnabled());
+        w.OverviewPage()->rgDrawings()->SetItemIndex(1);
+        QVERIFY(m.actProjAlign->isEnabled());
+    }
+
     void newAreaCopyGivesUpWhileTheMouseButtonStaysDown()
     {
         TfrmEarthMain w;
@@ -222,6 +377,83 @@ private slots:
         w.NewArea(1, 2, TfrmEarthMain::NewAreaRetries);
         QVERIFY(w.StatusText().contains(QLatin1String("not copied")));
         QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, QPoint(400, 300));
+    }
+
+    // Copy Area carries the selected area's outline; the next point places
+    // a copy with its corners moved there, its layers and its styles, and
+    // the area rules say what they changed.
+    void copyAreaPlacesACopyUnderTheRulesOfItsKind()
+    {
+        QTemporaryDir dir;
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        openAreaProject(w, dir.filePath(QStringLiteral("area.ewd")), 5, tm_AreaElev);
+        TdmDirt& d = *w.dmDirt;
+        d.tblPoly.setSelected(1);
+        d.tblPoly.setSelectedXY(2); // the corner at (200, 100) is the anchor
+        w.UpdateCopyActions();
+        ui.boxes.clear();
+        QVERIFY(w.Menus().actCopyArea->isEnabled());
+        w.Menus().actCopyArea->trigger();
+        QCOMPARE(w.TakeoffMode(), tm_CopyArea);
+        QVERIFY(w.Menus().actCopyArea->isChecked());
+
+        w.DigitizePoint(400, 600); // drawing (400, 400)
+        d.tblPoly.setFiltered(false);
+        QCOMPARE(gvtest::AllRows(d.tblPoly, {"Poly_No", "Type", "Offset", "Color", "LineWidth", "LineStyle", "FillStyle"}),
+                 (gvtest::Rows{"1 1 2 43520 3 2 4", "2 1 0 43520 3 2 4"}));
+        const gvtest::Rows corners = gvtest::AllRows(d.tblPolyXY, {"Poly_No", "X", "Y", "Elevation"});
+        QCOMPARE(gvtest::Rows(corners.end() - 3, corners.end()),
+                 (gvtest::Rows{"2 300 400 98", "2 400 400 99", "2 400 500 100"}));
+        QCOMPARE(gvtest::AllRows(d.tblPolyLayer, {"Poly_No", "Depth", "Material"}),
+                 (gvtest::Rows{"1 0.5 Sand", "2 0.5 Sand"}));
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(ui.boxes[0].text).contains(QLatin1String(": 2 is now 0")),
+                 ui.boxes[0].text.c_str());
+        QCOMPARE(d.tblPoly.Selected(), 1);
+
+        w.Menus().actCopyArea->trigger();
+        QVERIFY(w.TakeoffMode() != tm_CopyArea);
+        QVERIFY(!w.Menus().actCopyArea->isChecked());
+        QVERIFY(!w.PlanView()->CopyArea());
+    }
+
+    void newAreaAsksWhetherToCopyLayers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("askAgain");
+        QTest::addColumn<int>("layers");
+        QTest::addColumn<int>("copyLayerAfter");
+        QTest::addRow("yes") << 0 << true << 2 << 2;
+        QTest::addRow("no") << 1 << true << 1 << 2;
+        QTest::addRow("no, do not ask again") << 1 << false << 1 << 1;
+    }
+
+    // A new area after one with layers asks, when the project says to ask,
+    // whether it takes those layers.
+    void newAreaAsksWhetherToCopyLayers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, askAgain);
+        QFETCH(int, layers);
+        QFETCH(int, copyLayerAfter);
+        QTemporaryDir dir;
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        openAreaProject(w, dir.filePath(QStringLiteral("area.ewd")), 5, tm_AreaElev);
+        TdmDirt& d = *w.dmDirt;
+        d.HeaderInfo()->CopyLayer = 2;
+        bool asked = false;
+        whenShown<Tdlg_CopyInfo>([&](Tdlg_CopyInfo* f) {
+            asked = true;
+            f->SetCopyMode(answer);
+            f->SetShowAgain(askAgain);
+            f->btnOK->click();
+        });
+        press(w, 1, 600, 600);
+        QTRY_VERIFY(asked);
+        QCOMPARE(gvtest::AllRows(d.tblPolyLayer, {"Poly_No"}).size(), std::size_t(layers));
+        QCOMPARE(d.HeaderInfo()->CopyLayer, copyLayerAfter);
     }
 };
 

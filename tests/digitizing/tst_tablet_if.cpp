@@ -36,12 +36,7 @@ struct Event {
     int button;
 };
 
-class SoundLog final : public gv::tablet::SoundPlayer {
-public:
-    void PlayAlias(const std::string& alias) override { played.push_back(alias); }
-    void PlayFile(const std::string& path) override { played.push_back("file:" + path); }
-    std::vector<std::string> played;
-};
+using tablettest::SoundLog;
 
 // Where the packets come from.
 class Feeder {

@@ -5,6 +5,7 @@
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/MRUList.h"
 #include "mainwindow/OverviewPage.h"
+#include "mainwindow/TakeoffPage.h"
 #include "mainwindow/dlg_Startup.h"
 
 #include "dialogs/DialogTest.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -158,6 +160,8 @@ private slots:
         w.setNumberDecimals_V(expected.calc->host.numberDecimalsV());
         QVERIFY(w.OpenProjectFile(path));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
+        // The Takeoff page is ready with the first kind.
+        QCOMPARE(w.TakeoffPage()->cmbTakeoff()->currentText(), QStringLiteral("Project Boundary"));
         TMainMenus& m = w.Menus();
         QVERIFY(m.actProjCalculate->isEnabled());
         QVERIFY(!m.actProjBalance->isEnabled());

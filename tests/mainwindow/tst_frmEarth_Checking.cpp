@@ -73,8 +73,10 @@ Numbers shown(TQMVMemTableDirt& t)
     return out;
 }
 
+// The checks look at the take-off display only; a fresh project shows both.
 void selectKind(TfrmEarthBase& w, int kind)
 {
+    w.TakeoffPage()->rgView()->SetItemIndex(0);
     w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
     w.cmbTakeoffSelect();
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/dlg_3dColor.h"
 #include "document/CalcRunner.h"
 #include "drawing/QMVBoringDrawEngine.h"
 #include "geometry/QMVViewArray.h"
@@ -16,10 +17,12 @@
 #include "platform/ui/UiServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -61,6 +64,7 @@ private slots:
     {
         TestFrame w;
         openCalculated(w, "topsoil_trench.ewd");
+        w.GridDataPage()->rgStake_CutFill()->SetItemIndex(0); // the project shows stakes
         w.rgTask()->SetItemIndex(tpGridData);
         const std::size_t squares = w.dmDirt->tblSquare.recordCount();
         QVERIFY(squares > 0);
@@ -159,6 +163,26 @@ private slots:
         QCOMPARE(w.View3DPage()->GradFill2()->EndColor(), high);
     }
 
+    // The custom colours dialog opens (keeping its place in the settings
+    // like every dialog) and its colours go to the plot.
+    void customColoursComeFromTheDialog()
+    {
+        TestFrame w;
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* d = qobject_cast<Tdlg_3dColor*>(QApplication::activeModalWidget())) {
+                shown = true;
+                d->setMinColor(QColor(0, 200, 0));
+                d->accept();
+            }
+        });
+        w.Menus().mnuOpt3DColorCustom->trigger();
+        QVERIFY(ui.exceptions.empty());
+        QVERIFY(shown);
+        QCOMPARE(w.View3DPage()->Plot3DView()->ColorLow(), QColor(0, 200, 0));
+        QVERIFY(w.Menus().mnuOpt3DColorCustom->isChecked());
+    }
+
     void defaultColoursAreTheTickedScheme()
     {
         TestFrame w;
@@ -173,6 +197,7 @@ private slots:
     {
         TestFrame w;
         openCalculated(w, "topsoil_trench.ewd");
+        w.View3DPage()->rg3DData()->SetItemIndex(int(T3DData::CutFill)); // the project shows existing ground
         w.rgTask()->SetItemIndex(tp3DView);
         QCOMPARE(w.view2Index(), int(T3DData::CutFill));
         QVERIFY(w.View3DPage()->minLabel().endsWith(QStringLiteral(" (Max Cut)")));

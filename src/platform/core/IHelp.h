@@ -13,6 +13,8 @@ public:
     virtual bool showContext(int helpContext) = 0;
     // Shows the table of contents.
     virtual void showContents() = 0;
+    // Shows the index of topics; the contents where there is none.
+    virtual void showIndex() { showContents(); }
 };
 
 } // namespace gv

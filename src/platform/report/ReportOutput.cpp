@@ -62,13 +62,30 @@ QPageLayout pageLayoutOf(const PreparedReport& r)
 
 namespace {
 
-// Writes through a file beside the target, put in place only when whole.
-template <typename Write>
-void writeBeside(const QString& fileName, Write write)
+QString folderProblem(const QFileInfo& info)
+{
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(folder.absoluteFilePath());
+    if (!folder.isWritable())
+        return QStringLiteral("the folder %1 is read-only").arg(folder.absoluteFilePath());
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder").arg(info.absoluteFilePath());
+    return {};
+}
+
+void writeTextFile(const QString& fileName, const QString& text)
+{
+    writeFileBytes(fileName, text.toUtf8());
+}
+
+} // namespace
+
+void writeBeside(const QString& fileName, const std::function<void(const QString&)>& write)
 {
     const QFileInfo info(fileName);
-    if (!info.absoluteDir().exists())
-        throw ExportError("the folder " + info.absolutePath().toStdString() + " does not exist");
+    if (const QString problem = folderProblem(info); !problem.isEmpty())
+        throw ExportError(problem.toStdString());
     const QString part = info.absoluteFilePath() + QStringLiteral(".part");
     QFile::remove(part);
     try {
@@ -84,17 +101,18 @@ void writeBeside(const QString& fileName, Write write)
     }
 }
 
-void writeTextFile(const QString& fileName, const QString& text)
+void writeFileBytes(const QString& fileName, const QByteArray& bytes)
 {
+    const QFileInfo info(fileName);
+    if (const QString problem = folderProblem(info); !problem.isEmpty())
+        throw ExportError(problem.toStdString());
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw ExportError("cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
-    const QByteArray bytes = text.toUtf8();
+    // A full disk shows in the write or in the commit.
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw ExportError("cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
 }
-
-} // namespace
 
 namespace {
 
@@ -385,7 +403,7 @@ void writeText(const PreparedReport& report, const QString& fileName)
             if (row.kind == RowKind::Detail)
                 widths[i] = std::max(widths[i], static_cast<int>(row.cells[i].text.size()));
         }
-    QString out = report.title + QLatin1String("\r\n");
+    QString out = report.title.isEmpty() ? QString() : report.title + QLatin1String("\r\n");
     for (const Row* rowp : report.exportedRows()) {
         const Row& row = *rowp;
         QString line;
@@ -439,10 +457,17 @@ QString rtfEscape(const QString& t)
 
 } // namespace
 
-void writeRtf(const PreparedReport& report, const QString& fileName)
+void writeRtf(const PreparedReport& report, const QString& fileName, const std::optional<TextStyle>& caption)
 {
-    QString out = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\fs20\n");
-    out += QStringLiteral("{\\b ") + rtfEscape(report.title) + QStringLiteral("}\\par\n");
+    QString out = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}{\\f1 %1;}}\\fs20\n")
+                      .arg(rtfEscape(caption ? caption->family : QStringLiteral("Liberation Sans")));
+    if (caption)
+        out += QStringLiteral("\\pard\\qc{\\f1\\fs%1%2 ")
+                   .arg(static_cast<int>(caption->pointSize * 2))
+                   .arg(caption->bold ? QStringLiteral("\\b") : QString()) +
+               rtfEscape(report.title) + QStringLiteral("}\\par\\pard\n");
+    else
+        out += QStringLiteral("{\\b ") + rtfEscape(report.title) + QStringLiteral("}\\par\n");
     for (const Row* rowp : report.exportedRows()) {
         const Row& row = *rowp;
         if (row.cells.empty())
@@ -465,14 +490,21 @@ QString spreadsheetFormat(const std::string& mask)
     return QString::fromStdString(mask);
 }
 
-void writeXlsx(const PreparedReport& report, const QString& fileName)
+void writeXlsx(const PreparedReport& report, const QString& fileName, const XlsxSheet& look)
 {
     writeBeside(fileName, [&](const QString& part) {
         const QByteArray path = QFile::encodeName(part);
         lxw_workbook* book = workbook_new(path.constData());
         if (!book)
             throw ExportError("cannot write " + fileName.toStdString());
-        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        const QByteArray sheetName = look.name.toUtf8();
+        lxw_worksheet* sheet = workbook_add_worksheet(book, look.name.isEmpty() ? nullptr : sheetName.constData());
+        if (!sheet) {
+            workbook_close(book);
+            throw ExportError("the sheet name " + look.name.toStdString() + " is not allowed");
+        }
+        if (!look.pageFooter.isEmpty())
+            worksheet_set_footer(sheet, (QStringLiteral("&C") + look.pageFooter).toUtf8().constData());
         std::map<std::string, lxw_format*> formats;
         lxw_row_t r = 0;
         for (const Row* rowp : report.exportedRows()) {
@@ -493,8 +525,8 @@ void writeXlsx(const PreparedReport& report, const QString& fileName)
             }
             ++r;
         }
-        if (workbook_close(book) != LXW_NO_ERROR)
-            throw ExportError("cannot write " + fileName.toStdString());
+        if (const lxw_error e = workbook_close(book); e != LXW_NO_ERROR)
+            throw ExportError("cannot write " + fileName.toStdString() + ": " + lxw_strerror(e));
     });
 }
 

@@ -10,6 +10,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 class QPainter;
@@ -47,8 +49,20 @@ void writePdf(const PreparedReport& report, const QString& fileName);
 void writeCsv(const PreparedReport& report, const QString& fileName, QChar separator);
 void writeText(const PreparedReport& report, const QString& fileName);
 void writeHtml(const PreparedReport& report, const QString& fileName);
-void writeRtf(const PreparedReport& report, const QString& fileName);
-void writeXlsx(const PreparedReport& report, const QString& fileName);
+// The title in the caption style when one is given (centred), else bold.
+void writeRtf(const PreparedReport& report, const QString& fileName, const std::optional<TextStyle>& caption = {});
+// A sheet's name and its printed page footer ("&P" page, "&N" pages).
+struct XlsxSheet {
+    QString name;
+    QString pageFooter;
+};
+void writeXlsx(const PreparedReport& report, const QString& fileName, const XlsxSheet& sheet = {});
+
+// Writes through a file beside the target, put in place only when whole;
+// write gets the path of that file.
+void writeBeside(const QString& fileName, const std::function<void(const QString&)>& write);
+// Writes the bytes in place of the file, all or nothing.
+void writeFileBytes(const QString& fileName, const QByteArray& bytes);
 
 // Writes in the given format.
 void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName, QChar csvSeparator);

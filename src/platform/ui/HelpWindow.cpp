@@ -144,6 +144,17 @@ void QtHelp::showContents()
     present();
 }
 
+void QtHelp::showIndex()
+{
+    const QString index = QDir(folder_).filePath(QStringLiteral("keywords.html"));
+    if (folder_.isEmpty() || !QFileInfo(index).isFile()) {
+        showContents();
+        return;
+    }
+    window()->showPage(index);
+    present();
+}
+
 void QtHelp::present()
 {
     window_->show();

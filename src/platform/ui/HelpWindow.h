@@ -46,6 +46,8 @@ public:
 
     bool showContext(int helpContext) override;
     void showContents() override;
+    // keywords.html, the index of topics.
+    void showIndex() override;
 
     // The page file of a context; empty when the map has none.
     QString pageFor(int helpContext) const;

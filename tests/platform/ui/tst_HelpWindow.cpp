@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -64,6 +65,28 @@ private slots:
         QVERIFY(!entries.empty());
         for (const auto& [ctx, page] : entries)
             QVERIFY2(QFileInfo(QDir(folder).filePath(QString::fromStdString(page))).isFile(), page.c_str());
+    }
+
+    // Every page's local links lead to a shipped page; the index opens.
+    void shippedPagesLinkToShippedPages()
+    {
+        const QString folder = gv::findHelpFolder();
+        if (folder.isEmpty())
+            QSKIP("no help folder near the test program");
+        const QRegularExpression href(QStringLiteral("href=\"([^\"#:]+)"));
+        const QDir dir(folder);
+        for (const QString& page : dir.entryList({QStringLiteral("*.html")})) {
+            QFile f(dir.filePath(page));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(f.readAll());
+            for (auto m = href.globalMatch(html); m.hasNext();) {
+                const QString target = m.next().captured(1);
+                QVERIFY2(QFileInfo(dir.filePath(target)).isFile(), qPrintable(page + " -> " + target));
+            }
+        }
+        gv::QtHelp help(folder);
+        help.showIndex();
+        QCOMPARE(help.window()->browser()->documentTitle(), QStringLiteral("Index"));
     }
 };
 

@@ -1,0 +1,107 @@
+// The digitizer commands of the menus and the Overview page: Pos. Drawing,
+// Align Dwg., Digitizer Buttons and Digitizer Info.
+
+#include "frmEarth_Main.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "digitizing/DrawingPlacement.h"
+#include "digitizing/DrawingRegistration.h"
+#include "digitizing/qmvbutton.h"
+#include "digitizing/qmvdiginf.h"
+#include "document/dm_Dirt.h"
+#include "drawing/QMVPanZoom.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/OverviewPage.h"
+#include "platform/ui/GuardedCall.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScopeGuard>
+
+void TfrmEarthMain::BindDigitizerMenus()
+{
+    TMainMenus& m = Menus();
+    alProject().bind(m.actProjPosDwg, [this] { RunGuarded([&] { actProjPosDwgExecute(); }); });
+    alProject().bind(m.actProjAlign, [this] { RunGuarded([&] { actProjAlignExecute(); }); });
+    m.commands->bind(m.mnuOptDigitizerButtons, [this] { RunGuarded([&] { mnuOptDigitizerButtonsClick(); }); });
+    m.commands->bind(m.mnuHelpDigitizerInfo, [this] { RunGuarded([&] { mnuHelpDigitizerInfoClick(); }); });
+    // Without a tablet there are no buttons to set up.
+    connect(m.mnuOptions, &QMenu::aboutToShow, this,
+            [this, &m] { m.mnuOptDigitizerButtons->setEnabled(fLibHandle != nullptr); });
+    m.mnuOptDigitizerButtons->setEnabled(fLibHandle != nullptr);
+    OverviewPage()->rgDrawings()->OnChange = [this](QObject*) {
+        gv::guardedCall([&] {
+            dmDirt->HeaderInfo_GV()->MultipleDrawings = OverviewPage()->rgDrawings()->ItemIndex() == 1;
+            UpdateAlignAction();
+            UpdateTaskAvailability();
+        });
+    };
+    UpdateAlignAction();
+}
+
+void TfrmEarthMain::UpdateAlignAction()
+{
+    const bool positioned = gv::tablet::IsPositioned(*dmDirt->HeaderInfo());
+    OverviewPage()->rgDrawings()->setEnabled(positioned);
+    Menus().actProjAlign->setEnabled(positioned && dmDirt->HeaderInfo_GV()->MultipleDrawings);
+}
+
+TPuckDialogSettings TfrmEarthMain::PuckDialogSettings()
+{
+    TPuckDialogSettings s;
+    s.parent = this;
+    s.font = font();
+    s.iniFile = IniFile();
+    s.tablet = TabletInterface;
+    s.buttons = ButtonHandler;
+    return s;
+}
+
+void TfrmEarthMain::AfterPlacement(TDrawingPlacement& placement)
+{
+    THeaderInfo& h = *dmDirt->HeaderInfo();
+    SetPositioned(gv::tablet::IsPositioned(h));
+    if (placement.FirstPositioned()) {
+        pzPlan->SetDrawingOrigin(h.DrawingOrigin);
+        pzPlan->SetDrawingExtent(h.DrawingExtent);
+    }
+    ShowSkewShrink();
+    UpdateAlignAction();
+    UpdateTaskAvailability();
+    dmDirt->setChanged(false, true);
+}
+
+void TfrmEarthMain::RunPlacement(bool (TDrawingPlacement::*command)(const TPuckDialogSettings&))
+{
+    TDrawingPlacement placement(*dmDirt->HeaderInfo(), *dmDirt->HeaderInfo_GV());
+    if (RunPuckDialog)
+        placement.RunDialog = RunPuckDialog;
+    if ((placement.*command)(PuckDialogSettings()))
+        AfterPlacement(placement);
+}
+
+void TfrmEarthMain::actProjPosDwgExecute() { RunPlacement(&TDrawingPlacement::PositionDrawing); }
+
+void TfrmEarthMain::actProjAlignExecute() { RunPlacement(&TDrawingPlacement::AlignDrawing); }
+
+void TfrmEarthMain::mnuOptDigitizerButtonsClick()
+{
+    if (!fLibHandle)
+        return;
+    ButtonHandler->setFont(font());
+    if (ButtonHandler->SetupButtons() == mrOk)
+        ButtonHandler->LoadButtonInfo();
+}
+
+void TfrmEarthMain::mnuHelpDigitizerInfoClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    TDigInfoDlg dlg(this);
+    dlg.setFont(font());
+    dlg.SetINIFile(IniFile());
+    dlg.SetUseRegistry(false);
+    dlg.SetTabletInterface(TabletInterface);
+    dlg.Execute();
+}

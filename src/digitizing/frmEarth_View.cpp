@@ -1,0 +1,182 @@
+// The plan view's zoom buttons, the plan pen, and the digitizing window's
+// additions to the View and Options menus: grid colour, scroll bars and
+// the trace resolution.
+
+#include "frmEarth_Main.h"
+
+#include "dialogs/def_values_dirt.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "digitizing/tablet_if.h"
+#include "drawing/QMVPanZoom.h"
+#include "mainwindow/TakeoffPage.h"
+#include "platform/ui/GuardedCall.h"
+#include "platform/ui/QMV_Base_Paint.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("pnlPlan"));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const char* name, const QString& caption, bool toggle) {
+        auto* b = new QToolButton(holder);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setToolTip(caption);
+        b->setAccessibleName(caption);
+        b->setCheckable(toggle);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    sbZoomIn = button("sbZoomIn", QStringLiteral("Zoom In"), true);
+    sbZoomOut = button("sbZoomOut", QStringLiteral("Zoom Out"), true);
+    sbZoomSel = button("sbZoomSel", QStringLiteral("Zoom to Selection"), true);
+    sbPan = button("sbPan", QStringLiteral("Pan"), true);
+    sbZoomMax = button("sbZoomMax", QStringLiteral("Fit Drawing in Window"), false);
+    sbZoomProj = button("sbZoomProj", QStringLiteral("Fit project in window"), false);
+    bar->addStretch();
+    const std::pair<QToolButton*, TQMVZoomMode> modes[] = {
+        {sbZoomIn, zm_In}, {sbZoomOut, zm_Out}, {sbZoomSel, zm_Selection}, {sbPan, zm_Pan}};
+    for (const auto& [b, mode] : modes)
+        connect(b, &QToolButton::clicked, this, [this, b = b, mode = mode] {
+            gv::guardedCall([&] { sbZoomClick(b, mode); });
+        });
+    connect(sbZoomMax, &QToolButton::clicked, this, [this] { gv::guardedCall([&] { sbZoomMaxClick(); }); });
+    connect(sbZoomProj, &QToolButton::clicked, this, [this] { gv::guardedCall([&] { sbZoomProjClick(); }); });
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(view, 1);
+    return holder;
+}
+
+void TfrmEarthMain::sbZoomClick(QToolButton* button, TQMVZoomMode mode)
+{
+    // One group that allows all buttons up.
+    for (QToolButton* b : {sbZoomIn, sbZoomOut, sbZoomSel, sbPan})
+        if (b != button)
+            b->setChecked(false);
+    if (button->isChecked())
+        pzPlan->SetZoomMode(mode);
+    else
+        ResetZoomMode();
+}
+
+void TfrmEarthMain::ResetZoomMode()
+{
+    if (!pzPlan)
+        return;
+    for (QToolButton* b : {sbZoomIn, sbZoomOut, sbZoomSel, sbPan})
+        if (b && b->isChecked())
+            return;
+    pzPlan->SetZoomMode(zm_None);
+}
+
+void TfrmEarthMain::ResetZoomButtons()
+{
+    TfrmEarthBase::ResetZoomButtons();
+    for (QToolButton* b : {sbZoomIn, sbZoomOut, sbZoomSel, sbPan})
+        if (b)
+            b->setChecked(false);
+    if (pzPlan)
+        pzPlan->SetZoomMode(zm_None);
+}
+
+void TfrmEarthMain::sbZoomMaxClick()
+{
+    ResetZoomButtons();
+    pzPlan->ZoomDrawing();
+}
+
+void TfrmEarthMain::sbZoomProjClick()
+{
+    ResetZoomButtons();
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    // Without a project boundary the extents keep their empty values.
+    if (h.Calc_Min_X >= 1e300 || h.Calc_Min_Y >= 1e300 || h.Calc_Max_X <= -1e300 || h.Calc_Max_Y <= -1e300)
+        return;
+    if (h.ProjectView.X * h.ProjectView.Y == 0)
+        return;
+    const TQMVRealPoint centre{h.ProjectOrigin.X + h.ProjectView.X / 2, h.ProjectOrigin.Y + h.ProjectView.Y / 2};
+    int height = pzPlan->PaintBox()->height();
+    int width = pzPlan->PaintBox()->width();
+    if (Menus().mnuViewScrollbars->isChecked()) {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        height -= bar;
+        width -= bar;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    pzPlan->ZoomProject(centre, std::max(h.ProjectView.X / width, h.ProjectView.Y / height));
+}
+
+void TfrmEarthMain::SetDefaultPen()
+{
+    const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
+    if (kind < 0 || kind > 9 || !pzPlan)
+        return;
+    TQMVDefaultValues_Dirt& d = QMVDefaultValues_Dirt1();
+    d.SetTakeoff(kind);
+    d.SetInclude(TakeoffPage()->rgIncludeExclude()->ItemIndex() == 0);
+    d.SetProposed(TakeoffPage()->rgProposed()->ItemIndex() == 1);
+    pzPlan->SetLineColor(d.ObjectColor());
+    pzPlan->SetLineStyle(d.LineStyle());
+    pzPlan->SetLineWidth(d.LineWidth());
+    pzPlan->SetFillStyle(d.FillStyle());
+    pzPlan->SetPointStyle(d.PointStyle());
+}
+
+TColor TfrmEarthMain::GetPlanGridColor() { return pzPlan ? pzPlan->GridColor() : 0xC0C0C0; }
+
+void TfrmEarthMain::ConnectViewCommands()
+{
+    TMainMenus& m = Menus();
+    // After the frame's own handler, which is connected first.
+    connect(m.mnuView, &QMenu::aboutToShow, this, [this] { Menus().mnuViewScrollbars->setChecked(pzPlan->ShowScrollBars()); });
+    m.commands->bind(m.mnuViewScrollbars, [this] {
+        pzPlan->SetShowScrollBars(!pzPlan->ShowScrollBars());
+        Menus().mnuViewScrollbars->setChecked(pzPlan->ShowScrollBars());
+    });
+    m.commands->bind(m.mnuViewGridColor, [this] { mnuViewGridColorClick(); });
+    connect(m.mnuOptTraceResolution, &QMenu::aboutToShow, this,
+            [this] { gv::guardedCall([&] { mnuOptTraceResolutionClick(); }); });
+    for (QAction* a : m.mnuOptTraceResolution->actions())
+        m.commands->bind(a, [this, a] {
+            a->setChecked(true);
+            TabletInterface->SetMinimumMove(a->data().toInt());
+        });
+}
+
+void TfrmEarthMain::mnuViewGridColorClick()
+{
+    RunGuarded([this] {
+        const QColor chosen = QColorDialog::getColor(gv::toQColor(pzPlan->GridColor()), this,
+                                                     QStringLiteral("Takeoff Grid Color"));
+        if (!chosen.isValid())
+            return;
+        pzPlan->SetGridColor(gv::fromQColor(chosen));
+        RedrawPlan();
+    });
+}
+
+void TfrmEarthMain::mnuOptTraceResolutionClick()
+{
+    const bool metric = dmDirt->HeaderInfo()->Units == 2;
+    for (QAction* a : Menus().mnuOptTraceResolution->actions()) {
+        const int tag = a->data().toInt();
+        const int perCentimetre = tag == 10 ? 4 : tag == 20 ? 8 : tag == 50 ? 20 : 40;
+        a->setText(metric ? QStringLiteral("%1 ppc").arg(perCentimetre) : QStringLiteral("%1 ppi").arg(tag));
+    }
+    if (QAction* a = TMainMenus::valueItem(Menus().mnuOptTraceResolution, TabletInterface->MinimumMove()))
+        a->setChecked(true);
+}

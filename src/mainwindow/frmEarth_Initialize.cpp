@@ -1,0 +1,99 @@
+// A fresh, empty project in every control of the window: the state after
+// New, before Open and after an open that failed.
+
+#include "frmEarth_Base.h"
+
+#include "CalculationsPage.h"
+#include "GridDataPage.h"
+#include "MRUList.h"
+#include "OverviewPage.h"
+#include "PageControls.h"
+#include "TakeoffPage.h"
+#include "View3DPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/def_values_dirt.h"
+#include "drawing/qmv_plot3d.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <utility>
+
+void TfrmEarthBase::InitializeControls()
+{
+    fGridMessageDisplayed = false;
+    SetFileNameText({});
+    fRgTask->SetItemIndex(tpOverview);
+    ShowTaskPage();
+    if (fMRUFileList && !dmDirt->FileName().empty())
+        fMRUFileList->InsertItem(0, QString::fromStdString(dmDirt->FileName()));
+    dmDirt->SetFileName({});
+    dmDirt->Initialize();
+
+    for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
+        fOverview->udfEdit(i)->clear();
+    fOverview->setScaleValues({}, {}, {}, false);
+    SetPositioned(false);
+    fOverview->pnlMetricUnits()->hide();
+    setQuietly(fOverview->rgMetricUnits(), 1);
+    ShowSkewShrink();
+
+    // The box shows the first kind; it is applied when the user picks a kind.
+    {
+        QComboBox* box = fTakeoff->cmbTakeoff();
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(0);
+    }
+    setQuietly(fTakeoff->rgProposed(), 0);
+    setQuietly(fTakeoff->rgIncludeExclude(), 0);
+    setQuietly(fTakeoff->rgView(), 1);
+    fView2Index = -1;
+    fElevation = 0.0;
+    fElevationStep = 0.0;
+    fNewObject = true;
+    fCommands->setNewObject(true);
+    fSelectedType = -1;
+    fBitMapAllocated = false;
+    fDefaultValues->Restore();
+    CloseTabletHook();
+    ShowElevationRange();
+    for (QTabWidget* pages : fTakeoff->propertyPages()->findChildren<QTabWidget*>())
+        pages->setCurrentIndex(0);
+    for (QAbstractScrollArea* area : fTakeoff->propertyPages()->findChildren<QAbstractScrollArea*>())
+        area->verticalScrollBar()->setValue(0);
+
+    fCalculations->setSlopeBoundaries(false);
+    fSizing->setSelectedButton(-1);
+    ShowGridChoice();
+    setQuietly(fCalculations->rgResolution(), 0);
+    dmDirt->setGridSize(0);
+    fGridCalculated = false;
+    InvalidateCalculation();
+    ClearTotalsList();
+
+    setQuietly(fGridData->rgShowOB(), -1);
+    setQuietly(fGridData->rgBeforeAfter(), 0);
+    setQuietly(fGridData->rgStake_CutFill(), 0);
+    setQuietly(fGridData->rgRowCol(), 0);
+    ShowGridDataTable();
+
+    {
+        const bool was = std::exchange(fBtnBusy, true);
+        f3DView->setDataChoice(T3DData::Existing);
+        setQuietly(f3DView->rg3DView(), 0);
+        f3DView->sb3DMesh()->setChecked(true);
+        f3DView->Plot3DView()->setMeshVisible(true);
+        f3DView->sb3DDisplayOB()->setChecked(false);
+        f3DView->Plot3DView()->setGridSize(1, 1);
+        fBtnBusy = was;
+    }
+    fOverview->setBoringLogs(false);
+    dmDirt->ResetChanged();
+}

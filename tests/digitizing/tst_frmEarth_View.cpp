@@ -1,0 +1,181 @@
+// The plan view's zoom buttons, the plan pen, the grid switch, scroll bars
+// and the trace resolution of the digitizing window.
+
+#include "digitizing/frmEarth_Main.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/def_values_dirt.h"
+#include "digitizing/tablet_if.h"
+#include "drawing/QMVPanZoom.h"
+#include "mainwindow/TakeoffPage.h"
+#include "platform/core/Fakes.h"
+#include "platform/ui/UiServices.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+bool shownAndStarted(TfrmEarthMain& w)
+{
+    w.resize(1000, 700);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([&] { return w.StartupHandled(); });
+}
+
+int gridPixels(const QImage& img, QRgb grid)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (grid & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+class TestFrmEarthView : public QObject {
+    Q_OBJECT
+    gv::FakeUserInterface ui;
+
+private slots:
+    void init() { gv::setUserInterface(&ui); }
+    void cleanup()
+    {
+        gv::setUserInterface(nullptr);
+        ui = gv::FakeUserInterface();
+    }
+
+    void zoomButtonsFormOneGroupThatAllowsAllUp()
+    {
+        TfrmEarthMain w;
+        TQMVPanZoomPanel* plan = w.PlanView();
+        w.sbZoomIn->click();
+        QCOMPARE(plan->ZoomMode(), zm_In);
+        w.sbPan->click();
+        QVERIFY(!w.sbZoomIn->isChecked());
+        QCOMPARE(plan->ZoomMode(), zm_Pan);
+        w.sbPan->click();
+        QCOMPARE(plan->ZoomMode(), zm_None);
+        w.sbZoomSel->click();
+        QCOMPARE(plan->ZoomMode(), zm_Selection);
+        // A mode set while a button is down stays.
+        w.ResetZoomMode();
+        QCOMPARE(plan->ZoomMode(), zm_Selection);
+        w.sbZoomMax->click();
+        QVERIFY(!w.sbZoomSel->isChecked());
+        QCOMPARE(plan->ZoomMode(), zm_None);
+    }
+
+    void fitProjectFitsTheProjectView()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        TQMVPanZoomPanel* plan = w.PlanView();
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        // Without a project boundary nothing changes but the buttons.
+        w.sbZoomIn->click();
+        const double before = plan->Zoom();
+        w.sbZoomProj->click();
+        QCOMPARE(plan->Zoom(), before);
+        QVERIFY(!w.sbZoomIn->isChecked());
+
+        h.Calc_Min_X = 100;
+        h.Calc_Max_X = 900;
+        h.Calc_Min_Y = 50;
+        h.Calc_Max_Y = 450;
+        h.ProjectOrigin = {100, 50};
+        h.ProjectView = {800, 400};
+        w.Menus().mnuViewScrollbars->setChecked(true);
+        // Measured first: scroll bars that appear after the zoom shrink the view.
+        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const double wide = 800.0 / (plan->PaintBox()->width() - bar);
+        const double high = 400.0 / (plan->PaintBox()->height() - bar);
+        w.sbZoomProj->click();
+        QCOMPARE(plan->Zoom(), std::max(wide, high));
+        // With GRAVELON_SCREENSHOT_DIR set (scripts/menus-screenshots.sh), the page with its zoom buttons.
+        if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
+            w.grab().save(dir + QStringLiteral("/takeoff-zoom.png"));
+    }
+
+    void traceResolution_data()
+    {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("caption20");
+        QTest::newRow("English") << 1 << "20 ppi";
+        QTest::newRow("metric") << 2 << "8 ppc";
+    }
+    void traceResolution()
+    {
+        QFETCH(int, units);
+        QFETCH(QString, caption20);
+        TfrmEarthMain w;
+        w.dmDirt->HeaderInfo()->Units = units;
+        QMenu* menu = w.Menus().mnuOptTraceResolution;
+        emit menu->aboutToShow();
+        QAction* item20 = TMainMenus::valueItem(menu, 20);
+        QCOMPARE(item20->text(), caption20);
+        item20->trigger();
+        QCOMPARE(w.Tablet()->MinimumMove(), 20);
+
+        w.Tablet()->SetMinimumMove(100);
+        emit menu->aboutToShow();
+        QVERIFY(TMainMenus::valueItem(menu, 100)->isChecked());
+        // A value of no item leaves the ticks.
+        w.Tablet()->SetMinimumMove(7);
+        emit menu->aboutToShow();
+        QVERIFY(TMainMenus::valueItem(menu, 100)->isChecked());
+    }
+
+    void scrollBarsFollowTheMenu()
+    {
+        TfrmEarthMain w;
+        QAction* item = w.Menus().mnuViewScrollbars;
+        const bool shown = w.PlanView()->ShowScrollBars();
+        item->trigger();
+        QCOMPARE(w.PlanView()->ShowScrollBars(), !shown);
+        item->setChecked(shown);
+        emit w.Menus().mnuView->aboutToShow();
+        QCOMPARE(item->isChecked(), !shown);
+    }
+
+    void defaultPenFollowsKindAndSide()
+    {
+        TfrmEarthMain w;
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(3);
+        w.TakeoffPage()->rgProposed()->SetItemIndex(1);
+        w.SetDefaultPen();
+        TQMVDefaultValues_Dirt& d = w.QMVDefaultValues_Dirt1();
+        QCOMPARE(d.SelectedRecord(), drContourProposed);
+        QCOMPARE(w.PlanView()->LineColor(), d.Record(drContourProposed).ObjectColor);
+        QCOMPARE(w.PlanView()->LineWidth(), d.Record(drContourProposed).LineWidth);
+    }
+
+    void gridIsDrawnOnlyWhileTicked()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        TQMVPanZoomPanel* plan = w.PlanView();
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+        plan->SetGridColor(0x00FF00);
+        plan->SetGridOrigin({0, 0});
+        plan->SetGridSize(50);
+        plan->SetGridNumX(10);
+        plan->SetGridNumY(10);
+        plan->PaintBox()->repaint();
+        const QRgb green = qRgb(0, 255, 0);
+        QVERIFY(gridPixels(plan->PlanImage(), green) > 0);
+        w.Menus().mnuViewTakeoffGrid->trigger();
+        plan->PaintBox()->repaint();
+        QCOMPARE(gridPixels(plan->PlanImage(), green), 0);
+    }
+};
+
+QTEST_MAIN(TestFrmEarthView)
+#include "tst_frmEarth_View.moc"

@@ -1,0 +1,117 @@
+#pragma once
+
+// A seeded random user at the program's window: menu commands, clicks, keys,
+// typed text and answers to every dialog, all sent through the window
+// system's event path as a user's input goes. The same seed gives the same
+// choices, so a failure replays.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+
+class QFileDialog;
+class QMenu;
+class QMessageBox;
+class QWidget;
+class QWindow;
+class TfrmEarthMain;
+
+struct RandomSessionOptions {
+    std::uint64_t seed = 1;
+    double seconds = 60;      // the session's length
+    std::int64_t maxSteps = -1; // stop after this many inputs (a replay), -1: no limit
+    QString fixtures;         // folder of the projects the session starts from
+    QString root;             // the session's own folder (projects, home, settings)
+    int hangSeconds = 10;     // no event handled for this long is a hang
+    bool trace = false;       // every input to stderr as it is sent
+};
+
+// The session's result.
+enum class SessionResult { Passed = 0, Damaged = 4, Stuck = 5 };
+
+// Project files under dir that the core's reader refuses and that are not
+// byte for byte the original of the same path (originals: path -> bytes).
+QStringList damagedProjects(const QString& dir, const QHash<QString, QByteArray>& originals);
+
+class RandomSession {
+public:
+    explicit RandomSession(RandomSessionOptions options);
+    ~RandomSession();
+    RandomSession(const RandomSession&) = delete;
+    RandomSession& operator=(const RandomSession&) = delete;
+
+    // Copies the projects, runs the event loop for the session and checks
+    // the project files left behind. The application must exist.
+    SessionResult run();
+
+    std::int64_t steps() const { return fStep; }
+    // The last inputs and the seed, to stderr (also when the sanitizers end the run).
+    void dumpRecent(const char* why);
+
+private:
+    // ---- the session's folder
+    void prepareFolder();
+    QString projectsDir() const;
+
+    // ---- the inputs
+    void schedule();
+    void step();
+    void finishStep();
+    void restartWindow();
+    void actOnPopup(QWidget* popup);
+    void actOnModal(QWidget* modal);
+    void actOnWindows();
+    void answerFileDialog(QFileDialog* dialog);
+    void answerMessageBox(QMessageBox* box);
+    void triggerMenuAction();
+
+    void click(QWidget* target, Qt::MouseButton button, bool twice);
+    void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button, bool twice);
+    void drag(QWidget* target);
+    void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void randomKey(QWidget* window);
+    void typeText(QWidget* window, const QString& text);
+    void typeRandomText(QWidget* window);
+    void closeWindow(QWidget* window);
+
+    QWidget* randomChild(QWidget* window);
+    QString randomText();
+    QString randomPath(QFileDialog* dialog);
+
+    int pick(int n); // 0..n-1
+    bool chance(double p);
+    void note(const QString& what);
+
+    // ---- the watchdog
+    void beat();
+    void watch();
+
+    RandomSessionOptions fOpt;
+    std::mt19937_64 fRandom;
+    QPointer<TfrmEarthMain> fWindow;
+    QObject* fDriver = nullptr;
+    QHash<QString, QByteArray> fOriginals;
+    QElapsedTimer fClock;
+    std::atomic<std::int64_t> fStep{0};
+    int fDepth = 0;
+    bool fFinishing = false;
+    std::int64_t fFinishStarted = 0;
+    int fFinishTries = 0;
+    SessionResult fResult = SessionResult::Passed;
+
+    std::mutex fRecentLock;
+    std::deque<std::string> fRecent;
+    std::atomic<std::int64_t> fLastBeat{0};
+    std::atomic<bool> fStop{false};
+    std::thread fWatchdog;
+};

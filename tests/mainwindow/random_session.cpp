@@ -1,0 +1,80 @@
+// A random user at the program's window for a while (see RandomSession.h).
+//   random_session --seed N [--seconds S] [--steps K] [--trace] [--keep] [--data DIR]
+// Exits non-zero when the program crashed, hung, or left a project damaged;
+// the seed and the last inputs are printed so that the run replays.
+
+#include "RandomSession.h"
+
+#include "dialogs/dlgSavePhase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/QtUserInterface.h"
+#include "platform/ui/SettingsLocation.h"
+#include "platform/ui/UiServices.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char* argv[])
+{
+    RandomSessionOptions opt;
+    opt.fixtures = QStringLiteral(GRAVELON_CALC_DATA);
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--seed" && hasValue)
+            opt.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--seconds" && hasValue)
+            opt.seconds = std::atof(argv[++i]);
+        else if (a == "--steps" && hasValue)
+            opt.maxSteps = std::atoll(argv[++i]);
+        else if (a == "--data" && hasValue)
+            opt.fixtures = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--trace")
+            opt.trace = true;
+        else if (a == "--keep")
+            keep = true;
+        else {
+            fprintf(stderr, "usage: %s --seed N [--seconds S] [--steps K] [--trace] [--keep] [--data DIR]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    // The session's own home: the settings file, the documents folder and
+    // every file the program writes stay in it.
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/random-session-XXXXXX"));
+    if (!root.isValid())
+        return 2;
+    root.setAutoRemove(!keep);
+    opt.root = root.path();
+    const QByteArray home = QFile::encodeName(root.path() + QStringLiteral("/home"));
+    QDir().mkpath(root.path() + QStringLiteral("/home/Documents"));
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir::setCurrent(root.path());
+
+    // Qt's own file dialogs, so that the session can answer them.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    gv::Application app(argc, argv);
+    gv::Application::setApplicationName(QStringLiteral("Gravelon"));
+    gv::Application::setOrganizationName(QStringLiteral("Hollenbrak"));
+    if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
+        InstallSavePhaseDialog(*qtUi);
+    const gv::SettingsFile settings = gv::prepareSettingsFile();
+    (void)settings;
+
+    RandomSession session(opt);
+    const SessionResult result = session.run();
+    if (keep)
+        fprintf(stderr, "random session: files kept in %s\n", qPrintable(root.path()));
+    return static_cast<int>(result);
+}

@@ -1,0 +1,207 @@
+// The project header in every page's controls, the fresh project of New
+// and Open, and the user fields' defaults in the settings file.
+
+#include "TestFrame.h"
+
+#include "mainwindow/CalculationsPage.h"
+#include "mainwindow/GridDataPage.h"
+#include "mainwindow/MRUList.h"
+#include "mainwindow/OverviewPage.h"
+#include "mainwindow/TakeoffPage.h"
+#include "mainwindow/View3DPage.h"
+
+#include "drawing/qmv_plot3d.h"
+#include "platform/core/Fakes.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/SettingsLocation.h"
+#include "platform/ui/UiServices.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A home of its own for the settings file, for one test.
+struct OwnHome {
+    QByteArray was = qgetenv("HOME");
+    QTemporaryDir home;
+    OwnHome() { qputenv("HOME", home.path().toLocal8Bit()); }
+    ~OwnHome() { qputenv("HOME", was); }
+};
+
+} // namespace
+
+class TestFrmEarthOverview : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { gv::setUserInterface(&ui); }
+    void cleanup()
+    {
+        gv::setUserInterface(nullptr);
+        ui = gv::FakeUserInterface();
+    }
+
+    void headerReachesGridDataAnd3DPages_data()
+    {
+        QTest::addColumn<int>("tabView");
+        QTest::addColumn<bool>("showOB");
+        QTest::addColumn<int>("plan");
+        QTest::addColumn<int>("data");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("mesh");
+        QTest::addColumn<int>("calcRes");
+        QTest::addColumn<int>("shownRes");
+        QTest::newRow("stake, 3D") << 0 << false << 0 << 2 << true << false << 2 << 2;
+        QTest::newRow("cut/fill, plan") << 1 << true << 1 << 0 << false << true << 7 << 1;
+    }
+    void headerReachesGridDataAnd3DPages()
+    {
+        QFETCH(int, tabView);
+        QFETCH(bool, showOB);
+        QFETCH(int, plan);
+        QFETCH(int, data);
+        QFETCH(bool, outside);
+        QFETCH(bool, mesh);
+        QFETCH(int, calcRes);
+        QFETCH(int, shownRes);
+        TestFrame w;
+        openProject(w, fixture("level_fill.ewd"));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.GridTabView = tabView;
+        h.GridShowOB = showOB;
+        h.CalcRes = calcRes;
+        T3DInfo& info = *w.dmDirt->Plot3DInfo();
+        info = T3DInfo{true, 120, 80, 1.5, mesh, 1.25, 0.75, 2.0, 30.0, 40.0, plan, data, outside};
+        w.ApplyProjectHeader();
+
+        QCOMPARE(w.GridDataPage()->cutFill(), tabView != 0);
+        QCOMPARE(w.GridDataPage()->showOB(), showOB);
+        QCOMPARE(w.CalculationsPage()->rgResolution()->ItemIndex(), shownRes);
+        QCOMPARE(h.CalcRes, shownRes);
+        T3DViewPage& page = *w.View3DPage();
+        QCOMPARE(page.rg3DView()->ItemIndex(), plan);
+        QCOMPARE(int(page.dataChoice()), data);
+        QCOMPARE(page.sb3DDisplayOB()->isChecked(), outside);
+        QCOMPARE(page.sb3DMesh()->isChecked(), mesh);
+        const TQMVPlot3D& plot = *page.Plot3DView();
+        QCOMPARE(plot.MeshVisible(), mesh);
+        QCOMPARE(plot.ViewAngleX(), plan == 1 ? 0.0 : 30.0);
+        QCOMPARE(plot.Centre(), QPoint(120, 80));
+        QCOMPARE(plot.Magnification(), 1.5);
+        QCOMPARE(plot.ScaleFactX(), 1.25);
+        QCOMPARE(page.neZMag()->value(), 200);
+        // Putting the header into the controls changes nothing in the project.
+        QCOMPARE(info.Plan_3D, plan);
+        QCOMPARE(info.Display_Outside, outside);
+        QCOMPARE(h.GridShowOB, showOB);
+    }
+
+    void elevationRangeWithTheLengthDecimals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("none") << 0 << "100.456" << "100" << "0";
+        QTest::newRow("two") << 2 << "100.456" << "100.46" << "0.25";
+        QTest::newRow("not a number") << 2 << "high" << "0.00" << "0.25";
+    }
+    void elevationRangeWithTheLengthDecimals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, header);
+        QFETCH(QString, shown);
+        QFETCH(QString, step);
+        TestFrame w;
+        w.dmDirt->HeaderInfo()->MinElevation = header.toStdString();
+        w.dmDirt->HeaderInfo()->MaxElevation = header.toStdString();
+        w.TakeoffPage()->edtElevationStep()->setText(QStringLiteral("0.25"));
+        w.setNumberDecimals_L(decimals);
+        w.ShowElevationRange();
+        QCOMPARE(w.OverviewPage()->neMinElevation()->text(), shown);
+        QCOMPARE(w.OverviewPage()->neMaxElevation()->text(), shown);
+        QCOMPARE(w.OverviewPage()->neElevationStep()->text(), step);
+        QCOMPARE(w.TakeoffPage()->edtElevationStep()->text(), step);
+        // The stored step keeps its digits; only the edits round.
+        QCOMPARE(w.ElevationStep(), 0.25);
+    }
+
+    // New and Open start from a fresh project: the kind box shows the first
+    // kind, the fields are empty, the old project heads the recent list.
+    void freshProjectAfterAnOpenOne()
+    {
+        TestFrame w;
+        const QString path = fixture("level_fill.ewd");
+        openProject(w, path);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(3);
+        w.cmbTakeoffSelect();
+        w.OverviewPage()->udfEdit(1)->setText(QStringLiteral("Site"));
+        w.dmDirt->setChanged(false, true);
+
+        w.InitializeControls();
+        QCOMPARE(w.TakeoffPage()->cmbTakeoff()->currentIndex(), 0);
+        QCOMPARE(w.TakeoffPage()->cmbTakeoff()->currentText(), QStringLiteral("Project Boundary"));
+        QCOMPARE(w.TakeoffPage()->cmbTakeoff()->count(), 11);
+        QVERIFY(w.OverviewPage()->udfEdit(1)->text().isEmpty());
+        QVERIFY(w.OverviewPage()->factorText().isEmpty());
+        QCOMPARE(w.CurrentPage(), tpOverview);
+        QCOMPARE(w.dmDirt->GridSize(), 0);
+        QCOMPARE(w.CalculationsPage()->rgResolution()->ItemIndex(), 0);
+        QVERIFY(w.dmDirt->FileName().empty());
+        QVERIFY(!w.dmDirt->Changed());
+        QCOMPARE(w.MRUFileList()->Items().value(0), path);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    void userFieldDefaultsRoundTrip()
+    {
+        const OwnHome home;
+        QVERIFY(gv::prepareSettingsFile().ok);
+        {
+            // An empty settings file: five named fields, three hidden ones.
+            TestFrame w;
+            TOverviewPage& page = *w.OverviewPage();
+            QCOMPARE(page.udfLabel(1)->text(), QStringLiteral("Project: "));
+            QCOMPARE(page.udfLabel(5)->text(), QStringLiteral("Bid Date: "));
+            for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
+                QCOMPARE(page.udfPanel(i)->isHidden(), i > 5);
+            page.setUdfCaption(2, QStringLiteral("Town: "));
+            page.setUdfCaption(7, QStringLiteral("Crew: "));
+            page.udfPanel(7)->show();
+            page.udfPanel(4)->hide();
+            w.dmDirt->HeaderInfo()->UseCaptionInTitle = true;
+            QVERIFY(w.Menus().commands->execute(w.Menus().mnuOptUDFSaveAsDefault));
+        }
+        auto ini = gv::IniFile::open(gv::settingsFilePath().toStdString());
+        QCOMPARE(ini->ReadString("User Defined Fields", "Caption_2"), std::string("Town: "));
+        QCOMPARE(ini->ReadInteger("User Defined Fields", "Visible_4"), 0);
+        QCOMPARE(ini->ReadInteger("User Defined Fields", "Visible_7"), 1);
+
+        TestFrame again;
+        TOverviewPage& page = *again.OverviewPage();
+        QCOMPARE(page.udfLabel(2)->text(), QStringLiteral("Town: "));
+        QCOMPARE(page.udfLabel(7)->text(), QStringLiteral("Crew: "));
+        QVERIFY(!page.udfPanel(7)->isHidden());
+        QVERIFY(page.udfPanel(4)->isHidden());
+        QVERIFY(again.dmDirt->HeaderInfo()->UseCaptionInTitle);
+        // Restore Defaults brings the saved captions back over the project's.
+        page.setUdfCaption(2, QStringLiteral("Other: "));
+        QVERIFY(again.Menus().commands->execute(again.Menus().mnuOptUDFRestoreDefaults));
+        QCOMPARE(page.udfLabel(2)->text(), QStringLiteral("Town: "));
+        std::string caption, text;
+        bool visible = false;
+        again.dmDirt->getFieldInfo(caption, text, visible, 2);
+        QCOMPARE(caption, std::string("Town: "));
+    }
+
+private:
+    gv::FakeUserInterface ui;
+};
+
+QTEST_MAIN(TestFrmEarthOverview)
+#include "tst_frmEarth_Overview.moc"
