@@ -102,6 +102,7 @@ TReportOptions TfrmEarthBase::ReportOptions() const
 {
     TReportOptions o;
     o.ReportFont = gv::fromQFont(fReportFont);
+    o.ReportFont.color = fReportFontColor;
     o.CsvSeparatorIsComma = fMenus.mnuRptCSVComma->isChecked();
     o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
     o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
@@ -180,6 +181,8 @@ bool TfrmEarthBase::ConfirmScaleChange()
     return gv::userInterface().messageBox(r) == gv::MsgButton::Ok;
 }
 
+int TfrmEarthBase::DigitizeScale(TdlgScale_base&) { return mrCancel; }
+
 void TfrmEarthBase::actProjScaleExecute()
 {
     if (!ConfirmScaleChange())
@@ -191,6 +194,7 @@ void TfrmEarthBase::actProjScaleExecute()
     dlg.SetUnits(h.Units);
     dlg.SetScale(Q(h.Scale));
     dlg.SetFactor(h.Factor);
+    dlg.OnDigitizeScale = [this](TdlgScale_base& form) { return DigitizeScale(form); };
     if (!dlg.Execute())
         return;
     h.Scale = dlg.GetScale().toStdString();
