@@ -30,6 +30,7 @@
 #include <QFont>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@
 class QEvent;
 class QLabel;
 class QMenu;
+class QTabWidget;
+class QBoxLayout;
+class QToolButton;
+namespace gv {
+class DBGrid;
+}
 class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
@@ -327,6 +334,17 @@ private:
     void ChangeAllStyles();
     // Editors only while the kind has a selected object.
     void EnablePanelEditors();
+    QWidget* MakeGridPage(gv::DataSource& source, const QString& caption);
+    void ConnectMaterialLookup(gv::DBGrid* grid);
+    void ConnectPageChange(QTabWidget* tabs, std::int32_t kind);
+    void ConnectRegionFill(QWidget* page);
+    // The soil type lookup; true for OK with the chosen type in id.
+    bool RunSoilLookup(std::int32_t& id);
+    QToolButton* PanelButton(QBoxLayout* layout, const char* name, const QString& caption, const QString& hint,
+                             std::function<void()> command);
+    void CalcVolumesButton(QBoxLayout* layout);
+    // "Dialog...": the Boring Log Setup dialog on the current boring.
+    void BoringDialog();
 
 public:
     // Steps the current kind's selection; the new number, or -1.
@@ -448,6 +466,8 @@ public:
 
 private:
     void ConnectGridExport();
+
+public:
     // ---- new-object prompts (frmEarth_Prompts.cpp) ----
     TQMVPropertiesDlg* PropertiesDlg() const { return fPropertiesDlg; }
     TQMVElevationDlg* ElevationDlg() const { return fElevationDlg; }
@@ -636,6 +656,8 @@ private:
     QFont fReportFont;
     TColor fReportFontColor = 0;
     std::int32_t fReportFontPitch = 0;
+    // The plan cut/fill map's "Contours" choice, kept while the program runs.
+    int fPlanShowContours = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;
@@ -671,6 +693,9 @@ public:
     void SubsoilReportShown() override;
     TSectionOptions SectionOptions() const override;
     void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override;
+    // The picture reports' preparation dialogs (frmEarth_PictureReports.cpp).
+    void Prepare3DReport(Tfrm3D_Rpt& form, bool plan) override;
+    void PrepareTakeoffReport(TfrmTakeoff_Rpt& form) override;
     // True when there is no scale yet or the user confirms changing it.
     bool ConfirmScaleChange();
     void actProjScaleExecute();
@@ -718,6 +743,7 @@ protected:
 
 private:
     void ConnectMenus();
+    void BindLeftoverCommands();
     void BindMenuToggles();
     void BindMenuValues();
     void ApplyTakeoffGrid(QAction* item);

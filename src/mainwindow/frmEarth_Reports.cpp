@@ -47,6 +47,8 @@ std::vector<std::pair<QAction*, TReportId>> reportActions(const TMainMenus& m)
         {m.mnuRptSoilAnalysisComp, TReportId::SoilAnalysis},
         {m.mnuRptTrench, TReportId::Trench},
         {m.mnuRptTrenchDefinition, TReportId::TrenchDefinition},
+        {m.mnuRptPlanCF, TReportId::PlanCutFill},
+        {m.mnuRptTakeoff, TReportId::Takeoff},
     };
 }
 

@@ -106,6 +106,8 @@ private slots:
     {
         TfrmEarthMain w;
         QTRY_VERIFY(w.StartupHandled());
+        // no one is there to answer the properties of each new object
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
         QVERIFY(w.Tablet()->LibHandle() != 0);
         TQMVButtonHandler buttons;
         buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
@@ -127,6 +129,8 @@ private slots:
         h.Skew = 0.0;
         h.DrawingExtent = {1000, 1000};
         h.OriginalDistance = 1000 * std::sqrt(2.0);
+        // opening a project stops digitizing: the tablet opens for the new one
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
 
         digitize(w, 0, tm_Region, 0, {{100, 100}, {900, 100}, {900, 900}, {100, 900}});
         digitize(w, 3, tm_ContourLine, 100, {{50, 200}, {500, 210}, {950, 200}});
@@ -219,6 +223,15 @@ private slots:
         w.dmDirt->ScanContour(true, true);
         w.BindDrawEvents();
         QCOMPARE(contours, 0);
+
+        // "Enable While Digitizing": the template works exactly while the tablet is open
+        m.mnuOptCommandTemplateEnableWhile->trigger();
+        QVERIFY(m.mnuOptCommandTemplateEnableWhile->isChecked());
+        QVERIFY(w.Template()->Enabled());
+        w.Tablet()->CloseTablet();
+        QTRY_VERIFY(!w.Template()->Enabled());
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
+        QTRY_VERIFY(w.Template()->Enabled());
     }
 
     // The scale dialog's Digitize measures two points a known distance
