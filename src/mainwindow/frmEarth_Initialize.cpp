@@ -51,6 +51,8 @@ void TfrmEarthBase::InitializeControls()
         const QSignalBlocker quiet(box);
         box->setCurrentIndex(0);
     }
+    // The bar and the properties panel show what the box shows.
+    ShowKindPanels(0);
     setQuietly(fTakeoff->rgProposed(), 0);
     setQuietly(fTakeoff->rgIncludeExclude(), 0);
     setQuietly(fTakeoff->rgView(), 1);

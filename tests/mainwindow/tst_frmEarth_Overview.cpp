@@ -156,6 +156,8 @@ private slots:
         QVERIFY(!w.dmDirt->Changed());
         QCOMPARE(w.MRUFileList()->Items().value(0), path);
         QVERIFY(ui.exceptions.empty());
+        shot(w, tpTakeoff, QStringLiteral("takeoff-fresh"));
+        shot(w, tpOverview, QStringLiteral("overview-fresh"));
     }
 
     void userFieldDefaultsRoundTrip()
