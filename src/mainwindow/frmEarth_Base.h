@@ -465,6 +465,8 @@ public:
 
 private:
     void ConnectGridExport();
+
+public:
     // ---- new-object prompts (frmEarth_Prompts.cpp) ----
     TQMVPropertiesDlg* PropertiesDlg() const { return fPropertiesDlg; }
     TQMVElevationDlg* ElevationDlg() const { return fElevationDlg; }
@@ -714,8 +716,8 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
-    // The elevations shown follow the length and area decimals.
-    void ShowElevationRange();
+    // The grids and the plan show the length and area decimals again.
+    void RepaintDecimals();
 
 protected:
     bool event(QEvent* e) override;

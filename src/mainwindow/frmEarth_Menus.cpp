@@ -211,6 +211,7 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         fNumberDecimals_L = value;
     }
     ShowElevationRange();
+    RepaintDecimals();
 }
 
 void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
@@ -227,7 +228,7 @@ void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
     automatic->setChecked(true);
 }
 
-void TfrmEarthBase::ShowElevationRange()
+void TfrmEarthBase::RepaintDecimals()
 {
     // The grids format their cells as they paint.
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>())

@@ -7,6 +7,7 @@
 #include "digitizing/tablet_if.h"
 #include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
+#include "dialogs/dlgProperties.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
 #include "document/TableRows.h"
@@ -102,6 +103,8 @@ void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
     TMyPacket p;
     w.TabletInterfaceDigitizerButton(p, false, action, 15, buttonNo);
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+}
+
 // An area of type Other whose stored overcut its kind does not take, with
 // a layer and styles of its own.
 class AreaProject : public gvtest::ProjectFixture {
@@ -416,6 +419,25 @@ private slots:
         QVERIFY(w.TakeoffMode() != tm_CopyArea);
         QVERIFY(!w.Menus().actCopyArea->isChecked());
         QVERIFY(!w.PlanView()->CopyArea());
+    }
+
+    // OK on a new object's properties gives the pen the record's attributes.
+    void newContourPropertiesSetThePen()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.Menus().mnuOptShowElevDlg->setChecked(true);
+        bool shown = false;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            shown = true;
+            f->edtContourWidth->setValue(4);
+            f->btnOK->click();
+        });
+        press(w, 1, 100, 900);
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(w.PlanView()->DrawEngine()->LineWidth(), 4);
+        QCOMPARE(w.dmDirt->tblContour.fieldByName("LineWidth").asInteger(), 4);
     }
 
     void newAreaAsksWhetherToCopyLayers_data()
