@@ -8,7 +8,8 @@
 //            winding curb strip) on a plane
 // Counters: seconds per step of the build (timed from caption to caption),
 // the peak memory of the build over what the process held before it, in
-// bytes per node, and the grid's own bytes per node.
+// bytes per node, the grid's own bytes per node, and a checksum of the
+// finished grid (equal from build to build while the numbers stay the same).
 
 #include "ProcessMemory.h"
 #include "SyntheticProject.h"
@@ -18,11 +19,34 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <numbers>
 #include <string>
 
 namespace {
+
+// A hash of every slot of every node, so that a faster build can be shown
+// to give the same grid to the bit.
+double Checksum(const TQMVGridArray& g)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(data)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (std::int32_t c = 0; c < g.NumCols(); ++c)
+        for (std::int32_t r = 0; r < g.NumRows(); ++r)
+            for (const TViewGridSlot& s : g.ViewPoint(c, r).GridPoints) {
+                mix(&s.Elevation, sizeof s.Elevation);
+                mix(&s.PointNo, sizeof s.PointNo);
+                mix(&s.FlagBits, sizeof s.FlagBits);
+                mix(&s.PFlag, sizeof s.PFlag);
+            }
+    return static_cast<double>(h >> 12); // exact in a double
+}
 
 void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes,
            TQMVSurfaceData data)
@@ -31,6 +55,7 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
     synthetic::LoadBoundary(boundary, data, size.Cols, size.Rows);
     std::map<std::string, double> seconds;
     double peakPerNode = 0;
+    double checksum = 0;
     for (auto _ : state) {
         TQMVGridArray g;
         g.setNumCols(size.Cols);
@@ -63,10 +88,14 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
         seconds[step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - mark).count();
         peakPerNode = (bench::StatusKiB("VmHWM") - before) * 1024.0 / (double(size.Cols) * size.Rows);
         benchmark::DoNotOptimize(g.MaximumElevation());
+        state.PauseTiming();
+        checksum = Checksum(g);
+        state.ResumeTiming();
     }
     for (const auto& [name, s] : seconds)
         state.counters[name] = s / state.iterations();
     state.counters["peak B/node"] = peakPerNode;
+    state.counters["checksum"] = checksum;
     state.counters["grid B/node"] =
         double(size.Cols + 1) * (size.Rows + 1) * sizeof(TViewGridPoint) / (double(size.Cols) * size.Rows);
 }

@@ -311,20 +311,21 @@ bool TSlopeMatch::PitchChanged(TdmDirt_Base& doc)
         return false;
     double p = pitch / 100;
     auto nearest = [](double x) { return std::nearbyint(x); };
+    // Run is moved in, see HeaderInfo.cpp.
     if (h.Units == 2 && h.Metric_Units == 0) {
         Rise = Fixed(nearest(p * 1000), 0);
-        Run = "1";
+        Run = std::string("1");
     } else if (h.Units == 2) {
         Rise = Fixed(p, 2);
-        Run = "1";
+        Run = std::string("1");
     } else {
         p *= 12; // inches per foot
         if (nearest(p) * 100 == nearest(p * 100)) {
             Rise = Fixed(nearest(p), 0);
-            Run = "1";
+            Run = std::string("1");
         } else {
             Rise = Fixed(nearest(p * 100), 0);
-            Run = "100";
+            Run = std::string("100");
         }
     }
     const bool updated = UpdateSlopePitch(doc);

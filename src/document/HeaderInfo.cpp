@@ -2,9 +2,11 @@
 
 void InitializeHeader(THeaderInfo& h, std::int32_t defaultCopyLayer, std::int32_t defaultCopyTrench)
 {
-    h.MaxElevation = "0";
-    h.MinElevation = "0";
-    h.ContourIncrement = "0";
+    // Built, then moved in: assigning a short literal in place trips a false
+    // overlap warning of GCC 12 at -O3.
+    h.MaxElevation = std::string("0");
+    h.MinElevation = std::string("0");
+    h.ContourIncrement = std::string("0");
     if (h.Units < 1 || h.Units > 3)
         h.Units = 3;
     h.OriginalDistance = 0.0;

@@ -61,6 +61,19 @@ struct GridLine {
     }
 };
 
+// Grows box to hold the nodes A and B.
+void GrowBox(TNodeRange& box, const TXYPoint& A, const TXYPoint& B)
+{
+    if (box.empty()) {
+        box = TNodeRange{std::min(A.X, B.X), std::max(A.X, B.X), std::min(A.Y, B.Y), std::max(A.Y, B.Y)};
+    } else {
+        box.Col0 = std::min({box.Col0, A.X, B.X});
+        box.Col1 = std::max({box.Col1, A.X, B.X});
+        box.Row0 = std::min({box.Row0, A.Y, B.Y});
+        box.Row1 = std::max({box.Row1, A.Y, B.Y});
+    }
+}
+
 std::string SmoothingText(std::int32_t phase, bool proposed)
 {
     return "Smoothing (phase " + std::to_string(phase) + ") " + TQMVBaseGridArray::SurfaceName(proposed) +
@@ -1025,15 +1038,7 @@ void TQMVGridArray::AreaLine(AreaWork& w, const TXYPoint& A, const TXYPoint& B, 
                              std::int32_t PointNo)
 {
     RasterLine(A.X, A.Y, B.X, B.Y, EA, EB, PointNo, w.S, true);
-    TNodeRange& box = fPFlagBox[SlotIndex(w.S)];
-    if (box.empty()) {
-        box = TNodeRange{std::min(A.X, B.X), std::max(A.X, B.X), std::min(A.Y, B.Y), std::max(A.Y, B.Y)};
-    } else {
-        box.Col0 = std::min({box.Col0, A.X, B.X});
-        box.Col1 = std::max({box.Col1, A.X, B.X});
-        box.Row0 = std::min({box.Row0, A.Y, B.Y});
-        box.Row1 = std::max({box.Row1, A.Y, B.Y});
-    }
+    GrowBox(fPFlagBox[SlotIndex(w.S)], A, B);
 }
 
 bool TQMVGridArray::LineInsidePolygon(AreaWork& w, const TXYPoint& A, const TXYPoint& B)
@@ -1204,6 +1209,15 @@ public:
         fSure.push_back({{-1 - Widen, 1 + Widen}});
     }
 
+    // The most steps a chord in this direction can take and not leave the
+    // ring, looking no further than `limit` steps.
+    std::int32_t Reach(std::int32_t limit)
+    {
+        while (static_cast<std::int32_t>(fMay.size()) <= limit && !fMay.back().empty())
+            Extend();
+        return fMay.back().empty() ? static_cast<std::int32_t>(fMay.size()) - 1 : limit;
+    }
+
     Verdict Judge(std::int32_t steps, double t)
     {
         const std::int32_t k = steps - 1;
@@ -1278,14 +1292,76 @@ void TQMVGridArray::AreaChords(AreaWork& w)
     std::vector<TXYPoint> vertices(static_cast<std::size_t>(std::max(n, 0)) + 1);
     for (std::int32_t i = 1; i <= n; ++i)
         vertices[static_cast<std::size_t>(i)] = w.Poly.PolyPoint(i);
-    std::vector<std::pair<TXYPoint, TViewGridSlot>> kept;
     TPolyLineIndex* lines = w.LineIndex();
+    // The interior corners by square of buckets, each in corner order: a
+    // corner's chords go only as far as its cones reach, so only the corners
+    // that near are looked at, and in the order the whole walk would take.
+    constexpr std::int32_t bucket = 16;
+    TNodeRange box{0, -1, 0, -1};
+    for (std::int32_t j = 1; j <= n; ++j) {
+        const TXYPoint& p = vertices[static_cast<std::size_t>(j)];
+        box = j == 1 ? TNodeRange{p.X, p.X, p.Y, p.Y}
+                     : TNodeRange{std::min(box.Col0, p.X), std::max(box.Col1, p.X), std::min(box.Row0, p.Y),
+                                  std::max(box.Row1, p.Y)};
+    }
+    const std::int32_t bucketCols = n > 0 ? (box.Col1 - box.Col0) / bucket + 1 : 0;
+    const std::int32_t bucketRows = n > 0 ? (box.Row1 - box.Row0) / bucket + 1 : 0;
+    std::vector<std::vector<std::int32_t>> buckets;
+    // after[j]: the box of the interior corners j .. n - 1 (empty past them).
+    std::vector<TNodeRange> after(static_cast<std::size_t>(std::max(n, 0)) + 2, TNodeRange{0, -1, 0, -1});
+    if (lines) {
+        for (std::int32_t j = n - 1; j >= 1; --j) {
+            const TXYPoint& p = vertices[static_cast<std::size_t>(j)];
+            TNodeRange& r = after[static_cast<std::size_t>(j)];
+            r = after[static_cast<std::size_t>(j + 1)];
+            if (!interior(p))
+                continue;
+            r = r.empty() ? TNodeRange{p.X, p.X, p.Y, p.Y}
+                          : TNodeRange{std::min(r.Col0, p.X), std::max(r.Col1, p.X), std::min(r.Row0, p.Y),
+                                       std::max(r.Row1, p.Y)};
+        }
+        buckets.resize(static_cast<std::size_t>(bucketCols) * static_cast<std::size_t>(bucketRows));
+        for (std::int32_t j = 1; j <= n - 1; ++j) {
+            const TXYPoint& p = vertices[static_cast<std::size_t>(j)];
+            if (interior(p))
+                buckets[static_cast<std::size_t>((p.X - box.Col0) / bucket) * static_cast<std::size_t>(bucketRows) +
+                        static_cast<std::size_t>((p.Y - box.Row0) / bucket)]
+                    .push_back(j);
+        }
+    }
+    std::vector<std::int32_t> near;
+    // The chords are drawn on a plain canvas over the corners' box and put
+    // on the grid once at the end: a many-cornered area draws millions of
+    // chords over the same few nodes. Spot elevations are never drawn over.
+    enum : std::uint8_t { Untouched, Drawn, Spot };
+    const std::size_t height = box.empty() ? 0 : static_cast<std::size_t>(box.Row1 - box.Row0 + 1);
+    const std::size_t width = box.empty() ? 0 : static_cast<std::size_t>(box.Col1 - box.Col0 + 1);
+    std::vector<double> canvas(width * height);
+    std::vector<std::uint8_t> state(width * height, Untouched);
+    auto cell = [&](std::int32_t c, std::int32_t r) {
+        return static_cast<std::size_t>(c - box.Col0) * height + static_cast<std::size_t>(r - box.Row0);
+    };
+    for (const TXYPoint& p : w.SpotNodes)
+        if (p.X >= box.Col0 && p.X <= box.Col1 && p.Y >= box.Row0 && p.Y <= box.Row1)
+            state[cell(p.X, p.Y)] = Spot;
+    auto elevation = [&](const TXYPoint& p) {
+        const std::size_t k = cell(p.X, p.Y);
+        return state[k] == Drawn ? canvas[k] : Slot(p.X, p.Y, w.S).Elevation;
+    };
+    TNodeRange drawn{0, -1, 0, -1};
     for (std::int32_t i = 1; i <= n - 3; ++i) {
         const TXYPoint a = vertices[static_cast<std::size_t>(i)];
         if (!interior(a))
             continue;
         // The cones of this corner, made as chords ask for them.
         std::unique_ptr<TChordCone> cones[4];
+        auto coneOf = [&](bool alongRows, std::int32_t dir) -> TChordCone& {
+            auto& cone = cones[(alongRows ? 0 : 2) + (dir > 0 ? 0 : 1)];
+            if (!cone)
+                cone = std::make_unique<TChordCone>(*lines, alongRows, dir, alongRows ? a.Y : a.X,
+                                                    alongRows ? a.X : a.Y);
+            return *cone;
+        };
         auto inside = [&](const TXYPoint& b) {
             const std::int32_t dc = b.X - a.X, dr = b.Y - a.Y;
             const bool alongRows = std::abs(dr) >= std::abs(dc);
@@ -1293,31 +1369,69 @@ void TQMVGridArray::AreaChords(AreaWork& w)
             if (steps < 3 || !lines)
                 return LineInsidePolygon(w, a, b);
             const std::int32_t dir = (alongRows ? dr : dc) > 0 ? 1 : -1;
-            auto& cone = cones[(alongRows ? 0 : 2) + (dir > 0 ? 0 : 1)];
-            if (!cone)
-                cone = std::make_unique<TChordCone>(*lines, alongRows, dir, alongRows ? a.Y : a.X,
-                                                    alongRows ? a.X : a.Y);
-            switch (cone->Judge(steps, static_cast<double>(alongRows ? dc : dr) / steps)) {
+            switch (coneOf(alongRows, dir).Judge(steps, static_cast<double>(alongRows ? dc : dr) / steps)) {
             case TChordCone::Leaves: return false;
             case TChordCone::Stays: return true;
             default: return LineInsidePolygon(w, a, b);
             }
         };
-        for (std::int32_t j = i + 2; j <= n - 1; ++j) {
+        near.clear();
+        if (lines && i + 2 <= n - 1) {
+            // A corner further in steps than its direction's cone reaches
+            // leaves the ring (the cone says Leaves), unless it is near
+            // enough for the exact test. The cones look no further than the
+            // corners still to come.
+            const TNodeRange& rest = after[static_cast<std::size_t>(i + 2)];
+            const std::int32_t reach[4] = {coneOf(true, 1).Reach(rest.Row1 - a.Y), coneOf(true, -1).Reach(a.Y - rest.Row0),
+                                           coneOf(false, 1).Reach(rest.Col1 - a.X), coneOf(false, -1).Reach(a.X - rest.Col0)};
+            const std::int32_t far = std::max({2, reach[0], reach[1], reach[2], reach[3]});
+            const std::int32_t c0 = std::max(a.X - far, rest.Col0), c1 = std::min(a.X + far, rest.Col1);
+            const std::int32_t r0 = std::max(a.Y - far, rest.Row0), r1 = std::min(a.Y + far, rest.Row1);
+            for (std::int32_t bc = (c0 - box.Col0) / bucket; c0 <= c1 && bc <= (c1 - box.Col0) / bucket; ++bc)
+                for (std::int32_t br = (r0 - box.Row0) / bucket; r0 <= r1 && br <= (r1 - box.Row0) / bucket; ++br)
+                    for (const std::int32_t j : buckets[static_cast<std::size_t>(bc) * static_cast<std::size_t>(bucketRows) +
+                                                        static_cast<std::size_t>(br)]) {
+                        if (j < i + 2)
+                            continue;
+                        const TXYPoint& b = vertices[static_cast<std::size_t>(j)];
+                        const std::int32_t dc = b.X - a.X, dr = b.Y - a.Y;
+                        const bool alongRows = std::abs(dr) >= std::abs(dc);
+                        const std::int32_t steps = alongRows ? std::abs(dr) : std::abs(dc);
+                        if (steps < 3 || steps <= reach[(alongRows ? 0 : 2) + ((alongRows ? dr : dc) > 0 ? 0 : 1)])
+                            near.push_back(j);
+                    }
+            std::sort(near.begin(), near.end());
+        } else {
+            for (std::int32_t j = i + 2; j <= n - 1; ++j)
+                near.push_back(j);
+        }
+        for (const std::int32_t j : near) {
             const TXYPoint b = vertices[static_cast<std::size_t>(j)];
             if (!interior(b) || !inside(b))
                 continue;
-            // A spot elevation on the chord stays as it is.
-            kept.clear();
-            for (const TXYPoint& p : w.SpotNodes)
-                if (p.X >= std::min(a.X, b.X) && p.X <= std::max(a.X, b.X) && p.Y >= std::min(a.Y, b.Y) &&
-                    p.Y <= std::max(a.Y, b.Y))
-                    kept.emplace_back(p, Slot(p.X, p.Y, w.S));
-            AreaLine(w, a, b, Slot(a.X, a.Y, w.S).Elevation, Slot(b.X, b.Y, w.S).Elevation, -w.N);
-            for (const auto& [p, slot] : kept)
-                Slot(p.X, p.Y, w.S) = slot;
+            WalkLine(a.X, a.Y, b.X, b.Y, elevation(a), elevation(b), [&](std::int32_t c, std::int32_t r, double e) {
+                const std::size_t k = cell(c, r);
+                if (state[k] != Spot) {
+                    state[k] = Drawn;
+                    canvas[k] = e;
+                }
+            });
+            GrowBox(drawn, a, b);
         }
     }
+    if (drawn.empty())
+        return;
+    for (std::int32_t c = drawn.Col0; c <= drawn.Col1; ++c)
+        for (std::int32_t r = drawn.Row0; r <= drawn.Row1; ++r)
+            if (const std::size_t k = cell(c, r); state[k] == Drawn) {
+                TViewGridSlot& slot = Slot(c, r, w.S);
+                slot.PFlag = true;
+                slot.Elevation = canvas[k];
+                slot.PointNo = -w.N;
+            }
+    // What drawing them one by one would have marked besides the nodes.
+    GrowBox(fPFlagBox[SlotIndex(w.S)], {drawn.Col0, drawn.Row0}, {drawn.Col1, drawn.Row1});
+    (w.S ? fProposedEmpty : fExistingEmpty) = false;
 }
 
 void TQMVGridArray::AreaScanFill(AreaWork& w)

@@ -196,30 +196,21 @@ void TQMVBaseGridArray::RasterLine(std::int32_t ACol, std::int32_t ARow, std::in
                                    std::int32_t BRow, double EA, double EB, std::int32_t PointNo,
                                    bool Proposed, bool PFlag)
 {
-    if (ACol == BCol && ARow == BRow) {
-        setPoint(ACol, ARow, PointNo, 0, EA, Proposed, PFlag);
+    if (InGrid(ACol, ARow) && InGrid(BCol, BRow)) {
+        // Every node between two real nodes is real: the slots are written in place.
+        const std::size_t s = SlotIndex(Proposed);
+        WalkLine(ACol, ARow, BCol, BRow, EA, EB, [&](std::int32_t c, std::int32_t r, double e) {
+            TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
+            slot.PFlag = PFlag;
+            slot.Elevation = e;
+            slot.PointNo = PointNo;
+        });
+        (Proposed ? fProposedEmpty : fExistingEmpty) = false;
         return;
     }
-    const std::int32_t dc = BCol - ACol;
-    const std::int32_t dr = BRow - ARow;
-    const bool alongCols = std::abs(dc) >= std::abs(dr);
-    const std::int32_t steps = alongCols ? std::abs(dc) : std::abs(dr);
-    const std::int32_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
-    const double otherStep = static_cast<double>(alongCols ? dr : dc) / steps;
-    const double elevStep = (EB - EA) / steps;
-    double other = alongCols ? ARow : ACol;
-    double elev = EA;
-    std::int32_t main = alongCols ? ACol : ARow;
-    for (std::int32_t i = 0; i <= steps; ++i) {
-        const std::int32_t o = RoundToInt32(other);
-        if (alongCols)
-            setPoint(main, o, PointNo, 0, elev, Proposed, PFlag);
-        else
-            setPoint(o, main, PointNo, 0, elev, Proposed, PFlag);
-        main += dir;
-        other += otherStep;
-        elev += elevStep;
-    }
+    WalkLine(ACol, ARow, BCol, BRow, EA, EB, [&](std::int32_t c, std::int32_t r, double e) {
+        setPoint(c, r, PointNo, 0, e, Proposed, PFlag);
+    });
 }
 
 void TQMVBaseGridArray::DrawSegment(std::int32_t ACol, std::int32_t ARow, double EA,

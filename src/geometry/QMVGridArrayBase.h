@@ -5,10 +5,12 @@
 // primitives that write elevations along lines, the nearest-node searches,
 // and the events through which the model asks its owner.
 
+#include "geometry/GKernel.h"
 #include "geometry/QMVAreaPoly.h"
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Event.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -179,6 +181,11 @@ public:
     static std::string SurfaceName(bool Proposed);
 
     // Nodes from A to B (both included) with elevations from EA to EB.
+    // Visits (col, row, elevation) of each node as RasterLine draws it, A
+    // first; std::range_error when a node does not fit 32 bits.
+    template <typename Visit>
+    static void WalkLine(std::int32_t ACol, std::int32_t ARow, std::int32_t BCol, std::int32_t BRow, double EA,
+                         double EB, Visit&& visit);
     void RasterLine(std::int32_t ACol, std::int32_t ARow, std::int32_t BCol, std::int32_t BRow,
                     double EA, double EB, std::int32_t PointNo, bool Proposed, bool PFlag);
     // RasterLine that keeps the end nodes' point numbers and marks B as a segment end.
@@ -233,3 +240,39 @@ private:
     bool fCADCoordinates = false;
     std::int32_t fCalcPerGrid = 0;
 };
+
+template <typename Visit>
+void TQMVBaseGridArray::WalkLine(std::int32_t ACol, std::int32_t ARow, std::int32_t BCol, std::int32_t BRow,
+                                 double EA, double EB, Visit&& visit)
+{
+    if (ACol == BCol && ARow == BRow) {
+        visit(ACol, ARow, EA);
+        return;
+    }
+    const std::int32_t dc = BCol - ACol;
+    const std::int32_t dr = BRow - ARow;
+    const bool alongCols = std::abs(dc) >= std::abs(dr);
+    const std::int32_t steps = alongCols ? std::abs(dc) : std::abs(dr);
+    const std::int32_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
+    const double otherStep = static_cast<double>(alongCols ? dr : dc) / steps;
+    const double elevStep = (EB - EA) / steps;
+    double other = alongCols ? ARow : ACol;
+    double elev = EA;
+    std::int32_t main = alongCols ? ACol : ARow;
+    for (std::int32_t i = 0; i <= steps; ++i) {
+        // Halves to even, as RoundToInt32; below 2^51 by adding and taking
+        // away 1.5 * 2^52, which rounds the same without a library call.
+        const double rounded = std::abs(other) < 2251799813685248.0 ? (other + 6755399441055744.0) - 6755399441055744.0
+                                                                    : std::nearbyint(other);
+        const std::int32_t o = rounded >= -2147483648.0 && rounded <= 2147483647.0
+                                   ? static_cast<std::int32_t>(rounded)
+                                   : RoundToInt32(other);
+        if (alongCols)
+            visit(main, o, elev);
+        else
+            visit(o, main, elev);
+        main += dir;
+        other += otherStep;
+        elev += elevStep;
+    }
+}

@@ -235,7 +235,7 @@ void TMRUFileList::Save() const
         const std::string section = AutoSaveKey.toStdString();
         ini->EraseSection(section);
         for (int i = 0; i < fItems.size(); ++i)
-            ini->WriteString(section, "F" + std::to_string(i), fItems[i].toStdString());
+            ini->WriteString(section, std::string("F").append(std::to_string(i)), fItems[i].toStdString()); // see HeaderInfo.cpp
     } catch (const gv::IniFileError&) {
         // A list that cannot be kept is lost quietly; it is only a convenience.
     }

@@ -137,10 +137,10 @@ void TfrmSquares_Rpt::PrintDimensions(Control* height, Control* width)
         if (LengthUnits == "mm") {
             // The table holds metres.
             const double mm = std::round(v * 1000);
-            control->mask = "0";
+            control->mask = std::string("0"); // see HeaderInfo.cpp
             control->setNumber(mm, QText(FixedText(mm, 0)));
         } else {
-            control->mask = fNumDecLen > 0 ? "0." + std::string(static_cast<std::size_t>(fNumDecLen), '0') : "0";
+            control->mask = fNumDecLen > 0 ? "0." + std::string(static_cast<std::size_t>(fNumDecLen), '0') : std::string("0");
             control->setNumber(v, QText(FixedText(v, fNumDecLen)));
         }
     }

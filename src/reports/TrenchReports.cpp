@@ -98,10 +98,11 @@ void TfrmTrench_rpt::BeforePrint()
 {
     TfrmBase_Rpt::BeforePrint();
     const std::string small = LengthUnits == "ft" ? "in" : LengthUnits;
+    // Lengths along the ground are metres in a millimetre project.
     const std::string run = LengthUnits == "mm" ? "m" : LengthUnits;
     for (const Unit& u : units_) {
         switch (u.kind) {
-        case Unit::Length: u.label->setCaption(QText(LengthUnits)); break;
+        case Unit::Length: u.label->setCaption(QText(run)); break;
         case Unit::Volume: u.label->setCaption(QText(VolumeUnits)); break;
         case Unit::Small: u.label->setCaption(QText(small)); break;
         case Unit::Run: u.label->setCaption(QText(run)); break;

@@ -693,6 +693,47 @@ TEST(SurfaceLiteral, RandomProjectsGiveTheSameGridBitForBit)
     EXPECT_GT(slopes, 10);
 }
 
+// A curb strip winding across the site, hundreds of corners about a node
+// apart, with spot elevations inside it: the chords are many, long and
+// overlapping, and those the spots stand on must leave them alone.
+TEST(SurfaceLiteral, WindingManyCorneredStripGivesTheSameGridBitForBit)
+{
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 3; ++round) {
+        const std::int32_t cols = 70, rows = 60;
+        TQMVSurfaceData fastData = RandomProject(rng, cols, rows, 1.0);
+        fastData.Areas.clear();
+        const int half = 50 + 25 * round;
+        const double width = 1.5 + u(rng) * 3, waves = 1 + round;
+        auto centre = [&](double t) { return TQMVRealPoint{8 + 54 * t, 30 + 18 * std::sin(waves * 3.14159 * t)}; };
+        std::vector<TAreaVertex> left, right;
+        for (int k = 0; k < half; ++k) {
+            const double t = k / (half - 1.0);
+            const TQMVRealPoint p = centre(t), q = centre(t + 1e-4);
+            const double len = std::hypot(q.X - p.X, q.Y - p.Y);
+            const double nx = -(q.Y - p.Y) / len * width, ny = (q.X - p.X) / len * width;
+            left.push_back({p.X + nx, p.Y + ny, 102 + 3 * u(rng)});
+            right.push_back({p.X - nx, p.Y - ny, 102 + 3 * u(rng)});
+            if (k % 17 == 5)
+                fastData.Points.push_back({p.X, p.Y, 99 + u(rng), round % 2 == 0});
+        }
+        std::vector<TAreaVertex> corners = left;
+        corners.insert(corners.end(), right.rbegin(), right.rend());
+        fastData.Areas.push_back(MakeArea(500, at_Surface, round % 2 == 0, false, 0.0, corners));
+        TQMVSurfaceData literalData = fastData;
+        Owner owner1, owner2;
+        Fast fast;
+        Literal literal;
+        Bind(fast, fastData, owner1, cols, rows, 1.0);
+        Bind(literal, literalData, owner2, cols, rows, 1.0);
+        fast.createViewGrid();
+        literal.Build();
+        ASSERT_FALSE(fast.Cancelled());
+        ASSERT_EQ(FirstDifference(fast, literal), "") << "round " << round;
+    }
+}
+
 TEST(SurfaceLiteral, NearestBoundaryNodeForEveryNodeKeepsTheRingSearchTies)
 {
     std::mt19937 rng(7);

@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace gv::report {
 
 namespace {
@@ -133,8 +137,17 @@ private:
         QHash<QString, Shaped> texts;
     };
     Style& styleOf(int index);
+    // Glyphs of one font and colour gathered from text to text and drawn as
+    // one run: the PDF then holds one text object for a row of figures
+    // instead of one per figure.
+    void add(const QGlyphRun& run, QPointF at, const QColor& color);
+    void flush();
 
     QPainter& painter_;
+    QGlyphRun batch_;
+    QList<quint32> batchGlyphs_;
+    QList<QPointF> batchPositions_;
+    QColor batchColor_;
     const PreparedReport& report_;
     double sx_;
     double sy_;
@@ -152,6 +165,42 @@ PageRenderer::Style& PageRenderer::styleOf(int index)
     return it->second;
 }
 
+void PageRenderer::add(const QGlyphRun& run, QPointF at, const QColor& color)
+{
+    // A decoration runs under the whole run, so such texts go alone.
+    const auto decorated = QGlyphRun::Underline | QGlyphRun::Overline | QGlyphRun::StrikeOut;
+    if (run.flags() & decorated) {
+        flush();
+        painter_.setPen(color);
+        painter_.drawGlyphRun(at, run);
+        return;
+    }
+    if (!batchGlyphs_.isEmpty() &&
+        (batchColor_ != color || batch_.rawFont() != run.rawFont() || batch_.flags() != run.flags()))
+        flush();
+    if (batchGlyphs_.isEmpty()) {
+        batch_ = QGlyphRun();
+        batch_.setRawFont(run.rawFont());
+        batch_.setFlags(run.flags());
+        batchColor_ = color;
+    }
+    batchGlyphs_ += run.glyphIndexes();
+    for (const QPointF& p : run.positions())
+        batchPositions_.push_back(p + at);
+}
+
+void PageRenderer::flush()
+{
+    if (batchGlyphs_.isEmpty())
+        return;
+    batch_.setGlyphIndexes(batchGlyphs_);
+    batch_.setPositions(batchPositions_);
+    painter_.setPen(batchColor_);
+    painter_.drawGlyphRun(QPointF(0, 0), batch_);
+    batchGlyphs_.clear();
+    batchPositions_.clear();
+}
+
 void PageRenderer::paint(int pageIndex)
 {
     QPainter& painter = painter_;
@@ -164,12 +213,15 @@ void PageRenderer::paint(int pageIndex)
     for (const Primitive& p : report.pages[static_cast<std::size_t>(pageIndex)].items) {
         const QRectF r(p.rect.left * sx, p.rect.top * sy, p.rect.width * sx, p.rect.height * sy);
         const TextStyle& style = report.styles.empty() ? TextStyle() : report.styles[static_cast<std::size_t>(p.style)];
+        if (p.kind != Primitive::Kind::Text)
+            flush();
         switch (p.kind) {
         case Primitive::Kind::Text: {
             Style& st = styleOf(p.style);
-            painter.setFont(st.font);
-            painter.setPen(style.color);
             if (p.text.contains(QLatin1Char('\n'))) {
+                flush();
+                painter.setFont(st.font);
+                painter.setPen(style.color);
                 painter.drawText(r, static_cast<int>(alignmentOf(p.align) | Qt::AlignTop | Qt::TextDontClip), p.text);
                 break;
             }
@@ -188,7 +240,7 @@ void PageRenderer::paint(int pageIndex)
             else if (p.align == Align::Center)
                 x = r.left() + (r.width() - t->width) / 2;
             for (const QGlyphRun& run : t->runs)
-                painter.drawGlyphRun(QPointF(x, r.top()), run);
+                add(run, QPointF(x, r.top()), style.color);
             break;
         }
         case Primitive::Kind::Line:
@@ -223,6 +275,7 @@ void PageRenderer::paint(int pageIndex)
         }
         }
     }
+    flush();
     painter.restore();
 }
 
@@ -233,8 +286,30 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     PageRenderer(painter, report, sx, sy).paint(pageIndex);
 }
 
+namespace {
+
+// Qt's PDF engine takes two fresh 10 MB buffers to compress every page.
+// By default the C library hands such blocks back to the system on free, so
+// each page maps and faults in 20 MB anew; that was half the time of a
+// report of hundreds of pages. Keep them in the heap instead (process-wide,
+// once; blocks of 32 MB and more are still mapped on their own).
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
+} // namespace
+
 void paintPages(QPagedPaintDevice& device, const PreparedReport& report)
 {
+    keepPageBuffers();
     device.setPageLayout(pageLayoutOf(report));
     QPainter painter;
     if (!painter.begin(&device))
