@@ -22,6 +22,7 @@
 #include "platform/ui/GuardedCall.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -284,6 +285,22 @@ void TfrmEarthMain::PlanMouseEvent(QEvent* e)
     default:
         break;
     }
+}
+
+void TfrmEarthMain::SetPenFromRecord()
+{
+    gv::Dataset* t = dmDirt->KindTable(CurrentKind());
+    if (!pzPlan || !t || !t->active() || t->isEmpty())
+        return;
+    const auto value = [t](const char* name, const std::function<void(std::int32_t)>& set) {
+        if (const gv::Field* f = t->findField(name); f && !f->isNull())
+            set(f->asInteger());
+    };
+    value("Color", [this](std::int32_t v) { pzPlan->SetLineColor(static_cast<TColor>(v)); });
+    value("LineWidth", [this](std::int32_t v) { pzPlan->SetLineWidth(v); });
+    value("LineStyle", [this](std::int32_t v) { pzPlan->SetLineStyle(v); });
+    value("FillStyle", [this](std::int32_t v) { pzPlan->SetFillStyle(v); });
+    value("PointStyle", [this](std::int32_t v) { pzPlan->SetPointStyle(static_cast<TZRPointStyle>(v)); });
 }
 
 // ---- copying an area

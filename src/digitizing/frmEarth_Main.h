@@ -80,7 +80,8 @@ public:
     void ResumeDigitizing() override {}
     void BindDrawEvents() override;
     void SetFirstPointHook(bool firstPoint) override;
-    void SetPenFromRecord() override {}
+    // The pen takes the drawing attributes of the current object's record.
+    void SetPenFromRecord() override;
     void EndSetElevation() override;
     void ResetZoomMode() override;
     bool DefineTrenchHook(bool isNew) override;

@@ -7,6 +7,7 @@
 #include "digitizing/tablet_if.h"
 #include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
+#include "dialogs/dlgProperties.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
 #include "document/TableRows.h"
@@ -471,6 +472,25 @@ private slots:
         QVERIFY(w.TakeoffMode() != tm_CopyArea);
         QVERIFY(!w.Menus().actCopyArea->isChecked());
         QVERIFY(!w.PlanView()->CopyArea());
+    }
+
+    // OK on a new object's properties gives the pen the record's attributes.
+    void newContourPropertiesSetThePen()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.Menus().mnuOptShowElevDlg->setChecked(true);
+        bool shown = false;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            shown = true;
+            f->edtContourWidth->setValue(4);
+            f->btnOK->click();
+        });
+        press(w, 1, 100, 900);
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(w.PlanView()->DrawEngine()->LineWidth(), 4);
+        QCOMPARE(w.dmDirt->tblContour.fieldByName("LineWidth").asInteger(), 4);
     }
 
     void newAreaAsksWhetherToCopyLayers_data()
