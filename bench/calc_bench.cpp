@@ -11,7 +11,7 @@
 // the totals), the whole calculation, the calculation nodes and the grid
 // squares.
 
-#include "SyntheticProject.h"
+#include "SyntheticDocument.h"
 #include "document/CalcRunner.h"
 #include "geometry/QMVViewArray.h"
 
@@ -26,102 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The objects of a synthetic project in the document's tables.
-void Fill(TdmDirt& doc, const TQMVSurfaceData& d)
-{
-    for (TQMVMemTableDirt* t : doc.KindTables())
-        t->setFiltered(false);
-    auto style = [](gv::Dataset& t, const char* color) {
-        t.fieldByName(color).setAsInteger(0);
-        t.fieldByName("LineWidth").setAsInteger(1);
-        if (gv::Field* s = t.findField("LineStyle"))
-            s->setAsInteger(0);
-    };
-    auto points = [](TQMVwwMemTableXY& xy, const std::vector<TQMVRealPoint>& pts, const std::vector<double>* elev) {
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            xy.append();
-            xy.FldX->setAsFloat(pts[i].X);
-            xy.FldY->setAsFloat(pts[i].Y);
-            if (elev)
-                xy.ElevationField->setAsFloat((*elev)[i]);
-            xy.post();
-        }
-    };
-    for (const auto& c : d.Contours) {
-        auto& t = doc.tblContour;
-        t.append();
-        t.fieldByName("Proposed").setAsBoolean(c.Proposed);
-        t.fieldByName("Elevation").setAsFloat(c.Elevation);
-        style(t, "Color");
-        t.post();
-        points(doc.tblContourXY, c.Points, nullptr);
-    }
-    for (const auto& p : d.Points) {
-        auto& t = doc.tblPoint;
-        t.append();
-        t.fieldByName("Proposed").setAsBoolean(p.Proposed);
-        t.fieldByName("Elevation").setAsFloat(p.Elevation);
-        style(t, "Color");
-        t.fieldByName("PointStyle").setAsInteger(0);
-        t.fieldByName("X").setAsFloat(p.X);
-        t.fieldByName("Y").setAsFloat(p.Y);
-        t.post();
-    }
-    for (const auto& l : d.DesignLines) {
-        auto& t = doc.tblDes_Line;
-        t.append();
-        t.fieldByName("Proposed").setAsBoolean(l.Proposed);
-        t.fieldByName("Line_Name").setAsString("Line");
-        style(t, "Color");
-        t.post();
-        points(doc.tblDes_LineXY, l.Points, &l.Elevations);
-    }
-    for (const TAreaRecord& a : d.Areas) {
-        auto& t = doc.tblPoly;
-        t.append();
-        t.fieldByName("Proposed").setAsBoolean(a.Proposed);
-        style(t, "Color");
-        t.fieldByName("FillStyle").setAsInteger(1);
-        t.fieldByName("Type").setAsInteger(a.Type);
-        t.fieldByName("Area_Name").setAsString(a.Name);
-        t.fieldByName("Negative").setAsBoolean(a.Negative);
-        t.fieldByName("Offset").setAsFloat(a.Offset);
-        t.fieldByName("Completed").setAsBoolean(false);
-        t.post();
-        std::vector<TQMVRealPoint> corners;
-        std::vector<double> elevations;
-        for (const TAreaVertex& v : a.Corners) {
-            corners.push_back({v.X, v.Y});
-            elevations.push_back(v.Elevation);
-        }
-        points(doc.tblPolyXY, corners, &elevations);
-        for (const TAreaLayer& l : a.Layers) {
-            auto& layers = doc.tblPolyLayer;
-            layers.append();
-            layers.DepthField->setAsFloat(l.Depth);
-            layers.MaterialField->setAsString(l.Material);
-            layers.IncludeOffsetField->setAsBoolean(l.IncludeOffset);
-            layers.post();
-        }
-        t.edit();
-        t.fieldByName("Completed").setAsBoolean(true);
-        t.post(); // the overcut outline and the layer volumes follow
-    }
-    for (const auto& r : d.Regions) {
-        auto& t = doc.tblRegion;
-        t.append();
-        t.fieldByName("Type").setAsInteger(r.Type);
-        t.fieldByName("Include").setAsBoolean(r.Include);
-        t.fieldByName("Area_Name").setAsString("Boundary");
-        t.fieldByName("Depth").setAsFloat(0);
-        style(t, "Color");
-        t.fieldByName("FillStyle").setAsInteger(1);
-        t.post();
-        points(doc.tblRegionXY, r.Points, nullptr);
-    }
-    doc.ResetChanged();
-}
-
 void Calculate(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes, std::int32_t gridSize)
 {
     auto calc = std::make_unique<headless::Calculator>();
@@ -134,7 +38,7 @@ void Calculate(benchmark::State& state, synthetic::Size size, bool match, std::i
     h.Match_at_Boundary = match;
     h.BoundaryPitch = 3.0;
     calc->doc.setGridSize(gridSize);
-    Fill(calc->doc, synthetic::Make(size));
+    synthetic::Fill(calc->doc, synthetic::Make(size));
     calc->LayOutGrid();
 
     std::map<std::string, double> seconds;

@@ -10,7 +10,7 @@ out=${3:-/tmp/gravelon-close}
 rm -rf "$out"
 mkdir -p "$out/home/Documents"
 cp "$project" "$out/"
-cc -O1 -o "$out/wm-close" "$(dirname "$0")/wm-close.c" -lX11 -lpng
+cc -O1 -DWM_CLOSE_NO_CLICK -o "$out/wm-close" "$(dirname "$0")/wm-close.c" -lX11 -lpng
 cmake --build "$build" -j4 --target gravelon
 run() {
     HOME="$out/home" QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 xvfb-run -a sh -c \

@@ -42,6 +42,10 @@ if [ ! -x "$program" ]; then
 fi
 logs=${logs:-$(mktemp -d /tmp/random-session-logs.XXXXXX)}
 mkdir -p "$logs"
+# A copy, so that a rebuild meanwhile leaves the runs alone.
+built=$(realpath "$program")
+cp "$program" "$logs/random_session"
+program=$logs/random_session
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
@@ -55,7 +59,8 @@ declare -A running=()
 
 # Reports a finished seed; its log says why it failed.
 finish() {
-    local seed=$1 rc=$2 log=$logs/seed-$seed.log
+    local seed=$1 rc=$2
+    local log=$logs/seed-$seed.log
     ran=$((ran + 1))
     if [ "$rc" -eq 0 ]; then
         echo "seed $seed: passed ($(grep -o '[0-9]* inputs' "$log" | tail -1))"
@@ -63,12 +68,12 @@ finish() {
     fi
     failed=$((failed + 1))
     local why steps
-    why=$(grep -m1 -E 'RANDOM SESSION FAILURE|ERROR: (Address|Leak)Sanitizer|runtime error|SUMMARY:' "$log")
+    why=$(grep -m1 -E 'RANDOM SESSION FAILURE|ERROR: (Address|Leak)Sanitizer|runtime error' "$log")
     steps=$(grep -o -m1 'at input [0-9]*' "$log" | grep -o '[0-9]*')
     echo "seed $seed: FAILED (exit $rc): ${why:-see the log}"
     echo "  log:    $log"
     echo "  replay: $root/scripts/random-session.sh --first $seed --seeds 1 --per $per"
-    echo "          or: $program --seed $seed --seconds $per ${steps:+--steps $steps }--trace"
+    echo "          or: $built --seed $seed --seconds $per ${steps:+--steps $steps }--trace"
 }
 
 seed=$first
@@ -86,7 +91,7 @@ while :; do
         sleep 1
     done
     # The program's own watchdog ends a hang; the timeout is a last resort.
-    timeout --signal=KILL $((per * 3 + 120)) "$program" --seed "$seed" --seconds "$per" \
+    timeout --signal=KILL $((per * 3 + 120)) "$program" --seed "$seed" --seconds "$per" --trace \
         >"$logs/seed-$seed.log" 2>&1 &
     running[$seed]=$!
     seed=$((seed + 1))

@@ -1,7 +1,9 @@
 /* Waits for a top-level window whose title starts with a prefix, saves a
  * picture of it (PNG), then asks it to close the way a window manager's
- * close button does (a WM_DELETE_WINDOW client message).
- *   wm-close PREFIX OUT.png [SECONDS] */
+ * close button does (a WM_DELETE_WINDOW client message). With CLICK_X and
+ * CLICK_Y it first clicks the left mouse button there, as a person would
+ * (link with -l:libXtst.so.6 then; without, -DWM_CLOSE_NO_CLICK).
+ *   wm-close PREFIX OUT.png [SECONDS] [CLICK_X CLICK_Y] */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
@@ -9,6 +11,22 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#ifndef WM_CLOSE_NO_CLICK
+/* libXtst, whose header may be missing where its library is installed. */
+extern int XTestFakeMotionEvent(Display*, int, int, int, unsigned long);
+extern int XTestFakeButtonEvent(Display*, unsigned int, int, unsigned long);
+
+static void click(Display* d, Window w, int x, int y)
+{
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &x, &y, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+    XTestFakeButtonEvent(d, 1, True, 50);
+    XTestFakeButtonEvent(d, 1, False, 50);
+    XFlush(d);
+}
+#endif
 
 static Window find(Display* d, Window w, const char* prefix)
 {
@@ -51,6 +69,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "no window titled %s...\n", argv[1]);
         return 1;
     }
+#ifndef WM_CLOSE_NO_CLICK
+    if (argc > 5) {
+        sleep(1);
+        click(d, w, atoi(argv[4]), atoi(argv[5]));
+    }
+#endif
     sleep(2); /* let it finish painting */
     char* name = NULL;
     XFetchName(d, w, &name);

@@ -95,6 +95,13 @@ public:
         calc_.doc.setDisplayFormat_V(mask(h.NumberDecimals_V));
         calc_.doc.setDisplayFormat_A(mask(h.NumberDecimals_A));
         calc_.doc.setDisplayFormat_L(mask(h.NumberDecimals_L));
+        // The project's extent and grid, as the window works them out on
+        // opening (the take-off drawing is fitted to them). A project
+        // without them prints its take-off empty.
+        try {
+            calc_.LayOutGrid();
+        } catch (const std::exception&) {
+        }
     }
 
     TdmDirt_Base& Document() override { return calc_.doc; }

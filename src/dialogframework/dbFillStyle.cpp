@@ -1,6 +1,7 @@
 #include "dialogframework/dbFillStyle.h"
 
 #include "dialogframework/FillStyleLookup.h"
+#include "dialogframework/dlg_FillStyle.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
 
@@ -21,6 +22,7 @@ TQMVwwDBFillStyleDisplay::TQMVwwDBFillStyleDisplay(QWidget* parent)
     fButton->setIcon(FillStyleButtonGlyph());
     fButton->setIconSize(QSize(16, 16));
     fButton->setFocusPolicy(Qt::NoFocus);
+    fButton->setAccessibleName(QStringLiteral("Select Fill Pattern"));
     connect(fButton, &QToolButton::clicked, this, [this] { AskForPicker(); });
     resize(121, 23);
     LayoutButton();
@@ -113,6 +115,18 @@ void TQMVwwDBFillStyleDisplay::AskForPicker()
 {
     if (fShowButton && canModify())
         emit OnCustomDlg(this);
+}
+
+void TQMVwwDBFillStyleDisplay::RunPicker(const QString& iniFile, const QString& helpFile)
+{
+    TdlgFillStyle picker(this);
+    picker.SetINIFile(iniFile);
+    picker.setHelpFile(helpFile);
+    picker.setHelpContext(840);
+    picker.SetLineColor(LineColor());
+    picker.SetFillPattern(FillPattern());
+    if (picker.exec() == mrOk)
+        SetFillPattern(picker.FillPattern());
 }
 
 void TQMVwwDBFillStyleDisplay::resizeEvent(QResizeEvent* event)

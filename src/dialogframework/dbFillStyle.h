@@ -50,6 +50,9 @@ public:
     bool ShowButton() const { return fShowButton; }
     void SetShowButton(bool value);
     QToolButton* Button() const { return fButton; }
+    // The "Select Fill Pattern" picker on the swatch's colour and pattern;
+    // OK stores the chosen pattern.
+    void RunPicker(const QString& iniFile, const QString& helpFile);
     // Where the swatch is painted, in widget pixels.
     QRect SwatchRect() const;
 

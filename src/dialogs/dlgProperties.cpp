@@ -1,7 +1,6 @@
 #include "dialogs/dlgProperties.h"
 
 #include "dialogframework/dbFillStyle.h"
-#include "dialogframework/dlg_FillStyle.h"
 #include "dialogs/dlgElevation.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
@@ -298,7 +297,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
                 OnProposedChange(this);
         });
     for (TQMVwwDBFillStyleDisplay* d : {dbRegionFill, dbAreaFill})
-        connect(d, &TQMVwwDBFillStyleDisplay::OnCustomDlg, this, [this, d] { FillStyleLookup(d); });
+        connect(d, &TQMVwwDBFillStyleDisplay::OnCustomDlg, this, [this, d] { d->RunPicker(INIFile(), HelpFile()); });
 
     SetTakeoffType(fTakeoffType);
 }
@@ -461,18 +460,6 @@ void Tdlg_Properties::UpdateFillVisibility()
     const bool areaFill = fTakeoffType == 5 && !boolField("Negative", false);
     lblAreaFill->setVisible(areaFill);
     dbAreaFill->setVisible(areaFill);
-}
-
-void Tdlg_Properties::FillStyleLookup(TQMVwwDBFillStyleDisplay* display)
-{
-    TdlgFillStyle picker(this);
-    picker.SetINIFile(INIFile());
-    picker.setHelpFile(HelpFile());
-    picker.setHelpContext(840);
-    picker.SetLineColor(display->LineColor());
-    picker.SetFillPattern(display->FillPattern());
-    if (picker.exec() == mrOk)
-        display->SetFillPattern(picker.FillPattern());
 }
 
 void Tdlg_Properties::showEvent(QShowEvent* event)

@@ -114,7 +114,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FillStyleLookup(TQMVwwDBFillStyleDisplay* display);
     void UpdateFillVisibility();
     gv::Field* ElevationField() const;
     // Puts the value into the bound elevation field (always, or only when

@@ -73,13 +73,14 @@ bool TDrawingPlacement::AlignDrawing(const TPuckDialogSettings& settings)
     return true;
 }
 
-int TDrawingPlacement::DigitizeScale(const TPuckDialogSettings& settings, int units, QString& scale, double& factor)
+int TDrawingPlacement::DigitizeScale(const TPuckDialogSettings& settings, int& units, QString& scale, double& factor)
 {
     TdlgScale_2 dialog(settings.parent);
     Prepare(dialog, settings, "Scale Dialog");
     dialog.SetUnits(units);
     const int result = RunDialog(dialog);
     if (result == mrOk) {
+        units = dialog.GetUnits();
         scale = dialog.fScale;
         factor = dialog.fFactor;
     }

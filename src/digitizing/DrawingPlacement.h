@@ -38,9 +38,9 @@ public:
     bool FirstPositioned() const { return fFirstPositioned; }
     // Aligns the sheet on the tablet by the two common points.
     bool AlignDrawing(const TPuckDialogSettings& settings);
-    // The scale from two points a known distance apart: the modal result,
-    // and on OK the scale's name and factor.
-    int DigitizeScale(const TPuckDialogSettings& settings, int units, QString& scale, double& factor);
+    // The scale from two points a known distance apart, starting in units:
+    // the modal result, and on OK the units, the scale's name and factor.
+    int DigitizeScale(const TPuckDialogSettings& settings, int& units, QString& scale, double& factor);
 
     // Shows a puck dialog modally and answers its result; tests put one in
     // place that feeds points.

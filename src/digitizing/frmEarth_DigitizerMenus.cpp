@@ -1,5 +1,5 @@
 // The digitizer commands of the menus and the Overview page: Pos. Drawing,
-// Align Dwg., Digitizer Buttons and Digitizer Info.
+// Align Dwg., the scale dialog's Digitize, Digitizer Buttons and Digitizer Info.
 
 #include "frmEarth_Main.h"
 
@@ -8,6 +8,7 @@
 #include "digitizing/DrawingRegistration.h"
 #include "digitizing/qmvbutton.h"
 #include "digitizing/qmvdiginf.h"
+#include "dialogs/qmvscale_base.h"
 #include "document/dm_Dirt.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/MainMenus.h"
@@ -79,6 +80,23 @@ void TfrmEarthMain::RunPlacement(bool (TDrawingPlacement::*command)(const TPuckD
         placement.RunDialog = RunPuckDialog;
     if ((placement.*command)(PuckDialogSettings()))
         AfterPlacement(placement);
+}
+
+int TfrmEarthMain::DigitizeScale(TdlgScale_base& dialog)
+{
+    TDrawingPlacement placement(*dmDirt->HeaderInfo(), *dmDirt->HeaderInfo_GV());
+    if (RunPuckDialog)
+        placement.RunDialog = RunPuckDialog;
+    int units = dialog.Units();
+    QString scale;
+    double factor = 0.0;
+    const int result = placement.DigitizeScale(PuckDialogSettings(), units, scale, factor);
+    if (result == mrOk) {
+        dialog.SetUnits(units);
+        dialog.SetScale(scale);
+        dialog.SetFactor(factor);
+    }
+    return result;
 }
 
 void TfrmEarthMain::actProjPosDwgExecute() { RunPlacement(&TDrawingPlacement::PositionDrawing); }

@@ -153,6 +153,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
     fCommands->NotePointArrived();
     TabletInterface->setOld(X, Y);
     const TQMVRealPoint P = TabletToDrawing(TQMVRealPoint{double(X), double(Y)});
+    fLastDigitized = P;
     const TQMVRealPoint& extent = dmDirt->HeaderInfo()->DrawingExtent;
     const bool outside = !std::isfinite(P.X) || !std::isfinite(P.Y) || P.X < 0 || P.Y < 0 ||
                          (extent.X > 0 && P.X > extent.X) || (extent.Y > 0 && P.Y > extent.Y);
@@ -327,6 +328,16 @@ void TfrmEarthMain::HandleMessage(const gv::WindowMessage& message)
         return;
     }
     TfrmEarthBase::HandleMessage(message);
+    // After the frame's prompt the plan marks the point and labels it.
+    if (message.msg == gv::WM_PROMPTPOINTELEV && !dmDirt->tblPoint.isEmpty()) {
+        gv::Dataset& t = dmDirt->tblPoint;
+        const TQMVRealPoint at{t.fieldByName("X").asFloat(), t.fieldByName("Y").asFloat()};
+        pzPlan->PointAtPoint(at);
+        if (LabelsShown())
+            Label(at, t.fieldByName("Elevation").asFloat());
+    } else if (message.msg == gv::WM_PROMPTCONTOUR && fCommands->WasFirst() && LabelsShown()) {
+        Label(fLastDigitized, fElevation);
+    }
 }
 
 void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attempt)

@@ -262,7 +262,8 @@ bool TfrmEarthMain::GetTabletOpen() { return TabletInterface && TabletInterface-
 
 void TfrmEarthMain::CloseTabletHook()
 {
-    if (!TabletInterface)
+    // Without a tablet there is nothing to close, and nothing to complain about.
+    if (!TabletInterface || !fLibHandle)
         return;
     TabletInterface->CloseTablet();
     TabletInterface->CloseTabletContext();
@@ -276,8 +277,10 @@ void TfrmEarthMain::OpenTabletHook()
 
 void TfrmEarthMain::ReopenTabletHook()
 {
-    if (TabletInterface)
-        TabletInterface->ReOpenTablet();
+    if (!TabletInterface || !fLibHandle)
+        return;
+    TabletInterface->ReOpenTablet();
+    PositionTemplate();
 }
 
 void TfrmEarthMain::SetFirstPointHook(bool firstPoint)

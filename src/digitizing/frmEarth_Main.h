@@ -14,6 +14,7 @@
 
 class QMimeData;
 class QTimer;
+class QMenu;
 class QToolButton;
 class TQMVPanZoomPanel;
 class TQMVTabletInterface;
@@ -82,7 +83,7 @@ public:
     void SetPenFromRecord() override {}
     void EndSetElevation() override;
     void ResetZoomMode() override;
-    bool DefineTrenchHook(bool) override { return true; }
+    bool DefineTrenchHook(bool isNew) override;
 
     void ApplyProjectHeader() override;
     void CopyAreaCommand() override;
@@ -180,8 +181,19 @@ public:
     // Captions by the project's units, the tick by the tablet's minimum move.
     void mnuOptTraceResolutionClick();
     void mnuViewGridColorClick();
+    // The plan view's popup for the kind and zoom mode: the region popup for
+    // boundaries, the area popup for areas, else the plan view's own; none
+    // while a zoom mode is on.
+    QMenu* PlanPopup();
+    void ShowPlanPopup(const QPoint& at);
+    // The Define Trench dialog, created on first use.
+    class Tdlg_DefineTrench* TrenchDialog();
 
 private:
+    class Tdlg_DefineTrench* fTDefDialog = nullptr;
+    QMenu* popCopyRegion = nullptr;
+    QMenu* popArea = nullptr;
+    QMenu* popView = nullptr;
     QWidget* CreateZoomBar(QWidget* view);
     void ConnectViewCommands();
     void CreatePlanView();
@@ -210,6 +222,7 @@ private:
     bool GetTabletOpenConst() const;
     void PlanMouseEvent(QEvent* e);
     void CreateReviewPanel();
+    TQMVRealPoint fLastDigitized{};
     TReviewPanel* fReviewPanel = nullptr;
     void CreateTemplate();
     void BindTemplateMenu();
@@ -219,6 +232,7 @@ private:
     void UpdateAlignAction();
     TPuckDialogSettings PuckDialogSettings();
     void AfterPlacement(TDrawingPlacement& placement);
+    int DigitizeScale(TdlgScale_base& dialog) override;
     void RunPlacement(bool (TDrawingPlacement::*command)(const TPuckDialogSettings&));
     QStringList fStartupArguments;
     bool fStartupHandled = false;

@@ -5,6 +5,8 @@
 #include "frmEarth_Main.h"
 
 #include "dialogs/def_values_dirt.h"
+#include "dialogs/dlgDefineTrench.h"
+#include "drawing/QMVTrenchDefPanel.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
@@ -150,6 +152,11 @@ void TfrmEarthMain::ConnectViewCommands()
     m.commands->bind(m.mnuViewGridColor, [this] { mnuViewGridColorClick(); });
     connect(m.mnuOptTraceResolution, &QMenu::aboutToShow, this,
             [this] { gv::guardedCall([&] { mnuOptTraceResolutionClick(); }); });
+    // "Cop&y Area" is ticked while the plan view copies an area.
+    connect(m.mnuTakeoff, &QMenu::aboutToShow, this, [this] { Menus().actCopyArea->setChecked(pzPlan->CopyArea()); });
+    pzPlan->PaintBox()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pzPlan->PaintBox(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { gv::guardedCall([&] { ShowPlanPopup(at); }); });
     for (QAction* a : m.mnuOptTraceResolution->actions())
         m.commands->bind(a, [this, a] {
             a->setChecked(true);
@@ -179,4 +186,90 @@ void TfrmEarthMain::mnuOptTraceResolutionClick()
     }
     if (QAction* a = TMainMenus::valueItem(Menus().mnuOptTraceResolution, TabletInterface->MinimumMove()))
         a->setChecked(true);
+}
+
+Tdlg_DefineTrench* TfrmEarthMain::TrenchDialog()
+{
+    if (!fTDefDialog) {
+        fTDefDialog = new Tdlg_DefineTrench(this);
+        fTDefDialog->setDataSource(&dmDirt->dsTrench);
+        fTDefDialog->SetINIFile(IniFile());
+        fTDefDialog->SetINISection(QStringLiteral("Define Trench"));
+        fTDefDialog->setHelpContext(1020);
+    }
+    return fTDefDialog;
+}
+
+bool TfrmEarthMain::DefineTrenchHook(bool isNew)
+{
+    if (!Menus().mnuOptShowTrenchDefDlg->isChecked())
+        return false;
+    Tdlg_DefineTrench& dialog = *TrenchDialog();
+    TQMVTrenchDefPanel* panel = TakeoffPage()->trenchDefPanel();
+    dialog.setDimensionCaption(panel->DimensionCaption());
+    dialog.setExceptionCaption(panel->ExceptionCaption());
+    dialog.setShowElevation(isNew);
+    if (isNew)
+        dialog.setPointDataSource(&dmDirt->dsTrenchXY);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) {
+        gv::Dataset& trench = dmDirt->tblTrench;
+        if (!trench.isEmpty()) {
+            pzPlan->SetLineColor(TColor(trench.fieldByName("LineColor").asInteger()));
+            pzPlan->SetLineStyle(trench.fieldByName("LineStyle").asInteger());
+            pzPlan->SetLineWidth(trench.fieldByName("LineWidth").asInteger());
+        }
+        panel->ChangeType();
+        InvalidatePlan();
+        return true;
+    }
+    // A trench begun and not defined is dropped; digitizing stops either way.
+    if (isNew && !dmDirt->tblTrench.isEmpty())
+        dmDirt->tblTrench.deleteRecord();
+    StopDigitizing();
+    InvalidatePlan();
+    return false;
+}
+
+QMenu* TfrmEarthMain::PlanPopup()
+{
+    if (pzPlan->ZoomMode() != zm_None)
+        return nullptr;
+    TMainMenus& m = Menus();
+    if (!popCopyRegion) {
+        popCopyRegion = new QMenu(this);
+        popCopyRegion->setObjectName(QStringLiteral("popCopyRegion"));
+        popCopyRegion->addActions({actCopyAsStrip, actCopyAsRespread, actCopyAsArea});
+        popArea = new QMenu(this);
+        popArea->setObjectName(QStringLiteral("popArea"));
+        popArea->addAction(m.actCopyArea);
+        connect(popArea, &QMenu::aboutToShow, this, [this] { Menus().actCopyArea->setChecked(pzPlan->CopyArea()); });
+        popView = new QMenu(this);
+        popView->setObjectName(QStringLiteral("popView"));
+        popView->addActions({m.actStopTakeoff, m.actDeleteLastPoint, m.actNewObject});
+        popView->addSeparator();
+        popView->addActions({actCopyAsStrip, actCopyAsRespread, actCopyAsArea, m.actCopyArea, m.actCopyAreaContour,
+                             m.actCopyAreaDesignLine, m.actChangeAreaElevation});
+        popView->addSeparator();
+        popView->addAction(m.actArc);
+        popView->addMenu(m.mnuTakeoffCircle);
+        popView->addAction(m.actRectangle);
+    }
+    const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
+    return kind == 0 ? popCopyRegion : kind == 5 ? popArea : popView;
+}
+
+void TfrmEarthMain::ShowPlanPopup(const QPoint& at)
+{
+    QMenu* menu = PlanPopup();
+    if (!menu)
+        return;
+    if (menu == popView) {
+        CloseTabletHook();
+        StopDigitizing();
+    } else if (GetTabletOpen()) {
+        // The menu takes the puck's input; its closing gives it back.
+        Commands().BeginInterruption();
+    }
+    menu->popup(pzPlan->PaintBox()->mapToGlobal(at));
 }

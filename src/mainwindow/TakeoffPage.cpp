@@ -9,9 +9,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 
 TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TTakeoffPage>())
@@ -130,6 +133,39 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
 }
 
 TTakeoffPage::~TTakeoffPage() = default;
+
+int TTakeoffPage::propertiesWidth() const
+{
+    return fPendingPropertiesWidth >= 0 ? fPendingPropertiesWidth : fProperties->width();
+}
+
+void TTakeoffPage::setPropertiesWidth(int width)
+{
+    fPendingPropertiesWidth = std::max(width, fProperties->minimumWidth());
+    applyPropertiesWidth();
+}
+
+void TTakeoffPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyPropertiesWidth();
+}
+
+void TTakeoffPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyPropertiesWidth();
+}
+
+void TTakeoffPage::applyPropertiesWidth()
+{
+    // Sizes given before the splitter has its own width would be scaled.
+    QSplitter* splitter = ui->splProperties;
+    if (fPendingPropertiesWidth < 0 || !isVisible() || splitter->width() <= fPendingPropertiesWidth)
+        return;
+    splitter->setSizes({splitter->width() - splitter->handleWidth() - fPendingPropertiesWidth, fPendingPropertiesWidth});
+    fPendingPropertiesWidth = -1;
+}
 
 void TTakeoffPage::setUnitSuffix(const QString& suffix)
 {

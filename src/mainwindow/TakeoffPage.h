@@ -34,6 +34,9 @@ public:
     void setPlanView(QWidget* view);
     QWidget* planView() const { return fPlanView; }
     QWidget* pnlProperties() const { return fProperties; }
+    // The properties panel's width; a page not laid out yet takes it when it is.
+    int propertiesWidth() const;
+    void setPropertiesWidth(int width);
 
     // The bar's option panels, shown by object kind.
     QWidget* pnlGridOffset() const { return fGridOffset; }
@@ -60,8 +63,14 @@ signals:
     void elevationEdited();
     void elevationStepEdited();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void applyPropertiesWidth();
     std::unique_ptr<Ui::TTakeoffPage> ui;
+    int fPendingPropertiesWidth = -1;
     QWidget* fPlanView = nullptr;
     QWidget* fProperties = nullptr;
     QWidget* fGridOffset = nullptr;

@@ -26,18 +26,7 @@
 
 namespace {
 
-// Low, middle and high colours of the fixed schemes, as 0x00BBGGRR.
-struct TScheme3D {
-    TColor low, mid, high;
-};
-constexpr TScheme3D kSchemes3D[] = {
-    {0x0000FF, 0xFFFFFF, 0xFF0000}, // red, white and blue
-    {0x0000FF, 0x00FFFF, 0x008000}, // red, yellow and green
-    {0x000040, 0x004080, 0x008000}, // earth tones
-};
 constexpr int kCustomScheme = 3;
-
-QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 // Puts painting back as it was on every way out.
 struct SuspendPlot {
@@ -106,11 +95,12 @@ void TfrmEarthBase::Set3DColorScheme(std::int32_t scheme)
 {
     if (scheme < 0 || scheme >= kCustomScheme)
         scheme = 0;
-    const TScheme3D& s = kSchemes3D[scheme];
+    QColor low, mid, high;
+    Plot3DSchemeColors(scheme, low, mid, high);
     TQMVPlot3D& plot = *f3DView->Plot3DView();
-    plot.setColorLow(gv::toQColor(s.low));
-    plot.setColorMid(gv::toQColor(s.mid));
-    plot.setColorHigh(gv::toQColor(s.high));
+    plot.setColorLow(low);
+    plot.setColorMid(mid);
+    plot.setColorHigh(high);
     if (QAction* a = fMenus.mnuOpt3DColors->actions().value(scheme))
         a->setChecked(true);
     ApplyPlot3DColors();
@@ -140,12 +130,7 @@ bool TfrmEarthBase::Draw3DCell(int c, int r) const
     const TQMVCalcArray* grid = dmDirt->CalcArray();
     if (!grid || CurrentPage() != tp3DView)
         return false;
-    const TQMVBaseGridArray& g = *grid;
-    if (c < 1 || r < 1 || c >= g.NumCols() || r >= g.NumRows())
-        return false;
-    if (f3DView->sb3DDisplayOB()->isChecked())
-        return true;
-    return g.InBounds(c - 1, r - 1) && g.InBounds(c, r) && g.InBounds(c, r - 1) && g.InBounds(c - 1, r);
+    return Plot3DCellShown(*grid, c, r, f3DView->sb3DDisplayOB()->isChecked());
 }
 
 void TfrmEarthBase::Set3DColorScale()
@@ -153,21 +138,11 @@ void TfrmEarthBase::Set3DColorScale()
     const TQMVCalcArray* grid = dmDirt->CalcArray();
     if (!grid)
         return;
-    const TQMVBaseGridArray& g = *grid;
+    const T3DScale s = Plot3DScale(*grid, f3DView->dataChoice());
     TQMVPlot3D& plot = *f3DView->Plot3DView();
-    if (f3DView->dataChoice() == T3DData::CutFill) {
-        const double d = g.MaximumDelta();
-        plot.setColorScaleLow(-d);
-        plot.setColorScaleHigh(d);
-        f3DView->setScaleLabels(fixed(d, 1) + QStringLiteral(" (Max Cut)"), QStringLiteral("0"),
-                                fixed(d, 1) + QStringLiteral(" (Max Fill)"));
-        return;
-    }
-    const double lo = g.MinimumElevation(), hi = g.MaximumElevation();
-    plot.setColorScaleLow(0.0);
-    plot.setColorScaleHigh(hi - lo);
-    const int decimals = hi - lo >= 10 ? 0 : hi - lo >= 1 ? 1 : 2;
-    f3DView->setScaleLabels(fixed(lo, decimals), fixed((lo + hi) / 2, decimals), fixed(hi, decimals));
+    plot.setColorScaleLow(s.Low);
+    plot.setColorScaleHigh(s.High);
+    f3DView->setScaleLabels(s.Min, s.Ctr, s.Max);
 }
 
 void TfrmEarthBase::Show3DView()

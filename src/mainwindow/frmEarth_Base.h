@@ -30,6 +30,7 @@
 #include <QFont>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@
 class QEvent;
 class QLabel;
 class QMenu;
+class QTabWidget;
+class QBoxLayout;
+class QToolButton;
+namespace gv {
+class DBGrid;
+}
 class QStackedWidget;
 class QTimer;
 class TEarthworkTotals;
@@ -47,6 +54,7 @@ class TDocumentNotifier;
 class TFormPosSaver;
 class TQMVDefaultValues_Dirt;
 class TQMVRadioGroup;
+class TdlgScale_base;
 class TQMVSaver;
 class TOverviewPage;
 class TTakeoffPage;
@@ -100,6 +108,8 @@ public:
     void setSubsoilShrink(const std::string& value) override;
     QString IniFile() const;
     QFont ReportFont() const { return fReportFont; }
+    TColor ReportFontColor() const { return fReportFontColor; }
+    void setReportFont(const QFont& font, TColor color);
     bool StakeBeforeStrip() const;
     bool CADScaling() const { return GetCADScaling(); }
     bool PositiveOnly() const { return false; }
@@ -279,8 +289,6 @@ public:
     void SetScaleDisplay(const QString& scale, std::int32_t units, double factor);
     void StoreUDFFields();
     void StoreOverviewFields();
-    // The elevation edits again, with the length decimals.
-    void ShowElevationRange();
     // The 3-D page from the project's 3-D settings.
     void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
@@ -326,6 +334,17 @@ private:
     void ChangeAllStyles();
     // Editors only while the kind has a selected object.
     void EnablePanelEditors();
+    QWidget* MakeGridPage(gv::DataSource& source, const QString& caption);
+    void ConnectMaterialLookup(gv::DBGrid* grid);
+    void ConnectPageChange(QTabWidget* tabs, std::int32_t kind);
+    void ConnectRegionFill(QWidget* page);
+    // The soil type lookup; true for OK with the chosen type in id.
+    bool RunSoilLookup(std::int32_t& id);
+    QToolButton* PanelButton(QBoxLayout* layout, const char* name, const QString& caption, const QString& hint,
+                             std::function<void()> command);
+    void CalcVolumesButton(QBoxLayout* layout);
+    // "Dialog...": the Boring Log Setup dialog on the current boring.
+    void BoringDialog();
 
 public:
     // Steps the current kind's selection; the new number, or -1.
@@ -447,6 +466,8 @@ public:
 
 private:
     void ConnectGridExport();
+
+public:
     // ---- new-object prompts (frmEarth_Prompts.cpp) ----
     TQMVPropertiesDlg* PropertiesDlg() const { return fPropertiesDlg; }
     TQMVElevationDlg* ElevationDlg() const { return fElevationDlg; }
@@ -482,6 +503,9 @@ public:
     QString CaptionText() const;
     void ArmAutosave();
     void AutosaveNow();
+    // Saves the project; the Takeoff page's current object, corner and
+    // layer are found again afterwards (frmEarth_Autosave.cpp).
+    void SaveKeepingTakeoffPlace();
     std::int32_t AutoSave() const { return fAutoSave; }
     void setAutoSave(std::int32_t value);
     TMRUFileList* MRUFileList() const { return fMRUFileList; }
@@ -507,6 +531,9 @@ protected:
     void AfterOpen(bool opened);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
+    // "Main Form": the properties panel's width and the report font (frmEarth_Settings.cpp).
+    void RestoreDisplaySettings(TFormPosSaver& s);
+    void SaveDisplaySettings(TFormPosSaver& s);
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
@@ -627,6 +654,10 @@ private:
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
     TDocumentNotifier* fNotifier = nullptr;
     QFont fReportFont;
+    TColor fReportFontColor = 0;
+    std::int32_t fReportFontPitch = 0;
+    // The plan cut/fill map's "Contours" choice, kept while the program runs.
+    int fPlanShowContours = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;
@@ -662,9 +693,16 @@ public:
     void SubsoilReportShown() override;
     TSectionOptions SectionOptions() const override;
     void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override;
+    // The picture reports' preparation dialogs (frmEarth_PictureReports.cpp).
+    void Prepare3DReport(Tfrm3D_Rpt& form, bool plan) override;
+    void PrepareTakeoffReport(TfrmTakeoff_Rpt& form) override;
     // True when there is no scale yet or the user confirms changing it.
     bool ConfirmScaleChange();
     void actProjScaleExecute();
+    // The scale dialog's Digitize: measures the scale on the tablet and puts
+    // it on the dialog; the measurement's modal result. A frame without a
+    // tablet measures nothing.
+    virtual int DigitizeScale(TdlgScale_base& dialog);
     void actProjBoringSetupExecute();
     // The Boring Log Setup dialog filled from the project, and its answer taken.
     void PrepareBoringSetup(TBoringSetupDlg& dlg);
@@ -696,12 +734,16 @@ public:
     // The menus' settings in "Main Form".
     void RestoreMenuSettings(TQMVSaver& saver);
     void SaveMenuSettings(TQMVSaver& saver);
+    // The elevations shown follow the length and area decimals: the
+    // elevation edits, the grids and the plan.
+    void ShowElevationRange();
 
 protected:
     bool event(QEvent* e) override;
 
 private:
     void ConnectMenus();
+    void BindLeftoverCommands();
     void BindMenuToggles();
     void BindMenuValues();
     void ApplyTakeoffGrid(QAction* item);

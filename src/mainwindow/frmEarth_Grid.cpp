@@ -96,6 +96,7 @@ void TfrmEarthBase::AlignGrid(TQMVDrawEngine*)
     if (!fSizing->CanAlignGrid())
         return;
     TDlg_GridAlign dlg(this);
+    dlg.SetINIFile(IniFile());
     dlg.setHelpContext(650);
     dlg.fSelectedType = fSelectedType;
     dlg.fSelectedPointReal = fSelected;

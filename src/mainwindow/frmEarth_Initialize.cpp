@@ -62,7 +62,9 @@ void TfrmEarthBase::InitializeControls()
     fSelectedType = -1;
     fBitMapAllocated = false;
     fDefaultValues->Restore();
-    CloseTabletHook();
+    // A tablet that is not open (or not there) has nothing to close.
+    if (GetTabletOpen())
+        CloseTabletHook();
     ShowElevationRange();
     for (QTabWidget* pages : fTakeoff->propertyPages()->findChildren<QTabWidget*>())
         pages->setCurrentIndex(0);

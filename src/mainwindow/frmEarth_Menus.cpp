@@ -13,10 +13,10 @@
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDialog>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStyle>
@@ -104,6 +104,31 @@ void TfrmEarthBase::ConnectMenus()
     c.bind(fMenus.mnuHelpContents, [] { gv::help().showContents(); });
     c.bind(fMenus.mnuHelpIndex, [] { gv::help().showIndex(); });
     c.bind(fMenus.mnuHelpAbout, [this] { mnuHelpAboutClick(); });
+    BindLeftoverCommands();
+}
+
+// Items of other menus whose commands are one line each.
+void TfrmEarthBase::BindLeftoverCommands()
+{
+    TActionList& c = *fMenus.commands;
+    // Invisible, and do nothing.
+    c.bind(fMenus.mnuReportStrata, [] {});
+    c.bind(fMenus.mnuReportStrataLegend, [] {});
+    // Read when a report is set up.
+    c.bind(fMenus.mnuRptExportHeaders, [] {});
+    for (QAction* a : {fMenus.mnuRptCSVComma, fMenus.mnuRptCSVTab})
+        c.bind(a, [a] { a->setChecked(true); });
+    c.bind(fMenus.mnuRptFont, [this] {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, fReportFont, this, QStringLiteral("Report Font"));
+        if (ok)
+            fReportFont = font;
+    });
+    fAlTakeoff->bind(fMenus.actDeleteLastPoint, [this] {
+        if (!UndoCommandStep())
+            DeleteLastPoint();
+    });
+    fAlTakeoff->bind(fMenus.actCalcVols, [this] { dmDirt->CalculateOffset(); });
 }
 
 // Items that tick themselves: Qt has flipped the tick when the command runs.

@@ -16,6 +16,7 @@
 #include "drawing/qmv_plot3d.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/UiServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -68,8 +69,10 @@ void TfrmEarthBase::ConnectOverview()
             [this] { gv::guardedCall([this] { dmDirtDataChange(dmDirt.get()); }); });
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { UpdateTakeoffActions(); }); });
-    // The status text shows at once, even inside a long operation.
-    connect(fNotifier, &TDocumentNotifier::statusMessage, this, [] { QApplication::processEvents(); });
+    // The status text shows at once, even inside a long operation; only
+    // painting runs, no input or timer that would act on a half-read project.
+    connect(fNotifier, &TDocumentNotifier::statusMessage, this,
+            [] { gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly); });
 }
 
 void TfrmEarthBase::ApplyProjectHeader()

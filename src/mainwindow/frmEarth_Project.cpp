@@ -305,7 +305,6 @@ void TfrmEarthBase::AutosaveNow()
     } done{*this};
     RunGuarded([this] {
         WaitCursor wait;
-        TProjectFile file(*dmDirt);
-        file.SaveFile();
+        SaveKeepingTakeoffPlace();
     });
 }

@@ -7,8 +7,14 @@
 #include "DocumentNotifier.h"
 #include "TakeoffPage.h"
 
+#include "dialogframework/dbFillStyle.h"
+#include "dialogs/dlgBoringSetup.h"
+#include "dialogs/dlgSoilLookup.h"
 #include "drawing/QMVTrenchDefPanel.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DataLink.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -18,6 +24,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,7 +34,7 @@
 
 namespace {
 
-enum class Ed { Text, Number, Color, Proposed, Include, List };
+enum class Ed { Text, Number, Color, Proposed, Include, List, Fill, Check };
 
 struct EditorDef {
     const char* caption;
@@ -43,10 +50,17 @@ const std::vector<std::pair<const char*, int>> kPointStyles{
     {"Cross", 0},  {"X", 1},        {"Circle", 2},      {"Square", 3},      {"Triangle", 4},  {"Diamond", 5},
     {"Dot", 6},    {"Circle X", 7}, {"Square X", 8},    {"Triangle X", 9},  {"Circle +", 10}, {"Diamond X", 11}};
 
+// A page of grid beside the properties: a point or layer table of the kind.
+struct GridDef {
+    const char* caption;
+    gv::DataSource TdmDirt_Base::*source;
+};
+
 struct KindDef {
     const char* table;
     const char* keyField;
     std::vector<EditorDef> editors;
+    std::vector<GridDef> grids = {};
 };
 
 // In the take-off box's order; the three region kinds share one table.
@@ -64,12 +78,14 @@ const std::array<KindDef, 10>& kindDefs()
                                   "Type",
                                   Ed::List,
                                   {{"Project Boundaries", 0}, {"Topsoil Strip", 1}, {"Topsoil Respread", 2}, {"Other", 3}}},
+                                 {"Fill Style:", "FillStyle", Ed::Fill},
                                  line,
                                  {"Depth(ft):", "Depth", Ed::Number},
                                  {"Name:", "Area_Name", Ed::Text},
                                  width,
                                  color,
-                                 {"Notes:", "Note", Ed::Text}}};
+                                 {"Notes:", "Note", Ed::Text}},
+                                {{"Corners", &TdmDirt_Base::dsRegionXY}}};
     static const std::array<KindDef, 10> defs{
         region,
         region,
@@ -85,16 +101,20 @@ const std::array<KindDef, 10>& kindDefs()
                 {proposed,
                  {"Area Type:", "Type", Ed::List, {{"Surface", 0}, {"Subgrade Only", 2}, {"Basement", 3}, {"Other", 1}}},
                  color,
+                 {"Fill Style:", "FillStyle", Ed::Fill},
                  width,
                  line,
+                 {"Negative:", "Negative", Ed::Check},
                  {"Overcut (ft):", "Offset", Ed::Number},
                  {"Name:", "Area_Name", Ed::Text},
                  {"Group:", "Group", Ed::Text},
-                 {"Notes:", "Note", Ed::Text}}},
-        KindDef{"Trench", "Trench_No", {}},
+                 {"Notes:", "Note", Ed::Text}},
+                {{"Corners", &TdmDirt_Base::dsPolyXY}, {"Layers", &TdmDirt_Base::dsPolyLayer}}},
+        KindDef{"Trench", "Trench_No", {}, {{"Corners", &TdmDirt_Base::dsTrenchXY}}},
         KindDef{"Des_Line",
                 "Line_No",
-                {proposed, color, width, line, {"Name:", "Line_Name", Ed::Text}, {"Notes:", "Note", Ed::Text}}},
+                {proposed, color, width, line, {"Name:", "Line_Name", Ed::Text}, {"Notes:", "Note", Ed::Text}},
+                {{"Corners", &TdmDirt_Base::dsDes_LineXY}}},
         KindDef{"Borings",
                 "Point_No",
                 {{"Boring ID:", "Boring_id", Ed::Text},
@@ -102,10 +122,12 @@ const std::array<KindDef, 10>& kindDefs()
                  color,
                  width,
                  point,
-                 {"Notes:", "Notes", Ed::Text}}},
+                 {"Notes:", "Notes", Ed::Text}},
+                {{"Soil Layers", &TdmDirt_Base::dsBoringLogs}}},
         KindDef{"Length",
                 "Contour_No",
-                {{"Length:", "Length", Ed::Number}, color, width, line, {"Notes:", "Note", Ed::Text}}}};
+                {{"Length:", "Length", Ed::Number}, color, width, line, {"Notes:", "Note", Ed::Text}},
+                {{"Corners", &TdmDirt_Base::dsLengthXY}}}};
     return defs;
 }
 
@@ -135,6 +157,39 @@ void TfrmEarthBase::ConnectProperties()
         const KindDef& def = defs[std::size_t(k)];
         QWidget* page = fTakeoff->propertyPages()->widget(k);
         auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
+        // Kinds with point or layer tables get pages: the properties first.
+        QVBoxLayout* target = pageLayout;
+        int formAt = 1;
+        if (!def.grids.empty()) {
+            auto* tabs = new QTabWidget;
+            tabs->setObjectName(QStringLiteral("tabProperties"));
+            auto* props = new QWidget;
+            target = new QVBoxLayout(props);
+            target->setContentsMargins(2, 2, 2, 2);
+            while (pageLayout->count() > 1) {
+                const int stretch = pageLayout->stretch(1);
+                QLayoutItem* item = pageLayout->takeAt(1);
+                if (QWidget* w = item->widget())
+                    target->addWidget(w, stretch);
+                else if (item->spacerItem())
+                    target->addStretch(1);
+                delete item;
+            }
+            formAt = 0;
+            tabs->addTab(props, QStringLiteral("Properties"));
+            for (const GridDef& g : def.grids)
+                tabs->addTab(MakeGridPage(dmDirt.get()->*g.source, QString::fromLatin1(g.caption)),
+                             QString::fromLatin1(g.caption));
+            ConnectPageChange(tabs, k);
+            pageLayout->addWidget(tabs, 1);
+            if (k == 5)
+                for (int i = 1; i < tabs->count(); ++i) {
+                    auto* row = new QHBoxLayout;
+                    CalcVolumesButton(row);
+                    row->addStretch(1);
+                    static_cast<QVBoxLayout*>(tabs->widget(i)->layout())->addLayout(row);
+                }
+        }
         auto* form = new QFormLayout;
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
@@ -210,6 +265,24 @@ void TfrmEarthBase::ConnectProperties()
                 control = group;
                 break;
             }
+            case Ed::Fill: {
+                auto* fill = new TQMVwwDBFillStyleDisplay;
+                fill->SetDataSourceColor(KindDataSource(k));
+                fill->SetDataFieldColor("Color");
+                fill->setAccessibleName(QStringLiteral("Fill Style"));
+                connect(fill, &TQMVwwDBFillStyleDisplay::OnCustomDlg, this,
+                        [this, fill] { gv::guardedCall([&] { fill->RunPicker(IniFile(), QString()); }); });
+                w = fill;
+                control = fill;
+                break;
+            }
+            case Ed::Check: {
+                auto* check = new gv::DBCheckBox;
+                check->setAccessibleName(caption.chopped(1));
+                w = check;
+                control = check;
+                break;
+            }
             case Ed::List: {
                 auto* combo = new gv::DBImageCombo;
                 for (const auto& [text, value] : e.items)
@@ -230,7 +303,9 @@ void TfrmEarthBase::ConnectProperties()
                 form->addRow(label, w);
             }
         }
-        pageLayout->insertLayout(1, form);
+        target->insertLayout(formAt, form);
+        if (k <= 2)
+            ConnectRegionFill(page);
 
         auto* buttons = new QHBoxLayout;
         const auto button = [&](const char* name, const QString& caption, void (TfrmEarthBase::*slot)()) {
@@ -245,8 +320,13 @@ void TfrmEarthBase::ConnectProperties()
         button("btnCancelChanges", QStringLiteral("Cancel"), &TfrmEarthBase::CancelPanelChanges);
         button("btnDeleteObject", QStringLiteral("Delete"), &TfrmEarthBase::DeletePanelObject);
         button("btnChangeAllStyles", QStringLiteral("All Styles"), &TfrmEarthBase::ChangeAllStyles);
+        if (k == 5)
+            CalcVolumesButton(buttons);
+        if (k == 8)
+            PanelButton(buttons, "btnBoringDialog", QStringLiteral("Dialog..."), QStringLiteral("Boring Log Setup"),
+                        [this] { BoringDialog(); });
         buttons->addStretch(1);
-        pageLayout->addLayout(buttons);
+        target->addLayout(buttons);
     }
     connect(fTakeoff->btnDefineTrench(), &QToolButton::clicked, this, [this] {
         gv::guardedCall([this] {
@@ -256,6 +336,143 @@ void TfrmEarthBase::ConnectProperties()
     });
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { EnablePanelEditors(); }); });
+}
+
+QWidget* TfrmEarthBase::MakeGridPage(gv::DataSource& source, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pnl") + QString(caption).remove(QLatin1Char(' ')));
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(2, 2, 2, 2);
+    auto* grid = new gv::DBGrid;
+    grid->setObjectName(QStringLiteral("grd") + QString(caption).remove(QLatin1Char(' ')));
+    grid->setAccessibleName(caption);
+    grid->setDataSource(&source);
+    l->addWidget(grid, 1);
+    auto* nav = new gv::DBNavigator;
+    nav->setObjectName(QStringLiteral("nav") + QString(caption).remove(QLatin1Char(' ')));
+    nav->setAccessibleName(caption + QStringLiteral(" Navigator"));
+    nav->setDataSource(&source);
+    l->addWidget(nav);
+    if (&source == &dmDirt->dsBoringLogs) {
+        ConnectMaterialLookup(grid);
+        grid->setFieldDelegate("Display", new TStrataSwatchDelegate(grid));
+        auto* row = new QHBoxLayout;
+        PanelButton(row, "btnSoilTypes", QStringLiteral("Soil Types..."), QStringLiteral("Soil Types"), [this] {
+            std::int32_t id = 0;
+            if (RunSoilLookup(id))
+                dmDirt->setSoilType(id);
+        });
+        row->addStretch(1);
+        l->addLayout(row);
+    }
+    return page;
+}
+
+void TfrmEarthBase::ConnectMaterialLookup(gv::DBGrid* grid)
+{
+    // A soil type typed that the list lacks is added to the soil types.
+    grid->dataModel()->onNotInList = [this](const std::string& text, gv::Field&) {
+        return dmDirt->AddMaterial(text) >= 0;
+    };
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid](const QModelIndex& index) {
+        gv::guardedCall([&] {
+            const gv::Field* f = grid->dataModel()->field(index.column());
+            if (!f || f->fieldName() != "Material")
+                return;
+            TdmDirt& d = *dmDirt;
+            std::int32_t id = 0;
+            if (!RunSoilLookup(id) || d.tblBoringLogs.isEmpty())
+                return;
+            if (d.tblBoringLogs.state() == gv::DatasetState::Browse)
+                d.tblBoringLogs.edit();
+            d.tblBoringLogs.fieldByName("Material_id").setAsInteger(id);
+        });
+    });
+}
+
+bool TfrmEarthBase::RunSoilLookup(std::int32_t& id)
+{
+    TdmDirt& d = *dmDirt;
+    TSoilLookupDlg lookup(this);
+    lookup.SetINIFile(IniFile());
+    lookup.SetINISection(QStringLiteral("Soil Type Lookup"));
+    lookup.SoilTypeDatasource = &d.dsMaterial;
+    lookup.OnSetupMaterialDisplay = [&d](bool isLookup) { d.SetupMaterialDisplay(isLookup); };
+    if (!lookup.Execute())
+        return false;
+    id = lookup.SoilType_ID;
+    return true;
+}
+
+QToolButton* TfrmEarthBase::PanelButton(QBoxLayout* layout, const char* name, const QString& caption,
+                                        const QString& hint, std::function<void()> command)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    layout->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [command = std::move(command)] { gv::guardedCall(command); });
+    return b;
+}
+
+void TfrmEarthBase::CalcVolumesButton(QBoxLayout* layout)
+{
+    PanelButton(layout, "btnCalcVols", QStringLiteral("Calculate Volumes"),
+                QStringLiteral("Calculate Areas and Volumes"), [this] { dmDirt->CalculateOffset(); });
+}
+
+void TfrmEarthBase::BoringDialog()
+{
+    if (dmDirt->tblBorings.isEmpty())
+        return;
+    TBoringSetupDlg dlg(this);
+    PrepareBoringSetup(dlg);
+    dlg.LogEntry = true;
+    dlg.setHelpContext(1640);
+    if (dlg.Execute())
+        ApplyBoringSetup(dlg);
+}
+
+void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)
+{
+    // What was typed on the page left goes to its own record first; a
+    // refused value keeps the user on that page.
+    const auto& def = kindDefs()[std::size_t(kind)];
+    auto previous = std::make_shared<int>(0);
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs, kind, previous, &def](int now) {
+        gv::guardedCall([&] {
+            const int was = *previous;
+            gv::DataSource* source =
+                was == 0 ? KindDataSource(kind) : &(dmDirt.get()->*def.grids[std::size_t(was - 1)].source);
+            if (source && source->dataSet() && !gv::flushPendingEdits(*source->dataSet())) {
+                QSignalBlocker block(tabs);
+                tabs->setCurrentIndex(was);
+                return;
+            }
+            *previous = now;
+        });
+    });
+}
+
+void TfrmEarthBase::ConnectRegionFill(QWidget* page)
+{
+    // Only an included region is filled.
+    const auto follow = [this, page] {
+        gv::guardedCall([&] {
+            const gv::Dataset& t = dmDirt->tblRegion;
+            const bool include = !t.active() || t.isEmpty() || t.fieldByName("Include").asBoolean();
+            auto* fill = page->findChild<QWidget*>(QStringLiteral("edFillStyle"));
+            for (QFormLayout* form : page->findChildren<QFormLayout*>())
+                if (fill && form->indexOf(fill) >= 0)
+                    form->setRowVisible(fill, include);
+        });
+    };
+    connect(fNotifier, &TDocumentNotifier::selectionChanged, page, follow);
+    connect(fNotifier, &TDocumentNotifier::dataChanged, page, follow);
+    if (auto* include = page->findChild<gv::DBRadioGroup*>(QStringLiteral("edInclude")))
+        connect(include, &gv::DBRadioGroup::itemChosen, page, follow);
 }
 
 void TfrmEarthBase::EnablePanelEditors()

@@ -47,6 +47,8 @@ std::vector<std::pair<QAction*, TReportId>> reportActions(const TMainMenus& m)
         {m.mnuRptSoilAnalysisComp, TReportId::SoilAnalysis},
         {m.mnuRptTrench, TReportId::Trench},
         {m.mnuRptTrenchDefinition, TReportId::TrenchDefinition},
+        {m.mnuRptPlanCF, TReportId::PlanCutFill},
+        {m.mnuRptTakeoff, TReportId::Takeoff},
     };
 }
 
@@ -100,6 +102,7 @@ TReportOptions TfrmEarthBase::ReportOptions() const
 {
     TReportOptions o;
     o.ReportFont = gv::fromQFont(fReportFont);
+    o.ReportFont.color = fReportFontColor;
     o.CsvSeparatorIsComma = fMenus.mnuRptCSVComma->isChecked();
     o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
     o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
@@ -178,6 +181,8 @@ bool TfrmEarthBase::ConfirmScaleChange()
     return gv::userInterface().messageBox(r) == gv::MsgButton::Ok;
 }
 
+int TfrmEarthBase::DigitizeScale(TdlgScale_base&) { return mrCancel; }
+
 void TfrmEarthBase::actProjScaleExecute()
 {
     if (!ConfirmScaleChange())
@@ -189,6 +194,7 @@ void TfrmEarthBase::actProjScaleExecute()
     dlg.SetUnits(h.Units);
     dlg.SetScale(Q(h.Scale));
     dlg.SetFactor(h.Factor);
+    dlg.OnDigitizeScale = [this](TdlgScale_base& form) { return DigitizeScale(form); };
     if (!dlg.Execute())
         return;
     h.Scale = dlg.GetScale().toStdString();

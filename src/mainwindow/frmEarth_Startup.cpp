@@ -74,6 +74,7 @@ void TfrmEarthBase::FormPosSaver1Restoring()
         dmDirt->dlgOpen.initialDir = lastPath.toStdString();
         dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
     }
+    RestoreDisplaySettings(s);
     fShowStartupDialog = s.restoreBool(QStringLiteral("Show Startup Dialog"), true);
     fMenus.mnuOptShowStartupDialog->setChecked(fShowStartupDialog);
     RestoreMenuSettings(s); // the View, Options and Help menus
@@ -91,6 +92,7 @@ void TfrmEarthBase::FormPosSaver1Saving()
 {
     TFormPosSaver& s = *FormPosSaver1();
     s.saveString(QStringLiteral("Last Open Path"), fDefaultProjectFolder);
+    SaveDisplaySettings(s);
     s.saveBool(QStringLiteral("Show Startup Dialog"), fShowStartupDialog);
     s.saveInteger(QStringLiteral("Window Caption Style"), fWindowTitle);
     s.saveInteger(QStringLiteral("AutoSave"), fAutoSave);

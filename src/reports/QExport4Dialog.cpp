@@ -32,7 +32,8 @@ QExport4Dialog::QExport4Dialog(QWidget* parent) : QDialog(parent)
         item->setData(Qt::UserRole, static_cast<int>(f));
     }
     lstFormats_->setCurrentRow(0);
-    lstFormats_->setMinimumHeight(lstFormats_->sizeHintForRow(0) * 10);
+    // Every format in sight.
+    lstFormats_->setMinimumHeight(lstFormats_->sizeHintForRow(0) * lstFormats_->count() + 2 * lstFormats_->frameWidth() + 4);
     layout->addWidget(formatLabel);
     layout->addWidget(lstFormats_);
 

@@ -29,11 +29,13 @@ const std::vector<TReportInfo>& ReportList()
         {TReportId::CutFillSummary, "cut-fill-summary", "Cut/Fill &Summary...", true},
         {TReportId::Subsoil, "subsoil", "Subsoil...", true},
         {TReportId::Stake, "stake", "&Stake...", true},
-        {TReportId::ThreeD, "3d", "&3D...", false},
+        {TReportId::ThreeD, "3d", "&3D...", true},
         {TReportId::CrossSections, "cross-sections", "Cross Sections...", true},
         {TReportId::SoilAnalysis, "soil-analysis", "Soil Analysis...", true},
         {TReportId::Trench, "trench", "T&rench...", true},
         {TReportId::TrenchDefinition, "trench-definition", "Trench &Definition...", true},
+        {TReportId::PlanCutFill, "plan-cut-fill", "&Plan Cut/Fill...", true},
+        {TReportId::Takeoff, "takeoff", "&Takeoff...", true},
     };
     return list;
 }
@@ -236,6 +238,9 @@ bool TReportCommands::Enabled(TReportId id)
     case TReportId::Trench:
     case TReportId::TrenchDefinition:
     case TReportId::MaterialVolumes:
+    case TReportId::ThreeD:
+    case TReportId::PlanCutFill:
+    case TReportId::Takeoff:
         return host_.TakeoffAvailable();
     case TReportId::AreaLayers:
     case TReportId::AreaFull:
@@ -357,6 +362,8 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
     }
     if (id == TReportId::CrossSections || id == TReportId::SoilAnalysis)
         return CreateSectionReport(id);
+    if (id == TReportId::ThreeD || id == TReportId::PlanCutFill || id == TReportId::Takeoff)
+        return CreatePictureReport(id);
     if (id == TReportId::Stake) {
         auto stake = std::make_unique<TfrmSq_Rpt>();
         stake->StakeBeforeStrip = dh.stakeBeforeStrip();
@@ -410,6 +417,9 @@ bool TReportCommands::Run(TReportId id)
     case TReportId::MaterialVolumes: return mnuRptAreaMaterialClick();
     case TReportId::CrossSections: return mnuRptCrossSectionClick();
     case TReportId::SoilAnalysis: return mnuRptSoilAnalysisCompClick();
+    case TReportId::ThreeD:
+    case TReportId::PlanCutFill:
+    case TReportId::Takeoff: return PictureReport(id);
     default: return false;
     }
 }

@@ -19,6 +19,8 @@
 
 class TdmDirt_Base;
 class TEarthworkTotals;
+class Tfrm3D_Rpt;
+class TfrmTakeoff_Rpt;
 class TfrmBase_Rpt;
 class TfrmBase_Rpt_Graphic;
 class TfrmCF_Rpt_Common;
@@ -95,6 +97,11 @@ public:
         for (gv::report::Report* r : reports)
             ShowReport(*r);
     }
+    // The picture reports, filled from the document: the window lets the
+    // user prepare the picture in its dialog, whose Preview shows the
+    // report; without a window it is shown as filled.
+    virtual void Prepare3DReport(Tfrm3D_Rpt& form, bool plan);
+    virtual void PrepareTakeoffReport(TfrmTakeoff_Rpt& form);
 };
 
 enum class TReportId {
@@ -113,6 +120,9 @@ enum class TReportId {
     SoilAnalysis,
     Trench,
     TrenchDefinition,
+    // Pictures
+    PlanCutFill,
+    Takeoff,
 };
 
 struct TReportInfo {
@@ -183,6 +193,10 @@ public:
     // Section reports.
     bool mnuRptCrossSectionClick();
     bool mnuRptSoilAnalysisCompClick();
+    // Picture reports.
+    bool mnuRpt3DClick() { return PictureReport(TReportId::ThreeD); }
+    bool mnuRptPlanCFClick() { return PictureReport(TReportId::PlanCutFill); }
+    bool mnuRptTakeoffClick() { return PictureReport(TReportId::Takeoff); }
 
     // Which areas an area report covers (0 existing, 1 proposed, 2 both);
     // false when there are none or the user cancels. The area table's
@@ -207,4 +221,6 @@ private:
     // Whether the area table holds areas of the section.
     bool HaveAreasOf(bool proposed);
     std::unique_ptr<TfrmBase_Rpt_Graphic> CreateSectionReport(TReportId id);
+    std::unique_ptr<TfrmBase_Rpt_Graphic> CreatePictureReport(TReportId id);
+    bool PictureReport(TReportId id);
 };

@@ -159,6 +159,12 @@ TfrmBase_Rpt_G2::TfrmBase_Rpt_G2()
 {
     DetailBand1 = &QuickRep1.addBand(BandKind::Detail, 200);
     QRImagePlot = &DetailBand1->addImage({0, 0, Width(), 200}, nullptr);
+    tblPage.addIntegerField("Page");
+    tblPage.open();
+    tblPage.append();
+    tblPage.fieldByName("Page").setAsInteger(1);
+    tblPage.post();
+    QuickRep1.setDataset(&tblPage);
     DetailBand1->beforePrint = [this](gv::report::Band&) {
         if (OnGetImage)
             OnGetImage(*this);

@@ -110,6 +110,8 @@ public:
     gv::report::Control* QRImagePlot = nullptr;
     // Raised before the detail band prints.
     std::function<void(TfrmBase_Rpt_G2&)> OnGetImage;
+    // One record: the detail band, the picture, prints once.
+    gv::Dataset tblPage{"tblPage"};
 
     virtual void AlignImages() = 0;
     // Fits the page to the printer and the picture to the page.

@@ -9,6 +9,7 @@
 #include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
+#include "dialogs/qmvscale_base.h"
 #include "mainwindow/MainMenus.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
@@ -16,10 +17,14 @@
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDeadlineTimer>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class DigitizingChainTest : public QObject {
@@ -101,15 +106,19 @@ private slots:
     {
         TfrmEarthMain w;
         QTRY_VERIFY(w.StartupHandled());
+        // no one is there to answer the properties of each new object
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
         QVERIFY(w.Tablet()->LibHandle() != 0);
         TQMVButtonHandler buttons;
         buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
         buttons.entry(2) = TButtonInfo{daNewObject, 0, {}};
         w.Tablet()->SetButtonHandler(&buttons);
-        QCOMPARE(w.Tablet()->OpenTablet(), 0);
 
         // the scale and units of a real project, on a drawing laid on the tablet as it is
         QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/flat_boundary.ewd")));
+        // a project opened starts with the tablet closed
+        QVERIFY(!w.Tablet()->TabletOpen());
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
         const THeaderInfo real = *w.dmDirt->HeaderInfo();
         w.dmDirt->Initialize();
         w.dmDirt->SetFileName({});
@@ -120,6 +129,8 @@ private slots:
         h.Skew = 0.0;
         h.DrawingExtent = {1000, 1000};
         h.OriginalDistance = 1000 * std::sqrt(2.0);
+        // opening a project stops digitizing: the tablet opens for the new one
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
 
         digitize(w, 0, tm_Region, 0, {{100, 100}, {900, 100}, {900, 900}, {100, 900}});
         digitize(w, 3, tm_ContourLine, 100, {{50, 200}, {500, 210}, {950, 200}});
@@ -212,6 +223,52 @@ private slots:
         w.dmDirt->ScanContour(true, true);
         w.BindDrawEvents();
         QCOMPARE(contours, 0);
+
+        // "Enable While Digitizing": the template works exactly while the tablet is open
+        m.mnuOptCommandTemplateEnableWhile->trigger();
+        QVERIFY(m.mnuOptCommandTemplateEnableWhile->isChecked());
+        QVERIFY(w.Template()->Enabled());
+        w.Tablet()->CloseTablet();
+        QTRY_VERIFY(!w.Template()->Enabled());
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
+        QTRY_VERIFY(w.Template()->Enabled());
+    }
+
+    // The scale dialog's Digitize measures two points a known distance
+    // apart on the tablet; OK puts the scale on the project.
+    void scaleDialogDigitizesTheScale()
+    {
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        TQMVButtonHandler buttons;
+        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        w.Tablet()->SetButtonHandler(&buttons);
+        countDirectPackets(w);
+        QCOMPARE(w.Tablet()->OpenTablet(), 0);
+        w.dmDirt->HeaderInfo()->Units = 1; // architectural
+        bool measured = false;
+        w.RunPuckDialog = [&](Tdlg_Digitizer_Base& base) {
+            auto& d = dynamic_cast<TdlgScale_2&>(base);
+            d.show();
+            // 1000 counts are 10 inches at the tablet's resolution: 8 feet at 1/8".
+            measured = tap(w, 500, 500) && tap(w, 1500, 500);
+            d.numDistance->setValue(8);
+            d.btnOK->click();
+            return d.result();
+        };
+        double shown = 0;
+        QTimer::singleShot(0, [&shown] {
+            auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
+            QVERIFY(scale);
+            scale->DigitizeButton()->click();
+            shown = scale->Factor();
+            scale->accept();
+        });
+        QVERIFY(w.alProject().execute(w.Menus().actProjScale));
+        QVERIFY(measured);
+        QCOMPARE(shown, 96.0);
+        QCOMPARE(w.dmDirt->HeaderInfo()->Factor, 96.0);
+        QCOMPARE(QString::fromStdString(w.dmDirt->HeaderInfo()->Scale), QStringLiteral("1/8\""));
     }
 };
 

@@ -102,6 +102,8 @@ void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
     TMyPacket p;
     w.TabletInterfaceDigitizerButton(p, false, action, 15, buttonNo);
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
+}
+
 // An area of type Other whose stored overcut its kind does not take, with
 // a layer and styles of its own.
 class AreaProject : public gvtest::ProjectFixture {
@@ -138,6 +140,18 @@ void openAreaProject(TfrmEarthMain& w, const QString& path, int kind, TTakeoffMo
     QVERIFY(w.LoadProject(path));
     digitizeAsIs(w, kind, mode);
 }
+
+// Counts the dialogs a digitized point asks for.
+class PromptCountingWindow : public TfrmEarthMain {
+public:
+    int properties = 0, elevations = 0, trenchDefinitions = 0;
+    bool ShowPropertiesDialog(std::int32_t, gv::DataSource*, const QString&, gv::DataSource*) override
+    {
+        return ++properties < 0;
+    }
+    bool ShowElevationDialog(bool, bool, int, gv::Dataset*) override { return ++elevations < 0; }
+    bool DefineTrenchHook(bool) override { return ++trenchDefinitions > 0; }
+};
 
 } // namespace
 
@@ -343,6 +357,14 @@ private slots:
         QVERIFY(r.PrTrenches);
         panel.SelectAll(true);
         QVERIFY(r.Grid && r.TopsoilRespread && r.PrDesignLines);
+
+        QVERIFY(w.LoadProject(fixture("topsoil_trench.ewd")));
+        w.resize(1100, 760);
+        w.show();
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(10);
+        w.cmbTakeoffSelect();
+        tablettest::screenshot(w, QStringLiteral("review-display"));
     }
 
     void posDrawingPositionsAndAlignFollowsMultipleDrawings()
@@ -365,6 +387,39 @@ private slots:
         QVERIFY(!m.actProjAlign->isEnabled());
         w.OverviewPage()->rgDrawings()->SetItemIndex(1);
         QVERIFY(m.actProjAlign->isEnabled());
+    }
+
+    void eachPointLeadsToThePromptOfItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("properties");
+        QTest::addColumn<int>("elevations");
+        QTest::addColumn<int>("trenchDefinitions");
+        // three points of one object
+        QTest::newRow("contour") << 3 << int(tm_ContourLine) << 1 << 0 << 0;
+        QTest::newRow("design line") << 7 << int(tm_DesignLine) << 1 << 2 << 0;
+        QTest::newRow("trench") << 6 << int(tm_Trench) << 0 << 2 << 1;
+        QTest::newRow("region") << 0 << int(tm_Region) << 1 << 0 << 0;
+        QTest::newRow("length") << 9 << int(tm_Length) << 1 << 0 << 0;
+        QTest::newRow("point elevations, each its own") << 4 << int(tm_PointElev) << 3 << 0 << 0;
+    }
+    void eachPointLeadsToThePromptOfItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        PromptCountingWindow w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, kind, TTakeoffMode(mode));
+        // the prompts run between the presses, as they do in the program
+        for (const auto& [x, y] : {std::pair{100, 900}, {500, 900}, {500, 500}}) {
+            press(w, 1, x, y);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        QTEST(w.properties, "properties");
+        QTEST(w.elevations, "elevations");
+        QTEST(w.trenchDefinitions, "trenchDefinitions");
     }
 
     void newAreaCopyGivesUpWhileTheMouseButtonStaysDown()

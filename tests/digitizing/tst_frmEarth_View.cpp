@@ -7,13 +7,17 @@
 #include "dialogs/def_values_dirt.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/ExPopupList.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
+#include "mainwindow/ActionList.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QStyle>
+#include <QDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -33,6 +37,22 @@ int gridPixels(const QImage& img, QRgb grid)
         for (int x = 0; x < img.width(); ++x)
             n += (img.pixel(x, y) & 0xFFFFFF) == (grid & 0xFFFFFF);
     return n;
+}
+
+// Answers the next modal dialog once it is up.
+void answerDialog(int result)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, result] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dlg->done(result);
+    });
+    timer->start();
 }
 
 } // namespace
@@ -174,6 +194,97 @@ private slots:
         w.Menus().mnuViewTakeoffGrid->trigger();
         plan->PaintBox()->repaint();
         QCOMPARE(gridPixels(plan->PlanImage(), green), 0);
+    }
+
+    void planPopupByKindAndZoomMode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("boundary") << 0 << "popCopyRegion";
+        QTest::newRow("area") << 5 << "popArea";
+        QTest::newRow("contour") << 3 << "popView";
+    }
+    void planPopupByKindAndZoomMode()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, popup);
+        TfrmEarthMain w;
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+        QMenu* menu = w.PlanPopup();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), popup);
+        // A popup of its own: its closing is told to the window.
+        QVERIFY(TExPopupList::IsPopupMenu(menu));
+        w.sbZoomIn->click();
+        QVERIFY(!w.PlanPopup());
+    }
+
+    void withoutATabletDriverTheTabletIsLeftAlone()
+    {
+        TfrmEarthMain w;
+        if (w.Tablet()->LibHandle() != 0)
+            QSKIP("a tablet driver is present here");
+        w.CloseTabletHook();
+        w.ReopenTabletHook();
+        QVERIFY(ui.boxes.empty());
+    }
+
+    void defineTrenchDialogAnswers()
+    {
+        TfrmEarthMain w;
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/topsoil_trench.ewd")));
+        gv::Dataset& trenches = w.dmDirt->tblTrench;
+        const std::size_t count = trenches.recordCount();
+        QVERIFY(count > 0);
+        QAction* option = w.Menus().mnuOptShowTrenchDefDlg;
+        option->setChecked(false);
+        QVERIFY(!w.DefineTrenchHook(true));
+        QCOMPARE(trenches.recordCount(), count);
+
+        option->setChecked(true);
+        answerDialog(QDialog::Rejected);
+        QVERIFY(!w.DefineTrenchHook(false));
+        QCOMPARE(trenches.recordCount(), count);
+        // A new trench left undefined is dropped.
+        answerDialog(QDialog::Rejected);
+        QVERIFY(!w.DefineTrenchHook(true));
+        QCOMPARE(trenches.recordCount(), count - 1);
+        answerDialog(QDialog::Accepted);
+        QVERIFY(w.DefineTrenchHook(false));
+    }
+
+    // Every menu item and action has its command; this list names those
+    // whose commands are still to come, so that no other item is left disabled.
+    void everyActionHasItsCommand()
+    {
+        TfrmEarthMain w;
+        const QStringList awaiting = {
+            // the drawing's registration, the command template, the digitizer buttons and information
+            "actProjAlign", "actProjPosDwg", "mnuOptCommandTemplateEnableWhile", "mnuOptCommandTemplateEnabled",
+            "mnuOptCommandTemplateHorizontal", "mnuOptCommandTemplateVertical", "mnuOptDigitizerButtons",
+            "mnuHelpDigitizerInfo",
+            // the copy-area mode
+            "actCopyArea",
+            // the user-defined fields' defaults
+            "mnuOptUDFRestoreDefaults", "mnuOptUDFSaveAsDefault",
+            // the take-off drawing and plan cut/fill prints
+            "mnuRptPlanCF", "mnuRptTakeoff"};
+        const QList<TActionList*> lists = w.findChildren<TActionList*>();
+        QStringList unbound;
+        for (QAction* a : w.findChildren<QAction*>()) {
+            bool listed = false, bound = false;
+            for (TActionList* list : lists) {
+                listed = listed || list->contains(a);
+                bound = bound || list->bound(a);
+            }
+            if (listed && !bound)
+                unbound << a->objectName();
+        }
+        unbound.sort();
+        qInfo() << "unbound:" << unbound;
+        for (const QString& name : unbound)
+            QVERIFY2(awaiting.contains(name), qPrintable(name));
     }
 };
 

@@ -296,7 +296,9 @@ private slots:
         };
         QString scale;
         double factor = 0;
-        QCOMPARE(placement.DigitizeScale(settings(), 1, scale, factor), int(mrOk));
+        int units = 1;
+        QCOMPARE(placement.DigitizeScale(settings(), units, scale, factor), int(mrOk));
+        QCOMPARE(units, 1);
         QCOMPARE(factor, 96.0);
         QCOMPARE(scale, QString("1/8\""));
     }

@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -75,13 +76,20 @@ QByteArray bytesOf(const QString& path)
 
 bool isProject(const QString& path) { return path.endsWith(QLatin1String(".ewd"), Qt::CaseInsensitive); }
 
+// A large widget that draws for itself (the plan, a graph, a grid's cells).
+bool isCanvas(QWidget* w)
+{
+    return w->inherits("TQMVPanZoomPanel") ||
+           (w->width() * w->height() > 40000 && w->findChildren<QWidget*>().isEmpty());
+}
+
 // Widgets a user aims at; the rest are hit only now and then.
 bool isControl(QWidget* w)
 {
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QMenuBar*>(w) ||
            qobject_cast<QAbstractItemView*>(w->parentWidget()) || qobject_cast<QTextEdit*>(w) ||
-           qobject_cast<QPlainTextEdit*>(w);
+           qobject_cast<QPlainTextEdit*>(w) || isCanvas(w);
 }
 
 bool isEditor(QWidget* w)
@@ -350,8 +358,10 @@ void RandomSession::actOnWindows()
         click(target, Qt::LeftButton, true);
     else if (r < 65)
         click(target, Qt::RightButton, false);
-    else if (r < 71)
+    else if (r < 69)
         drag(target);
+    else if (r < 71)
+        wheel(target);
     else if (r < 85)
         randomKey(target);
     else if (r < 96)
@@ -410,6 +420,10 @@ void RandomSession::actOnPopup(QWidget* popup)
 
 void RandomSession::actOnModal(QWidget* modal)
 {
+    // Errors the program shows go to the log once each, for reading after the run.
+    if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->icon() == QMessageBox::Critical &&
+                                                        fErrorsSeen.insert(box->text()).second)
+        fprintf(stderr, "error shown: %s\n", qPrintable(box->text().left(200)));
     if (auto* d = qobject_cast<QFileDialog*>(modal)) {
         answerFileDialog(d);
         return;
@@ -577,6 +591,16 @@ void RandomSession::drag(QWidget* target)
         QTest::mouseRelease(win, Qt::LeftButton, {}, to);
 }
 
+void RandomSession::wheel(QWidget* target)
+{
+    QWidget* w = randomChild(target);
+    const QPoint pos(pick(w->width()), pick(w->height()));
+    const int steps = (pick(7) - 3) * 120;
+    note(QStringLiteral("wheel %1 at %2,%3 of %4").arg(steps).arg(pos.x()).arg(pos.y()).arg(describe(w)));
+    QCoreApplication::postEvent(w, new QWheelEvent(pos, w->mapToGlobal(pos), QPoint(), QPoint(0, steps), Qt::NoButton,
+                                                   Qt::NoModifier, Qt::NoScrollPhase, false));
+}
+
 void RandomSession::key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods)
 {
     QWindow* win = window->window()->windowHandle();
@@ -659,6 +683,13 @@ void RandomSession::closeWindow(QWidget* window)
     // As the window system asks: the window's close event, through the queue.
     if (QWindow* win = window->windowHandle())
         QCoreApplication::postEvent(win, new QCloseEvent);
+}
+
+void RandomSession::exceptionEscaped(const std::string& what)
+{
+    dumpRecent(("an exception left an event handler: " + what).c_str());
+    if (fResult == SessionResult::Passed)
+        fResult = SessionResult::Escaped;
 }
 
 // ---- the watchdog

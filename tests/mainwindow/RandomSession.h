@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 class QFileDialog;
@@ -37,7 +38,7 @@ struct RandomSessionOptions {
 };
 
 // The session's result.
-enum class SessionResult { Passed = 0, Damaged = 4, Stuck = 5 };
+enum class SessionResult { Passed = 0, Damaged = 4, Stuck = 5, Escaped = 6 };
 
 // Project files under dir that the core's reader refuses and that are not
 // byte for byte the original of the same path (originals: path -> bytes).
@@ -55,6 +56,9 @@ public:
     SessionResult run();
 
     std::int64_t steps() const { return fStep; }
+    // An exception reached the application from an event handler: the
+    // handler failed to keep it, and Qt's frames were unwound without cleanup.
+    void exceptionEscaped(const std::string& what);
     // The last inputs and the seed, to stderr (also when the sanitizers end the run).
     void dumpRecent(const char* why);
 
@@ -78,6 +82,7 @@ private:
     void click(QWidget* target, Qt::MouseButton button, bool twice);
     void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button, bool twice);
     void drag(QWidget* target);
+    void wheel(QWidget* target);
     void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void randomKey(QWidget* window);
     void typeText(QWidget* window, const QString& text);
@@ -108,6 +113,7 @@ private:
     std::int64_t fFinishStarted = 0;
     int fFinishTries = 0;
     SessionResult fResult = SessionResult::Passed;
+    std::set<QString> fErrorsSeen;
 
     std::mutex fRecentLock;
     std::deque<std::string> fRecent;

@@ -10,7 +10,9 @@
 
 #include <QtTest>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 // A window for a device that does nothing; it records what the frame asks.
 class TestFrame : public TfrmEarthBase {
@@ -64,6 +66,15 @@ public:
         return RunGuarded(std::forward<F>(f));
     }
 };
+
+// The current record's fields as text, in field order.
+inline std::vector<std::string> recordText(const gv::Dataset& table)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < table.fieldCount(); ++i)
+        values.push_back(table.field(i).asString());
+    return values;
+}
 
 // A project of tests/data/calc.
 inline QString fixture(const char* name)

@@ -6,7 +6,9 @@
 #include "RandomSession.h"
 
 #include "dialogs/dlgSavePhase.h"
+#include "platform/core/Abort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GuardedCall.h"
 #include "platform/ui/QtUserInterface.h"
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
@@ -18,6 +20,41 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+
+RandomSession* gRunning = nullptr;
+
+// The program's application, telling the session of every exception that
+// reaches it (the user still sees it, as in the program).
+class SessionApplication : public gv::Application {
+public:
+    using gv::Application::Application;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const gv::Abort&) {
+            escaped("an abort");
+        } catch (const std::exception& e) {
+            escaped(e.what());
+            gv::reportHandlerFailure(e.what());
+        } catch (...) {
+            escaped("an unknown exception");
+            gv::reportHandlerFailure(std::string());
+        }
+        return false;
+    }
+
+private:
+    static void escaped(const std::string& what)
+    {
+        if (gRunning)
+            gRunning->exceptionEscaped(what);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -64,7 +101,7 @@ int main(int argc, char* argv[])
 
     // Qt's own file dialogs, so that the session can answer them.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    gv::Application app(argc, argv);
+    SessionApplication app(argc, argv);
     gv::Application::setApplicationName(QStringLiteral("Gravelon"));
     gv::Application::setOrganizationName(QStringLiteral("Hollenbrak"));
     if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
@@ -73,7 +110,9 @@ int main(int argc, char* argv[])
     (void)settings;
 
     RandomSession session(opt);
+    gRunning = &session;
     const SessionResult result = session.run();
+    gRunning = nullptr;
     if (keep)
         fprintf(stderr, "random session: files kept in %s\n", qPrintable(root.path()));
     return static_cast<int>(result);

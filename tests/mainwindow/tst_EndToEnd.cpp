@@ -23,6 +23,8 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -453,6 +455,27 @@ private slots:
         QVERIFY(w.timAutoSave()->isActive());
     }
 
+    // An autosave leaves the Takeoff page on the corner it was on.
+    void autosaveKeepsTheCurrentCorner()
+    {
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(0);
+        w.cmbTakeoffSelect();
+        TdmDirt& d = *w.dmDirt;
+        QVERIFY(d.tblRegion.locate("Region_No", {gv::Value(std::int32_t(1))}));
+        QVERIFY(d.tblRegionXY.locate("Region_No;Region_Point_No", {gv::Value(std::int32_t(1)), gv::Value(std::int32_t(3))}));
+        d.setChanged(true, true);
+        w.setAutoSave(1);
+        w.timAutoSave()->start(0);
+        QTRY_VERIFY(!d.Changed());
+        QCOMPARE(d.tblRegion.fieldByName("Region_No").asInteger(), 1);
+        QCOMPARE(d.tblRegionXY.fieldByName("Region_Point_No").asInteger(), 3);
+    }
+
     // Changing the style leaves the place and the recent list saved at close.
     void styleChangeKeepsSaver()
     {
@@ -528,6 +551,62 @@ private slots:
         QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
         // A project opened from the list leaves it.
         QVERIFY(w.MRUFileList()->Items().isEmpty());
+    }
+
+    // The display settings of one run are those of the next.
+    void settingsSurviveACloseAndReopen()
+    {
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir ownHome;
+        qputenv("HOME", ownHome.path().toLocal8Bit());
+        const auto back = qScopeGuard([&] { qputenv("HOME", home); });
+        QVERIFY(gv::prepareSettingsFile().ok);
+        const QFont font(QStringLiteral("DejaVu Serif"), 13);
+        {
+            TfrmEarthMain w;
+            started(w);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            TMainMenus& m = w.Menus();
+            w.ChooseDecimals(m.mnuOptDecimalsVolume, 2);
+            w.ChooseDecimals(m.mnuOptDecimalsLength, 3);
+            w.ChooseDecimals(m.mnuOptDecimalsArea, 0);
+            w.setReportFont(font, 0x0000FF);
+            w.TakeoffPage()->setPropertiesWidth(260);
+            w.OverviewPage()->setUdfCaption(3, QStringLiteral("Foreman: "));
+            QVERIFY(w.close());
+        }
+        auto ini = gv::IniFile::open(gv::settingsFilePath().toStdString());
+        const std::string main = "Main Form";
+        QCOMPARE(ini->ReadInteger(main, "2 Decimals Volume"), 1);
+        QCOMPARE(ini->ReadInteger(main, "1 Decimals Volume"), 0);
+        QCOMPARE(ini->ReadInteger(main, "3 Decimals Length"), 1);
+        QCOMPARE(ini->ReadInteger(main, "0 Decimals Area"), 1);
+        QCOMPARE(ini->ReadInteger(main, "Automatic Decimal Selection", 1), 0);
+        QCOMPARE(ini->ReadString(main, "Report Font Name"), std::string("DejaVu Serif"));
+        QCOMPARE(ini->ReadInteger(main, "Report Font Size"), 13);
+        QCOMPARE(ini->ReadInteger(main, "Report Font Color"), 0x0000FF);
+        QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 260);
+        QCOMPARE(ini->ReadString("User Defined Fields", "Caption_3"), std::string("Foreman: "));
+        ini.reset();
+
+        TfrmEarthMain again;
+        started(again);
+        again.resize(1000, 700);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.NumberDecimals_V(), 2);
+        QCOMPARE(again.NumberDecimals_L(), 3);
+        QCOMPARE(again.NumberDecimals_A(), 0);
+        QVERIFY(again.Menus().mnuOptDecimalsLength->actions().at(3)->isChecked());
+        QVERIFY(!again.Menus().mnuOptDecimalPlacesAutomatic->isChecked());
+        QCOMPARE(again.ReportFont().family(), font.family());
+        QCOMPARE(again.ReportFont().pointSize(), 13);
+        QCOMPARE(again.ReportFontColor(), TColor(0x0000FF));
+        QCOMPARE(again.OverviewPage()->udfLabel(3)->text(), QStringLiteral("Foreman: "));
+        again.rgTask()->SetItemIndex(tpTakeoff);
+        QTRY_COMPARE(again.TakeoffPage()->pnlProperties()->width(), 260);
+        QVERIFY(again.close());
     }
 
     // Open and Save start in Documents, then in the last project's folder.

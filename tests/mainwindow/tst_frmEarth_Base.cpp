@@ -7,6 +7,7 @@
 #include "TestFrame.h"
 
 #include "dialogframework/PosSaver.h"
+#include "dialogs/dlgGridAlign.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -48,6 +51,44 @@ private slots:
     {
         gv::setUserInterface(nullptr);
         ui = gv::FakeUserInterface();
+    }
+
+    // The reading's progress shows, but nothing waiting in the queue (a
+    // click, a timer's save) runs on the half-read project.
+    void openingRunsNothingQueuedMidRead()
+    {
+        TestFrame w;
+        bool ran = false;
+        QMetaObject::invokeMethod(&w, [&ran] { ran = true; }, Qt::QueuedConnection);
+        openProject(w, fixture("topsoil_trench.ewd"));
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
+    }
+
+    // The grid alignment dialog keeps its place in the settings file,
+    // whichever way it closes.
+    void alignGridDialogCloses_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void alignGridDialogCloses()
+    {
+        QFETCH(bool, accept);
+        TestFrame w;
+        openProject(w, fixture("level_fill.ewd"));
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<TDlg_GridAlign*>(QApplication::activeModalWidget())) {
+                shown = true;
+                accept ? d->accept() : d->reject();
+            }
+        });
+        w.AlignGrid(nullptr);
+        QVERIFY(shown);
+        QVERIFY(ui.exceptions.empty());
     }
 
     void titleIsProductName()

@@ -9,6 +9,7 @@
 #include "mainwindow/zrabtbox.h"
 
 #include "dialogframework/PosSaver.h"
+#include "dialogs/def_values_dirt.h"
 #include "gravelon_version.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/HelpWindow.h"
@@ -266,6 +267,28 @@ private slots:
         QVERIFY(!m.mnuViewTakeoffGrid->isChecked());
         QVERIFY(!w.ToolTipsShown());
         QVERIFY(w.TakeoffPage()->pnlProperties()->isHidden());
+    }
+
+    void soilFactorDefaultsAreKeptAndRestored()
+    {
+        QTemporaryDir dir;
+        TestFrame w;
+        w.QMVDefaultValues_Dirt1().SetINIFile(dir.filePath("gravelon.ini"));
+        w.setTopsoilWasteFactor("12");
+        w.setTopsoilSwell("1.25");
+        w.setTopsoilShrink("1.1");
+        w.setSubsoilSwell("1.3");
+        w.setSubsoilShrink("0.9");
+        w.Menus().mnuOptSoilSave->trigger();
+        for (auto set : {&TestFrame::setTopsoilWasteFactor, &TestFrame::setTopsoilSwell, &TestFrame::setTopsoilShrink,
+                         &TestFrame::setSubsoilSwell, &TestFrame::setSubsoilShrink})
+            (w.*set)("7");
+        w.Menus().mnuOptSoilRestoreDefault->trigger();
+        QCOMPARE(w.TopsoilWasteFactor(), std::string("12"));
+        QCOMPARE(w.TopsoilSwell(), std::string("1.25"));
+        QCOMPARE(w.TopsoilShrink(), std::string("1.1"));
+        QCOMPARE(w.SubsoilSwell(), std::string("1.3"));
+        QCOMPARE(w.SubsoilShrink(), std::string("0.9"));
     }
 
     void toolTipsCanBeSwitchedOff()

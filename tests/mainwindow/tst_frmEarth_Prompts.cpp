@@ -182,9 +182,13 @@ private slots:
         TdmDirt& d = *w.dmDirt;
         const std::size_t before = Count(d, kind);
         takeoff(w, kind, true);
+        // The take-off elevation is the one the new object was made with.
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
         newObject(d, kind);
         TQMVMemTableDirt& t = *d.KindTable(kind);
         const std::int32_t no = t.IndexField->asInteger();
+        std::vector<std::string> expected = recordText(t);
+        expected[std::size_t(t.findField("Note")->index())] = "typed";
         Answer answer;
         answer.arm(TypeNotes, ok);
         deliver(w, gv::WM_POINTDIGITIZED);
@@ -194,7 +198,7 @@ private slots:
         if (ok) {
             QCOMPARE(Count(d, kind), before + 1);
             QVERIFY(t.GoToObject(no));
-            QCOMPARE(t.fieldByName("Note").asString(), std::string("typed"));
+            QCOMPARE(recordText(t), expected);
             QCOMPARE(w.TakeoffMode(), kModes[kind]);
         } else {
             QCOMPARE(Count(d, kind), before);

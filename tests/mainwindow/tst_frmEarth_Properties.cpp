@@ -7,12 +7,19 @@
 #include "mainwindow/TakeoffPage.h"
 
 #include "platform/core/Fakes.h"
+#include "dialogframework/dbFillStyle.h"
+#include "dialogframework/dlg_FillStyle.h"
+#include "dialogs/DialogTest.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/UiServices.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -27,14 +34,6 @@ template <class T>
 T* panelChild(TfrmEarthBase& w, int kind, const char* name)
 {
     return w.TakeoffPage()->propertyPages()->widget(kind)->findChild<T*>(QString::fromLatin1(name));
-}
-
-std::vector<std::string> recordText(const gv::Dataset& table)
-{
-    std::vector<std::string> values;
-    for (int i = 0; i < table.fieldCount(); ++i)
-        values.push_back(table.field(i).asString());
-    return values;
 }
 
 // Types into an editor as a user would, so that it counts as modified.
@@ -55,8 +54,21 @@ void shot(TfrmEarthBase& w, int kind, const QString& name)
     selectKind(w, kind);
     w.resize(1100, 700);
     w.show();
+    w.StepObject(updUp);
+    emit w.Notifier().selectionChanged();
     QTest::qWait(50);
     w.TakeoffPage()->pnlProperties()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // and each further page of the kind
+    QWidget* page = w.TakeoffPage()->propertyPages()->widget(kind);
+    if (auto* tabs = page->findChild<QTabWidget*>()) {
+        for (int i = 1; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(20);
+            w.TakeoffPage()->pnlProperties()->grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') +
+                                                          tabs->tabText(i) + QStringLiteral(".png"));
+        }
+        tabs->setCurrentIndex(0);
+    }
 }
 
 // A project with three contours, points and areas, added as the take-off
@@ -272,6 +284,67 @@ private slots:
         QVERIFY(elevation->isEnabled());
     }
 
+    // The fill picker and the Negative box write only their own fields.
+    void fillStyleAndNegativeReachTheRecord()
+    {
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 5);
+        gv::Dataset& data = *w.dmDirt->dsPoly.dataSet();
+        data.last();
+        emit w.Notifier().selectionChanged();
+        std::vector<std::string> expected = recordText(data);
+        expected[std::size_t(data.findField("FillStyle")->index())] = "5";
+        expected[std::size_t(data.findField("Negative")->index())] = "True";
+
+        auto* fill = panelChild<TQMVwwDBFillStyleDisplay>(w, 5, "edFillStyle");
+        QVERIFY(fill);
+        bool picked = false;
+        whenShown<TdlgFillStyle>([&](TdlgFillStyle* f) {
+            picked = true;
+            f->SetFillPattern(5);
+            f->btnOK->click();
+        });
+        fill->Button()->click();
+        QVERIFY(picked);
+        panelChild<gv::DBCheckBox>(w, 5, "edNegative")->click();
+        panelChild<QToolButton>(w, 5, "btnSaveChanges")->click();
+        QCOMPARE(data.state(), gv::DatasetState::Browse);
+        QCOMPARE(recordText(data), expected);
+    }
+
+    // A soil type typed into a boring's layer that the list lacks joins the
+    // soil types, and the layer takes it.
+    void typedSoilTypeJoinsTheList()
+    {
+        TestFrame w;
+        openObjects(w);
+        TdmDirt& d = *w.dmDirt;
+        d.tblBorings.append();
+        d.tblBorings.fieldByName("Boring_id").setAsString("B-1");
+        d.tblBorings.post();
+        const std::int32_t boring = d.tblBorings.fieldByName("Point_No").asInteger();
+        d.tblBoringLogs.append();
+        d.tblBoringLogs.fieldByName("Point_No").setAsInteger(boring);
+        d.tblBoringLogs.fieldByName("BottomElevation").setAsFloat(95.0);
+        d.tblBoringLogs.post();
+        selectKind(w, 8);
+        auto* grid = panelChild<gv::DBGrid>(w, 8, "grdSoilLayers");
+        QVERIFY(grid);
+        gv::DataSetModel& model = *grid->dataModel();
+        int column = -1;
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.field(c) && model.field(c)->fieldName() == "Material")
+                column = c;
+        QVERIFY(column >= 0);
+        const std::size_t types = d.tblMaterial.recordCount();
+        QVERIFY(model.setData(model.index(0, column), QStringLiteral("Blue clay"), Qt::EditRole));
+        if (d.tblBoringLogs.state() != gv::DatasetState::Browse)
+            d.tblBoringLogs.post();
+        QCOMPARE(d.tblMaterial.recordCount(), types + 1);
+        QCOMPARE(d.tblBoringLogs.fieldByName("Material").asString(), std::string("Blue clay"));
+    }
+
     void screenshots()
     {
         TestFrame w;
@@ -280,8 +353,11 @@ private slots:
         shot(w, 0, QStringLiteral("region"));
         shot(w, 3, QStringLiteral("contour"));
         shot(w, 5, QStringLiteral("area"));
+        shot(w, 4, QStringLiteral("point"));
         shot(w, 6, QStringLiteral("trench"));
+        shot(w, 7, QStringLiteral("designline"));
         shot(w, 8, QStringLiteral("boring"));
+        shot(w, 9, QStringLiteral("length"));
     }
 
 private:

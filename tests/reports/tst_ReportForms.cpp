@@ -653,7 +653,9 @@ private slots:
         QVERIFY(commands.Enabled(TReportId::CutFill));
         // No soil types: no subsoil report.
         QVERIFY(!commands.Enabled(TReportId::Subsoil));
-        QVERIFY(!commands.Run(TReportId::ThreeD));
+        // The pictures are offered with the grid reports.
+        for (const TReportId id : {TReportId::ThreeD, TReportId::PlanCutFill, TReportId::Takeoff})
+            QCOMPARE(commands.Enabled(id), host.TakeoffAvailable());
         QVERIFY(!ReportByName("nonesuch"));
     }
 

@@ -10,6 +10,8 @@
 
 #include "SectionGrid.h"
 
+#include "PrinterFixture.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -44,16 +46,6 @@ struct Surface {
     }
 };
 
-gv::report::PrinterPage Printer(bool landscape)
-{
-    gv::report::PrinterPage printer;
-    printer.dpiX = printer.dpiY = 100;
-    printer.physicalWidth = landscape ? 1100 : 850;
-    printer.physicalHeight = landscape ? 850 : 1100;
-    printer.landscape = landscape;
-    return printer;
-}
-
 void Fill(TfrmXSecRpt& form, Surface& s, int cols, int rows, bool landscape)
 {
     form.setCalcArray(&s.grid);
@@ -61,7 +53,7 @@ void Fill(TfrmXSecRpt& form, Surface& s, int cols, int rows, bool landscape)
     form.setNumCols(cols);
     form.setNumRows(rows);
     gvtest::BindSquaresToNodes(form.Engine(), kPer);
-    form.ApplyPrinterSettings(Printer(landscape));
+    form.ApplyPrinterSettings(TestPrinter(landscape));
     form.InitTable();
 }
 
@@ -242,13 +234,13 @@ private slots:
         strata.setNumCols(4);
         strata.setNumRows(4);
         strata.setMaterialTable(&soils);
-        strata.ApplyPrinterSettings(Printer(false));
+        strata.ApplyPrinterSettings(TestPrinter(false));
         strata.InitTable();
         strata.tblSlices.last();
         QVERIFY(strata.tblSlices.fieldByName("IsLast").asBoolean());
         TfrmSoilsLegendRpt legend;
         legend.setMaterialTable(&soils);
-        legend.ApplyPrinterSettings(Printer(false));
+        legend.ApplyPrinterSettings(TestPrinter(false));
 
         const PreparedReport p =
             gv::report::prepareComposite({&strata.QuickRep1, &legend.QuickRep1}, QStringLiteral("SoilsAnalysis"));

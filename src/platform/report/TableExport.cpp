@@ -723,12 +723,12 @@ PreparedReport pagesOf(const ExportTable& t, const TableExportOptions& o)
     TextStyle bold = body;
     bold.bold = true;
     const double lineHeight = 4.6;
-    const double tabStop = 24;
+    const double tabStop = 32; // "Required(Import):" fits
 
     // Column widths by their widest text, at about 0.6 em a character.
     std::vector<double> widths(t.columns.size(), 0);
     const auto measure = [&](std::size_t i, const QString& text) {
-        widths[i] = std::max(widths[i], 2.5 + text.size() * body.pointSize * 0.3528 * 0.6);
+        widths[i] = std::max(widths[i], 4 + text.size() * body.pointSize * 0.3528 * 0.6);
     };
     for (std::size_t i = 0; i < t.columns.size(); ++i)
         measure(i, t.columns[i].caption);
@@ -778,7 +778,8 @@ PreparedReport pagesOf(const ExportTable& t, const TableExportOptions& o)
     auto captions = [&] {
         double x = margin;
         for (std::size_t i = 0; i < t.columns.size(); ++i) {
-            text(x, widths[i] - 1, t.columns[i].caption, boldStyle, t.columns[i].numeric ? Align::Right : Align::Left);
+            const double pad = i > 0 && !t.columns[i].numeric ? 1.5 : 0;
+            text(x + pad, widths[i] - 1 - pad, t.columns[i].caption, boldStyle, t.columns[i].numeric ? Align::Right : Align::Left);
             x += widths[i];
         }
         y += lineHeight;
@@ -810,7 +811,9 @@ PreparedReport pagesOf(const ExportTable& t, const TableExportOptions& o)
         }
         double x = margin;
         for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-            text(x, widths[i] - 1, row[i].text, bodyStyle, row[i].number ? Align::Right : Align::Left);
+            // A text after a number keeps its distance.
+            const double pad = i > 0 && !row[i].number ? 1.5 : 0;
+            text(x + pad, widths[i] - 1 - pad, row[i].text, bodyStyle, row[i].number ? Align::Right : Align::Left);
             x += widths[i];
         }
         y += lineHeight;

@@ -1,0 +1,276 @@
+#include "PictureReports.h"
+
+#include "BorrowedEvents.h"
+
+#include "platform/core/Dataset.h"
+#include "platform/ui/QMV_Base_Paint.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+using gv::report::Align;
+using gv::plot3d::ViewSettings;
+
+namespace {
+
+// The surface is drawn as an image at this resolution whatever the device.
+constexpr double kPictureDpi = 150;
+
+QString fixed2(double v)
+{
+    const double r = std::round(v * 100) / 100;
+    return QString::number(r == 0.0 ? 0.0 : r, 'f', 2);
+}
+
+} // namespace
+
+ViewSettings PrintView(const ViewSettings& preview, const QSizeF& previewSize, const QSizeF& pictureSize)
+{
+    ViewSettings v = preview;
+    if (!(previewSize.width() > 0) || !(pictureSize.width() > 0))
+        return v;
+    const double k = pictureSize.width() / previewSize.width();
+    v.centre = QPointF(pictureSize.width() / 2 + k * (preview.centre.x() - previewSize.width() / 2),
+                       pictureSize.height() / 2 + k * (preview.centre.y() - previewSize.height() / 2));
+    v.magnification = preview.magnification * k;
+    return v;
+}
+
+ViewSettings FittedView(const QSizeF& size, int gridCols, int gridRows, double angleX, double angleZ)
+{
+    ViewSettings v;
+    v.magnification = 0.9 * std::min(size.width(), size.height()) / 300.0;
+    const double c = gridCols, r = gridRows;
+    double down = 0, right = 0;
+    if (c > r)
+        down = std::nearbyint((c - r) / (2 * c) * size.height());
+    else if (r > c && r > 0)
+        right = std::nearbyint((r - c) / (2 * r) * size.width());
+    v.centre = QPointF(std::floor(size.width() / 2) + right, std::floor(size.height() / 2) + down);
+    v.viewAngleX = angleX;
+    v.viewAngleZ = angleZ;
+    v.frameVisible = false;
+    v.meshVisible = true;
+    return v;
+}
+
+std::vector<TNodeLabel> NodeLabels(gv::Dataset& squares)
+{
+    std::vector<TNodeLabel> labels;
+    if (!squares.active())
+        return labels;
+    const gv::Bookmark bookmark = squares.bookmark();
+    const gv::ControlsDisabled quiet(squares);
+    for (squares.first(); !squares.eof(); squares.next()) {
+        const std::string stake = squares.fieldByName("Stake_NW").asString();
+        if (stake == "O.B." || stake == "N.F.")
+            continue;
+        TNodeLabel l;
+        l.Col = squares.fieldByName("Array_Col").asInteger();
+        l.Row = squares.fieldByName("Array_Row").asInteger();
+        const double prop = squares.fieldByName("Prop_NW").asFloat();
+        const double exist = squares.fieldByName("Exist_NW").asFloat();
+        l.Z = prop - exist;
+        l.Name = QString::fromStdString(squares.fieldByName("Location").asString());
+        l.Depth = prop >= exist ? QStringLiteral("F") + fixed2(prop - exist) : QStringLiteral("C") + fixed2(exist - prop);
+        l.Proposed = fixed2(prop);
+        l.Existing = fixed2(exist);
+        labels.push_back(std::move(l));
+    }
+    if (squares.bookmarkValid(bookmark))
+        squares.gotoBookmark(bookmark);
+    return labels;
+}
+
+void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePicture& picture)
+{
+    if (!(target.width() >= 1) || !(target.height() >= 1))
+        return;
+    // The surface at a fixed resolution: its size in pixels from the
+    // target's size in points (the report paints at 72 per inch on PDF) is
+    // not known here, so the device's own resolution decides.
+    const double dpi = p.device() ? p.device()->logicalDpiX() : 72.0;
+    const double scale = std::clamp(kPictureDpi / std::max(dpi, 1.0), 0.05, 4.0);
+    const QSize size(std::max(1, int(std::lround(target.width() * scale))),
+                     std::max(1, int(std::lround(target.height() * scale))));
+    const ViewSettings view = PrintView(picture.View, picture.Preview, QSizeF(size));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(view.colorBackground);
+    {
+        QPainter g(&image);
+        g.setRenderHint(QPainter::Antialiasing, false);
+        gv::plot3d::paintHeightField(g, QSizeF(size), picture.Matrix, view, picture.Skip);
+    }
+    p.drawImage(target, image);
+    if (picture.Labels.empty() && picture.Outlines.empty())
+        return;
+
+    // The labels and crosses where the renderer puts the nodes, in the
+    // report's own coordinates so the text stays text.
+    const gv::plot3d::Projection projection(picture.Matrix, PrintView(picture.View, picture.Preview, target.size()));
+    p.save();
+    p.setClipRect(target);
+    PaintOutlines(p, [&](double c, double r) { return target.topLeft() + projection.project(c, r, 0); },
+                  picture.Outlines);
+    PaintNodeLabels(p, [&](int c, int r, double z) { return target.topLeft() + projection.project(c, r, z); },
+                    picture.Labels, picture.PrintElevations);
+    p.restore();
+}
+
+std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc)
+{
+    std::vector<TPlanOutline> out;
+    const double per = doc.TicPerSquare();
+    if (!(per > 0) || !std::isfinite(per))
+        return out;
+    const TQMVRealPoint origin = doc.HeaderInfo()->CalculationOrigin;
+    TBorrowedEvents borrowed(doc);
+    doc.OnRegionEvent() = [&](std::int32_t, std::int32_t, TColor color, std::int32_t, std::int32_t, TZRPointStyle,
+                              std::int32_t, pElevationArray, bool, pXYRealArray pts, std::int32_t n, bool, void*) {
+        if (!pts || n < 2)
+            return;
+        TPlanOutline o;
+        o.Color = gv::toQColor(color);
+        for (std::int32_t i = 0; i < n; ++i)
+            o.Nodes.emplace_back((pts[i].X - origin.X) / per + 1, (pts[i].Y - origin.Y) / per + 1);
+        out.push_back(std::move(o));
+    };
+    // The boundary last: drawn on top, and the region table is left on the
+    // boundaries, where the calculation looks for the project's extent.
+    doc.ScanRegion(2, false, true, false);
+    doc.ScanRegion(1, false, true, false);
+    doc.ScanRegion(0, false, true, true);
+    return out;
+}
+
+void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at,
+                   const std::vector<TPlanOutline>& outlines)
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (const TPlanOutline& o : outlines) {
+        QPolygonF polygon;
+        for (const QPointF& n : o.Nodes)
+            polygon << at(n.x(), n.y());
+        p.setPen(QPen(o.Color, 0));
+        p.drawPolygon(polygon);
+    }
+    p.restore();
+}
+
+void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>& at,
+                     const std::vector<TNodeLabel>& labels, bool elevations)
+{
+    if (labels.empty())
+        return;
+    p.save();
+    // The label block of a node fits the space to the next labelled node: a
+    // dense grid prints smaller text than the report font.
+    int step = 0;
+    for (const TNodeLabel& l : labels)
+        if (const int d = std::abs(l.Col - labels.front().Col); d > 0 && (step == 0 || d < step))
+            step = d;
+    const double spacing = QLineF(at(1, 1, 0), at(1 + std::max(step, 1), 1, 0)).length();
+    const double lines = elevations ? 4.8 : 2.6;
+    const double dpiY = p.device() ? std::max(1, p.device()->logicalDpiY()) : 72.0;
+    QFont font = p.font();
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    const double fitting = spacing / lines * 72.0 / dpiY / 1.2;
+    if (fitting < points)
+        font.setPointSizeF(std::max(fitting, 2.0));
+    p.setFont(font);
+    const QFontMetricsF m(p.font(), p.device());
+    const double line = m.height();
+    const double cross = std::max(1.0, std::min(line * 0.6, spacing * 0.2));
+    const double gap = std::max(1.0, line * 0.15);
+    p.setPen(QPen(Qt::black, 0));
+    for (const TNodeLabel& l : labels) {
+        const QPointF node = at(l.Col + 1, l.Row + 1, l.Z);
+        p.drawLine(QPointF(node.x() - cross, node.y()), QPointF(node.x() + cross, node.y()));
+        p.drawLine(QPointF(node.x(), node.y() - cross), QPointF(node.x(), node.y() + cross));
+        const double x = node.x() + gap;
+        p.drawText(QPointF(x, node.y() - gap - m.descent()), l.Name);
+        p.drawText(QPointF(x, node.y() + gap + m.ascent()), l.Depth);
+        if (elevations) {
+            p.drawText(QPointF(x, node.y() + gap + line + m.ascent()), l.Proposed);
+            p.drawText(QPointF(x, node.y() + gap + 2 * line + m.ascent()), l.Existing);
+        }
+    }
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------
+
+Tfrm3D_Rpt::Tfrm3D_Rpt()
+{
+    QuickRep1.title = QStringLiteral("3D View");
+    const double w = Width();
+    lblPlotCaption = &DetailBand1->addLabel(QString(), {0, 0, w, 6}, Align::Center);
+    gv::report::TextStyle bold = QuickRep1.font;
+    bold.bold = true;
+    bold.pointSize = 12;
+    lblPlotCaption->style = bold;
+    QRImagePlot->paint = [this](QPainter& p, const QRectF& target) { PaintSurfacePicture(p, target, fPicture); };
+    QRImageScale = &DetailBand1->addImage({0, 0, w, 5}, [this](QPainter& p, const QRectF& target) {
+        // Low to middle on the left half, middle to high on the right half.
+        const ViewSettings& v = fPicture.View;
+        const double half = target.width() / 2;
+        QLinearGradient left(target.left(), 0, target.left() + half, 0);
+        left.setColorAt(0, v.colorLow);
+        left.setColorAt(1, v.colorMid);
+        QLinearGradient right(target.left() + half, 0, target.right(), 0);
+        right.setColorAt(0, v.colorMid);
+        right.setColorAt(1, v.colorHigh);
+        p.fillRect(QRectF(target.left(), target.top(), half, target.height()), left);
+        p.fillRect(QRectF(target.left() + half, target.top(), target.width() - half, target.height()), right);
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(target);
+    });
+    lblMinElevation = &DetailBand1->addLabel(QString(), {0, 0, w / 3, 5}, Align::Left);
+    lblCtrElevation = &DetailBand1->addLabel(QString(), {0, 0, w / 3, 5}, Align::Center);
+    lblMaxElevation = &DetailBand1->addLabel(QString(), {0, 0, w / 3, 5}, Align::Right);
+    AlignImages();
+}
+
+QString Tfrm3D_Rpt::PlotCaption() const { return lblPlotCaption->caption; }
+
+void Tfrm3D_Rpt::setPlotCaption(const QString& caption)
+{
+    lblPlotCaption->setCaption(caption);
+    QuickRep1.title = caption;
+}
+
+QString Tfrm3D_Rpt::MinElevation() const { return lblMinElevation->caption; }
+QString Tfrm3D_Rpt::CtrElevation() const { return lblCtrElevation->caption; }
+QString Tfrm3D_Rpt::MaxElevation() const { return lblMaxElevation->caption; }
+void Tfrm3D_Rpt::setMinElevation(const QString& v) { lblMinElevation->setCaption(v); }
+void Tfrm3D_Rpt::setCtrElevation(const QString& v) { lblCtrElevation->setCaption(v); }
+void Tfrm3D_Rpt::setMaxElevation(const QString& v) { lblMaxElevation->setCaption(v); }
+
+void Tfrm3D_Rpt::setPicture(TSurfacePicture picture) { fPicture = std::move(picture); }
+
+QSizeF Tfrm3D_Rpt::PictureSize() const { return {QRImagePlot->rect.width, QRImagePlot->rect.height}; }
+
+void Tfrm3D_Rpt::AlignImages()
+{
+    // Caption above, the picture, then the colour bar and its captions.
+    const double w = Width(), h = DetailBand1->height;
+    const double left = 2;
+    QRImagePlot->rect = {left, 8, std::max(0.0, w - 2 * left), std::max(0.0, h - 30)};
+    lblPlotCaption->rect = {0, 0, w, 6};
+    QRImageScale->rect = {left, std::max(0.0, h - 19), QRImagePlot->rect.width, 5};
+    const double labels = QRImageScale->rect.top + 7;
+    const double third = QRImagePlot->rect.width / 3;
+    lblMinElevation->rect = {left, labels, third, 5};
+    lblCtrElevation->rect = {(w - third) / 2, labels, third, 5};
+    lblMaxElevation->rect = {w - left - third, labels, third, 5};
+}

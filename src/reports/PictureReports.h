@@ -1,0 +1,116 @@
+#pragma once
+
+// The printed 3-D picture and the plan cut/fill map: one report form with
+// the picture, its colour bar and the three captions under the bar. The
+// picture is drawn by the same height-field renderer as the 3-D View page,
+// from the view of the window it was prepared in, framed as that window
+// frames it.
+
+#include "ReportForms.h"
+
+#include "platform/plot3d/HeightField.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QSizeF>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TQMVBaseGridArray;
+class TdmDirt_Base;
+
+// The view of a preview of one size for a picture of another: centre and
+// magnification scaled alike by the ratio of the widths, so the picture
+// shows what the preview shows.
+gv::plot3d::ViewSettings PrintView(const gv::plot3d::ViewSettings& preview, const QSizeF& previewSize,
+                                   const QSizeF& pictureSize);
+
+// The view a fresh preview of the given size starts with: the grid fitted,
+// a non-square grid centred, seen from the given angles.
+gv::plot3d::ViewSettings FittedView(const QSizeF& size, int gridCols, int gridRows, double angleX, double angleZ);
+
+// A grid node's label on the plan map; (Col, Row) the grid node from 0.
+struct TNodeLabel {
+    int Col = 0;
+    int Row = 0;
+    double Z = 0.0; // the height it sits at in the matrix
+    QString Name;
+    QString Depth;    // "F1.25" or "C0.40"
+    QString Proposed; // with two decimals
+    QString Existing;
+};
+
+// The labels of the square table's nodes inside the project (those whose
+// stake is neither "O.B." nor "N.F."); the table's position is kept.
+std::vector<TNodeLabel> NodeLabels(gv::Dataset& squares);
+
+// A region of the plan (boundary, topsoil strip or respread) in matrix
+// coordinates: (col, row) from 1, fractions allowed.
+struct TPlanOutline {
+    QColor Color;
+    std::vector<QPointF> Nodes;
+};
+
+// The project's regions as the plan map draws them over the surface: each
+// drawing point at its place between the grid's nodes.
+std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc);
+
+// Draws the outlines; at gives the pixel of a matrix point at height 0.
+void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at,
+                   const std::vector<TPlanOutline>& outlines);
+
+// The printed surface: its matrix, the view as the preview shows it, the
+// preview's size and the cells drawn.
+struct TSurfacePicture {
+    gv::plot3d::ElevationMatrix Matrix;
+    gv::plot3d::ViewSettings View;
+    QSizeF Preview{300, 300};
+    gv::plot3d::SkipCell Skip;
+    // The plan map's node labels (drawn as text, scaled like the surface).
+    std::vector<TNodeLabel> Labels;
+    bool PrintElevations = true;
+    // The plan map's regions.
+    std::vector<TPlanOutline> Outlines;
+};
+
+// Paints the picture into target (device pixels of the report): the
+// surface as an image, the labels and crosses over it as text and lines.
+void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePicture& picture);
+
+// Draws the labels and crosses of the nodes; at gives the pixel of a matrix
+// node (col, row from 1) at height z.
+void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>& at,
+                     const std::vector<TNodeLabel>& labels, bool elevations);
+
+class Tfrm3D_Rpt : public TfrmBase_Rpt_G2 {
+public:
+    Tfrm3D_Rpt();
+
+    gv::report::Control* lblPlotCaption = nullptr;
+    gv::report::Control* QRImageScale = nullptr;
+    gv::report::Control* lblMinElevation = nullptr;
+    gv::report::Control* lblCtrElevation = nullptr;
+    gv::report::Control* lblMaxElevation = nullptr;
+
+    QString PlotCaption() const;
+    // The caption over the picture and the report's title.
+    void setPlotCaption(const QString& caption);
+    QString MinElevation() const;
+    QString CtrElevation() const;
+    QString MaxElevation() const;
+    void setMinElevation(const QString& v);
+    void setCtrElevation(const QString& v);
+    void setMaxElevation(const QString& v);
+
+    const TSurfacePicture& Picture() const { return fPicture; }
+    void setPicture(TSurfacePicture picture);
+    // The picture's size in millimetres.
+    QSizeF PictureSize() const;
+
+    void AlignImages() override;
+
+private:
+    TSurfacePicture fPicture;
+};

@@ -1,0 +1,196 @@
+#include "TakeoffReport.h"
+
+#include "BorrowedEvents.h"
+
+#include "document/dm_Dirt_Base.h"
+#include "drawing/QMVPanZoom.h"
+
+#include <QPainter>
+
+#include <array>
+#include <functional>
+#include <cmath>
+#include <utility>
+
+const char* const kEmptyTakeoffNote = "The take-off has no extent yet: there is nothing to draw.";
+
+namespace {
+
+constexpr double kNoElevation = -99999.0;
+
+// What a painter draws of one object of a visit.
+struct Painted {
+    TZRPointStyle point;
+    std::int32_t fill;
+    pElevationArray elev;
+    pXYRealArray pts;
+    std::int32_t n;
+};
+
+} // namespace
+
+TTakeoffFit FitTakeoff(const TQMVRealPoint& extent, double W, double H)
+{
+    TTakeoffFit f;
+    const double X = extent.X, Y = extent.Y;
+    if (!(X > 0) || !(Y > 0) || !(W > 0) || !(H > 0) || !std::isfinite(X * Y))
+        return f;
+    f.Empty = false;
+    f.Rotate = X > Y && W < H;
+    // The drawing's across and down as it lies on the page.
+    const double across = f.Rotate ? Y : X, down = f.Rotate ? X : Y;
+    f.Zoom = across / W >= down / H ? across * 1.05 / W : down * 1.05 / H;
+    f.OffsetY = static_cast<int>(std::lround(H - down / f.Zoom)) / 2;
+    f.OffsetX = static_cast<int>(std::lround(W - across / f.Zoom)) / 2;
+    return f;
+}
+
+TfrmTakeoff_Rpt::TfrmTakeoff_Rpt(TdmDirt_Base& doc) : fDoc(doc)
+{
+    QuickRep1.title = QStringLiteral("Takeoff Report");
+    QRImagePlot->paint = [this](QPainter& p, const QRectF& target) { PaintTakeoff(p, target); };
+    AlignImages();
+}
+
+void TfrmTakeoff_Rpt::AlignImages()
+{
+    QRImagePlot->rect = {2, 2, std::max(0.0, Width() - 4), std::max(0.0, DetailBand1->height - 4)};
+}
+
+void TfrmTakeoff_Rpt::PaintTakeoff(QPainter& p, const QRectF& target)
+{
+    p.save();
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(Qt::white);
+    p.drawRect(target);
+    const TTakeoffFit fit = FitTakeoff(fDrawing.Extent, target.width(), target.height());
+    if (fit.Empty) {
+        p.drawText(target, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kEmptyTakeoffNote));
+        p.restore();
+        return;
+    }
+    p.setClipRect(target);
+    p.translate(target.topLeft());
+
+    const TTakeoffDrawing d = fDrawing;
+    const TTakeoffChoices& c = d.Choices;
+    TQMVDirtDrawEngine e;
+    e.SetCanvas(&p);
+    e.SetPointUnitLength(5);
+    e.SetGridColor(0x808080);
+    e.SetMaxZoom(fit.Zoom);
+    e.SetZoom(fit.Zoom);
+    e.SetScale(100);
+    const TQMVOnDrawingToScreenEvent toPage = [&](const TQMVRealPoint& pt, QPoint& s, QObject*) {
+        const double x = pt.X - d.Origin.X, y = pt.Y - d.Origin.Y;
+        if (fit.Rotate)
+            s = QPoint(RoundClipped((d.Extent.Y - y) / fit.Zoom), RoundClipped(x / fit.Zoom));
+        else
+            s = QPoint(RoundClipped(x / fit.Zoom), RoundClipped(y / fit.Zoom));
+        s += QPoint(fit.OffsetX, fit.OffsetY);
+    };
+    e.OnDrawingToScreen = toPage;
+    e.OnDeskewGridPoint = toPage;
+
+    const auto label = [&](const TQMVRealPoint& at, double value) {
+        e.PrintElevation(at, QString::number(value, 'f', std::clamp(d.NumberDecimals_E, 0, 10)));
+    };
+    TBorrowedEvents borrowed(fDoc);
+    // The kinds differ only in what they draw of an object.
+    const auto painter = [&](std::function<void(const Painted&)> draw) -> TObjectChangeEvent {
+        return [&e, draw = std::move(draw)](std::int32_t, std::int32_t, TColor color, std::int32_t width,
+                                            std::int32_t style, TZRPointStyle point, std::int32_t fill,
+                                            pElevationArray elev, bool, pXYRealArray pts, std::int32_t n, bool,
+                                            void*) {
+            if (!pts || n <= 0)
+                return;
+            e.SetLineColor(color);
+            e.SetLineWidth(width);
+            e.SetLineStyle(style);
+            draw(Painted{point, fill, elev, pts, n});
+        };
+    };
+    const auto outline = [&](const Painted& o, bool negative) {
+        e.SetFillStyle(o.fill);
+        if (o.n < 3)
+            e.PolyLine(o.pts, o.n);
+        else
+            e.Polygon(o.pts, o.n, negative);
+    };
+    // Every point's elevation at its point, but for points without one.
+    const auto labelEach = [&](const Painted& o) {
+        for (std::int32_t i = 0; i < o.n; ++i)
+            if (o.elev[i] != kNoElevation)
+                label(o.pts[i], o.elev[i]);
+    };
+    fDoc.OnContourEvent() = painter([&](const Painted& o) {
+        e.PolyLine(o.pts, o.n);
+        if (c.ElContours && o.elev)
+            label(o.pts[o.n / 2], o.elev[0]);
+    });
+    fDoc.OnDesignLineEvent() = painter([&](const Painted& o) {
+        e.PolyLine(o.pts, o.n);
+        if (c.ElDesignLines && o.elev)
+            label(o.pts[o.n / 2], o.elev[o.n / 2]);
+    });
+    fDoc.OnPointEvent() = painter([&](const Painted& o) {
+        e.SetLineStyle(0);
+        e.SetPointStyle(o.point);
+        e.PointAt(o.pts[0]);
+        if (c.ElPoints && o.elev)
+            label(o.pts[0], o.elev[0]);
+    });
+    fDoc.OnAreaEvent() = painter([&](const Painted& o) {
+        outline(o, true);
+        if (c.ElAreas && o.elev)
+            labelEach(o);
+    });
+    fDoc.OnRegionEvent() = painter([&](const Painted& o) { outline(o, false); });
+    fDoc.OnTrenchEvent() = painter([&](const Painted& o) {
+        e.SetFillStyle(1);
+        e.PolyLine(o.pts, o.n);
+        if (c.ElTrenches && o.elev)
+            labelEach(o);
+    });
+    const TZRPointStyle borings = e.PointStyle();
+    fDoc.OnBoringEvent() = painter([&](const Painted& o) {
+        e.SetPointStyle(borings);
+        e.PointAt(o.pts[0]);
+        e.PrintElevation(o.pts[0], QString::fromStdString(fDoc.Boring_ID()));
+    });
+
+    if (c.Grid && d.GridSizeTic > 0) {
+        e.SetGridSize(d.GridSizeTic);
+        e.SetProjectOrigin(d.CalculationOrigin);
+        e.SetCalculationOrigin(d.CalculationOrigin);
+        e.SetCalculationExtent(d.CalculationExtent);
+        e.DrawGrid(1);
+    }
+    TdmDirt_Base& doc = fDoc;
+    const std::pair<bool, std::function<void()>> visits[] = {
+        {c.ProjectBoundaries, [&doc] { doc.ScanRegion(0, false, true, true); }},
+        {c.TopsoilStrip, [&doc] { doc.ScanRegion(1, false, true, false); }},
+        {c.TopsoilRespread, [&doc] { doc.ScanRegion(2, false, true, false); }},
+        {c.ExContours, [&doc] { doc.ScanContour(false, false); }},
+        {c.ExAreas, [&doc] { doc.ScanArea(false, false); }},
+        {c.ExPoints, [&doc] { doc.ScanPoint(false, false); }},
+        {c.ExDesignLines, [&doc] { doc.ScanDesignLine(false, false); }},
+        {c.ExBorings, [&doc] { doc.ScanBoringLogs(false, false); }},
+        {c.PrContours, [&doc] { doc.ScanContour(true, false); }},
+        {c.PrAreas, [&doc] { doc.ScanArea(true, false); }},
+        {c.PrPoints, [&doc] { doc.ScanPoint(true, false); }},
+        {c.PrDesignLines, [&doc] { doc.ScanDesignLine(true, false); }},
+        {c.PrTrenches, [&doc] { doc.ScanTrench(); }},
+    };
+    for (const auto& [wanted, visit] : visits)
+        if (wanted)
+            visit();
+    // The region table is left on the boundaries, where the calculation
+    // looks for the project's extent.
+    if (c.TopsoilStrip || c.TopsoilRespread) {
+        fDoc.OnRegionEvent() = nullptr;
+        fDoc.ScanRegion(0, false, true, true);
+    }
+    e.SetCanvas(nullptr);
+    p.restore();
+}

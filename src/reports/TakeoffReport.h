@@ -1,0 +1,68 @@
+#pragma once
+
+// The take-off printed as a drawing: the chosen object kinds and elevation
+// labels drawn by the plan drawing engine onto the report's picture, fitted
+// to the page and turned a quarter when a wide drawing meets a tall page.
+
+#include "ReportForms.h"
+
+#include "geometry/QMV_Base_Const.h"
+
+class TdmDirt_Base;
+
+// What "Print Takeoff" prints.
+struct TTakeoffChoices {
+    bool Grid = true;
+    bool ProjectBoundaries = true;
+    bool TopsoilStrip = false;
+    bool TopsoilRespread = false;
+    // Existing
+    bool ExContours = false, ExPoints = false, ExAreas = false, ExDesignLines = false, ExBorings = false;
+    // Proposed
+    bool PrContours = false, PrPoints = false, PrAreas = false, PrTrenches = false, PrDesignLines = false;
+    // Elevation labels
+    bool ElContours = false, ElPoints = false, ElAreas = false, ElTrenches = false, ElDesignLines = false;
+};
+
+// How a drawing of the given extent fits a picture W wide and H high:
+// drawing units per pixel, the offsets that centre it, and whether it is
+// turned. Empty for an extent without area (nothing to fit).
+struct TTakeoffFit {
+    bool Empty = true;
+    bool Rotate = false;
+    double Zoom = 1.0;
+    int OffsetX = 0;
+    int OffsetY = 0;
+};
+TTakeoffFit FitTakeoff(const TQMVRealPoint& extent, double W, double H);
+
+// Where the drawing is and what is printed of it.
+struct TTakeoffDrawing {
+    TQMVRealPoint Origin;            // drawing point at the picture's corner
+    TQMVRealPoint Extent;            // the drawing's size to fit
+    TQMVRealPoint CalculationOrigin; // the grid's corner and size
+    TQMVRealPoint CalculationExtent;
+    double GridSizeTic = 0.0;
+    int NumberDecimals_E = 2;
+    TTakeoffChoices Choices;
+};
+
+class TfrmTakeoff_Rpt : public TfrmBase_Rpt_G2 {
+public:
+    explicit TfrmTakeoff_Rpt(TdmDirt_Base& doc);
+
+    void setDrawing(const TTakeoffDrawing& d) { fDrawing = d; }
+    const TTakeoffDrawing& Drawing() const { return fDrawing; }
+    void AlignImages() override;
+
+    // Draws the take-off into target (device pixels); an empty drawing gets
+    // a note instead.
+    void PaintTakeoff(QPainter& p, const QRectF& target);
+
+private:
+    TdmDirt_Base& fDoc;
+    TTakeoffDrawing fDrawing;
+};
+
+// The note printed for a drawing with nothing to fit.
+extern const char* const kEmptyTakeoffNote;

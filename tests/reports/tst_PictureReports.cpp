@@ -1,0 +1,263 @@
+#include "reports/PictureReports.h"
+#include "reports/TakeoffReport.h"
+
+#include "document/dm_Dirt.h"
+#include "drawing/qmv_plot3d_options.h"
+#include "geometry/QMVGridArray.h"
+#include "platform/core/Fakes.h"
+#include "platform/report/ReportOutput.h"
+
+#include "PrinterFixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The text pdftotext reads from the report printed to PDF.
+QString PdfText(gv::report::Report& report)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.pdf"));
+    gv::report::exportReport(report.prepare(), gv::report::ExportFormat::Pdf, file, QLatin1Char(','));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A square table holding the fields the plan map reads.
+struct Squares {
+    gv::Dataset t{"tblSquare"};
+    Squares()
+    {
+        t.addStringField("Location", 10);
+        t.addStringField("Stake_NW", 10);
+        t.addIntegerField("Array_Col");
+        t.addIntegerField("Array_Row");
+        t.addFloatField("Prop_NW");
+        t.addFloatField("Exist_NW");
+        t.open();
+    }
+    void add(const char* name, const char* stake, int col, int row, double prop, double exist)
+    {
+        t.append();
+        t.fieldByName("Location").setAsString(name);
+        t.fieldByName("Stake_NW").setAsString(stake);
+        t.fieldByName("Array_Col").setAsInteger(col);
+        t.fieldByName("Array_Row").setAsInteger(row);
+        t.fieldByName("Prop_NW").setAsFloat(prop);
+        t.fieldByName("Exist_NW").setAsFloat(exist);
+        t.post();
+    }
+};
+
+
+} // namespace
+
+class tst_PictureReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+    }
+
+    void thePrintFramesThePlotAsThePreview_data()
+    {
+        QTest::addColumn<QSizeF>("preview");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QSizeF>("picture");
+        QTest::newRow("twice the size, centred") << QSizeF(400, 300) << QPointF(200, 150) << QSizeF(800, 600);
+        QTest::newRow("twice the size, moved") << QSizeF(400, 300) << QPointF(260, 110) << QSizeF(800, 600);
+        QTest::newRow("smaller, moved") << QSizeF(600, 400) << QPointF(250, 240) << QSizeF(300, 200);
+    }
+
+    void thePrintFramesThePlotAsThePreview()
+    {
+        QFETCH(QSizeF, preview);
+        QFETCH(QPointF, centre);
+        QFETCH(QSizeF, picture);
+        gv::plot3d::ElevationMatrix m(6, 4);
+        m.set(6, 4, 3.0);
+        gv::plot3d::ViewSettings v;
+        v.magnification = 1.2;
+        v.centre = centre;
+        const gv::plot3d::Projection screen(m, v);
+        const gv::plot3d::Projection print(m, PrintView(v, preview, picture));
+        const double k = picture.width() / preview.width();
+        for (const auto& [c, r, z] : {std::tuple{1, 1, 0.0}, {6, 4, 3.0}, {3, 2, 0.0}}) {
+            const QPointF want = QPointF(picture.width() / 2, picture.height() / 2) +
+                                 k * (screen.project(c, r, z) - QPointF(preview.width() / 2, preview.height() / 2));
+            const QPointF got = print.project(c, r, z);
+            QVERIFY2(QLineF(want, got).length() < 1e-6, qPrintable(QStringLiteral("node %1,%2").arg(c).arg(r)));
+        }
+    }
+
+    void cellsStopAtTheLastNodes_data()
+    {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("r");
+        QTest::addColumn<bool>("showOutside");
+        QTest::addColumn<bool>("drawn");
+        // 5 x 4 nodes; node (4, 0) is outside the project.
+        QTest::newRow("first") << 1 << 1 << false << true;
+        QTest::newRow("last") << 3 << 3 << false << true;
+        QTest::newRow("c = columns") << 5 << 1 << true << false;
+        QTest::newRow("r = rows") << 1 << 4 << true << false;
+        QTest::newRow("column 0") << 0 << 1 << true << false;
+        QTest::newRow("touching an outside node") << 4 << 1 << false << false;
+        QTest::newRow("touching it, outside shown") << 4 << 1 << true << true;
+    }
+
+    void cellsStopAtTheLastNodes()
+    {
+        QFETCH(int, c);
+        QFETCH(int, r);
+        QFETCH(bool, showOutside);
+        QFETCH(bool, drawn);
+        TQMVGridArray g;
+        g.setNumCols(5);
+        g.setNumRows(4);
+        g.setGridFactor(1.0);
+        g.AllocateViewArray();
+        g.OnInCalculation = [](const TXYPoint& p, bool& isOut, void*) { isOut = p.X == 4 && p.Y == 0; };
+        g.InitializeArray();
+        QCOMPARE(Plot3DCellShown(g, c, r, showOutside), drawn);
+    }
+
+    void theCaptionsUnderTheBar_data()
+    {
+        QTest::addColumn<int>("data");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("depth");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("cut/fill") << 2 << 0.0 << 0.0 << 3.25
+                                  << QStringList{"3.3 (Max Cut)", "0", "3.3 (Max Fill)"};
+        QTest::newRow("range of 2") << 0 << 100.0 << 102.0 << 0.0 << QStringList{"100.0", "101.0", "102.0"};
+        QTest::newRow("range under 1") << 1 << 100.0 << 100.5 << 0.0 << QStringList{"100.00", "100.25", "100.50"};
+        QTest::newRow("range of 50") << 0 << 100.0 << 150.0 << 0.0 << QStringList{"100", "125", "150"};
+    }
+
+    void theCaptionsUnderTheBar()
+    {
+        QFETCH(int, data);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, depth);
+        QFETCH(QStringList, captions);
+        TQMVBaseGridArray g;
+        g.setMinimumElevation(low);
+        g.setMaximumElevation(high);
+        g.setMaximumDelta(depth);
+        const T3DScale s = Plot3DScale(g, T3DData(data));
+        QCOMPARE((QStringList{s.Min, s.Ctr, s.Max}), captions);
+        // The report prints the captions it is given.
+        Tfrm3D_Rpt form;
+        form.setMinElevation(s.Min);
+        form.setCtrElevation(s.Ctr);
+        form.setMaxElevation(s.Max);
+        form.ApplyPrinterSettings(TestPrinter(false));
+        form.AlignImages();
+        const QString text = PdfText(form.QuickRep1);
+        for (const QString& c : captions)
+            QVERIFY2(text.contains(c), qPrintable(c));
+    }
+
+    void thePlanMapsLabelsArePrintedText()
+    {
+        Squares sq;
+        sq.add("Q1", "1.25", 0, 0, 101.25, 100.0);
+        sq.add("Q2", "0.00", 2, 0, 100.5, 100.5);
+        sq.add("Q3", "-0.40", 0, 2, 99.6, 100.0);
+        sq.add("Z8", "O.B.", 2, 2, 107.0, 100.0);
+        sq.add("Z9", "N.F.", 1, 1, 108.0, 100.0);
+        const std::vector<TNodeLabel> labels = NodeLabels(sq.t);
+        QCOMPARE(labels.size(), std::size_t(3));
+        QCOMPARE(labels[1].Depth, QStringLiteral("F0.00")); // level: a fill of nothing
+        QCOMPARE(labels[2].Depth, QStringLiteral("C0.40"));
+
+        for (const bool elevations : {true, false}) {
+            Tfrm3D_Rpt form;
+            form.setPlotCaption(QStringLiteral("Plan Cut/Fill Report"));
+            form.ApplyPrinterSettings(TestPrinter(false));
+            form.AlignImages();
+            TSurfacePicture pic;
+            pic.Matrix.resize(4, 4);
+            pic.Preview = QSizeF(400, 400);
+            pic.View = FittedView(pic.Preview, 3, 3, 0, 0);
+            pic.Labels = labels;
+            pic.PrintElevations = elevations;
+            form.setPicture(pic);
+            const QString text = PdfText(form.QuickRep1);
+            for (const char* t : {"Q1", "F1.25", "Q2", "F0.00", "Q3", "C0.40", "Plan Cut/Fill Report"})
+                QVERIFY2(text.contains(QLatin1String(t)), t);
+            QVERIFY(!text.contains(QLatin1String("Z8")) && !text.contains(QLatin1String("Z9")));
+            QCOMPARE(text.contains(QLatin1String("101.25")), elevations);
+            QCOMPARE(text.contains(QLatin1String("99.60")), elevations);
+        }
+    }
+
+    void theTakeoffIsFittedToThePage_data()
+    {
+        QTest::addColumn<QSizeF>("extent");
+        QTest::addColumn<QSizeF>("page");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("rotate");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("wide on landscape") << QSizeF(30, 20) << QSizeF(300, 200) << false << false << 0.105 << QPoint(7, 5);
+        QTest::newRow("wide on portrait") << QSizeF(30, 20) << QSizeF(200, 300) << false << true << 0.105 << QPoint(5, 7);
+        QTest::newRow("tall on portrait") << QSizeF(20, 30) << QSizeF(200, 300) << false << false << 0.105 << QPoint(5, 7);
+        QTest::newRow("no extent") << QSizeF(0, 0) << QSizeF(200, 300) << true << false << 0.0 << QPoint();
+        QTest::newRow("a line") << QSizeF(25, 0) << QSizeF(200, 300) << true << false << 0.0 << QPoint();
+    }
+
+    void theTakeoffIsFittedToThePage()
+    {
+        QFETCH(QSizeF, extent);
+        QFETCH(QSizeF, page);
+        QFETCH(bool, empty);
+        QFETCH(bool, rotate);
+        QFETCH(double, zoom);
+        QFETCH(QPoint, offset);
+        const TTakeoffFit f = FitTakeoff({extent.width(), extent.height()}, page.width(), page.height());
+        QCOMPARE(f.Empty, empty);
+        if (empty)
+            return;
+        QCOMPARE(f.Rotate, rotate);
+        QVERIFY(std::abs(f.Zoom - zoom) < 1e-9);
+        QCOMPARE(QPoint(f.OffsetX, f.OffsetY), offset);
+    }
+
+    void anEmptyTakeoffPrintsItsFrameAndANote()
+    {
+        gv::FakeUserInterface ui;
+        gv::FakeBusyDialog busy{&ui};
+        gv::FakeMessageSink messages;
+        gv::FakeDocumentHost host;
+        TdmDirt doc{host, ui, busy, messages};
+        doc.Initialize();
+        for (const TQMVRealPoint extent : {TQMVRealPoint{0, 0}, TQMVRealPoint{0, 40}}) {
+            TfrmTakeoff_Rpt form(doc);
+            form.ApplyPrinterSettings(TestPrinter(false));
+            form.AlignImages();
+            TTakeoffDrawing d;
+            d.Extent = extent;
+            d.GridSizeTic = 10;
+            form.setDrawing(d);
+            const QString text = PdfText(form.QuickRep1).simplified();
+            // (the PDF's text may join "ff" into one glyph)
+            QVERIFY2(text.contains(QLatin1String("has no extent yet: there is nothing to draw.")), qPrintable(text));
+            QVERIFY(text.contains(QLatin1String("Page: 1")));
+        }
+    }
+};
+
+QTEST_MAIN(tst_PictureReports)
+#include "tst_PictureReports.moc"
