@@ -40,7 +40,7 @@ inline Rows AllRows(gv::Dataset& t, const std::vector<const char*>& fields)
     for (t.first(); !t.eof(); t.next()) {
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            line += (i == 0 ? "" : " ") + FieldText(t.fieldByName(fields[i]));
+            line.append(i == 0 ? "" : " ").append(FieldText(t.fieldByName(fields[i])));
         out.push_back(line);
     }
     return out;

@@ -26,7 +26,7 @@ void fill(gv::Dataset& ds, int n)
     ds.emptyTable();
     for (int i = 1; i <= n; ++i) {
         ds.append();
-        ds.fieldByName("Name").setAsString("R" + std::to_string(i));
+        ds.fieldByName("Name").setAsString(std::string("R").append(std::to_string(i)));
         ds.fieldByName("Group").setAsInteger((i - 1) / 3);
         ds.fieldByName("Amount").setAsFloat(i * 1000.5);
         ds.post();

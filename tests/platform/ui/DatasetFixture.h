@@ -61,7 +61,7 @@ struct PointTables {
     void addPoints(int n)
     {
         for (int i = 1; i <= n; ++i)
-            addPoint(i * 10, 99.5 + i, "P" + std::to_string(i), i % 2 == 0, 1 + i % 2);
+            addPoint(i * 10, 99.5 + i, std::string("P").append(std::to_string(i)), i % 2 == 0, 1 + i % 2);
         points.first();
     }
 
