@@ -251,6 +251,40 @@ private slots:
         QCOMPARE(int(data.recordCount()), left);
     }
 
+    // The questions name the kind, and read whole when no kind is chosen.
+    void questionsNameTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("delete, no kind") << -1 << "btnDeleteObject"
+                                         << "Press OK to delete this object, otherwise press Cancel.";
+        QTest::newRow("styles, no kind") << -1 << "btnChangeAllStyles"
+                                         << "Press OK to change all style properties for objects, otherwise press Cancel.";
+        QTest::newRow("delete, strip") << 1 << "btnDeleteObject"
+                                       << "Press OK to delete this Included Topsoil Strip Region, otherwise press Cancel.";
+        QTest::newRow("styles, trench")
+            << 6 << "btnChangeAllStyles"
+            << "Press OK to change all style properties for Trenches, otherwise press Cancel.";
+    }
+    void questionsNameTheKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        TestFrame w;
+        openObjects(w);
+        const int page = kind < 0 ? 5 : kind;
+        selectKind(w, page);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+        w.Menus().mnuOptConfirmDeletions->setChecked(true);
+        ui.boxes.clear();
+        ui.answer(gv::MsgButton::Cancel);
+        panelChild<QToolButton>(w, page, button.toLatin1().constData())->click();
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(ui.boxes[0].text), text);
+    }
+
     void defineOpensOnlyOnATrench_data()
     {
         QTest::addColumn<QString>("project");
