@@ -4,6 +4,7 @@
 #include "TestFrame.h"
 
 #include "mainwindow/DocumentNotifier.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 
 #include "platform/core/Fakes.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/UiServices.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTabWidget>
@@ -377,6 +380,52 @@ private slots:
             d.tblBoringLogs.post();
         QCOMPARE(d.tblMaterial.recordCount(), types + 1);
         QCOMPARE(d.tblBoringLogs.fieldByName("Material").asString(), std::string("Blue clay"));
+    }
+
+    // At the window's smallest size every caption and button of the kind's
+    // panel (and of the Overview page) shows whole.
+    void captionsShowWholeAtTheSmallestWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : {0, 3, 4, 5, 6, 7, 8, 9})
+            QTest::addRow("kind %d", kind) << kind;
+        QTest::newRow("overview") << -1;
+    }
+    void captionsShowWholeAtTheSmallestWindow()
+    {
+        QFETCH(int, kind);
+        TestFrame w;
+        openObjects(w);
+        QWidget* page = w.OverviewPage();
+        if (kind >= 0) {
+            selectKind(w, kind);
+            page = w.TakeoffPage()->pnlProperties();
+        }
+        w.rgTask()->SetItemIndex(kind >= 0 ? tpTakeoff : tpOverview);
+        w.resize(w.minimumSizeHint());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QWidget*> shown;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            shown << l;
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            shown << b;
+        int checked = 0;
+        const auto scrolls = [page](QWidget* c) {
+            for (QWidget* p = c->parentWidget(); p && p != page; p = p->parentWidget())
+                if (qobject_cast<QScrollArea*>(p))
+                    return true;
+            return false;
+        };
+        for (QWidget* c : shown) {
+            const QString text = c->property("text").toString();
+            // the trench's own panel scrolls
+            if (!c->isVisible() || text.isEmpty() || scrolls(c))
+                continue;
+            ++checked;
+            QVERIFY2(c->width() >= c->sizeHint().width(), qPrintable(c->objectName() + QLatin1Char(' ') + text));
+        }
+        QVERIFY(checked > 3);
     }
 
     void screenshots()
