@@ -91,6 +91,7 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
                     QStringLiteral("No. of Drawings"), [] {});
     drawings->setBuddy(fRgDrawings);
     fRgDrawings->setMinimumHeight(28);
+    fRgDrawings->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     ui->layScale->addWidget(drawings, 7, 0);
     ui->layScale->addWidget(fRgDrawings, 7, 1);
 
@@ -123,6 +124,7 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
                         emit boringLogsChanged();
                     });
     fRgBoringLogs->setMinimumWidth(120);
+    fRgBoringLogs->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     fRgBoringLogs->setMinimumHeight(28);
     boringLabel->setBuddy(fRgBoringLogs);
     form->addRow(boringLabel, fRgBoringLogs);

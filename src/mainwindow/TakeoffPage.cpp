@@ -94,7 +94,6 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     setPlanView(new QWidget);
     fProperties = new QFrame;
     fProperties->setObjectName(QStringLiteral("pnlProperties"));
-    fProperties->setMinimumWidth(210);
     auto* propLayout = new QVBoxLayout(fProperties);
     propLayout->setContentsMargins(2, 2, 2, 2);
     fPropertyPages = new QStackedWidget;

@@ -163,6 +163,7 @@ void TfrmEarthBase::ConnectProperties()
         if (!def.grids.empty()) {
             auto* tabs = new QTabWidget;
             tabs->setObjectName(QStringLiteral("tabProperties"));
+            tabs->setUsesScrollButtons(false);
             auto* props = new QWidget;
             target = new QVBoxLayout(props);
             target->setContentsMargins(2, 2, 2, 2);
@@ -307,26 +308,26 @@ void TfrmEarthBase::ConnectProperties()
         if (k <= 2)
             ConnectRegionFill(page);
 
+        // Two rows of buttons, so that a narrow panel shows every caption whole.
         auto* buttons = new QHBoxLayout;
-        const auto button = [&](const char* name, const QString& caption, void (TfrmEarthBase::*slot)()) {
-            auto* b = new QToolButton;
-            b->setObjectName(QString::fromLatin1(name));
-            b->setText(caption);
-            b->setToolTip(caption);
-            buttons->addWidget(b);
-            connect(b, &QToolButton::clicked, this, [this, slot] { gv::guardedCall([this, slot] { (this->*slot)(); }); });
+        auto* more = new QHBoxLayout;
+        const auto button = [&](QBoxLayout* row, const char* name, const QString& caption,
+                                void (TfrmEarthBase::*slot)()) {
+            PanelButton(row, name, caption, caption, [this, slot] { (this->*slot)(); });
         };
-        button("btnSaveChanges", QStringLiteral("Save"), &TfrmEarthBase::SavePanelChanges);
-        button("btnCancelChanges", QStringLiteral("Cancel"), &TfrmEarthBase::CancelPanelChanges);
-        button("btnDeleteObject", QStringLiteral("Delete"), &TfrmEarthBase::DeletePanelObject);
-        button("btnChangeAllStyles", QStringLiteral("All Styles"), &TfrmEarthBase::ChangeAllStyles);
+        button(buttons, "btnSaveChanges", QStringLiteral("Save"), &TfrmEarthBase::SavePanelChanges);
+        button(buttons, "btnCancelChanges", QStringLiteral("Cancel"), &TfrmEarthBase::CancelPanelChanges);
+        button(buttons, "btnDeleteObject", QStringLiteral("Delete"), &TfrmEarthBase::DeletePanelObject);
+        button(more, "btnChangeAllStyles", QStringLiteral("All Styles"), &TfrmEarthBase::ChangeAllStyles);
         if (k == 5)
-            CalcVolumesButton(buttons);
+            CalcVolumesButton(more);
         if (k == 8)
-            PanelButton(buttons, "btnBoringDialog", QStringLiteral("Dialog..."), QStringLiteral("Boring Log Setup"),
+            PanelButton(more, "btnBoringDialog", QStringLiteral("Dialog..."), QStringLiteral("Boring Log Setup"),
                         [this] { BoringDialog(); });
         buttons->addStretch(1);
+        more->addStretch(1);
         target->addLayout(buttons);
+        target->addLayout(more);
     }
     connect(fTakeoff->btnDefineTrench(), &QToolButton::clicked, this, [this] {
         gv::guardedCall([this] {
@@ -412,6 +413,7 @@ QToolButton* TfrmEarthBase::PanelButton(QBoxLayout* layout, const char* name, co
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setToolTip(hint);
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addWidget(b);
     connect(b, &QToolButton::clicked, this, [command = std::move(command)] { gv::guardedCall(command); });
     return b;

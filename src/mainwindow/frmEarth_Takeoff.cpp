@@ -258,6 +258,9 @@ void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }
 QString TfrmEarthBase::GetObjectTypeCaption() const
 {
     const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    // With no kind chosen the messages still need a noun.
+    if (k < 0)
+        return QStringLiteral("object");
     QString caption = fTakeoff->cmbTakeoff()->currentText();
     if (k == kStrip || k == kRespread)
         caption += QStringLiteral(" Region");

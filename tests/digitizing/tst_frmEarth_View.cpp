@@ -254,22 +254,12 @@ private slots:
         QVERIFY(w.DefineTrenchHook(false));
     }
 
-    // Every menu item and action has its command; this list names those
-    // whose commands are still to come, so that no other item is left disabled.
+    // Every menu item and action has its command; an item whose command is
+    // still to come goes in the awaiting list, so that no other is left disabled.
     void everyActionHasItsCommand()
     {
         TfrmEarthMain w;
-        const QStringList awaiting = {
-            // the drawing's registration, the command template, the digitizer buttons and information
-            "actProjAlign", "actProjPosDwg", "mnuOptCommandTemplateEnableWhile", "mnuOptCommandTemplateEnabled",
-            "mnuOptCommandTemplateHorizontal", "mnuOptCommandTemplateVertical", "mnuOptDigitizerButtons",
-            "mnuHelpDigitizerInfo",
-            // the copy-area mode
-            "actCopyArea",
-            // the user-defined fields' defaults
-            "mnuOptUDFRestoreDefaults", "mnuOptUDFSaveAsDefault",
-            // the take-off drawing and plan cut/fill prints
-            "mnuRptPlanCF", "mnuRptTakeoff"};
+        const QStringList awaiting = {};
         const QList<TActionList*> lists = w.findChildren<TActionList*>();
         QStringList unbound;
         for (QAction* a : w.findChildren<QAction*>()) {

@@ -572,7 +572,7 @@ private slots:
             w.ChooseDecimals(m.mnuOptDecimalsLength, 3);
             w.ChooseDecimals(m.mnuOptDecimalsArea, 0);
             w.setReportFont(font, 0x0000FF);
-            w.TakeoffPage()->setPropertiesWidth(260);
+            w.TakeoffPage()->setPropertiesWidth(300);
             w.OverviewPage()->setUdfCaption(3, QStringLiteral("Foreman: "));
             QVERIFY(w.close());
         }
@@ -586,7 +586,7 @@ private slots:
         QCOMPARE(ini->ReadString(main, "Report Font Name"), std::string("DejaVu Serif"));
         QCOMPARE(ini->ReadInteger(main, "Report Font Size"), 13);
         QCOMPARE(ini->ReadInteger(main, "Report Font Color"), 0x0000FF);
-        QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 260);
+        QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 300);
         QCOMPARE(ini->ReadString("User Defined Fields", "Caption_3"), std::string("Foreman: "));
         ini.reset();
 
@@ -605,7 +605,7 @@ private slots:
         QCOMPARE(again.ReportFontColor(), TColor(0x0000FF));
         QCOMPARE(again.OverviewPage()->udfLabel(3)->text(), QStringLiteral("Foreman: "));
         again.rgTask()->SetItemIndex(tpTakeoff);
-        QTRY_COMPARE(again.TakeoffPage()->pnlProperties()->width(), 260);
+        QTRY_COMPARE(again.TakeoffPage()->pnlProperties()->width(), 300);
         QVERIFY(again.close());
     }
 

@@ -4,6 +4,7 @@
 #include "TestFrame.h"
 
 #include "mainwindow/DocumentNotifier.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 
 #include "platform/core/Fakes.h"
@@ -16,7 +17,9 @@
 #include "platform/ui/UiServices.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTabWidget>
@@ -251,6 +254,40 @@ private slots:
         QCOMPARE(int(data.recordCount()), left);
     }
 
+    // The questions name the kind, and read whole when no kind is chosen.
+    void questionsNameTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("delete, no kind") << -1 << "btnDeleteObject"
+                                         << "Press OK to delete this object, otherwise press Cancel.";
+        QTest::newRow("styles, no kind") << -1 << "btnChangeAllStyles"
+                                         << "Press OK to change all style properties for objects, otherwise press Cancel.";
+        QTest::newRow("delete, strip") << 1 << "btnDeleteObject"
+                                       << "Press OK to delete this Included Topsoil Strip Region, otherwise press Cancel.";
+        QTest::newRow("styles, trench")
+            << 6 << "btnChangeAllStyles"
+            << "Press OK to change all style properties for Trenches, otherwise press Cancel.";
+    }
+    void questionsNameTheKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        TestFrame w;
+        openObjects(w);
+        const int page = kind < 0 ? 5 : kind;
+        selectKind(w, page);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+        w.Menus().mnuOptConfirmDeletions->setChecked(true);
+        ui.boxes.clear();
+        ui.answer(gv::MsgButton::Cancel);
+        panelChild<QToolButton>(w, page, button.toLatin1().constData())->click();
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(ui.boxes[0].text), text);
+    }
+
     void defineOpensOnlyOnATrench_data()
     {
         QTest::addColumn<QString>("project");
@@ -343,6 +380,52 @@ private slots:
             d.tblBoringLogs.post();
         QCOMPARE(d.tblMaterial.recordCount(), types + 1);
         QCOMPARE(d.tblBoringLogs.fieldByName("Material").asString(), std::string("Blue clay"));
+    }
+
+    // At the window's smallest size every caption and button of the kind's
+    // panel (and of the Overview page) shows whole.
+    void captionsShowWholeAtTheSmallestWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : {0, 3, 4, 5, 6, 7, 8, 9})
+            QTest::addRow("kind %d", kind) << kind;
+        QTest::newRow("overview") << -1;
+    }
+    void captionsShowWholeAtTheSmallestWindow()
+    {
+        QFETCH(int, kind);
+        TestFrame w;
+        openObjects(w);
+        QWidget* page = w.OverviewPage();
+        if (kind >= 0) {
+            selectKind(w, kind);
+            page = w.TakeoffPage()->pnlProperties();
+        }
+        w.rgTask()->SetItemIndex(kind >= 0 ? tpTakeoff : tpOverview);
+        w.resize(w.minimumSizeHint());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QWidget*> shown;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            shown << l;
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            shown << b;
+        int checked = 0;
+        const auto scrolls = [page](QWidget* c) {
+            for (QWidget* p = c->parentWidget(); p && p != page; p = p->parentWidget())
+                if (qobject_cast<QScrollArea*>(p))
+                    return true;
+            return false;
+        };
+        for (QWidget* c : shown) {
+            const QString text = c->property("text").toString();
+            // the trench's own panel scrolls
+            if (!c->isVisible() || text.isEmpty() || scrolls(c))
+                continue;
+            ++checked;
+            QVERIFY2(c->width() >= c->sizeHint().width(), qPrintable(c->objectName() + QLatin1Char(' ') + text));
+        }
+        QVERIFY(checked > 3);
     }
 
     void screenshots()
