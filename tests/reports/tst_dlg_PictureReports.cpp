@@ -140,6 +140,42 @@ private slots:
         }
     }
 
+    void thePlanMapPrintsTheContoursAsChosen_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<bool>("contours");
+        QTest::newRow("existing with contours") << 0 << true;
+        QTest::newRow("proposed without") << 1 << false;
+        QTest::newRow("cut/fill") << 2 << true;
+    }
+    void thePlanMapPrintsTheContoursAsChosen()
+    {
+        QFETCH(int, display);
+        QFETCH(bool, contours);
+        const auto grid = Grid(11, 11);
+        Tfrm3D_Rpt form;
+        form.ApplyPrinterSettings(TestPrinter(true));
+        form.AlignImages();
+        Tdlg_RptPlanCF dlg;
+        QTemporaryDir dir;
+        dlg.SetINIFile(dir.filePath(QStringLiteral("g.ini")));
+        dlg.SetINISection(QStringLiteral("Plan Cut/Fill"));
+        dlg.setGrid(grid.get());
+        dlg.SetPrintForm(&form);
+        // Each object list tells the choice it was made for.
+        dlg.ObjectsFor = [](int d, bool c) {
+            return std::vector<TPlanOutline>{{Qt::black, {QPointF(d, c ? 1 : 0)}, TPlanShape::Line}};
+        };
+        dlg.SetDisplay(display);
+        dlg.cbContours->setChecked(contours);
+        dlg.OnShowReport = [](gv::report::Report&) {};
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.btnPrint->click();
+        QCOMPARE(form.Picture().Outlines.size(), std::size_t(1));
+        QCOMPARE(form.Picture().Outlines[0].Nodes[0], QPointF(display, contours ? 1 : 0));
+    }
+
     void takeoffChoices()
     {
         TdlgPrtTakeoff dlg;
