@@ -4,6 +4,8 @@
 
 #include "frmEarth_Main.h"
 
+#include <array>
+
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
@@ -92,12 +94,22 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
     case daSelect:
         ToggleSelectMode();
         break;
-    case daNewObject:
+    case daNewObject: {
         EndCopyArea();
         CloseCurrentObject();
+        // The kinds with a Takeoff command begin their next object through it.
+        TMainMenus& m = Menus();
+        const std::array<QAction*, 6> kindActions{m.actProjectBoundary, m.actTopsoilStrip, m.actTopsoilRespread,
+                                                  m.actContourLine,     m.actPointElevation, m.actAreaElevation};
+        const std::int32_t kind = CurrentKind();
+        if (kind >= 0 && kind < std::int32_t(kindActions.size())) {
+            alTakeoff().execute(kindActions[std::size_t(kind)]);
+            break;
+        }
         fCommands->setNewObject(true);
         SetFirstPointHook(true);
         break;
+    }
     case daToggleSubtype: {
         EndCopyArea();
         TQMVRadioGroup* g = CurrentKind() <= 2 ? TakeoffPage()->rgIncludeExclude() : TakeoffPage()->rgProposed();

@@ -56,8 +56,10 @@ public:
     using TReviewDisplay = ::TReviewDisplay;
     TReviewDisplay& ReviewDisplay() { return fReview; }
     TReviewPanel* ReviewPanel() const { return fReviewPanel; }
-    // The plan as the Takeoff page shows it outside Review: every kind.
+    // The plan with every kind (the extent of the whole drawing).
     void DrawWholePlan();
+    // The objects the Takeoff page shows for the kind, over the boundaries.
+    void DrawKind(int kind);
 
     void AllocatePlanBitmap() override;
     bool GetCopyAreaActive() override;
@@ -187,6 +189,7 @@ public:
     // while a zoom mode is on.
     QMenu* PlanPopup();
     void ShowPlanPopup(const QPoint& at);
+    void zpTakeoffZoomModeChange();
     // The Define Trench dialog, created on first use.
     class Tdlg_DefineTrench* TrenchDialog();
 

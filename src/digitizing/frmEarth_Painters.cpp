@@ -6,17 +6,37 @@
 #include "dialogs/def_values_dirt.h"
 #include "drawing/QMVPanZoom.h"
 #include "dialogframework/QMV_RadioGroup.h"
+#include "mainwindow/CalculationsPage.h"
 #include "mainwindow/TakeoffPage.h"
+#include "platform/ui/UiServices.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <functional>
 
 namespace {
 constexpr double NoElevation = -99999.0;
 constexpr int ReviewKind = 10;
+} // namespace
+
+namespace {
+struct PaintScope {
+    PaintScope(TQMVDirtDrawEngine& engine, bool saved, std::function<void()> restore)
+        : e(engine), saved(saved), restore(std::move(restore))
+    {
+    }
+    ~PaintScope()
+    {
+        if (saved)
+            restore();
+    }
+    TQMVDirtDrawEngine& e;
+    bool saved;
+    std::function<void()> restore;
+};
 } // namespace
 
 void TfrmEarthMain::CreateReviewPanel()
@@ -56,16 +76,59 @@ void TfrmEarthMain::BindDrawEvents()
 
 void TfrmEarthMain::PaintPlan()
 {
+    if (rgTask()->ItemIndex() != tpTakeoff)
+        return;
+    pzPlan->SaveParameters();
+    PaintScope restore(*pzPlan->DrawEngine(), true, [this] { pzPlan->RestoreParameters(); });
     pzPlan->Clear();
-    const bool review = TakeoffPage()->cmbTakeoff()->currentIndex() == ReviewKind;
-    // View > Takeoff Grid switches the grid off in every kind.
-    const bool grid = Menus().mnuViewTakeoffGrid->isChecked();
-    if (grid && (!review || fReview.Grid) && pzPlan->GridSize() > 0)
+    const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
+    if (kind == ReviewKind) {
+        DrawReviewView();
+        return;
+    }
+    const bool sizeChosen = CalculationsPage()->rgGridSize()->ItemIndex() != -1;
+    if (GridSizeTic() == 0 && sizeChosen && !fGridMessageShown) {
+        fGridMessageShown = true;
+        // Not from inside the paint: the box would paint the plan again.
+        QTimer::singleShot(0, this, [] {
+            gv::MessageBoxRequest box;
+            box.icon = gv::MsgIcon::Error;
+            box.title = "Invalid grid size selection";
+            box.text = "Grid size can not be zero.";
+            gv::userInterface().messageBox(box);
+        });
+    }
+    if (Menus().mnuViewTakeoffGrid->isChecked() && sizeChosen && pzPlan->GridSize() > 0)
         pzPlan->DrawGrid(1);
-    if (review)
-        DrawReview(fReview);
-    else
-        DrawWholePlan();
+    DrawKind(kind);
+}
+
+void TfrmEarthMain::DrawKind(int kind)
+{
+    TdmDirt& d = *dmDirt;
+    // The project boundaries as outlines under every other kind.
+    if (kind != 0)
+        d.ScanRegion(0, true, true, true);
+    const bool proposed = TakeoffPage()->rgProposed()->ItemIndex() == 1;
+    const bool both = TakeoffPage()->rgView()->ItemIndex() == 1;
+    const bool include = TakeoffPage()->rgIncludeExclude()->ItemIndex() == 0;
+    if (Menus().mnuCheckingPointsinArea && Menus().mnuCheckingPointsinArea->isChecked()) {
+        d.ShowArea();
+        d.ScanPoint(proposed, both);
+        return;
+    }
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2: d.ScanRegion(kind, include, both, false); break;
+    case 3: d.ScanContour(proposed, both); break;
+    case 4: d.ScanPoint(proposed, both); break;
+    case 5: d.ScanArea(proposed, both); break;
+    case 6: d.ScanTrench(); break;
+    case 7: d.ScanDesignLine(proposed, both); break;
+    case 8: d.ScanBoringLogs(proposed, both); break;
+    default: break;
+    }
 }
 
 void TfrmEarthMain::DrawWholePlan()
@@ -156,22 +219,6 @@ void TfrmEarthMain::LabelEach(const TQMVRealPoint* points, const double* elevati
         std::int32_t LineStyle, TZRPointStyle PointStyle, std::int32_t FillStyle, pElevationArray Elevations,   \
         bool Proposed, pXYRealArray Points, std::int32_t Count, bool Negative, void*
 
-namespace {
-struct PaintScope {
-    PaintScope(TQMVDirtDrawEngine& engine, bool saved, std::function<void()> restore)
-        : e(engine), saved(saved), restore(std::move(restore))
-    {
-    }
-    ~PaintScope()
-    {
-        if (saved)
-            restore();
-    }
-    TQMVDirtDrawEngine& e;
-    bool saved;
-    std::function<void()> restore;
-};
-} // namespace
 
 #define GV_BEGIN_PAINT                                                                                           \
     if (!Points || Count <= 0)                                                                                   \

@@ -154,6 +154,7 @@ void TfrmEarthMain::ConnectViewCommands()
             [this] { gv::guardedCall([&] { mnuOptTraceResolutionClick(); }); });
     // "Cop&y Area" is ticked while the plan view copies an area.
     connect(m.mnuTakeoff, &QMenu::aboutToShow, this, [this] { Menus().actCopyArea->setChecked(pzPlan->CopyArea()); });
+    pzPlan->OnZoomModeChange = [this](QObject*) { gv::guardedCall([&] { zpTakeoffZoomModeChange(); }); };
     pzPlan->PaintBox()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pzPlan->PaintBox(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { gv::guardedCall([&] { ShowPlanPopup(at); }); });
@@ -272,4 +273,14 @@ void TfrmEarthMain::ShowPlanPopup(const QPoint& at)
         Commands().BeginInterruption();
     }
     menu->popup(pzPlan->PaintBox()->mapToGlobal(at));
+}
+
+void TfrmEarthMain::zpTakeoffZoomModeChange()
+{
+    // A zoom mode owns the plan's right button: no plan menu stays open with it.
+    if (pzPlan->ZoomMode() == zm_None)
+        return;
+    for (QMenu* menu : {popCopyRegion, popArea, popView})
+        if (menu && menu->isVisible())
+            menu->close();
 }

@@ -45,6 +45,9 @@ void TfrmEarthBase::Prepare3DReport(Tfrm3D_Rpt& form, bool plan)
         dlg->Plot3DPreview->setViewAngleZ(0);
         planDialog->setLabels(form.Picture().Labels, form.Picture().Outlines);
         planDialog->setShowContours(fPlanShowContours);
+        planDialog->ObjectsFor = [this](int display, bool contours) {
+            return PlanObjects(*dmDirt, display, contours, false);
+        };
     }
     dlg->SetDisplay(int(f3DView->dataChoice()));
     dlg->OnShowReport = [this](gv::report::Report& r) { ShowReport(r); };

@@ -125,7 +125,9 @@ void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePictur
     p.restore();
 }
 
-std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc)
+std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc) { return PlanObjects(doc, 2, false, false); }
+
+std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool contours, bool points)
 {
     std::vector<TPlanOutline> out;
     const double per = doc.TicPerSquare();
@@ -133,21 +135,33 @@ std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc)
         return out;
     const TQMVRealPoint origin = doc.HeaderInfo()->CalculationOrigin;
     TBorrowedEvents borrowed(doc);
-    doc.OnRegionEvent() = [&](std::int32_t, std::int32_t, TColor color, std::int32_t, std::int32_t, TZRPointStyle,
-                              std::int32_t, pElevationArray, bool, pXYRealArray pts, std::int32_t n, bool, void*) {
-        if (!pts || n < 2)
-            return;
-        TPlanOutline o;
-        o.Color = gv::toQColor(color);
-        for (std::int32_t i = 0; i < n; ++i)
-            o.Nodes.emplace_back((pts[i].X - origin.X) / per + 1, (pts[i].Y - origin.Y) / per + 1);
-        out.push_back(std::move(o));
+    const auto collect = [&](TPlanShape shape, std::int32_t least) {
+        return [&, shape, least](std::int32_t, std::int32_t, TColor color, std::int32_t, std::int32_t, TZRPointStyle,
+                                 std::int32_t, pElevationArray, bool, pXYRealArray pts, std::int32_t n, bool, void*) {
+            if (!pts || n < least)
+                return;
+            TPlanOutline o;
+            o.Color = gv::toQColor(color);
+            o.Shape = shape;
+            for (std::int32_t i = 0; i < n; ++i)
+                o.Nodes.emplace_back((pts[i].X - origin.X) / per + 1, (pts[i].Y - origin.Y) / per + 1);
+            out.push_back(std::move(o));
+        };
     };
+    doc.OnRegionEvent() = collect(TPlanShape::Region, 2);
+    doc.OnContourEvent() = collect(TPlanShape::Line, 2);
+    doc.OnPointEvent() = collect(TPlanShape::Spot, 1);
     // The boundary last: drawn on top, and the region table is left on the
     // boundaries, where the calculation looks for the project's extent.
     doc.ScanRegion(2, false, true, false);
     doc.ScanRegion(1, false, true, false);
     doc.ScanRegion(0, false, true, true);
+    if (display != 0 && display != 1)
+        return out;
+    if (contours)
+        doc.ScanContour(display == 1, false);
+    if (points)
+        doc.ScanPoint(display == 1, false);
     return out;
 }
 
@@ -161,7 +175,17 @@ void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at
         for (const QPointF& n : o.Nodes)
             polygon << at(n.x(), n.y());
         p.setPen(QPen(o.Color, 0));
-        p.drawPolygon(polygon);
+        if (o.Shape == TPlanShape::Region) {
+            p.drawPolygon(polygon);
+        } else if (o.Shape == TPlanShape::Line) {
+            p.drawPolyline(polygon);
+        } else {
+            constexpr double arm = 3.0;
+            for (const QPointF& c : polygon) {
+                p.drawLine(QPointF(c.x() - arm, c.y() - arm), QPointF(c.x() + arm, c.y() + arm));
+                p.drawLine(QPointF(c.x() - arm, c.y() + arm), QPointF(c.x() + arm, c.y() - arm));
+            }
+        }
     }
     p.restore();
 }

@@ -377,13 +377,25 @@ void Tdlg_RptPlanCF::setLabels(std::vector<TNodeLabel> labels, std::vector<TPlan
 {
     fLabels = std::move(labels);
     fOutlines = std::move(outlines);
+    fObjectsSeen.clear();
     Plot3DPreview->update();
+}
+
+const std::vector<TPlanOutline>& Tdlg_RptPlanCF::Outlines()
+{
+    if (!ObjectsFor)
+        return fOutlines;
+    const std::pair<int, bool> key{Display(), cbContours->isChecked()};
+    auto it = fObjectsSeen.find(key);
+    if (it == fObjectsSeen.end())
+        it = fObjectsSeen.emplace(key, ObjectsFor(key.first, key.second)).first;
+    return it->second;
 }
 
 void Tdlg_RptPlanCF::PaintOverlay(QPainter& g)
 {
     const TQMVPlot3D& plot = *Plot3DPreview;
-    PaintOutlines(g, [&plot](double c, double r) { return plot.project(c, r, 0); }, fOutlines);
+    PaintOutlines(g, [&plot](double c, double r) { return plot.project(c, r, 0); }, Outlines());
     PaintNodeLabels(g, [&plot](int c, int r, double z) { return plot.project(c, r, z); }, fLabels,
                     cbElevations->isChecked());
 }
@@ -394,7 +406,7 @@ void Tdlg_RptPlanCF::btnPrintClick()
         fPrintForm->setPlotCaption(QStringLiteral("Plan Cut/Fill Report"));
         TSurfacePicture pic = fPrintForm->Picture();
         pic.Labels = fLabels;
-        pic.Outlines = fOutlines;
+        pic.Outlines = Outlines();
         pic.PrintElevations = cbElevations->isChecked();
         fPrintForm->setPicture(std::move(pic));
     }

@@ -14,6 +14,7 @@
 #include <QSize>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QCheckBox;
@@ -117,6 +118,9 @@ public:
     void setShowContours(int v);
     // The node labels and regions drawn over the preview and the print.
     void setLabels(std::vector<TNodeLabel> labels, std::vector<TPlanOutline> outlines = {});
+    // The plan's objects for a display and the "Contours" choice; without
+    // it the outlines given to setLabels.
+    std::function<std::vector<TPlanOutline>(int display, bool contours)> ObjectsFor;
 
 protected:
     void btnPrintClick() override;
@@ -125,6 +129,9 @@ private:
     void PaintOverlay(QPainter& g);
     std::vector<TNodeLabel> fLabels;
     std::vector<TPlanOutline> fOutlines;
+    // The outlines with the contours when "Contours" is checked, by display.
+    const std::vector<TPlanOutline>& Outlines();
+    std::map<std::pair<int, bool>, std::vector<TPlanOutline>> fObjectsSeen;
 };
 
 class TdlgPrtTakeoff : public TdlgBase {

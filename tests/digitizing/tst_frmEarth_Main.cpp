@@ -4,6 +4,7 @@
 
 #include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"
+#include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
 #include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
@@ -166,6 +167,31 @@ private slots:
     {
         gv::setUserInterface(nullptr);
         ui = gv::FakeUserInterface();
+    }
+
+    void newObjectButtonRunsTheKindsCommand_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("boundary") << 0 << "actProjectBoundary";
+        QTest::newRow("contour") << 3 << "actContourLine";
+        QTest::newRow("area") << 5 << "actAreaElevation";
+        QTest::newRow("trench") << 6 << "";
+    }
+    void newObjectButtonRunsTheKindsCommand()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, command);
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+        QString ran;
+        w.alTakeoff().OnExecute = [&ran](QAction* a) {
+            ran = a->objectName();
+            return true;
+        };
+        w.DoDigitizerCommand(daNewObject, 0, 0);
+        QCOMPARE(ran, command);
     }
 
     void projectFileIsTheLastSuffix_data()

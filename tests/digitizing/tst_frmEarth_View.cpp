@@ -7,6 +7,7 @@
 #include "dialogs/def_values_dirt.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
+#include "mainwindow/CalculationsPage.h"
 #include "mainwindow/ExPopupList.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
@@ -183,6 +184,8 @@ private slots:
         w.rgTask()->SetItemIndex(tpTakeoff);
         TQMVPanZoomPanel* plan = w.PlanView();
         QTRY_VERIFY(plan->PaintBox()->width() > 300);
+        // The grid needs a grid size chosen.
+        w.CalculationsPage()->rgGridSize()->SetItemIndex(0);
         plan->SetGridColor(0x00FF00);
         plan->SetGridOrigin({0, 0});
         plan->SetGridSize(50);
@@ -194,6 +197,77 @@ private slots:
         w.Menus().mnuViewTakeoffGrid->trigger();
         plan->PaintBox()->repaint();
         QCOMPARE(gridPixels(plan->PlanImage(), green), 0);
+    }
+
+    void zeroGridSizeIsToldOnce()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        QCOMPARE(w.GridSizeTic(), 0.0);
+        w.CalculationsPage()->rgGridSize()->SetItemIndex(0);
+        if (w.GridSizeTic() != 0.0)
+            QSKIP("choosing a size without a project gave a grid size");
+        ui.boxes.clear();
+        for (int i = 0; i < 2; ++i) {
+            w.PlanView()->PaintBox()->repaint();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(ui.boxes[0].title, std::string("Invalid grid size selection"));
+        QCOMPARE(ui.boxes[0].text, std::string("Grid size can not be zero."));
+    }
+
+    void planShowsTheKindOverTheBoundaries_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("boundary") << 0 << "region";
+        QTest::newRow("point") << 4 << "region point";
+        QTest::newRow("area") << 5 << "region area";
+        QTest::newRow("trench") << 6 << "region trench";
+        QTest::newRow("last kind") << 9 << "region";
+    }
+    void planShowsTheKindOverTheBoundaries()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, drawn);
+        TfrmEarthMain w;
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/report_totals.ewd")));
+        QStringList seen;
+        const auto count = [&](TObjectChangeEvent& e, const char* name) {
+            e = [&seen, name](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,
+                              std::int32_t, pElevationArray, bool, pXYRealArray, std::int32_t, bool, void*) {
+                if (!seen.contains(QLatin1String(name)))
+                    seen << QLatin1String(name);
+            };
+        };
+        TdmDirt& d = *w.dmDirt;
+        count(d.OnRegionEvent(), "region");
+        count(d.OnContourEvent(), "contour");
+        count(d.OnPointEvent(), "point");
+        count(d.OnAreaEvent(), "area");
+        count(d.OnTrenchEvent(), "trench");
+        count(d.OnDesignLineEvent(), "design");
+        count(d.OnBoringEvent(), "boring");
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
+        w.DrawKind(kind);
+        QCOMPARE(seen.join(QLatin1Char(' ')), drawn);
+        w.BindDrawEvents();
+    }
+
+    void zoomModeClosesThePlanMenu()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(5);
+        QMenu* menu = w.PlanPopup();
+        QVERIFY(menu);
+        menu->popup(w.mapToGlobal(QPoint(50, 50)));
+        QTRY_VERIFY(menu->isVisible());
+        w.PlanView()->SetZoomMode(zm_Out);
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     void planPopupByKindAndZoomMode_data()

@@ -36,6 +36,15 @@ std::unique_ptr<TQMVGridArray> Grid(int cols, int rows)
     return g;
 }
 
+// The dialog on its settings file and section, with the grid and the form.
+void prepare(Tdlg_Plot3DRpt_Base& dlg, Tfrm3D_Rpt& form, TQMVGridArray* grid, const QString& ini, const char* section)
+{
+    dlg.SetINIFile(ini);
+    dlg.SetINISection(QString::fromLatin1(section));
+    dlg.setGrid(grid);
+    dlg.SetPrintForm(&form);
+}
+
 // With GRAVELON_SHOT_DIR set (scripts/dialog-screenshots.sh), the dialog as
 // the test leaves it, for looking at by eye.
 void shot(QWidget& w, const QString& name)
@@ -82,10 +91,7 @@ private slots:
         form.AlignImages();
         Tdlg_Plot3DReport dlg;
         QTemporaryDir dir;
-        dlg.SetINIFile(dir.filePath(QStringLiteral("g.ini")));
-        dlg.SetINISection(QStringLiteral("3D Report"));
-        dlg.setGrid(grid.get());
-        dlg.SetPrintForm(&form);
+        prepare(dlg, form, grid.get(), dir.filePath(QStringLiteral("g.ini")), "3D Report");
         dlg.SetDisplay(2);
         gv::report::Report* shown = nullptr;
         dlg.OnShowReport = [&](gv::report::Report& r) { shown = &r; };
@@ -138,6 +144,39 @@ private slots:
             QCOMPARE(again.PrintElevations(), elevations);
             again.btnCancel->click();
         }
+    }
+
+    void thePlanMapPrintsTheContoursAsChosen_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<bool>("contours");
+        QTest::newRow("existing with contours") << 0 << true;
+        QTest::newRow("proposed without") << 1 << false;
+        QTest::newRow("cut/fill") << 2 << true;
+    }
+    void thePlanMapPrintsTheContoursAsChosen()
+    {
+        QFETCH(int, display);
+        QFETCH(bool, contours);
+        const auto grid = Grid(11, 11);
+        Tfrm3D_Rpt form;
+        form.ApplyPrinterSettings(TestPrinter(true));
+        form.AlignImages();
+        Tdlg_RptPlanCF dlg;
+        QTemporaryDir dir;
+        prepare(dlg, form, grid.get(), dir.filePath(QStringLiteral("g.ini")), "Plan Cut/Fill");
+        // Each object list tells the choice it was made for.
+        dlg.ObjectsFor = [](int d, bool c) {
+            return std::vector<TPlanOutline>{{Qt::black, {QPointF(d, c ? 1 : 0)}, TPlanShape::Line}};
+        };
+        dlg.SetDisplay(display);
+        dlg.cbContours->setChecked(contours);
+        dlg.OnShowReport = [](gv::report::Report&) {};
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.btnPrint->click();
+        QCOMPARE(form.Picture().Outlines.size(), std::size_t(1));
+        QCOMPARE(form.Picture().Outlines[0].Nodes[0], QPointF(display, contours ? 1 : 0));
     }
 
     void takeoffChoices()
