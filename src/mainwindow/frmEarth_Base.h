@@ -312,6 +312,9 @@ protected:
     virtual bool PlanInvertsY() const { return false; }
     // The Start Digitizing button is shown: a drawing is ready for take-off.
     virtual bool StartDigitizingVisible() const { return true; }
+    // Task availability: the result pages follow take-off and the surfaces held.
+    void UpdateResultPages();
+    void UpdateSoilPage();
     // Shows what the grid sizing holds in the size choice and its edit.
     void ShowGridChoice();
     // The take-off commands, driven by this window as their host.

@@ -4,14 +4,21 @@
 
 #include "frmEarth_Base.h"
 
+#include "ActionList.h"
+#include "MainMenus.h"
+#include "TakeoffPage.h"
+
+#include "dialogframework/QMV_RadioGroup.h"
+
+#include <QComboBox>
+#include <QMenu>
+
 void TfrmEarthBase::DrawReviewView() {}
 bool TfrmEarthBase::UndoCommandStep() { return false; }
 
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
-void TfrmEarthBase::SetDigitizingMenus(bool) {}
 void TfrmEarthBase::StartDigitizing() {}
-void TfrmEarthBase::StopDigitizing() {}
 void TfrmEarthBase::SetSelectMode(bool) {}
 
 #define GV_PAINTER(name)                                                                                          \
@@ -30,4 +37,53 @@ GV_PAINTER(DrawTrench)
 #undef GV_PAINTER
 
 void TfrmEarthBase::EditBoring() {}
-void TfrmEarthBase::UpdateTaskAvailability() {}
+
+// Take-off, and the pages built on it, are offered once the drawing is ready.
+void TfrmEarthBase::UpdateTaskAvailability()
+{
+    const bool takeoff = StartDigitizingVisible();
+    fMenus.mnuTakeoff->menuAction()->setEnabled(takeoff);
+    fTakeoff->cmbTakeoff()->setEnabled(takeoff);
+    fRgTask->setButtonEnabled(tpTakeoff, takeoff);
+    fRgTask->setButtonEnabled(tpCalculations, takeoff);
+    UpdateResultPages();
+}
+
+// The result pages need both surfaces; the soil page needs borings as well.
+void TfrmEarthBase::UpdateResultPages()
+{
+    const bool results =
+        fRgTask->getButtonEnabled(tpTakeoff) && dmDirt->HaveElevations(false) && dmDirt->HaveElevations(true);
+    for (const TTaskPage page : {tp3DView, tpCrossSections, tpGridData})
+        fRgTask->setButtonEnabled(page, results);
+    UpdateSoilPage();
+}
+
+void TfrmEarthBase::UpdateSoilPage()
+{
+    fRgTask->setButtonEnabled(tpSoilAnalysis, fRgTask->getButtonEnabled(tp3DView) && dmDirt->HaveBorings());
+}
+
+void TfrmEarthBase::StopDigitizing()
+{
+    UpdateResultPages();
+    SetDigitizingMenus(false);
+}
+
+// While points are being digitized nothing may save, report on or reshape the project.
+void TfrmEarthBase::SetDigitizingMenus(bool on)
+{
+    const auto offer = [this](QAction* a, bool value) {
+        a->setEnabled(value && (fAlProject->bound(a) || fMenus.commands->bound(a)));
+    };
+    for (QMenu* menu : {fMenus.mnuReports, fMenus.mnuOptions, fMenus.mnuChecking}) {
+        menu->setEnabled(!on);
+        menu->menuAction()->setEnabled(!on);
+    }
+    for (QAction* a : {fMenus.actProjSave, fMenus.actProjSaveAs, fMenus.actProjSavePartial,
+                       fMenus.mnuHelpDigitizerInfo, fMenus.mnuHelpAbout})
+        offer(a, !on);
+    offer(fMenus.actProjCalculate, !on && !fGridCalculated);
+    offer(fMenus.actProjBalance, !on && fGridCalculated && !dmDirt->HaveBorings() && fBalance != 0);
+    offer(fMenus.actProjUndoBalance, !on && dmDirt->BalanceAdjustmentCount() > 0);
+}

@@ -5,6 +5,7 @@
 
 #include "CalculationsPage.h"
 #include "GridDataPage.h"
+#include "MainMenus.h"
 #include "MRUList.h"
 #include "OverviewPage.h"
 #include "PageControls.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -32,6 +34,8 @@ void TfrmEarthBase::InitializeControls()
     SetFileNameText({});
     fRgTask->SetItemIndex(tpOverview);
     ShowTaskPage();
+    for (int page = tpTakeoff; page < tpCount; ++page)
+        fRgTask->setButtonEnabled(page, false);
     if (fMRUFileList && !dmDirt->FileName().empty())
         fMRUFileList->InsertItem(0, QString::fromStdString(dmDirt->FileName()));
     dmDirt->SetFileName({});
@@ -68,6 +72,7 @@ void TfrmEarthBase::InitializeControls()
     if (GetTabletOpen())
         CloseTabletHook();
     ShowElevationRange();
+    fMenus.mnuTakeoff->menuAction()->setEnabled(false);
     for (QTabWidget* pages : fTakeoff->propertyPages()->findChildren<QTabWidget*>())
         pages->setCurrentIndex(0);
     for (QAbstractScrollArea* area : fTakeoff->propertyPages()->findChildren<QAbstractScrollArea*>())

@@ -62,6 +62,7 @@ void TfrmEarthBase::ConnectOverview()
     });
     connect(page, &TOverviewPage::boringLogsChanged, this, [this, changed] {
         dmDirt->HeaderInfo()->BoringLogs = fOverview->boringLogs();
+        gv::guardedCall([this] { UpdateSoilPage(); });
         gv::guardedCall(changed);
     });
     connect(fNotifier, &TDocumentNotifier::fileOpened, this, [this] { gv::guardedCall([this] { ApplyProjectHeader(); }); });

@@ -57,6 +57,12 @@ public:
     }
 
     void setGridCalculated(bool v) { fGridCalculated = v; }
+    // Offers every task page, as a drawn and calculated project would.
+    void offerEveryPage()
+    {
+        for (int page = tpTakeoff; page < tpCount; ++page)
+            rgTask()->setButtonEnabled(page, true);
+    }
     std::int32_t view2Index() const { return fView2Index; }
     void setView2Index(std::int32_t v) { fView2Index = v; }
     bool busy() const { return fBtnBusy; }

@@ -2,7 +2,9 @@
 #include "mainwindow/CrossSectionsPage.h"
 #include "mainwindow/GridDataPage.h"
 #include "mainwindow/View3DPage.h"
+#include "mainwindow/OverviewPage.h"
 #include "mainwindow/SoilAnalysisPage.h"
+#include "mainwindow/TakeoffPage.h"
 #include "mainwindow/frmEarth_Base.h"
 #include "TestFrame.h"
 
@@ -10,6 +12,7 @@
 #include "dialogs/dlgGridAlign.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
+#include "document/ProjectFixture.h"
 #include "document/ProjectFile.h"
 #include "geometry/QMVViewArray.h"
 #include "platform/core/Fakes.h"
@@ -40,6 +43,43 @@ static_assert(std::is_abstract_v<TfrmEarthBase>, "the device hooks stay abstract
 namespace {
 
 QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+// A drawn project holding the surfaces asked for.
+class SurfacesProject : public gvtest::ProjectFixture {
+public:
+    SurfacesProject(bool existing, bool proposed, bool boring)
+    {
+        SetUp();
+        AddRegion({rt_IncludeExclude, true, Square(0, 0, 100)});
+        if (existing)
+            AddContour({false, 105.0, {{0, 0}, {100, 100}}});
+        if (proposed)
+            AddPoint({true, 104.0, {50, 50}});
+        doc.HeaderInfo()->BoringLogs = boring;
+        if (boring)
+            AddBoring({"B-1", {50, 50}, 100.0, {{AddMaterial("Clay"), 100, 95, 5}}});
+    }
+    void TestBody() override {}
+    using ProjectFixture::doc;
+};
+
+// A frame whose drawing is ready for take-off or not.
+class ReadyFrame : public TestFrame {
+public:
+    bool ready = true;
+
+protected:
+    bool StartDigitizingVisible() const override { return ready; }
+};
+
+// The task pages 1 to 6 offered, as '1' and '0'.
+QString offeredPages(TfrmEarthBase& w)
+{
+    QString out;
+    for (int page = tpTakeoff; page < tpCount; ++page)
+        out += w.rgTask()->getButtonEnabled(page) ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
 
 } // namespace
 
@@ -249,12 +289,108 @@ private slots:
 
     // Each task button brings its page to the front; the Takeoff and
     // Checking menus belong to the Takeoff page.
+    void taskAvailabilityFollowsTheProject_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("proposed");
+        QTest::addColumn<bool>("boring");
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<QString>("pages");
+        QTest::newRow("fresh project") << true << true << true << true << true << "000000";
+        QTest::newRow("drawing not ready") << false << true << true << true << false << "000000";
+        QTest::newRow("no surfaces") << true << false << false << false << false << "110000";
+        QTest::newRow("existing only") << true << true << false << true << false << "110000";
+        QTest::newRow("proposed only") << true << false << true << false << false << "110000";
+        QTest::newRow("both surfaces") << true << true << true << false << false << "111110";
+        QTest::newRow("both surfaces and a boring") << true << true << true << true << false << "111111";
+    }
+    void taskAvailabilityFollowsTheProject()
+    {
+        QFETCH(bool, ready);
+        QFETCH(bool, existing);
+        QFETCH(bool, proposed);
+        QFETCH(bool, boring);
+        QFETCH(bool, fresh);
+        QFETCH(QString, pages);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("site.ewd"));
+        {
+            SurfacesProject p(existing, proposed, boring);
+            p.doc.SetFileName(path.toStdString());
+            TProjectFile file(p.doc);
+            QVERIFY(file.SaveFile());
+        }
+        ReadyFrame w;
+        w.ready = ready;
+        w.offerEveryPage();
+        openProject(w, path);
+        if (fresh)
+            w.InitializeControls();
+        else
+            w.UpdateTaskAvailability();
+        QCOMPARE(offeredPages(w), pages);
+        const bool takeoff = pages.front() == QLatin1Char('1');
+        w.Menus().mnuTakeoff->menuAction()->setVisible(true); // a hidden menu is never enabled
+        QCOMPARE(w.Menus().mnuTakeoff->menuAction()->isEnabled(), takeoff);
+        if (!fresh)
+            QCOMPARE(w.TakeoffPage()->cmbTakeoff()->isEnabled(), takeoff);
+        QCOMPARE(w.TakeoffAvailable(), takeoff);
+        if (fresh)
+            return;
+        // Without boring logs the soil page goes; with them it comes back when there are borings.
+        w.OverviewPage()->rgBoringLogs()->SetItemIndex(0);
+        QVERIFY(!w.rgTask()->getButtonEnabled(tpSoilAnalysis));
+        w.OverviewPage()->rgBoringLogs()->SetItemIndex(1);
+        QCOMPARE(w.rgTask()->getButtonEnabled(tpSoilAnalysis), pages.back() == QLatin1Char('1'));
+    }
+
+    void fileMenuFollowsDigitizing_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("calculated");
+        QTest::addColumn<int>("digitizing"); // 0 never, 1 now, 2 stopped
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("fresh project") << false << false << 0 << true;
+        QTest::newRow("changed project") << true << false << 0 << true;
+        QTest::newRow("calculated project") << true << true << 0 << true;
+        QTest::newRow("while digitizing") << true << false << 1 << false;
+        QTest::newRow("after digitizing") << true << false << 2 << true;
+        QTest::newRow("calculated, after digitizing") << true << true << 2 << true;
+    }
+    void fileMenuFollowsDigitizing()
+    {
+        QFETCH(bool, changed);
+        QFETCH(bool, calculated);
+        QFETCH(int, digitizing);
+        QFETCH(bool, offered);
+        TestFrame w;
+        const TMainMenus& m = w.Menus();
+        openProject(w, fixture("level_fill.ewd"));
+        if (changed)
+            w.dmDirt->setChanged(true, true);
+        w.setGridCalculated(calculated);
+        if (digitizing > 0)
+            w.SetDigitizingMenus(true);
+        if (digitizing > 1)
+            w.StopDigitizing();
+        emit m.mnuFile->aboutToShow();
+        for (QAction* a : {m.actProjNew, m.actProjOpen, m.actProjSave, m.actProjSaveAs, m.actProjSavePartial})
+            QCOMPARE(a->isEnabled(), offered);
+        QCOMPARE(m.mnuReports->isEnabled(), offered);
+        if (digitizing > 0)
+            QCOMPARE(m.actProjCalculate->isEnabled(), offered && !calculated);
+        QVERIFY(m.mnuFilePrintSetup->isEnabled());
+        QVERIFY(m.mnuFileExit->isEnabled());
+    }
+
     void everyPageIsReachable()
     {
         TestFrame w;
         w.resize(1024, 720);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.offerEveryPage();
         const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
         const QList<TQMVSpeedButton*> tasks = w.rgTask()->Buttons();
         QCOMPARE(tasks.size(), int(tpCount));
@@ -350,6 +486,7 @@ private slots:
         w.resize(900, 600);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.offerEveryPage();
         QTest::mouseClick(w.rgTask()->Buttons()[tpCrossSections], Qt::LeftButton);
         gv::PaintBox* box = w.CrossSectionsPage()->pbXSectionHoriz();
         int paints = 0;
@@ -403,6 +540,7 @@ private slots:
         if (!shots.isEmpty()) {
             w.resize(1024, 720);
             w.show();
+            w.offerEveryPage();
             QTest::mouseClick(w.rgTask()->Buttons()[tp3DView], Qt::LeftButton);
             w.grab().save(shots + QStringLiteral("/page3-data.png"));
         }
@@ -461,6 +599,7 @@ private slots:
         w.dmDirt->OnAfterBoringScroll(nullptr);
         QCoreApplication::processEvents();
         QCOMPARE(paints, 0);
+        w.offerEveryPage();
         QTest::mouseClick(w.rgTask()->Buttons()[tpSoilAnalysis], Qt::LeftButton);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // An empty project shows "Soils not calculated"; bring the sections back.
