@@ -193,6 +193,7 @@ int main(int argc, char* argv[])
     w.alProject().execute(m.actProjScale);
     check(confirm, "no confirmation of the scale change");
     check(scale, "no scale dialog");
+    w.rgTask()->SetItemIndex(tpOverview);
     save(&w, QStringLiteral("12-scaled"));
 
     m.mnuHelpContents->trigger();
