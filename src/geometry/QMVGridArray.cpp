@@ -144,6 +144,10 @@ void TQMVGridArray::InitializeArray()
     // One handler answers the whole pass (millions of nodes).
     const auto inCalculation = OnInCalculation.handler();
     for (std::int32_t col = 0; col <= NumCols(); ++col) {
+        // A large grid takes long here: let the busy dialog paint and take
+        // Cancel, which the caller sees once every node is reset.
+        if (col % 64 == 0 && !fCancelled)
+            Progress(std::string(), col, NumCols());
         for (std::int32_t row = 0; row <= NumRows(); ++row) {
             TViewGridPoint& n = NodeAt(col, row);
             for (TViewGridSlot& s : n.GridPoints)
@@ -209,6 +213,8 @@ void TQMVGridArray::createViewGrid()
     setMaximumDelta(0);
     fCancelled = false;
     InitializeArray();
+    if (fCancelled)
+        return;
 
     if (Caption("Loading Elevations") || Status("Scanning contour lines"))
         return;
