@@ -164,6 +164,7 @@ int main(int argc, char* argv[])
     w.alProject().execute(m.actProjCalculate);
     if (!w.GetCalculated())
         fail("the project did not calculate");
+    w.rgTask()->SetItemIndex(tpCalculations);
     save(&w, QStringLiteral("06-calculated"));
 
     w.rgTask()->SetItemIndex(tp3DView);
