@@ -154,8 +154,6 @@ void TTakeoffPage::resizeEvent(QResizeEvent* event)
 void TTakeoffPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The panels are filled after construction; never narrower than their captions.
-    fProperties->setMinimumWidth(std::max(fProperties->minimumWidth(), fProperties->minimumSizeHint().width()));
     applyPropertiesWidth();
 }
 

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -228,27 +227,6 @@ private slots:
         QCOMPARE(w.TakeoffPage()->edtElevation()->text(), QString::fromStdString(h.MinElevation));
         QCOMPARE(w.CalculationsPage()->rgResolution()->ItemIndex(), h.CalcRes);
         shot(w, tpOverview, QStringLiteral("overview"));
-    }
-
-    // The properties panel is never narrower than its captions and buttons.
-    void propertiesPanelShowsEveryCaptionWhole()
-    {
-        TestFrame w;
-        openProject(w, fixture("topsoil_trench.ewd"));
-        w.TakeoffPage()->setPropertiesWidth(200);
-        w.rgTask()->SetItemIndex(tpTakeoff);
-        w.resize(1100, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        int seen = 0;
-        for (QWidget* c : w.TakeoffPage()->pnlProperties()->findChildren<QWidget*>()) {
-            if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QToolButton*>(c))
-                || c->property("text").toString().isEmpty())
-                continue;
-            ++seen;
-            QVERIFY2(c->width() >= c->minimumSizeHint().width(), qPrintable(c->property("text").toString()));
-        }
-        QVERIFY(seen > 4);
     }
 
 private:
