@@ -80,6 +80,7 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     fRgMetricUnits->setObjectName(QStringLiteral("rgMetricUnits"));
     setupRadioGroup(fRgMetricUnits, {QStringLiteral("millimeters"), QStringLiteral("meters")}, 1,
                     QStringLiteral("Metric Takeoff Units"), [this] { emit metricUnitsChanged(); });
+    fRgMetricUnits->setMinimumHeight(28);
     mu->addWidget(fRgMetricUnits);
     fMetricUnits->hide();
     ui->layScale->addWidget(fMetricUnits, 6, 0, 1, 2);
