@@ -96,6 +96,9 @@ void watchForStrayModals()
     auto count = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
         QWidget* modal = QApplication::activeModalWidget();
+        // A busy dialog belongs to the step that runs; a loaded machine keeps it up longer.
+        if (modal && modal->inherits("TdlgBusy"))
+            modal = nullptr;
         if (modal && modal == *last) {
             ++*count;
             std::fprintf(stderr, "user session: unexpected %s \"%s\"\n", modal->metaObject()->className(),
