@@ -33,8 +33,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QCheckBox;
 class QEvent;
 class QLabel;
 class QMenu;
@@ -63,6 +65,7 @@ class T3DViewPage;
 class TCrossSectionsPage;
 class TGridDataPage;
 class TSoilAnalysisPage;
+class TPanelSplitter;
 class TQMVSectionDrawEngine;
 class TQMVXSectionDrawEngine;
 class TQMVBoringDrawEngine;
@@ -534,9 +537,18 @@ protected:
     void AfterOpen(bool opened);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
-    // "Main Form": the properties panel's width and the report font (frmEarth_Settings.cpp).
+    // "Main Form": the pages' panel sizes, the report font, the cross-section
+    // choices, and the grids' column widths (frmEarth_Settings.cpp).
     void RestoreDisplaySettings(TFormPosSaver& s);
     void SaveDisplaySettings(TFormPosSaver& s);
+    std::vector<std::pair<QString, TPanelSplitter*>> PanelSplits() const;
+    std::vector<std::pair<QString, QCheckBox*>> CrossSectionChoices() const;
+    std::vector<gv::DBGrid*> GridsOver(const gv::DataSource& source) const;
+    using GridWidthVisitor =
+        std::function<void(const QString& key, const std::string& field, const std::vector<gv::DBGrid*>& grids)>;
+    void VisitGridWidths(TFormPosSaver& s, const GridWidthVisitor& visit) const;
+    void RestoreGridWidths(TFormPosSaver& s);
+    void SaveGridWidths(TFormPosSaver& s);
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();

@@ -172,6 +172,10 @@ int main(int argc, char* argv[])
 
     w.rgTask()->SetItemIndex(tp3DView);
     save(&w, QStringLiteral("07-3dview"));
+    w.rgTask()->SetItemIndex(tpCrossSections);
+    save(&w, QStringLiteral("07a-cross-sections"));
+    w.rgTask()->SetItemIndex(tpSoilAnalysis);
+    save(&w, QStringLiteral("07b-soil-analysis"));
 
     // A report in its preview, saved from there as PDF and XLSX.
     emit m.mnuReports->aboutToShow();
