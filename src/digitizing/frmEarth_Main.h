@@ -87,6 +87,10 @@ public:
     void EndSetElevation() override;
     void ResetZoomMode() override;
     bool DefineTrenchHook(bool isNew) override;
+    // Digitizing opens the tablet's context and stopping closes it.
+    void StartDigitizing() override;
+    void StopDigitizing() override;
+    void FollowTabletWithTemplate();
 
     void ApplyProjectHeader() override;
     void CopyAreaCommand() override;

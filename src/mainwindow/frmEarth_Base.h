@@ -223,6 +223,8 @@ public:
     virtual void SetUnits(std::int32_t units);
     virtual void ApplyProjectHeader();
     virtual void SetDigitizingMenus(bool on);
+    // The properties panel's Delete Object and Change All Styles buttons.
+    void SetObjectButtons(bool deleteEnabled);
     virtual void StartDigitizing();
     virtual void StopDigitizing();
     virtual void EndCopyArea();
