@@ -160,6 +160,12 @@ int main(int argc, char* argv[])
     if (QString::fromStdString(w.dmDirt->FileName()) != project)
         fail("the project did not open");
     save(&w, QStringLiteral("04-opened"));
+    // The test projects were never laid on a tablet: place the drawing as
+    // Pos. Drawing would, so that take-off and the reports are offered.
+    THeaderInfo& header = *w.dmDirt->HeaderInfo();
+    header.Origin = {0, 0};
+    header.Shrink = 1.0;
+    w.UpdateTaskAvailability();
 
     w.rgTask()->SetItemIndex(tpTakeoff);
     save(&w, QStringLiteral("05-takeoff"));
