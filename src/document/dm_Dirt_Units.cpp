@@ -11,6 +11,7 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 using dmdirt::WritableField;
@@ -33,19 +34,27 @@ void TdmDirt_Base::ScaleAll(gv::Dataset& table, const std::vector<const char*>& 
     for (const char* name : fields)
         targets.push_back(&table.fieldByName(name));
     table.checkBrowseMode();
+    // Some of these (a stratum's top, say) follow from other values and are
+    // read-only to the user; the conversion keeps them in step all the same.
+    std::vector<std::unique_ptr<WritableField>> writable;
+    for (gv::Field* f : targets)
+        writable.push_back(std::make_unique<WritableField>(*f));
     gv::ControlsDisabled quiet(table);
-    dmdirt::Detached all(table);
-    dmdirt::Unfiltered every(table);
+    // Taken first: lifting the filter moves to the first record.
     const gv::Bookmark here = table.bookmark();
-    // By bookmark: a handler may move the cursor after each post.
-    for (const gv::Bookmark b : dmdirt::Bookmarks(table)) {
-        if (!table.gotoBookmark(b))
-            continue;
-        table.edit();
-        for (gv::Field* f : targets)
-            if (!f->isNull())
-                f->setAsFloat(convert(f->asFloat()));
-        table.post();
+    {
+        dmdirt::Detached all(table);
+        dmdirt::Unfiltered every(table);
+        // By bookmark: a handler may move the cursor after each post.
+        for (const gv::Bookmark b : dmdirt::Bookmarks(table)) {
+            if (!table.gotoBookmark(b))
+                continue;
+            table.edit();
+            for (gv::Field* f : targets)
+                if (!f->isNull())
+                    f->setAsFloat(convert(f->asFloat()));
+            table.post();
+        }
     }
     if (here.valid())
         table.gotoBookmark(here);
@@ -92,6 +101,18 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
               "Lining_Depth"},
              scaled);
     ScaleAll(tblTrenchXY, {"Inverse_Elevation"}, scaled);
+    // Design lines shape the surfaces, and the strata are cut out of the
+    // ground in its own unit: left alone they would stand 1000 times off.
+    ScaleAll(tblDes_LineXY, {"Elevation"}, scaled);
+    {
+        // The strata are kept in step here, not rebuilt from the surface.
+        gv::ScopedValue rebuilding(fUpdatingElevations, true);
+        ScaleAll(tblBorings, {"Elevation"}, scaled);
+        ScaleAll(tblBoringLogs, {"TopElevation", "BottomElevation", "Depth"}, scaled);
+        ScaleAll(tblBoringLogs_Work, {"TopElevation", "BottomElevation", "Depth"}, scaled);
+        ScaleAll(tblStrata, {"TopElevation", "BottomElevation"}, scaled);
+    }
+    SetLastStratum();
     setChanged(true, true);
 }
 

@@ -15,13 +15,16 @@ namespace {
 class Units : public ProjectFixture {
 protected:
     // A metric project in millimetres with one value in every field the
-    // unit switch converts, and a design line point it leaves alone.
+    // unit switch converts, and the runs and pitch it leaves alone (metres
+    // and a percentage whatever the elevation unit).
     void MetricProject()
     {
         THeaderInfo& h = *doc.HeaderInfo();
         h.Units = 2;
         h.Metric_Units = 0;
         h.Match_Rise = "250";
+        h.Match_Run = "10";
+        h.Match_Pitch = "2.50";
         AddContour({false, 12500.0, {{0, 0}, {1, 1}}});
         AddContour({true, 12345.6, {{0, 0}, {1, 1}}});
         AddPoint({false, 101300.0, {5, 5}});
@@ -35,7 +38,10 @@ protected:
             t.fieldByName(name).setAsFloat(600.0);
         t.fieldByName("Slope_Wall_Run").setAsFloat(1.5);
         t.post();
-        AddDesignLine({true, {{0, 0, 12500}}});
+        AddDesignLine({true, {{0, 0, 12500}, {5, 5, 12750}}});
+        const std::int32_t clay = AddMaterial("Clay");
+        AddBoring({"B-2", {4, 4}, 13000.0, {}});
+        AddBoring({"B-1", {2, 2}, 12400.0, {{clay, 12400, 11900, 500}, {clay, 11900, 9400, 3000}}});
         doc.ResetChanged();
     }
 
@@ -62,6 +68,9 @@ protected:
         all(doc.tblTrench, {"Slope_Wall_Rise", "Width", "Max_Vert_Wall", "Pipe_Diameter", "Bottom_Bed", "Side_Bed",
                             "Top_Bed", "Lining_Depth"});
         all(doc.tblTrenchXY, {"Inverse_Elevation"});
+        all(doc.tblDes_LineXY, {"Elevation"});
+        all(doc.tblBorings, {"Elevation"});
+        all(doc.tblBoringLogs, {"TopElevation", "BottomElevation", "Depth"});
         return out;
     }
 };
@@ -90,16 +99,27 @@ TEST_F(Units, SwitchingTheMetricUnitConvertsTheStoredValuesBothWays)
     doc.tblTrench.first();
     EXPECT_EQ(doc.tblTrench.fieldByName("Width").asFloat(), 0.6);
     EXPECT_EQ(doc.tblTrench.fieldByName("Slope_Wall_Run").asFloat(), 1.5);
-    doc.tblDes_Line.setFiltered(false);
-    doc.tblDes_Line.first();
-    doc.tblDes_LineXY.first();
-    EXPECT_EQ(doc.tblDes_LineXY.ElevationField->asFloat(), 12500.0);
+    EXPECT_EQ(doc.HeaderInfo()->Match_Run, "10");
+    EXPECT_EQ(doc.HeaderInfo()->Match_Pitch, "2.50");
     EXPECT_EQ(doc.tblContour.Selected(), 2) << "the selection stays";
     EXPECT_TRUE(doc.tblContour.filtered());
 
     doc.ConvertMetric(0);
     EXPECT_EQ(Converted(), millimetres);
     EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "250");
+}
+
+TEST_F(Units, ANewStratumAfterTheSwitchStartsAtTheConvertedLastBottom)
+{
+    MetricProject();
+    ASSERT_EQ(doc.tblBorings.fieldByName("Boring_id").asString(), "B-1");
+    doc.ConvertMetric(1);
+    EXPECT_EQ(doc.tblBorings.fieldByName("Boring_id").asString(), "B-1") << "the current boring stays";
+    auto& logs = doc.tblBoringLogs;
+    logs.last();
+    logs.append();
+    EXPECT_EQ(logs.fieldByName("TopElevation").asFloat(), 9.4);
+    logs.cancel();
 }
 
 TEST_F(Units, AMalformedMatchRiseStopsTheSwitchBeforeAnythingChanges)
