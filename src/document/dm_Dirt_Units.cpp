@@ -70,15 +70,26 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
     const bool toMetres = iMetric != 0;
     const std::function<double(double)> scaled = [toMetres](double v) { return toMetres ? v / 1000.0 : v * 1000.0; };
 
+    // The header's texts in the elevation unit: the rise, and the range and
+    // step the checks and the take-off go by. The run is in metres either way.
+    struct Text {
+        std::string& text;
+        const char* name;
+        double value = 0.0;
+    };
+    std::array<Text, 4> texts{{{h.Match_Rise, "boundary match rise"},
+                               {h.MinElevation, "minimum elevation"},
+                               {h.MaxElevation, "maximum elevation"},
+                               {h.ContourIncrement, "elevation step"}}};
     // Everything that can fail is read before anything changes.
-    double rise = 0.0;
-    const bool hasRise = !h.Match_Rise.empty();
-    if (hasRise && !gv::parseFloat(h.Match_Rise, rise))
-        throw std::invalid_argument("The boundary match rise \"" + h.Match_Rise + "\" is not a number.");
+    for (Text& t : texts)
+        if (!t.text.empty() && !gv::parseFloat(t.text, t.value))
+            throw std::invalid_argument(std::string("The ") + t.name + " \"" + t.text + "\" is not a number.");
 
     h.Metric_Units = iMetric;
-    if (hasRise)
-        h.Match_Rise = gv::formatFloatGeneral(scaled(rise));
+    for (Text& t : texts)
+        if (!t.text.empty())
+            t.text = gv::formatFloatGeneral(scaled(t.value));
     if (fCalcArray)
         fCalcArray->setMetric_Units(iMetric);
 

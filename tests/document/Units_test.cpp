@@ -23,6 +23,9 @@ protected:
         h.Units = 2;
         h.Metric_Units = 0;
         h.Match_Rise = "250";
+        h.MinElevation = "95000";
+        h.MaxElevation = "105000";
+        h.ContourIncrement = "500";
         h.Match_Run = "10";
         h.Match_Pitch = "2.50";
         AddContour({false, 12500.0, {{0, 0}, {1, 1}}});
@@ -95,7 +98,9 @@ TEST_F(Units, SwitchingTheMetricUnitConvertsTheStoredValuesBothWays)
     for (std::size_t i = 0; i < metres.size(); ++i)
         EXPECT_DOUBLE_EQ(metres[i], millimetres[i] / 1000.0) << i;
     EXPECT_EQ(metres[0], 12.5); // existing and proposed contours alike
-    EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "0.25");
+    const THeaderInfo& h = *doc.HeaderInfo();
+    EXPECT_EQ(std::vector<std::string>({h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement}),
+              std::vector<std::string>({"0.25", "95", "105", "0.5"}));
     doc.tblTrench.first();
     EXPECT_EQ(doc.tblTrench.fieldByName("Width").asFloat(), 0.6);
     EXPECT_EQ(doc.tblTrench.fieldByName("Slope_Wall_Run").asFloat(), 1.5);
@@ -106,7 +111,8 @@ TEST_F(Units, SwitchingTheMetricUnitConvertsTheStoredValuesBothWays)
 
     doc.ConvertMetric(0);
     EXPECT_EQ(Converted(), millimetres);
-    EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "250");
+    EXPECT_EQ(std::vector<std::string>({h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement}),
+              std::vector<std::string>({"250", "95000", "105000", "500"}));
 }
 
 TEST_F(Units, ANewStratumAfterTheSwitchStartsAtTheConvertedLastBottom)
@@ -122,14 +128,24 @@ TEST_F(Units, ANewStratumAfterTheSwitchStartsAtTheConvertedLastBottom)
     logs.cancel();
 }
 
-TEST_F(Units, AMalformedMatchRiseStopsTheSwitchBeforeAnythingChanges)
+TEST_F(Units, AMalformedHeaderTextStopsTheSwitchBeforeAnythingChanges)
 {
-    MetricProject();
-    doc.HeaderInfo()->Match_Rise = "2,5";
-    const std::vector<double> before = Converted();
-    EXPECT_THROW(doc.ConvertMetric(1), std::invalid_argument);
-    EXPECT_EQ(doc.HeaderInfo()->Metric_Units, 0);
-    EXPECT_EQ(Converted(), before);
+    for (std::string THeaderInfo::*text :
+         {&THeaderInfo::Match_Rise, &THeaderInfo::MinElevation, &THeaderInfo::MaxElevation,
+          &THeaderInfo::ContourIncrement}) {
+        doc.Initialize();
+        MetricProject();
+        THeaderInfo& h = *doc.HeaderInfo();
+        h.*text = "2,5";
+        const THeaderInfo before = h;
+        const std::vector<double> values = Converted();
+        EXPECT_THROW(doc.ConvertMetric(1), std::invalid_argument);
+        EXPECT_EQ(h.Metric_Units, 0);
+        EXPECT_EQ(std::vector<std::string>({h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement}),
+                  std::vector<std::string>({before.Match_Rise, before.MinElevation, before.MaxElevation,
+                                            before.ContourIncrement}));
+        EXPECT_EQ(Converted(), values);
+    }
 }
 
 TEST_F(Units, UnitsAndCaptions)
