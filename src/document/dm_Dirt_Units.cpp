@@ -85,11 +85,18 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
     for (Text& t : texts)
         if (!t.text.empty() && !gv::parseFloat(t.text, t.value))
             throw std::invalid_argument(std::string("The ") + t.name + " \"" + t.text + "\" is not a number.");
+    // The balances applied, so that an undo takes back the same height.
+    std::vector<double> balances(fBalanceList.size());
+    for (std::size_t i = 0; i < balances.size(); ++i)
+        if (!gv::parseFloat(fBalanceList[i], balances[i]))
+            throw std::invalid_argument("The balance adjustment \"" + fBalanceList[i] + "\" is not a number.");
 
     h.Metric_Units = iMetric;
     for (Text& t : texts)
         if (!t.text.empty())
             t.text = gv::formatFloatGeneral(scaled(t.value));
+    for (std::size_t i = 0; i < balances.size(); ++i)
+        fBalanceList[i] = gv::formatFloatGeneral(scaled(balances[i]));
     if (fCalcArray)
         fCalcArray->setMetric_Units(iMetric);
 
@@ -105,6 +112,8 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
     ScaleAll(tblContour, {"Elevation"}, scaled);
     ScaleAll(tblPoint, {"Elevation"}, scaled);
     ScaleAll(tblPolyXY, {"Elevation"}, scaled);
+    // The overcut outline carries its corners' elevations into the surface.
+    ScaleAll(tblPolyOffsetXY, {"Elevation"}, scaled);
     ScaleAll(tblPolyLayer, {"Depth"}, scaled);
     ScaleAll(tblRegion, {"Depth"}, scaled);
     ScaleAll(tblTrench,

@@ -31,7 +31,11 @@ protected:
         AddContour({false, 12500.0, {{0, 0}, {1, 1}}});
         AddContour({true, 12345.6, {{0, 0}, {1, 1}}});
         AddPoint({false, 101300.0, {5, 5}});
-        AddArea({true, {{0, 0, 12000}, {5, 0, 12100}, {5, 5, 12200}}, {{600.0, "Gravel"}}});
+        AddArea({true,
+                 {{0, 0, 12000}, {5, 0, 12100}, {5, 5, 12200}},
+                 {{600.0, "Gravel"}},
+                 {{-1, -1, 12000}, {6, -1, 12100}, {6, 6, 12200}},
+                 0.5});
         AddRegion({rt_TopsoilStrip, true, Square(0, 0, 10), 150.0});
         AddTrench({{{0, 0, 9000}, {5, 0, 8950}}});
         auto& t = doc.tblTrench;
@@ -66,6 +70,7 @@ protected:
         all(doc.tblContour, {"Elevation"});
         all(doc.tblPoint, {"Elevation"});
         all(doc.tblPolyXY, {"Elevation"});
+        all(doc.tblPolyOffsetXY, {"Elevation"});
         all(doc.tblPolyLayer, {"Depth"});
         all(doc.tblRegion, {"Depth"});
         all(doc.tblTrench, {"Slope_Wall_Rise", "Width", "Max_Vert_Wall", "Pipe_Diameter", "Bottom_Bed", "Side_Bed",
@@ -128,24 +133,45 @@ TEST_F(Units, ANewStratumAfterTheSwitchStartsAtTheConvertedLastBottom)
     logs.cancel();
 }
 
-TEST_F(Units, AMalformedHeaderTextStopsTheSwitchBeforeAnythingChanges)
+TEST_F(Units, AMalformedTextStopsTheSwitchBeforeAnythingChanges)
 {
-    for (std::string THeaderInfo::*text :
-         {&THeaderInfo::Match_Rise, &THeaderInfo::MinElevation, &THeaderInfo::MaxElevation,
-          &THeaderInfo::ContourIncrement}) {
+    for (std::string* text : {&doc.HeaderInfo()->Match_Rise, &doc.HeaderInfo()->MinElevation,
+                              &doc.HeaderInfo()->MaxElevation, &doc.HeaderInfo()->ContourIncrement,
+                              static_cast<std::string*>(nullptr)}) {
         doc.Initialize();
         MetricProject();
         THeaderInfo& h = *doc.HeaderInfo();
-        h.*text = "2,5";
-        const THeaderInfo before = h;
+        doc.BalanceList() = {"250"};
+        (text ? *text : doc.BalanceList()[0]) = "2,5";
+        const auto texts = [&] {
+            return std::vector<std::string>{h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement,
+                                            doc.BalanceList()[0]};
+        };
+        const std::vector<std::string> before = texts();
         const std::vector<double> values = Converted();
         EXPECT_THROW(doc.ConvertMetric(1), std::invalid_argument);
         EXPECT_EQ(h.Metric_Units, 0);
-        EXPECT_EQ(std::vector<std::string>({h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement}),
-                  std::vector<std::string>({before.Match_Rise, before.MinElevation, before.MaxElevation,
-                                            before.ContourIncrement}));
+        EXPECT_EQ(texts(), before);
         EXPECT_EQ(Converted(), values);
     }
+}
+
+// A balance applied in millimetres and taken back after the switch takes
+// back the same height.
+TEST_F(Units, ABalanceMadeInMillimetresIsTakenBackInMetres)
+{
+    MetricProject();
+    const std::vector<double> millimetres = Converted();
+    doc.BalanceProject(0.25);
+    ASSERT_EQ(doc.BalanceList(), std::vector<std::string>{"250"});
+    ASSERT_NE(Converted(), millimetres);
+    doc.ConvertMetric(1);
+    EXPECT_EQ(doc.BalanceList(), std::vector<std::string>{"0.25"});
+    doc.UndoBalanceProject();
+    const std::vector<double> metres = Converted();
+    ASSERT_EQ(metres.size(), millimetres.size());
+    for (std::size_t i = 0; i < metres.size(); ++i)
+        EXPECT_NEAR(metres[i], millimetres[i] / 1000.0, 1e-9) << i;
 }
 
 TEST_F(Units, UnitsAndCaptions)
