@@ -14,7 +14,7 @@ namespace {
 
 std::string Fixture(const char* name) { return std::string(GRAVELON_CALC_DATA) + "/" + name; }
 
-// Every quantity the calculation gives, by name.
+// The quantities a calculation gives.
 struct Quantities {
     double area, subCut, subFill, strip, respread, trenchCut, trenchFill, bedding, balance;
     std::vector<std::pair<std::string, double>> strata;
@@ -50,43 +50,51 @@ void AddDesignLine(TdmDirt& d, double elevation)
 
 } // namespace
 
-// The same site kept in millimetres and in metres: switched to metres, the
-// millimetre project must measure as the metre one does, its borings and
+// The same site kept in millimetres and in metres: switched to the other
+// unit, each project must measure as the other one does, its borings and
 // design lines included.
-TEST(CalcRunner, AMillimetreProjectSwitchedToMetresCalculatesAsTheMetreProject)
+TEST(CalcRunner, AProjectSwitchedBetweenMillimetresAndMetresCalculatesAsTheOther)
 {
-    for (const bool designLine : {false, true}) {
-        SCOPED_TRACE(designLine ? "with a design line" : "as stored");
-        headless::Calculator metres;
-        metres.Open(Fixture("report_totals_m.ewd"));
-        if (designLine)
-            AddDesignLine(metres.doc, 97);
-        metres.LayOutGrid();
-        metres.Calculate();
+    struct Case {
+        const char *from, *to;
+        std::int32_t unit; // the unit switched to
+        bool designLine;
+    };
+    for (const Case& c : {Case{"report_totals_mm.ewd", "report_totals_m.ewd", 1, false},
+                          Case{"report_totals_mm.ewd", "report_totals_m.ewd", 1, true},
+                          Case{"report_totals_m.ewd", "report_totals_mm.ewd", 0, true}}) {
+        SCOPED_TRACE(std::string(c.from) + (c.designLine ? " with a design line" : ""));
+        const auto open = [&c](headless::Calculator& calc, const char* file) {
+            calc.Open(Fixture(file));
+            if (c.designLine)
+                AddDesignLine(calc.doc, calc.doc.HeaderInfo()->Metric_Units == 0 ? 97000 : 97);
+        };
+        headless::Calculator target;
+        open(target, c.to);
+        ASSERT_EQ(target.doc.HeaderInfo()->Metric_Units, c.unit);
+        target.LayOutGrid();
+        target.Calculate();
 
         headless::Calculator switched;
-        switched.Open(Fixture("report_totals_mm.ewd"));
-        ASSERT_EQ(switched.doc.HeaderInfo()->Metric_Units, 0);
-        if (designLine)
-            AddDesignLine(switched.doc, 97000);
-        switched.doc.ConvertMetric(1);
+        open(switched, c.from);
+        switched.doc.ConvertMetric(c.unit);
         switched.LayOutGrid();
         switched.Calculate();
 
-        const Quantities want = Calculated(metres), got = Calculated(switched);
+        const Quantities want = Calculated(target), got = Calculated(switched);
         ASSERT_FALSE(want.strata.empty()) << "the site's borings take part";
         ASSERT_GT(want.subCut, 0);
         const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a)); };
-        struct Case {
+        struct Figure {
             const char* name;
             double want, got;
         };
-        for (const Case& c : {Case{"area", want.area, got.area}, {"subsoil cut", want.subCut, got.subCut},
+        for (const Figure& f : {Figure{"area", want.area, got.area}, {"subsoil cut", want.subCut, got.subCut},
                               {"subsoil fill", want.subFill, got.subFill}, {"strip", want.strip, got.strip},
                               {"respread", want.respread, got.respread}, {"trench cut", want.trenchCut, got.trenchCut},
                               {"trench fill", want.trenchFill, got.trenchFill}, {"bedding", want.bedding, got.bedding},
                               {"balance", want.balance, got.balance}})
-            EXPECT_PRED2(near, c.want, c.got) << c.name;
+            EXPECT_PRED2(near, f.want, f.got) << f.name;
         ASSERT_EQ(got.strata.size(), want.strata.size());
         for (std::size_t i = 0; i < want.strata.size(); ++i) {
             EXPECT_EQ(got.strata[i].first, want.strata[i].first);
