@@ -4,6 +4,7 @@
 #include "ui_TakeoffPage.h"
 
 #include "drawing/QMVTrenchDefPanel.h"
+#include "platform/ui/FlowLayout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -90,6 +91,10 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     bar->insertWidget(at++, fElevations);
     connect(fElevation, &QLineEdit::textChanged, this, [this] { emit elevationEdited(); });
     connect(fElevationStep, &QLineEdit::textChanged, this, [this] { emit elevationStepEdited(); });
+
+    // The bar wraps rather than widen the window.
+    ui->layTakeoffBar = nullptr;
+    gv::FlowLayout::replaceLayoutOf(ui->pnlTakeoffBar);
 
     setPlanView(new QWidget);
     fProperties = new QFrame;

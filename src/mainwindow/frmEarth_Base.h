@@ -45,6 +45,7 @@ class QBoxLayout;
 class QToolButton;
 namespace gv {
 class DBGrid;
+class ElidedLabel;
 }
 class QStackedWidget;
 class QTimer;
@@ -686,7 +687,7 @@ private:
     TGridDataPage* fGridData = nullptr;
     TSoilAnalysisPage* fSoilAnalysis = nullptr;
     QLabel* fStatusPanel0 = nullptr;
-    QLabel* fStatusPanel1 = nullptr;
+    gv::ElidedLabel* fStatusPanel1 = nullptr;
 
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;

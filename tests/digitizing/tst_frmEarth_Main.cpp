@@ -256,6 +256,14 @@ private slots:
         QCOMPARE(w.GridSizing().SelectedButton() >= 0, takeoff);
     }
 
+    // The pages' rows of controls wrap: the window narrows to 800 pixels.
+    void theWindowNarrowsToEightHundredPixels()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QVERIFY(w.minimumSizeHint().width() <= 800);
+    }
+
     void projectFileIsTheLastSuffix()
     {
         QFETCH(QString, path);

@@ -182,6 +182,18 @@ int main(int argc, char* argv[])
     save(&w, QStringLiteral("07a-cross-sections"));
     w.rgTask()->SetItemIndex(tpSoilAnalysis);
     save(&w, QStringLiteral("07b-soil-analysis"));
+    // A narrow window: the pages' button rows wrap, nothing is cut off.
+    const QSize wide = w.size();
+    w.resize(800, wide.height());
+    for (const auto& [page, name] : {std::pair{tpTakeoff, "07c-takeoff-narrow"}, std::pair{tp3DView, "07d-3dview-narrow"},
+                                     std::pair{tpGridData, "07e-grid-data-narrow"}}) {
+        w.rgTask()->SetItemIndex(page);
+        save(&w, QString::fromLatin1(name));
+    }
+    std::printf("narrowest window: %d px\n", w.minimumSizeHint().width());
+    if (w.width() > 800)
+        fail("the window cannot be made 800 pixels wide");
+    w.resize(wide);
 
     // A report in its preview, saved from there as PDF and XLSX.
     emit m.mnuReports->aboutToShow();
