@@ -39,6 +39,7 @@ void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan)
     pic.Preview = form.PictureSize() * 4;
     const int cols = grid ? grid->NumCols() : 0, rows = grid ? grid->NumRows() : 0;
     const bool angled = !plan && info.Scaled && info.Plan_3D == 0;
+    pic.Nodes = QSize(cols, rows);
     pic.View = FittedView(pic.Preview, cols, rows, plan ? 0.0 : angled ? info.AngleX : 50.0,
                           plan ? 0.0 : angled ? info.AngleZ : 45.0);
     if (info.Scaled && info.ScaleZ > 0)

@@ -9,6 +9,8 @@
 
 #include "PrinterFixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -201,6 +203,60 @@ private slots:
             QCOMPARE(text.contains(QLatin1String("101.25")), elevations);
             QCOMPARE(text.contains(QLatin1String("99.60")), elevations);
         }
+    }
+
+    void thePlanMapsLabelsStayInsideItsFrame_data()
+    {
+        QTest::addColumn<int>("shownCols"); // the cells drawn of 4 x 4 nodes, from the left
+        QTest::addColumn<bool>("elevations");
+        QTest::newRow("whole grid") << 3 << true;
+        QTest::newRow("whole grid, no elevations") << 3 << false;
+        QTest::newRow("last column outside the project") << 2 << true;
+    }
+    void thePlanMapsLabelsStayInsideItsFrame()
+    {
+        QFETCH(int, shownCols);
+        QFETCH(bool, elevations);
+        // Squares of two cells: the last labelled column and row lie one cell
+        // from the frame, too close for a label block.
+        Squares sq;
+        for (const int c : {0, 2})
+            for (const int r : {0, 2})
+                if (c < shownCols)
+                    sq.add(qPrintable(QStringLiteral("N%1%2").arg(c).arg(r)), "1.00", c, r, 101.0, 100.0);
+        const QSize size(240, 240);
+        TSurfacePicture pic;
+        pic.Matrix.resize(4, 4);
+        pic.Preview = QSizeF(size);
+        pic.View = FittedView(pic.Preview, 4, 4, 0, 0);
+        pic.View.meshVisible = false;
+        pic.Nodes = QSize(4, 4);
+        pic.Skip = [shownCols](int c, int) { return c > shownCols; };
+        pic.Labels = NodeLabels(sq.t);
+        pic.PrintElevations = elevations;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            QFont f = p.font();
+            f.setPointSizeF(6);
+            p.setFont(f);
+            PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
+        }
+        const gv::plot3d::Projection at(pic.Matrix, pic.View);
+        const QRectF frame = QRectF(at.project(1, 1, 0), at.project(shownCols + 1, 4, 0)).normalized();
+        int inside = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                if (qGray(image.pixel(x, y)) > 96)
+                    continue;
+                QVERIFY2(frame.adjusted(-1, -1, 1, 1).contains(QPointF(x, y)),
+                         qPrintable(QStringLiteral("ink at %1,%2 outside the frame").arg(x).arg(y)));
+                if (x > at.project(3, 1, 0).x() + 2 && y > at.project(1, 3, 0).y() + 2)
+                    ++inside;
+            }
+        // The last node's label is printed, inside.
+        QCOMPARE(inside > 0, shownCols == 3);
     }
 
     void theTakeoffIsFittedToThePage_data()
