@@ -88,15 +88,7 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreatePictureReport(TRepo
         SetupGraphicReport(*form, doc);
         form->ApplyPrinterSettings(printer);
         form->AlignImages();
-        const THeaderInfo& h = *doc.HeaderInfo();
-        TTakeoffDrawing d;
-        d.Origin = h.ProjectOrigin;
-        d.Extent = h.ProjectView;
-        d.CalculationOrigin = h.CalculationOrigin;
-        d.CalculationExtent = h.CalculationSize;
-        d.GridSizeTic = dh.gridSizeTic();
-        d.NumberDecimals_E = dh.numberDecimalsL();
-        form->setDrawing(d);
+        form->setDrawing(TakeoffDrawingOf(doc, dh));
         return form;
     }
     auto form = std::make_unique<Tfrm3D_Rpt>();

@@ -1,6 +1,7 @@
 #include "reports/PictureReports.h"
 #include "reports/TakeoffReport.h"
 
+#include "document/CalcRunner.h"
 #include "document/dm_Dirt.h"
 #include "drawing/qmv_plot3d_options.h"
 #include "geometry/QMVGridArray.h"
@@ -289,6 +290,54 @@ private slots:
         QCOMPARE(f.Rotate, rotate);
         QVERIFY(std::abs(f.Zoom - zoom) < 1e-9);
         QCOMPARE(QPoint(f.OffsetX, f.OffsetY), offset);
+    }
+
+    void theTakeoffGridStaysInTheDrawing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("landscape");
+        // The calculation grid reaches past the project's view on the right
+        // and at the bottom.
+        QTest::newRow("portrait") << "report_totals.ewd" << false;
+        QTest::newRow("landscape") << "report_totals.ewd" << true;
+        QTest::newRow("metres, landscape") << "report_totals_m.ewd" << true;
+    }
+    void theTakeoffGridStaysInTheDrawing()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, landscape);
+        headless::Calculator calc;
+        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file).toStdString());
+        calc.LayOutGrid();
+        TfrmTakeoff_Rpt form(calc.doc);
+        form.ApplyPrinterSettings(TestPrinter(landscape));
+        form.AlignImages();
+        const TTakeoffDrawing d = TakeoffDrawingOf(calc.doc, calc.host);
+        form.setDrawing(d);
+        // Three pixels to the millimetre.
+        const QSize size(int(form.QRImagePlot->rect.width * 3), int(form.QRImagePlot->rect.height * 3));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            form.PaintTakeoff(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        const TTakeoffFit fit = FitTakeoff(d.Extent, size.width(), size.height());
+        QVERIFY(!fit.Empty);
+        const double across = (fit.Rotate ? d.Extent.Y : d.Extent.X) / fit.Zoom;
+        const double down = (fit.Rotate ? d.Extent.X : d.Extent.Y) / fit.Zoom;
+        const QRectF drawing = QRectF(fit.OffsetX, fit.OffsetY, across, down).adjusted(-1, -1, 1, 1);
+        int grid = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c) || qRed(c) < 64 || qRed(c) > 192)
+                    continue;
+                QVERIFY2(drawing.contains(QPointF(x, y)),
+                         qPrintable(QStringLiteral("grid at %1,%2 outside the drawing").arg(x).arg(y)));
+                ++grid;
+            }
+        QVERIFY(grid > 0);
     }
 
     void anEmptyTakeoffPrintsItsFrameAndANote()
