@@ -213,11 +213,7 @@ pdf_text(text "${WORK}/3d.pdf")
 if(NOT r EQUAL 0 OR NOT text MATCHES "100\\.0 +101\\.0 +102\\.0")
   fail("3d: exit ${r}; captions 100.0 101.0 102.0 not printed: ${text}")
 endif()
-# (LeakSanitizer's tracer stumbles over the thread-local storage of this
-# run's memory layout and fails the exit; the leak check is left to the
-# other runs.)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
-                        "${TOOL}" "${DATA}/topsoil_trench.ewd" plan-cut-fill "${WORK}/plan.pdf" RESULT_VARIABLE r)
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" plan-cut-fill "${WORK}/plan.pdf" RESULT_VARIABLE r)
 pdf_text(text "${WORK}/plan.pdf")
 if(NOT r EQUAL 0 OR NOT text MATCHES "Plan Cut/Fill Report" OR NOT text MATCHES "K11" OR NOT text MATCHES "F0\\.00"
    OR text MATCHES "A1 ")

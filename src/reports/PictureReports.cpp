@@ -109,7 +109,12 @@ void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePictur
         g.setRenderHint(QPainter::Antialiasing, false);
         gv::plot3d::paintHeightField(g, QSizeF(size), picture.Matrix, view, picture.Skip);
     }
+    // Lossless: the colour bands keep sharp edges under the labels, and the
+    // print needs no JPEG encoder.
+    p.save();
+    p.setRenderHint(QPainter::LosslessImageRendering);
     p.drawImage(target, image);
+    p.restore();
 
     // The labels and crosses where the renderer puts the nodes, in the
     // report's own coordinates so the text stays text.
