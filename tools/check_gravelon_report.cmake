@@ -219,6 +219,18 @@ if(NOT r EQUAL 0 OR NOT text MATCHES "Plan Cut/Fill Report" OR NOT text MATCHES 
    OR text MATCHES "A1 ")
   fail("plan-cut-fill: exit ${r}; node labels not printed: ${text}")
 endif()
+# Without the elevations the settings file's "Elevations" box turned off:
+# the square names and depths only (the colour bar keeps its three captions).
+string(REGEX MATCHALL "100\\.00" before "${text}")
+file(APPEND "${WORK}/home/Documents/Hollenbrak/Gravelon/Gravelon.ini" "[Plan Cut/Fill]\r\nPrint Elevations=0\r\n")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" plan-cut-fill "${WORK}/plan.pdf" RESULT_VARIABLE r)
+pdf_text(text "${WORK}/plan.pdf")
+string(REGEX MATCHALL "100\\.00" after "${text}")
+list(LENGTH before was)
+list(LENGTH after now)
+if(NOT r EQUAL 0 OR NOT text MATCHES "K11" OR NOT text MATCHES "F0\\.00" OR NOT now LESS 4 OR NOT was GREATER 100)
+  fail("plan-cut-fill without elevations: exit ${r}; ${was} elevations before, ${now} after")
+endif()
 execute_process(COMMAND "${TOOL}" "${DATA}/flat_boundary.ewd" takeoff "${WORK}/takeoff.pdf" RESULT_VARIABLE r ERROR_VARIABLE e)
 pdf_text(text "${WORK}/takeoff.pdf")
 string(REGEX REPLACE "[ \n]+" " " text "${text}")

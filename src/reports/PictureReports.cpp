@@ -157,8 +157,6 @@ void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, d
     p.restore();
 }
 
-std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc) { return PlanObjects(doc, 2, false, false); }
-
 std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool contours, bool points)
 {
     std::vector<TPlanOutline> out;

@@ -57,11 +57,10 @@ struct TPlanOutline {
     TPlanShape Shape = TPlanShape::Region;
 };
 
-// The project's regions as the plan map draws them over the surface: each
-// drawing point at its place between the grid's nodes.
-std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc);
-// The regions, then for display 0 (existing) or 1 (proposed) that side's
-// contours and spot elevations as asked; the cut/fill display has neither.
+// What the plan map draws over the surface, each drawing point at its place
+// between the grid's nodes: the project's regions, then for display 0
+// (existing) or 1 (proposed) that side's contours and spot elevations as
+// asked; the cut/fill display has neither.
 std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool contours, bool points);
 
 // Draws the outlines; at gives the pixel of a matrix point at height 0.
