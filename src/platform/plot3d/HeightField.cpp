@@ -210,7 +210,7 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
         }
     g.setWorldTransform(QTransform());
 
-    // Which cells are drawn, asked once per cell.
+    // Which cells are drawn, asked once or twice per cell.
     const std::size_t cc = nc - 1, cr = nr - 1;
     std::vector<std::uint8_t> drawn(cc * cr, 0);
     for (std::size_t j = 0; j < cr; ++j)
@@ -221,7 +221,10 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
             bool leave = false;
             if (skip) {
                 try {
-                    leave = skip(cols[i], rows[j]);
+                    // A coarse block reaching past the data's edge would
+                    // show heights that are not there.
+                    const int lastC = cols[i + 1] - 1, lastR = rows[j + 1] - 1;
+                    leave = skip(cols[i], rows[j]) || ((lastC != cols[i] || lastR != rows[j]) && skip(lastC, lastR));
                 } catch (...) {
                     leave = true;
                 }

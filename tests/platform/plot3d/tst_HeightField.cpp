@@ -301,10 +301,28 @@ private slots:
         QList<QPoint> asked;
         ViewSettings v = planView();
         const QImage img = render(m, v, [&](int c, int r) { asked << QPoint(c, r); return false; }, 4);
-        QCOMPARE(asked.size(), 9); // lattice 1, 5, 9, 10 on each axis
+        // Lattice 1, 5, 9, 10 on each axis: nine blocks, each asked for its
+        // first and its last cell, once for the one-cell block at 9, 9.
+        QCOMPARE(asked.size(), 17);
+        QVERIFY(asked.contains(QPoint(5, 1)));
+        QVERIFY(asked.contains(QPoint(8, 4)));
         QVERIFY(asked.contains(QPoint(9, 9)));
         const Projection p(m, v);
         QCOMPARE(pixel(img, p.project(9.8, 9.8, 0)), scaleColor(v, 0.0));
+    }
+
+    void coarseBlockPastTheDataStaysOut()
+    {
+        // Seven columns of data in a wider matrix, as the 3-D page has it:
+        // the block of cells 5 to 8 reaches past them.
+        ElevationMatrix m(10, 10);
+        ViewSettings v = planView();
+        v.colorBackground = QColor(10, 20, 30);
+        const QImage img = render(m, v, [](int c, int) { return c >= 7; }, 4);
+        const Projection p(m, v);
+        QCOMPARE(pixel(img, p.project(3.0, 3.0, 0)), scaleColor(v, 0.0));
+        QCOMPARE(pixel(img, p.project(7.5, 3.0, 0)), QColor(10, 20, 30));
+        QCOMPARE(pixel(img, p.project(5.5, 3.0, 0)), QColor(10, 20, 30));
     }
 
     void decimationKeepsADragFrameSmall_data()
