@@ -340,7 +340,7 @@ private slots:
         QTest::newRow("to metres") << QStringLiteral("1500") << 1 << QStringLiteral("1.5")
                                    << QStringList{"95.00", "105.00", "95.00", "0.50"};
         QTest::newRow("bad rise") << QStringLiteral("abc") << 0 << QStringLiteral("abc")
-                                  << QStringList{"95000", "105000", "95000", "500"};
+                                  << QStringList{"95000.00", "105000.00", "95000.00", "500.00"};
     }
     void metricUnits()
     {
