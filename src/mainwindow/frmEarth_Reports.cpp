@@ -106,6 +106,7 @@ TReportOptions TfrmEarthBase::ReportOptions() const
     o.CsvSeparatorIsComma = fMenus.mnuRptCSVComma->isChecked();
     o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
     o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
+    o.PlanCFContour = fPlanCFContour;
     return o;
 }
 

@@ -1,6 +1,7 @@
 // The window's display settings in "Main Form": the sizes of the pages'
-// panels, the report font and the cross-section choices; and the column
-// widths of the data grids, each grid in a section of its own.
+// panels, the report font, the plan map's contours and the cross-section
+// choices; and the column widths of the data grids, each grid in a section
+// of its own.
 
 #include "frmEarth_Base.h"
 
@@ -138,6 +139,7 @@ void TfrmEarthBase::RestoreDisplaySettings(TFormPosSaver& s)
     fReportFontPitch = s.restoreInteger(QStringLiteral("Report Font Pitch"), kDefaultPitch);
     font.setFixedPitch(fReportFontPitch == kFixedPitch);
     fReportFont = font;
+    fPlanCFContour = s.restoreInteger(QStringLiteral("Plan Cut Fill Contour Lines"), 0);
     RestoreGridWidths(s);
 }
 
@@ -155,6 +157,7 @@ void TfrmEarthBase::SaveDisplaySettings(TFormPosSaver& s)
                       : fReportFontPitch == kVariablePitch ? kVariablePitch
                                                            : kDefaultPitch;
     s.saveInteger(QStringLiteral("Report Font Pitch"), pitch);
+    s.saveInteger(QStringLiteral("Plan Cut Fill Contour Lines"), fPlanCFContour);
     SaveGridWidths(s);
 }
 

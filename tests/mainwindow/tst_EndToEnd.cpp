@@ -345,7 +345,7 @@ private slots:
         QTest::newRow("to metres") << QStringLiteral("1500") << 1 << QStringLiteral("1.5")
                                    << QStringList{"95.00", "105.00", "95.00", "0.50"};
         QTest::newRow("bad rise") << QStringLiteral("abc") << 0 << QStringLiteral("abc")
-                                  << QStringList{"95000", "105000", "95000", "500"};
+                                  << QStringList{"95000.00", "105000.00", "95000.00", "500.00"};
     }
     void metricUnits()
     {
@@ -603,6 +603,9 @@ private slots:
         QCOMPARE(ini->ReadInteger(main, "Report Font Color"), 0x0000FF);
         QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 300);
         QCOMPARE(ini->ReadString("User Defined Fields", "Caption_3"), std::string("Foreman: "));
+        // The plan cut/fill map's contours, as the dialog left them.
+        ini->WriteInteger(main, "Plan Cut Fill Contour Lines", 1);
+        ini->flush();
         ini.reset();
 
         TfrmEarthMain again;
@@ -619,9 +622,12 @@ private slots:
         QCOMPARE(again.ReportFont().pointSize(), 13);
         QCOMPARE(again.ReportFontColor(), TColor(0x0000FF));
         QCOMPARE(again.OverviewPage()->udfLabel(3)->text(), QStringLiteral("Foreman: "));
+        QCOMPARE(again.ReportOptions().PlanCFContour, 1);
         again.rgTask()->SetItemIndex(tpTakeoff);
         QTRY_COMPARE(again.TakeoffPage()->pnlProperties()->width(), 300);
         QVERIFY(again.close());
+        QCOMPARE(gv::IniFile::open(gv::settingsFilePath().toStdString())->ReadInteger(main, "Plan Cut Fill Contour Lines"),
+                 1);
     }
 
     // Open and Save start in Documents, then in the last project's folder.
