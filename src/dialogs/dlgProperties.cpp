@@ -21,14 +21,6 @@
 
 namespace {
 
-const QStringList LineStyleItems = {QStringLiteral("Solid\t0"), QStringLiteral("Dash\t1"), QStringLiteral("Dot\t2"),
-                                    QStringLiteral("Dash Dot\t3"), QStringLiteral("Dash Dot Dot\t4")};
-const QStringList PointStyleItems = {
-    QStringLiteral("Cross\t0"),         QStringLiteral("X\t1"),            QStringLiteral("Box\t2"),
-    QStringLiteral("Circle\t3"),        QStringLiteral("Triangle\t4"),     QStringLiteral("Diamond\t5"),
-    QStringLiteral("Box Cross\t6"),     QStringLiteral("Box X\t7"),        QStringLiteral("Circle Cross\t8"),
-    QStringLiteral("Circle X\t9"),      QStringLiteral("Diamond Cross\t10"), QStringLiteral("Diamond X\t11")};
-
 QFormLayout* formOf(QWidget* panel)
 {
     auto* f = new QFormLayout(panel);
@@ -36,10 +28,6 @@ QFormLayout* formOf(QWidget* panel)
     f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return f;
 }
-
-// Where the pictures of each picker start in the style image list.
-constexpr int PointStyleImageOffset = 0;
-constexpr int LineStyleImageOffset = 12;
 
 TQMVwwDBComboBox* styleCombo(QWidget* parent, const QStringList& items, int imageOffset = 0)
 {
@@ -130,7 +118,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblRegionFill = new QLabel(QStringLiteral("Fill Style:"), pnlRegion);
         dbRegionFill = new TQMVwwDBFillStyleDisplay(pnlRegion);
         edtRegionWidth = widthEdit(pnlRegion);
-        cmbRegionLineStyle = styleCombo(pnlRegion, LineStyleItems, LineStyleImageOffset);
+        cmbRegionLineStyle = styleCombo(pnlRegion, LineStyleItems(), LineStyleImageOffset);
         f->addRow(QStringLiteral("Region Type:"), cmbRegionType);
         f->addRow(QString(), rgInclude);
         f->addRow(QStringLiteral("Color:"), cmbRegionColor);
@@ -171,7 +159,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlContour);
         cmbContourColor = new gv::DBColorCombo(pnlContour);
         edtContourWidth = widthEdit(pnlContour);
-        cmbContourLineStyle = styleCombo(pnlContour, LineStyleItems, LineStyleImageOffset);
+        cmbContourLineStyle = styleCombo(pnlContour, LineStyleItems(), LineStyleImageOffset);
         rgContourProposed = proposedGroup(pnlContour);
         f->addRow(QStringLiteral("Color:"), cmbContourColor);
         f->addRow(QStringLiteral("Line Width:"), edtContourWidth);
@@ -185,7 +173,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlPoint);
         cmbPointColor = new gv::DBColorCombo(pnlPoint);
         edtPointWidth = widthEdit(pnlPoint);
-        cmbPointStyle = styleCombo(pnlPoint, PointStyleItems, PointStyleImageOffset);
+        cmbPointStyle = styleCombo(pnlPoint, PointStyleItems(), PointStyleImageOffset);
         rgPointProposed = proposedGroup(pnlPoint);
         f->addRow(QStringLiteral("Color:"), cmbPointColor);
         f->addRow(QStringLiteral("Line Width:"), edtPointWidth);
@@ -204,7 +192,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblAreaFill = new QLabel(QStringLiteral("Fill Style:"), pnlArea);
         dbAreaFill = new TQMVwwDBFillStyleDisplay(pnlArea);
         edtAreaWidth = widthEdit(pnlArea);
-        cmbAreaLineStyle = styleCombo(pnlArea, LineStyleItems, LineStyleImageOffset);
+        cmbAreaLineStyle = styleCombo(pnlArea, LineStyleItems(), LineStyleImageOffset);
         cbNegative = new gv::DBCheckBox(pnlArea);
         rgAreaProposed = proposedGroup(pnlArea);
         f->addRow(QStringLiteral("Area Type:"), cmbAreaType);

@@ -257,6 +257,25 @@ private slots:
         QCOMPARE(pictureOf(f.cmbPointStyle, QStringLiteral("Diamond X")), QColor(110, 0, 0));
     }
 
+    // Without an image list the pickers show texts only and still write
+    // the chosen style.
+    void stylePickerWithoutPictures()
+    {
+        TQMVPropertiesDlg d;
+        setUpPoint(d);
+        bool noPictures = false;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            noPictures = f->cmbPointStyle->itemIcon(0).isNull() && f->cmbPointStyle->currentText() == "Circle";
+            const int box = f->cmbPointStyle->findText(QStringLiteral("Box"));
+            f->cmbPointStyle->setCurrentIndex(box);
+            emit f->cmbPointStyle->activated(box);
+            f->btnOK->click();
+        });
+        QVERIFY(d.Execute());
+        QVERIFY(noPictures);
+        QCOMPARE(points_.fieldByName("PointStyle").asInteger(), 2);
+    }
+
     void cancelCopiesNothing()
     {
         TQMVPropertiesDlg d;

@@ -10,6 +10,7 @@
 #include "platform/core/Fakes.h"
 #include "dialogframework/dbFillStyle.h"
 #include "dialogframework/dlg_FillStyle.h"
+#include "drawing/QMVTrenchDefPanel.h"
 #include "dialogs/DialogTest.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
@@ -305,6 +306,32 @@ private slots:
         w.TakeoffPage()->btnDefineTrench()->setEnabled(true);
         w.TakeoffPage()->btnDefineTrench()->click();
         QCOMPARE(w.defineTrenchCalls, calls);
+    }
+
+    // Every style list of the panel, and the trench panel's, shows the
+    // frame's pictures from its own offset.
+    void stylePickersShowTheFramesPictures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        for (int kind : {0, 3, 5, 7, 9})
+            QTest::addRow("line styles of kind %d", kind) << kind << "edLineStyle";
+        for (int kind : {4, 8})
+            QTest::addRow("point styles of kind %d", kind) << kind << "edPointStyle";
+        QTest::newRow("trench line styles") << 6 << "";
+    }
+    void stylePickersShowTheFramesPictures()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        TestFrame w;
+        const QComboBox* combo = name.isEmpty()
+                                     ? w.TakeoffPage()->trenchDefPanel()->findChild<TQMVwwDBComboBox*>()
+                                     : panelChild<QComboBox>(w, kind, name.toLatin1().constData());
+        const bool point = name == QLatin1String("edPointStyle");
+        QVERIFY(ShowsStylePictures(combo, w.StyleImages(), point ? PointStyleImageOffset : LineStyleImageOffset,
+                                   point ? 12 : 5));
+        QCOMPARE(combo->itemText(point ? 11 : 4), point ? QStringLiteral("Diamond X") : QStringLiteral("Dash Dot Dot"));
     }
 
     void editorsFollowTheSelection()
