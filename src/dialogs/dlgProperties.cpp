@@ -453,6 +453,7 @@ void Tdlg_Properties::UpdateFillVisibility()
 void Tdlg_Properties::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
+    gv::watchRefusals(*this);
     QWidget* first = edtElevation;
     if (fTakeoffType >= 0 && fTakeoffType <= 2)
         first = rgInclude;
@@ -485,10 +486,17 @@ void Tdlg_Properties::done(int r)
             if (!WriteElevation(v, false))
                 return;
         }
-        // What the other editors still hold goes into the record first.
+        // What the other editors still hold goes into the record first. An
+        // entry refused on the way, or when the mouse took the focus to OK,
+        // was reported: the user sees the kept value before going on.
+        bool written = true;
         for (gv::DataSource* s : {fDataSource, fElevationDataSource})
-            if (s && s->dataSet() && !gv::flushPendingEdits(*s->dataSet()))
-                return;
+            if (s && s->dataSet())
+                written = gv::flushPendingEdits(*s->dataSet()) && written;
+        if (gv::takeRefusals(*this) || !written)
+            return;
+    } else {
+        gv::takeRefusals(*this);
     }
     TdlgBase::done(r);
 }
