@@ -401,6 +401,10 @@ bool Tdlg_Properties::WriteElevation(double value, bool always)
     gv::Field* f = ElevationField();
     if (!f || (!always && !f->isNull() && f->asFloat() == value))
         return true;
+    // Without a vertex yet the elevation is only handed back to the caller.
+    const gv::Dataset& table = f->dataSet();
+    if (table.state() == gv::DatasetState::Browse && table.isEmpty())
+        return true;
     // A refusal of the dataset is shown and leaves the record as it was.
     return gv::runForUser([&] {
         gv::Dataset& ds = f->dataSet();
@@ -470,10 +474,11 @@ void Tdlg_Properties::done(int r)
         if (pnlElevation->isVisibleTo(this) && (fElevationChanged || edtElevation->isModified())) {
             double v = 0;
             gv::Field* f = ElevationField();
-            if (!edtElevation->isModified() && f && !f->isNull()) {
+            if (!edtElevation->isModified()) {
                 // Already posted: the edit may show it rounded to the display
-                // decimals, the field holds what was typed.
-                v = f->asFloat();
+                // decimals, the field holds what was typed. Without a record
+                // the stepped value stands.
+                v = f && !f->isNull() ? f->asFloat() : fElevation;
             } else if (!Tdlg_Elevation::ParseElevation(edtElevation->text(), v)) {
                 Tdlg_Elevation::ReportInvalidElevation();
                 edtElevation->setFocus();

@@ -11,6 +11,8 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 
 namespace {
@@ -50,8 +52,9 @@ Tdlg_SoilLookup::Tdlg_SoilLookup(QWidget* parent) : TdlgBase(parent), ui(std::ma
     connect(ui->grdSoil, &QAbstractItemView::doubleClicked, this, [this] { done(mrOk); });
     PosSaver->Saving = [this](TQMVSaver* s) { s->saveInteger(QStringLiteral("Grid Width"), ui->grdSoil->width()); };
     PosSaver->Restoring = [this](TQMVSaver* s) {
-        const int w = s->restoreInteger(QStringLiteral("Grid Width"), kDefaultGridWidth);
-        ui->splitter->setSizes({w, std::max(100, width() - w)});
+        fSavedGridWidth = s->restoreInteger(QStringLiteral("Grid Width"), -1);
+        if (fSavedGridWidth > 0)
+            ui->splitter->setSizes({fSavedGridWidth, std::max(100, width() - fSavedGridWidth)});
     };
     ui->splitter->setSizes({kDefaultGridWidth, 200});
 }
@@ -77,7 +80,27 @@ void Tdlg_SoilLookup::showEvent(QShowEvent* event)
 {
     if (OnSetupMaterialDisplay)
         OnSetupMaterialDisplay(true); // the soil table in its lookup view
+    FitGrid();
     TdlgBase::showEvent(event);
+}
+
+void Tdlg_SoilLookup::FitGrid()
+{
+    gv::DBGrid* grid = ui->grdSoil;
+    grid->resizeColumnsToContents();
+    if (fSavedGridWidth > 0)
+        return;
+    int needed = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth() +
+                 grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; grid->model() && c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            needed += grid->columnWidth(c);
+    const int w = std::max(kDefaultGridWidth, needed);
+    // The notes keep a useful width beside it.
+    const int notes = std::max(ui->splitter->width() - w, 200);
+    if (ui->splitter->width() < w + notes)
+        resize(width() + w + notes - ui->splitter->width(), height());
+    ui->splitter->setSizes({w, notes});
 }
 
 // ------------------------------------------------------------- TSoilLookupDlg

@@ -48,8 +48,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Without a saved width the grid is as wide as its columns need.
+    void FitGrid();
+
     std::unique_ptr<Ui::dlgSoilLookup> ui;
     gv::DataSource* fSource = nullptr;
+    int fSavedGridWidth = -1;
 };
 
 class TSoilLookupDlg : public TQMVBaseDlg {

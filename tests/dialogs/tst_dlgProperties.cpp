@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(points_.state(), gv::DatasetState::Edit);
     }
 
+    // A shape whose vertex table has no row yet: the elevation is only
+    // handed back, without a complaint about the empty table.
+    void elevationWithoutAVertex()
+    {
+        points_.emptyTable();
+        TQMVPropertiesDlg d;
+        setUpPoint(d);
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            f->actIncrease->trigger();
+            f->btnOK->click();
+        });
+        QVERIFY(d.Execute());
+        QCOMPARE(d.Elevation, 101.0);
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(ui_.exceptions.empty());
+    }
+
     void typedElevationAndInvalidText()
     {
         TQMVPropertiesDlg d;
