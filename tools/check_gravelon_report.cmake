@@ -213,15 +213,23 @@ pdf_text(text "${WORK}/3d.pdf")
 if(NOT r EQUAL 0 OR NOT text MATCHES "100\\.0 +101\\.0 +102\\.0")
   fail("3d: exit ${r}; captions 100.0 101.0 102.0 not printed: ${text}")
 endif()
-# (LeakSanitizer's tracer stumbles over the thread-local storage of this
-# run's memory layout and fails the exit; the leak check is left to the
-# other runs.)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
-                        "${TOOL}" "${DATA}/topsoil_trench.ewd" plan-cut-fill "${WORK}/plan.pdf" RESULT_VARIABLE r)
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" plan-cut-fill "${WORK}/plan.pdf" RESULT_VARIABLE r)
 pdf_text(text "${WORK}/plan.pdf")
 if(NOT r EQUAL 0 OR NOT text MATCHES "Plan Cut/Fill Report" OR NOT text MATCHES "K11" OR NOT text MATCHES "F0\\.00"
    OR text MATCHES "A1 ")
   fail("plan-cut-fill: exit ${r}; node labels not printed: ${text}")
+endif()
+# Without the elevations the settings file's "Elevations" box turned off:
+# the square names and depths only (the colour bar keeps its three captions).
+string(REGEX MATCHALL "100\\.00" before "${text}")
+file(APPEND "${WORK}/home/Documents/Hollenbrak/Gravelon/Gravelon.ini" "[Plan Cut/Fill]\r\nPrint Elevations=0\r\n")
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" plan-cut-fill "${WORK}/plan.pdf" RESULT_VARIABLE r)
+pdf_text(text "${WORK}/plan.pdf")
+string(REGEX MATCHALL "100\\.00" after "${text}")
+list(LENGTH before was)
+list(LENGTH after now)
+if(NOT r EQUAL 0 OR NOT text MATCHES "K11" OR NOT text MATCHES "F0\\.00" OR NOT now LESS 4 OR NOT was GREATER 100)
+  fail("plan-cut-fill without elevations: exit ${r}; ${was} elevations before, ${now} after")
 endif()
 execute_process(COMMAND "${TOOL}" "${DATA}/flat_boundary.ewd" takeoff "${WORK}/takeoff.pdf" RESULT_VARIABLE r ERROR_VARIABLE e)
 pdf_text(text "${WORK}/takeoff.pdf")

@@ -6,7 +6,8 @@
 // report as the Reports menu does, and writes OUT as PDF, XLSX, CSV, HTML,
 // RTF or text by its suffix. The report settings (CSV separator, export
 // headers, unit symbols, decimals, report font) come from the program's
-// settings file when there is one, else from their defaults. A file that
+// settings file when there is one, else from their defaults; the plan
+// cut/fill map draws the contours and elevations the settings file chose. A file that
 // cannot be read, calculated or written gets one line on standard error
 // and exit status 2.
 //
@@ -79,14 +80,7 @@ public:
                 ini.reset();
             }
         }
-        const char* s = "Main Form";
-        if (ini) {
-            options_.CsvSeparatorIsComma = ini->ReadBool(s, "CSV Separator is Comma", true);
-            options_.ExportHeaders = ini->ReadBool(s, "Export Report Headers", true);
-            options_.UseExponents = ini->ReadBool(s, "Use Exponents", false);
-            options_.ReportFont.family = ini->ReadString(s, "Report Font Name", options_.ReportFont.family);
-            options_.ReportFont.pointSize = ini->ReadInteger(s, "Report Font Size", 10);
-        }
+        options_ = ReportOptionsOf(ini.get());
         auto& h = calc_.host;
         h.NumberDecimals_V = TickedDecimals(ini.get(), "Volume", 3, 1);
         h.NumberDecimals_L = TickedDecimals(ini.get(), "Length", 5, 2);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 using dmdirt::WritableField;
@@ -33,19 +34,27 @@ void TdmDirt_Base::ScaleAll(gv::Dataset& table, const std::vector<const char*>& 
     for (const char* name : fields)
         targets.push_back(&table.fieldByName(name));
     table.checkBrowseMode();
+    // Some of these (a stratum's top, say) follow from other values and are
+    // read-only to the user; the conversion keeps them in step all the same.
+    std::vector<std::unique_ptr<WritableField>> writable;
+    for (gv::Field* f : targets)
+        writable.push_back(std::make_unique<WritableField>(*f));
     gv::ControlsDisabled quiet(table);
-    dmdirt::Detached all(table);
-    dmdirt::Unfiltered every(table);
+    // Taken first: lifting the filter moves to the first record.
     const gv::Bookmark here = table.bookmark();
-    // By bookmark: a handler may move the cursor after each post.
-    for (const gv::Bookmark b : dmdirt::Bookmarks(table)) {
-        if (!table.gotoBookmark(b))
-            continue;
-        table.edit();
-        for (gv::Field* f : targets)
-            if (!f->isNull())
-                f->setAsFloat(convert(f->asFloat()));
-        table.post();
+    {
+        dmdirt::Detached all(table);
+        dmdirt::Unfiltered every(table);
+        // By bookmark: a handler may move the cursor after each post.
+        for (const gv::Bookmark b : dmdirt::Bookmarks(table)) {
+            if (!table.gotoBookmark(b))
+                continue;
+            table.edit();
+            for (gv::Field* f : targets)
+                if (!f->isNull())
+                    f->setAsFloat(convert(f->asFloat()));
+            table.post();
+        }
     }
     if (here.valid())
         table.gotoBookmark(here);
@@ -61,15 +70,33 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
     const bool toMetres = iMetric != 0;
     const std::function<double(double)> scaled = [toMetres](double v) { return toMetres ? v / 1000.0 : v * 1000.0; };
 
+    // The header's texts in the elevation unit: the rise, and the range and
+    // step the checks and the take-off go by. The run is in metres either way.
+    struct Text {
+        std::string& text;
+        const char* name;
+        double value = 0.0;
+    };
+    std::array<Text, 4> texts{{{h.Match_Rise, "boundary match rise"},
+                               {h.MinElevation, "minimum elevation"},
+                               {h.MaxElevation, "maximum elevation"},
+                               {h.ContourIncrement, "elevation step"}}};
     // Everything that can fail is read before anything changes.
-    double rise = 0.0;
-    const bool hasRise = !h.Match_Rise.empty();
-    if (hasRise && !gv::parseFloat(h.Match_Rise, rise))
-        throw std::invalid_argument("The boundary match rise \"" + h.Match_Rise + "\" is not a number.");
+    for (Text& t : texts)
+        if (!t.text.empty() && !gv::parseFloat(t.text, t.value))
+            throw std::invalid_argument(std::string("The ") + t.name + " \"" + t.text + "\" is not a number.");
+    // The balances applied, so that an undo takes back the same height.
+    std::vector<double> balances(fBalanceList.size());
+    for (std::size_t i = 0; i < balances.size(); ++i)
+        if (!gv::parseFloat(fBalanceList[i], balances[i]))
+            throw std::invalid_argument("The balance adjustment \"" + fBalanceList[i] + "\" is not a number.");
 
     h.Metric_Units = iMetric;
-    if (hasRise)
-        h.Match_Rise = gv::formatFloatGeneral(scaled(rise));
+    for (Text& t : texts)
+        if (!t.text.empty())
+            t.text = gv::formatFloatGeneral(scaled(t.value));
+    for (std::size_t i = 0; i < balances.size(); ++i)
+        fBalanceList[i] = gv::formatFloatGeneral(scaled(balances[i]));
     if (fCalcArray)
         fCalcArray->setMetric_Units(iMetric);
 
@@ -85,6 +112,8 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
     ScaleAll(tblContour, {"Elevation"}, scaled);
     ScaleAll(tblPoint, {"Elevation"}, scaled);
     ScaleAll(tblPolyXY, {"Elevation"}, scaled);
+    // The overcut outline carries its corners' elevations into the surface.
+    ScaleAll(tblPolyOffsetXY, {"Elevation"}, scaled);
     ScaleAll(tblPolyLayer, {"Depth"}, scaled);
     ScaleAll(tblRegion, {"Depth"}, scaled);
     ScaleAll(tblTrench,
@@ -92,6 +121,18 @@ void TdmDirt_Base::ConvertMetric(std::int32_t iMetric)
               "Lining_Depth"},
              scaled);
     ScaleAll(tblTrenchXY, {"Inverse_Elevation"}, scaled);
+    // Design lines shape the surfaces, and the strata are cut out of the
+    // ground in its own unit: left alone they would stand 1000 times off.
+    ScaleAll(tblDes_LineXY, {"Elevation"}, scaled);
+    {
+        // The strata are kept in step here, not rebuilt from the surface.
+        gv::ScopedValue rebuilding(fUpdatingElevations, true);
+        ScaleAll(tblBorings, {"Elevation"}, scaled);
+        ScaleAll(tblBoringLogs, {"TopElevation", "BottomElevation", "Depth"}, scaled);
+        ScaleAll(tblBoringLogs_Work, {"TopElevation", "BottomElevation", "Depth"}, scaled);
+        ScaleAll(tblStrata, {"TopElevation", "BottomElevation"}, scaled);
+    }
+    SetLastStratum();
     setChanged(true, true);
 }
 

@@ -31,6 +31,7 @@ TdlgStartup::TdlgStartup(QWidget* parent) : TdlgBase(parent), ui(std::make_uniqu
     ui->btnLast->setVisible(false);
     ui->btnShowList->setVisible(false);
     ui->lbProjects->setVisible(false);
+    FitHeight();
     setTabOrder(ui->btnLast, ui->btnShowList);
     setTabOrder(ui->btnShowList, ui->btnProject);
     setTabOrder(ui->btnProject, btnCancel);
@@ -84,10 +85,15 @@ void TdlgStartup::SetOnScreen(bool value)
 {
     if (value == OnScreen())
         return;
-    const int step = (value ? 1 : -1) * (btnOK->minimumHeight() + 8);
     btnOK->setVisible(value);
-    setMinimumHeight(minimumHeight() + step);
-    resize(width(), height() + step);
+    FitHeight();
+}
+
+void TdlgStartup::FitHeight()
+{
+    // The layout sets the minimum height from the buttons shown.
+    layout()->activate();
+    resize(width(), minimumHeight());
 }
 
 bool TdlgStartup::ShowAgain() const
@@ -114,7 +120,7 @@ bool TdlgStartup::FillProjects()
         fLastProject = -1; // no entry to offer
     SetLastProject(fLastProject);
     ui->btnShowList->setVisible(!items.isEmpty());
-    layout()->activate(); // place the buttons just shown before anything paints
+    FitHeight(); // and place the buttons just shown before anything paints
     return true;
 }
 

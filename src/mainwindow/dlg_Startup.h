@@ -32,7 +32,7 @@ public:
     void SetMRUFileList(TMRUFileList* list) { fMRUFileList = list; }
     bool OnScreen() const;
     // Offers "Open drawing(s) for a new project" or not; the form grows or
-    // shrinks by the button's height.
+    // shrinks by the button's height and its spacing.
     void SetOnScreen(bool value);
     bool ShowAgain() const;
     void SetShowAgain(bool value);
@@ -57,6 +57,8 @@ protected:
 
 private:
     void Choose(bool& flag);
+    // As high as the buttons shown need, no higher.
+    void FitHeight();
 
     std::unique_ptr<Ui::dlgStartup> ui;
     QPointer<TMRUFileList> fMRUFileList;

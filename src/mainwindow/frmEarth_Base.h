@@ -665,8 +665,6 @@ private:
     QFont fReportFont;
     TColor fReportFontColor = 0;
     std::int32_t fReportFontPitch = 0;
-    // The plan cut/fill map's "Contours" choice, kept while the program runs.
-    int fPlanShowContours = 0;
 
     TQMVRadioGroup* fRgTask = nullptr;
     QStackedWidget* fPages = nullptr;

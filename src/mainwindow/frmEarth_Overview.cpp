@@ -128,6 +128,8 @@ void TfrmEarthBase::ApplyProjectHeader()
     ShowScale();
     emit fTakeoff->elevationEdited();
     emit fTakeoff->elevationStepEdited();
+    // The same digits as a fresh project: the length decimals, not the stored text.
+    ShowElevationRange();
     if (gridSize < 1) {
         fSizing->setSelectedButton(-1);
         ShowGridChoice();

@@ -44,7 +44,7 @@ void TfrmEarthBase::Prepare3DReport(Tfrm3D_Rpt& form, bool plan)
         dlg->Plot3DPreview->setViewAngleX(0);
         dlg->Plot3DPreview->setViewAngleZ(0);
         planDialog->setLabels(form.Picture().Labels, form.Picture().Outlines);
-        planDialog->setShowContours(fPlanShowContours);
+        planDialog->setShowContours(fPlanCFContour);
         planDialog->ObjectsFor = [this](int display, bool contours) {
             return PlanObjects(*dmDirt, display, contours, false);
         };
@@ -53,7 +53,7 @@ void TfrmEarthBase::Prepare3DReport(Tfrm3D_Rpt& form, bool plan)
     dlg->OnShowReport = [this](gv::report::Report& r) { ShowReport(r); };
     dlg->exec();
     if (planDialog)
-        fPlanShowContours = planDialog->ShowContours();
+        fPlanCFContour = planDialog->ShowContours();
 }
 
 void TfrmEarthBase::PrepareTakeoffReport(TfrmTakeoff_Rpt& form)

@@ -106,6 +106,7 @@ TReportOptions TfrmEarthBase::ReportOptions() const
     o.CsvSeparatorIsComma = fMenus.mnuRptCSVComma->isChecked();
     o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
     o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
+    o.PlanCFContour = fPlanCFContour;
     return o;
 }
 
@@ -289,8 +290,12 @@ void TfrmEarthBase::rgMetricUnitsChange()
             units->OnChange = change;
             return;
         }
+        // The take-off's elevation and step go with the header's range and step.
+        for (double* v : {&fElevation, &fElevationStep})
+            *v = choice == 1 ? *v / 1000.0 : *v * 1000.0;
         if (fMenus.mnuOptDecimalPlacesAutomatic->isChecked())
             setNumberDecimals_L(choice == 1 ? 2 : 0);
+        ShowElevationRange();
         fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
         ShowScale();
         InvalidateCalculation();

@@ -1,5 +1,5 @@
 // The window's display settings in "Main Form": the width of the Takeoff
-// page's properties panel and the report font.
+// page's properties panel, the report font and the plan map's contours.
 
 #include "frmEarth_Base.h"
 
@@ -27,6 +27,7 @@ void TfrmEarthBase::RestoreDisplaySettings(TFormPosSaver& s)
     fReportFontPitch = s.restoreInteger(QStringLiteral("Report Font Pitch"), kDefaultPitch);
     font.setFixedPitch(fReportFontPitch == kFixedPitch);
     fReportFont = font;
+    fPlanCFContour = s.restoreInteger(QStringLiteral("Plan Cut Fill Contour Lines"), 0);
 }
 
 void TfrmEarthBase::SaveDisplaySettings(TFormPosSaver& s)
@@ -39,6 +40,7 @@ void TfrmEarthBase::SaveDisplaySettings(TFormPosSaver& s)
                       : fReportFontPitch == kVariablePitch ? kVariablePitch
                                                            : kDefaultPitch;
     s.saveInteger(QStringLiteral("Report Font Pitch"), pitch);
+    s.saveInteger(QStringLiteral("Plan Cut Fill Contour Lines"), fPlanCFContour);
 }
 
 void TfrmEarthBase::setReportFont(const QFont& font, TColor color)

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TQMVAbout_Base_Dlg::TQMVAbout_Base_Dlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -60,6 +62,11 @@ void TQMVAbout_Base_Dlg::LoadVersions()
 int TQMVAbout_Base_Dlg::exec()
 {
     LoadVersions();
+    // The rows just filled or shown decide the height: no empty panel below them.
+    layout()->activate();
+    const int w = std::max(minimumWidth(), minimumSizeHint().width());
+    const int h = heightForWidth(w);
+    resize(w, h > 0 ? h : sizeHint().height());
     return QDialog::exec();
 }
 

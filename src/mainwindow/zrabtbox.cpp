@@ -43,8 +43,8 @@ TZRAbout_Dlg::TZRAbout_Dlg(QWidget* parent) : TQMVAbout_Base_Dlg(parent)
     rows->addWidget(lblV2, 1, 1);
     rows->setColumnStretch(1, 1);
     fExtra->addLayout(rows);
-    resize(349, 428);
-    setMinimumSize(349, 294);
+    // As wide as it has always been; as high as its lines need.
+    setMinimumWidth(349);
 }
 
 QString TZRAbout_Dlg::File1Name() const { return lblP1->isVisibleTo(this) ? lblP1->text() : QString(); }

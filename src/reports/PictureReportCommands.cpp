@@ -28,8 +28,10 @@ QString PlotCaptionOf(T3DData data)
 
 // The picture of the document's grid as a fresh preview of the picture's
 // proportions shows it: the stored view's angles and exaggeration, the
-// colours of the first scheme.
-void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan)
+// colours of the first scheme. The plan map is seen from above, shows the
+// cells outside the project as the Grid Data page does, and draws the
+// contours and elevations the report options choose.
+void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan, const TReportOptions& options)
 {
     const TQMVCalcArray* grid = doc.CalcArray();
     const T3DInfo& info = *doc.Plot3DInfo();
@@ -39,8 +41,11 @@ void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan)
     pic.Preview = form.PictureSize() * 4;
     const int cols = grid ? grid->NumCols() : 0, rows = grid ? grid->NumRows() : 0;
     const bool angled = !plan && info.Scaled && info.Plan_3D == 0;
+    pic.Nodes = QSize(cols, rows);
     pic.View = FittedView(pic.Preview, cols, rows, plan ? 0.0 : angled ? info.AngleX : 50.0,
                           plan ? 0.0 : angled ? info.AngleZ : 45.0);
+    // The mesh as the 3-D View page shows it.
+    pic.View.meshVisible = info.Mesh;
     if (info.Scaled && info.ScaleZ > 0)
         pic.View.scaleZ = info.ScaleZ / 100.0;
     Plot3DSchemeColors(0, pic.View.colorLow, pic.View.colorMid, pic.View.colorHigh);
@@ -55,11 +60,12 @@ void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan)
         form.setMinElevation(scale.Min);
         form.setCtrElevation(scale.Ctr);
         form.setMaxElevation(scale.Max);
-        const bool outside = info.Display_Outside;
+        const bool outside = plan ? doc.GridShowOB() : info.Display_Outside;
         pic.Skip = [grid, outside](int c, int r) { return !Plot3DCellShown(*grid, c, r, outside); };
     }
     if (plan) {
-        pic.Outlines = PlanRegions(doc);
+        pic.Outlines = PlanObjects(doc, int(data), options.PlanCFContour != 0, false);
+        pic.PrintElevations = options.PlanPrintElevations;
         pic.Labels = NodeLabels(doc.tblSquare);
         for (TNodeLabel& l : pic.Labels)
             if (pic.Matrix.contains(l.Col + 1, l.Row + 1))
@@ -87,15 +93,7 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreatePictureReport(TRepo
         SetupGraphicReport(*form, doc);
         form->ApplyPrinterSettings(printer);
         form->AlignImages();
-        const THeaderInfo& h = *doc.HeaderInfo();
-        TTakeoffDrawing d;
-        d.Origin = h.ProjectOrigin;
-        d.Extent = h.ProjectView;
-        d.CalculationOrigin = h.CalculationOrigin;
-        d.CalculationExtent = h.CalculationSize;
-        d.GridSizeTic = dh.gridSizeTic();
-        d.NumberDecimals_E = dh.numberDecimalsL();
-        form->setDrawing(d);
+        form->setDrawing(TakeoffDrawingOf(doc, dh));
         return form;
     }
     auto form = std::make_unique<Tfrm3D_Rpt>();
@@ -104,7 +102,7 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreatePictureReport(TRepo
     SetupGraphicReport(*form, doc);
     form->ApplyPrinterSettings(printer);
     form->AlignImages();
-    Fill3DReport(*form, doc, id == TReportId::PlanCutFill);
+    Fill3DReport(*form, doc, id == TReportId::PlanCutFill, options);
     return form;
 }
 

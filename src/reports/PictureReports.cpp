@@ -109,23 +109,53 @@ void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePictur
         g.setRenderHint(QPainter::Antialiasing, false);
         gv::plot3d::paintHeightField(g, QSizeF(size), picture.Matrix, view, picture.Skip);
     }
+    // Lossless: the colour bands keep sharp edges under the labels, and the
+    // print needs no JPEG encoder.
+    p.save();
+    p.setRenderHint(QPainter::LosslessImageRendering);
     p.drawImage(target, image);
-    if (picture.Labels.empty() && picture.Outlines.empty())
-        return;
+    p.restore();
 
     // The labels and crosses where the renderer puts the nodes, in the
     // report's own coordinates so the text stays text.
     const gv::plot3d::Projection projection(picture.Matrix, PrintView(picture.View, picture.Preview, target.size()));
-    p.save();
-    p.setClipRect(target);
-    PaintOutlines(p, [&](double c, double r) { return target.topLeft() + projection.project(c, r, 0); },
-                  picture.Outlines);
-    PaintNodeLabels(p, [&](int c, int r, double z) { return target.topLeft() + projection.project(c, r, z); },
-                    picture.Labels, picture.PrintElevations);
-    p.restore();
+    PaintPlanOverlay(
+        p, [&](double c, double r, double z) { return target.topLeft() + projection.project(c, r, z); },
+        picture.Nodes, picture.Skip, picture.Outlines, picture.Labels, picture.PrintElevations, target);
 }
 
-std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc) { return PlanObjects(doc, 2, false, false); }
+QRectF PlanMapFrame(const std::function<QPointF(double, double)>& at, const QSize& nodes,
+                    const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines)
+{
+    QPolygonF corners;
+    for (int r = 1; r < nodes.height(); ++r)
+        for (int c = 1; c < nodes.width(); ++c)
+            if (!skip || !skip(c, r))
+                corners << at(c, r) << at(c + 1, r + 1);
+    for (const TPlanOutline& o : outlines)
+        for (const QPointF& n : o.Nodes)
+            corners << at(n.x(), n.y());
+    return corners.isEmpty() ? QRectF() : corners.boundingRect();
+}
+
+void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, double)>& at, const QSize& nodes,
+                      const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines, const std::vector<TNodeLabel>& labels,
+                      bool elevations, const QRectF& bound)
+{
+    if (labels.empty() && outlines.empty())
+        return;
+    const auto flat = [&at](double c, double r) { return at(c, r, 0); };
+    QRectF frame = PlanMapFrame(flat, nodes, skip, outlines);
+    if (!bound.isNull())
+        frame = frame.isNull() ? bound : frame.intersected(bound);
+    p.save();
+    if (!bound.isNull())
+        p.setClipRect(bound, Qt::IntersectClip);
+    PaintOutlines(p, flat, outlines);
+    PaintNodeLabels(
+        p, [&at](int c, int r, double z) { return at(c, r, z); }, labels, elevations, frame);
+    p.restore();
+}
 
 std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool contours, bool points)
 {
@@ -191,7 +221,7 @@ void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at
 }
 
 void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>& at,
-                     const std::vector<TNodeLabel>& labels, bool elevations)
+                     const std::vector<TNodeLabel>& labels, bool elevations, const QRectF& frame)
 {
     if (labels.empty())
         return;
@@ -215,18 +245,35 @@ void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>
     const double line = m.height();
     const double cross = std::max(1.0, std::min(line * 0.6, spacing * 0.2));
     const double gap = std::max(1.0, line * 0.15);
+    const bool framed = !frame.isNull();
+    if (framed)
+        p.setClipRect(frame, Qt::IntersectClip);
     p.setPen(QPen(Qt::black, 0));
     for (const TNodeLabel& l : labels) {
         const QPointF node = at(l.Col + 1, l.Row + 1, l.Z);
         p.drawLine(QPointF(node.x() - cross, node.y()), QPointF(node.x() + cross, node.y()));
         p.drawLine(QPointF(node.x(), node.y() - cross), QPointF(node.x(), node.y() + cross));
-        const double x = node.x() + gap;
-        p.drawText(QPointF(x, node.y() - gap - m.descent()), l.Name);
-        p.drawText(QPointF(x, node.y() + gap + m.ascent()), l.Depth);
-        if (elevations) {
-            p.drawText(QPointF(x, node.y() + gap + line + m.ascent()), l.Proposed);
-            p.drawText(QPointF(x, node.y() + gap + 2 * line + m.ascent()), l.Existing);
+        QStringList texts{l.Name, l.Depth};
+        if (elevations)
+            texts << l.Proposed << l.Existing;
+        // The block right of the node, the name over it and the rest under
+        // it; at the frame's edges it moves in as far as the space to the
+        // next node allows, and the frame cuts what still sticks out.
+        double width = 0;
+        for (const QString& t : texts)
+            width = std::max(width, m.horizontalAdvance(t));
+        double x = node.x() + gap;
+        double y = node.y(); // the line between the name and the rest
+        const double above = gap + line, below = gap + (texts.size() - 1) * line;
+        if (framed) {
+            x -= std::clamp(x + width - frame.right(), 0.0, std::max(0.0, spacing - width - 2 * gap));
+            const double slack = std::max(0.0, spacing - above - below);
+            y += std::clamp(frame.top() - (y - above), 0.0, slack);
+            y -= std::clamp(y + below - frame.bottom(), 0.0, slack);
         }
+        p.drawText(QPointF(x, y - gap - m.descent()), texts[0]);
+        for (qsizetype i = 1; i < texts.size(); ++i)
+            p.drawText(QPointF(x, y + gap + (i - 1) * line + m.ascent()), texts[i]);
     }
     p.restore();
 }

@@ -12,6 +12,8 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 #include <functional>
@@ -55,11 +57,10 @@ struct TPlanOutline {
     TPlanShape Shape = TPlanShape::Region;
 };
 
-// The project's regions as the plan map draws them over the surface: each
-// drawing point at its place between the grid's nodes.
-std::vector<TPlanOutline> PlanRegions(TdmDirt_Base& doc);
-// The regions, then for display 0 (existing) or 1 (proposed) that side's
-// contours and spot elevations as asked; the cut/fill display has neither.
+// What the plan map draws over the surface, each drawing point at its place
+// between the grid's nodes: the project's regions, then for display 0
+// (existing) or 1 (proposed) that side's contours and spot elevations as
+// asked; the cut/fill display has neither.
 std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool contours, bool points);
 
 // Draws the outlines; at gives the pixel of a matrix point at height 0.
@@ -78,16 +79,32 @@ struct TSurfacePicture {
     bool PrintElevations = true;
     // The plan map's regions.
     std::vector<TPlanOutline> Outlines;
+    // The grid's columns and rows of nodes; with Skip, the plan map's frame.
+    QSize Nodes;
 };
 
 // Paints the picture into target (device pixels of the report): the
 // surface as an image, the labels and crosses over it as text and lines.
 void PaintSurfacePicture(QPainter& p, const QRectF& target, const TSurfacePicture& picture);
 
-// Draws the labels and crosses of the nodes; at gives the pixel of a matrix
-// node (col, row from 1) at height z.
+// Draws the labels and crosses of the nodes inside frame (when it is not
+// null); at gives the pixel of a matrix node (col, row from 1) at height z.
 void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>& at,
-                     const std::vector<TNodeLabel>& labels, bool elevations);
+                     const std::vector<TNodeLabel>& labels, bool elevations, const QRectF& frame = {});
+
+// The plan map's frame: the rectangle around the cells of the surface that
+// are drawn (of a grid of nodes.width() x nodes.height() nodes) and the
+// outlines over them, at the pixels at gives for matrix points at height 0.
+// Null when there is neither.
+QRectF PlanMapFrame(const std::function<QPointF(double, double)>& at, const QSize& nodes,
+                    const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines);
+
+// What the plan map draws over the surface, on the preview and the print:
+// the outlines, then the node labels kept inside the map's frame (and inside
+// bound, when it is not null).
+void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, double)>& at, const QSize& nodes,
+                      const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines,
+                      const std::vector<TNodeLabel>& labels, bool elevations, const QRectF& bound = {});
 
 class Tfrm3D_Rpt : public TfrmBase_Rpt_G2 {
 public:

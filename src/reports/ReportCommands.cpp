@@ -12,6 +12,7 @@
 #include "document/dm_Dirt_Base.h"
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IUserInterface.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <cmath>
@@ -64,6 +65,23 @@ void SetupGraphicReport(TfrmBase_Rpt_Graphic& form, TdmDirt_Base& doc)
         form.setFieldInfo(caption, text, i, visible);
     }
     form.setFileName(doc.FileName());
+}
+
+TReportOptions ReportOptionsOf(const gv::IniFile* ini)
+{
+    TReportOptions o;
+    if (!ini)
+        return o;
+    const char* s = "Main Form";
+    o.CsvSeparatorIsComma = ini->ReadBool(s, "CSV Separator is Comma", true);
+    o.ExportHeaders = ini->ReadBool(s, "Export Report Headers", true);
+    o.UseExponents = ini->ReadBool(s, "Use Exponents", false);
+    o.ReportFont.family = ini->ReadString(s, "Report Font Name", o.ReportFont.family);
+    o.ReportFont.pointSize = ini->ReadInteger(s, "Report Font Size", 10);
+    o.PlanCFContour = ini->ReadInteger(s, "Plan Cut Fill Contour Lines", 0);
+    // The plan cut/fill dialog keeps its "Elevations" box with its position.
+    o.PlanPrintElevations = ini->ReadBool("Plan Cut/Fill", "Print Elevations", true);
+    return o;
 }
 
 void SetupReport(TfrmBase_Rpt& form, TdmDirt_Base& doc, const gv::IDocumentHost& host, const TReportOptions& options)

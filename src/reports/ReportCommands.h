@@ -39,7 +39,18 @@ struct TReportOptions {
     bool CsvSeparatorIsComma = true;
     bool ExportHeaders = true;
     bool UseExponents = false;
+    // The plan cut/fill map: its "Contours" choice (non-zero: drawn) and
+    // its "Elevations" box.
+    int PlanCFContour = 0;
+    bool PlanPrintElevations = true;
 };
+
+namespace gv {
+class IniFile;
+}
+// The report options as the settings file holds them (the defaults without
+// one), for a program without the window.
+TReportOptions ReportOptionsOf(const gv::IniFile* ini);
 
 // What the section reports read of the window: the Cross Sections page
 // (its check boxes, whether it is the current task page) and the colours

@@ -4,6 +4,7 @@
 
 #include "document/dm_Dirt_Base.h"
 #include "drawing/QMVPanZoom.h"
+#include "platform/core/IDocumentHost.h"
 
 #include <QPainter>
 
@@ -42,7 +43,21 @@ TTakeoffFit FitTakeoff(const TQMVRealPoint& extent, double W, double H)
     f.Zoom = across / W >= down / H ? across * 1.05 / W : down * 1.05 / H;
     f.OffsetY = static_cast<int>(std::lround(H - down / f.Zoom)) / 2;
     f.OffsetX = static_cast<int>(std::lround(W - across / f.Zoom)) / 2;
+    f.Area = QRectF(f.OffsetX, f.OffsetY, across / f.Zoom, down / f.Zoom);
     return f;
+}
+
+TTakeoffDrawing TakeoffDrawingOf(TdmDirt_Base& doc, const gv::IDocumentHost& host)
+{
+    const THeaderInfo& h = *doc.HeaderInfo();
+    TTakeoffDrawing d;
+    d.Origin = h.ProjectOrigin;
+    d.Extent = h.ProjectView;
+    d.CalculationOrigin = h.CalculationOrigin;
+    d.CalculationExtent = h.CalculationSize;
+    d.GridSizeTic = host.gridSizeTic();
+    d.NumberDecimals_E = host.numberDecimalsL();
+    return d;
 }
 
 TfrmTakeoff_Rpt::TfrmTakeoff_Rpt(TdmDirt_Base& doc) : fDoc(doc)
@@ -164,7 +179,12 @@ void TfrmTakeoff_Rpt::PaintTakeoff(QPainter& p, const QRectF& target)
         e.SetProjectOrigin(d.CalculationOrigin);
         e.SetCalculationOrigin(d.CalculationOrigin);
         e.SetCalculationExtent(d.CalculationExtent);
+        // The calculation grid reaches past the drawing: only the drawing's
+        // part of it is printed.
+        p.save();
+        p.setClipRect(fit.Area, Qt::IntersectClip);
         e.DrawGrid(1);
+        p.restore();
     }
     TdmDirt_Base& doc = fDoc;
     const std::pair<bool, std::function<void()>> visits[] = {

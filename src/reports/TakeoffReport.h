@@ -8,6 +8,8 @@
 
 #include "geometry/QMV_Base_Const.h"
 
+#include <QRectF>
+
 class TdmDirt_Base;
 
 // What "Print Takeoff" prints.
@@ -33,6 +35,8 @@ struct TTakeoffFit {
     double Zoom = 1.0;
     int OffsetX = 0;
     int OffsetY = 0;
+    // The drawing's extent on the picture, from the picture's corner.
+    QRectF Area;
 };
 TTakeoffFit FitTakeoff(const TQMVRealPoint& extent, double W, double H);
 
@@ -46,6 +50,14 @@ struct TTakeoffDrawing {
     int NumberDecimals_E = 2;
     TTakeoffChoices Choices;
 };
+
+namespace gv {
+class IDocumentHost;
+}
+
+// The document's drawing as the take-off print fits it: the project's view
+// and the calculation grid, with the window's grid size and decimals.
+TTakeoffDrawing TakeoffDrawingOf(TdmDirt_Base& doc, const gv::IDocumentHost& host);
 
 class TfrmTakeoff_Rpt : public TfrmBase_Rpt_G2 {
 public:

@@ -118,7 +118,7 @@ Tdlg_Plot3DRpt_Base::Tdlg_Plot3DRpt_Base(QWidget* parent) : TdlgBase(parent)
     cbOB->setChecked(true);
     connect(cbOB, &QCheckBox::toggled, this, [this] { Plot3DPreview->update(); });
     Plot3DPreview->OnBeforeRenderPolygon = [this](int c, int r, bool& handled, QObject*) {
-        handled = !fGrid || !Plot3DCellShown(*fGrid, c, r, cbOB->isChecked());
+        handled = SkippedCells()(c, r);
     };
 
     fButtons = new QWidget(this);
@@ -185,6 +185,14 @@ void Tdlg_Plot3DRpt_Base::setDisplayGrid(bool on) { cbMesh->setChecked(on); }
 bool Tdlg_Plot3DRpt_Base::DisplayOB() const { return cbOB->isChecked(); }
 void Tdlg_Plot3DRpt_Base::setDisplayOB(bool on) { cbOB->setChecked(on); }
 void Tdlg_Plot3DRpt_Base::setGrid(const TQMVBaseGridArray* grid) { fGrid = grid; }
+gv::plot3d::SkipCell Tdlg_Plot3DRpt_Base::SkippedCells() const
+{
+    const TQMVBaseGridArray* grid = fGrid;
+    const bool outside = cbOB->isChecked();
+    return [grid, outside](int c, int r) { return !grid || !Plot3DCellShown(*grid, c, r, outside); };
+}
+
+QSize Tdlg_Plot3DRpt_Base::GridNodes() const { return fGrid ? QSize(fGrid->NumCols(), fGrid->NumRows()) : QSize(); }
 
 void Tdlg_Plot3DRpt_Base::SetPrintForm(Tfrm3D_Rpt* form)
 {
@@ -250,9 +258,8 @@ void Tdlg_Plot3DRpt_Base::FillPrintForm()
     pic.View = plot.view();
     pic.View.centre = plot.Centre();
     pic.Preview = QSizeF(plot.size());
-    const TQMVBaseGridArray* grid = fGrid;
-    const bool outside = cbOB->isChecked();
-    pic.Skip = [grid, outside](int c, int r) { return !grid || !Plot3DCellShown(*grid, c, r, outside); };
+    pic.Nodes = GridNodes();
+    pic.Skip = SkippedCells();
     fPrintForm->setPicture(std::move(pic));
     fPrintForm->setMinElevation(fScale.Min);
     fPrintForm->setCtrElevation(fScale.Ctr);
@@ -395,9 +402,9 @@ const std::vector<TPlanOutline>& Tdlg_RptPlanCF::Outlines()
 void Tdlg_RptPlanCF::PaintOverlay(QPainter& g)
 {
     const TQMVPlot3D& plot = *Plot3DPreview;
-    PaintOutlines(g, [&plot](double c, double r) { return plot.project(c, r, 0); }, Outlines());
-    PaintNodeLabels(g, [&plot](int c, int r, double z) { return plot.project(c, r, z); }, fLabels,
-                    cbElevations->isChecked());
+    PaintPlanOverlay(
+        g, [&plot](double c, double r, double z) { return plot.project(c, r, z); }, GridNodes(), SkippedCells(),
+        Outlines(), fLabels, cbElevations->isChecked(), QRectF(plot.rect()));
 }
 
 void Tdlg_RptPlanCF::btnPrintClick()

@@ -54,6 +54,11 @@ public:
     bool DisplayOB() const;
     void setDisplayOB(bool on);
     void setGrid(const TQMVBaseGridArray* grid);
+    // The grid's columns and rows of nodes; empty without a grid.
+    QSize GridNodes() const;
+    // The cells the preview leaves out: outside the grid, and outside the
+    // project unless "Show OB" is checked.
+    gv::plot3d::SkipCell SkippedCells() const;
     // The report printed to; sizes the dialog like its picture.
     virtual void SetPrintForm(Tfrm3D_Rpt* form);
     Tfrm3D_Rpt* PrintForm() const { return fPrintForm; }

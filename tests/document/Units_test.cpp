@@ -15,17 +15,27 @@ namespace {
 class Units : public ProjectFixture {
 protected:
     // A metric project in millimetres with one value in every field the
-    // unit switch converts, and a design line point it leaves alone.
+    // unit switch converts, and the runs and pitch it leaves alone (metres
+    // and a percentage whatever the elevation unit).
     void MetricProject()
     {
         THeaderInfo& h = *doc.HeaderInfo();
         h.Units = 2;
         h.Metric_Units = 0;
         h.Match_Rise = "250";
+        h.MinElevation = "95000";
+        h.MaxElevation = "105000";
+        h.ContourIncrement = "500";
+        h.Match_Run = "10";
+        h.Match_Pitch = "2.50";
         AddContour({false, 12500.0, {{0, 0}, {1, 1}}});
         AddContour({true, 12345.6, {{0, 0}, {1, 1}}});
         AddPoint({false, 101300.0, {5, 5}});
-        AddArea({true, {{0, 0, 12000}, {5, 0, 12100}, {5, 5, 12200}}, {{600.0, "Gravel"}}});
+        AddArea({true,
+                 {{0, 0, 12000}, {5, 0, 12100}, {5, 5, 12200}},
+                 {{600.0, "Gravel"}},
+                 {{-1, -1, 12000}, {6, -1, 12100}, {6, 6, 12200}},
+                 0.5});
         AddRegion({rt_TopsoilStrip, true, Square(0, 0, 10), 150.0});
         AddTrench({{{0, 0, 9000}, {5, 0, 8950}}});
         auto& t = doc.tblTrench;
@@ -35,7 +45,10 @@ protected:
             t.fieldByName(name).setAsFloat(600.0);
         t.fieldByName("Slope_Wall_Run").setAsFloat(1.5);
         t.post();
-        AddDesignLine({true, {{0, 0, 12500}}});
+        AddDesignLine({true, {{0, 0, 12500}, {5, 5, 12750}}});
+        const std::int32_t clay = AddMaterial("Clay");
+        AddBoring({"B-2", {4, 4}, 13000.0, {}});
+        AddBoring({"B-1", {2, 2}, 12400.0, {{clay, 12400, 11900, 500}, {clay, 11900, 9400, 3000}}});
         doc.ResetChanged();
     }
 
@@ -57,11 +70,15 @@ protected:
         all(doc.tblContour, {"Elevation"});
         all(doc.tblPoint, {"Elevation"});
         all(doc.tblPolyXY, {"Elevation"});
+        all(doc.tblPolyOffsetXY, {"Elevation"});
         all(doc.tblPolyLayer, {"Depth"});
         all(doc.tblRegion, {"Depth"});
         all(doc.tblTrench, {"Slope_Wall_Rise", "Width", "Max_Vert_Wall", "Pipe_Diameter", "Bottom_Bed", "Side_Bed",
                             "Top_Bed", "Lining_Depth"});
         all(doc.tblTrenchXY, {"Inverse_Elevation"});
+        all(doc.tblDes_LineXY, {"Elevation"});
+        all(doc.tblBorings, {"Elevation"});
+        all(doc.tblBoringLogs, {"TopElevation", "BottomElevation", "Depth"});
         return out;
     }
 };
@@ -86,30 +103,75 @@ TEST_F(Units, SwitchingTheMetricUnitConvertsTheStoredValuesBothWays)
     for (std::size_t i = 0; i < metres.size(); ++i)
         EXPECT_DOUBLE_EQ(metres[i], millimetres[i] / 1000.0) << i;
     EXPECT_EQ(metres[0], 12.5); // existing and proposed contours alike
-    EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "0.25");
+    const THeaderInfo& h = *doc.HeaderInfo();
+    EXPECT_EQ(std::vector<std::string>({h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement}),
+              std::vector<std::string>({"0.25", "95", "105", "0.5"}));
     doc.tblTrench.first();
     EXPECT_EQ(doc.tblTrench.fieldByName("Width").asFloat(), 0.6);
     EXPECT_EQ(doc.tblTrench.fieldByName("Slope_Wall_Run").asFloat(), 1.5);
-    doc.tblDes_Line.setFiltered(false);
-    doc.tblDes_Line.first();
-    doc.tblDes_LineXY.first();
-    EXPECT_EQ(doc.tblDes_LineXY.ElevationField->asFloat(), 12500.0);
+    EXPECT_EQ(doc.HeaderInfo()->Match_Run, "10");
+    EXPECT_EQ(doc.HeaderInfo()->Match_Pitch, "2.50");
     EXPECT_EQ(doc.tblContour.Selected(), 2) << "the selection stays";
     EXPECT_TRUE(doc.tblContour.filtered());
 
     doc.ConvertMetric(0);
     EXPECT_EQ(Converted(), millimetres);
-    EXPECT_EQ(doc.HeaderInfo()->Match_Rise, "250");
+    EXPECT_EQ(std::vector<std::string>({h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement}),
+              std::vector<std::string>({"250", "95000", "105000", "500"}));
 }
 
-TEST_F(Units, AMalformedMatchRiseStopsTheSwitchBeforeAnythingChanges)
+TEST_F(Units, ANewStratumAfterTheSwitchStartsAtTheConvertedLastBottom)
 {
     MetricProject();
-    doc.HeaderInfo()->Match_Rise = "2,5";
-    const std::vector<double> before = Converted();
-    EXPECT_THROW(doc.ConvertMetric(1), std::invalid_argument);
-    EXPECT_EQ(doc.HeaderInfo()->Metric_Units, 0);
-    EXPECT_EQ(Converted(), before);
+    ASSERT_EQ(doc.tblBorings.fieldByName("Boring_id").asString(), "B-1");
+    doc.ConvertMetric(1);
+    EXPECT_EQ(doc.tblBorings.fieldByName("Boring_id").asString(), "B-1") << "the current boring stays";
+    auto& logs = doc.tblBoringLogs;
+    logs.last();
+    logs.append();
+    EXPECT_EQ(logs.fieldByName("TopElevation").asFloat(), 9.4);
+    logs.cancel();
+}
+
+TEST_F(Units, AMalformedTextStopsTheSwitchBeforeAnythingChanges)
+{
+    for (std::string* text : {&doc.HeaderInfo()->Match_Rise, &doc.HeaderInfo()->MinElevation,
+                              &doc.HeaderInfo()->MaxElevation, &doc.HeaderInfo()->ContourIncrement,
+                              static_cast<std::string*>(nullptr)}) {
+        doc.Initialize();
+        MetricProject();
+        THeaderInfo& h = *doc.HeaderInfo();
+        doc.BalanceList() = {"250"};
+        (text ? *text : doc.BalanceList()[0]) = "2,5";
+        const auto texts = [&] {
+            return std::vector<std::string>{h.Match_Rise, h.MinElevation, h.MaxElevation, h.ContourIncrement,
+                                            doc.BalanceList()[0]};
+        };
+        const std::vector<std::string> before = texts();
+        const std::vector<double> values = Converted();
+        EXPECT_THROW(doc.ConvertMetric(1), std::invalid_argument);
+        EXPECT_EQ(h.Metric_Units, 0);
+        EXPECT_EQ(texts(), before);
+        EXPECT_EQ(Converted(), values);
+    }
+}
+
+// A balance applied in millimetres and taken back after the switch takes
+// back the same height.
+TEST_F(Units, ABalanceMadeInMillimetresIsTakenBackInMetres)
+{
+    MetricProject();
+    const std::vector<double> millimetres = Converted();
+    doc.BalanceProject(0.25);
+    ASSERT_EQ(doc.BalanceList(), std::vector<std::string>{"250"});
+    ASSERT_NE(Converted(), millimetres);
+    doc.ConvertMetric(1);
+    EXPECT_EQ(doc.BalanceList(), std::vector<std::string>{"0.25"});
+    doc.UndoBalanceProject();
+    const std::vector<double> metres = Converted();
+    ASSERT_EQ(metres.size(), millimetres.size());
+    for (std::size_t i = 0; i < metres.size(); ++i)
+        EXPECT_NEAR(metres[i], millimetres[i] / 1000.0, 1e-9) << i;
 }
 
 TEST_F(Units, UnitsAndCaptions)

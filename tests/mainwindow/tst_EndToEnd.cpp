@@ -336,14 +336,18 @@ private slots:
         QTest::addColumn<QString>("rise");
         QTest::addColumn<int>("units");
         QTest::addColumn<QString>("riseAfter");
-        QTest::newRow("to metres") << QStringLiteral("1500") << 1 << QStringLiteral("1.5");
-        QTest::newRow("bad rise") << QStringLiteral("abc") << 0 << QStringLiteral("abc");
+        QTest::addColumn<QStringList>("rangeAfter"); // minimum, maximum, take-off elevation and step
+        QTest::newRow("to metres") << QStringLiteral("1500") << 1 << QStringLiteral("1.5")
+                                   << QStringList{"95.00", "105.00", "95.00", "0.50"};
+        QTest::newRow("bad rise") << QStringLiteral("abc") << 0 << QStringLiteral("abc")
+                                  << QStringList{"95000.00", "105000.00", "95000.00", "500.00"};
     }
     void metricUnits()
     {
         QFETCH(QString, rise);
         QFETCH(int, units);
         QFETCH(QString, riseAfter);
+        QFETCH(QStringList, rangeAfter);
         TfrmEarthMain w;
         started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
@@ -351,6 +355,9 @@ private slots:
         h.Units = 2;
         h.Metric_Units = 0;
         h.Match_Rise = rise.toStdString();
+        h.MinElevation = "95000";
+        h.MaxElevation = "105000";
+        h.ContourIncrement = "500";
         w.ApplyProjectHeader();
         w.dmDirt->ResetChanged();
         TQMVRadioGroup* choice = w.OverviewPage()->rgMetricUnits();
@@ -361,6 +368,9 @@ private slots:
         QCOMPARE(choice->ItemIndex(), units);
         QCOMPARE(w.dmDirt->Changed(), units == 1);
         QCOMPARE(w.CalculationsPage()->matchRise(), riseAfter);
+        QCOMPARE((QStringList{w.OverviewPage()->neMinElevation()->text(), w.OverviewPage()->neMaxElevation()->text(),
+                              w.TakeoffPage()->edtElevation()->text(), w.TakeoffPage()->edtElevationStep()->text()}),
+                 rangeAfter);
         QCOMPARE(!ui.boxes.empty() || !ui.exceptions.empty(), units == 0); // the failure is told
         QVERIFY(!w.Busy());
     }
@@ -588,6 +598,9 @@ private slots:
         QCOMPARE(ini->ReadInteger(main, "Report Font Color"), 0x0000FF);
         QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 300);
         QCOMPARE(ini->ReadString("User Defined Fields", "Caption_3"), std::string("Foreman: "));
+        // The plan cut/fill map's contours, as the dialog left them.
+        ini->WriteInteger(main, "Plan Cut Fill Contour Lines", 1);
+        ini->flush();
         ini.reset();
 
         TfrmEarthMain again;
@@ -604,9 +617,12 @@ private slots:
         QCOMPARE(again.ReportFont().pointSize(), 13);
         QCOMPARE(again.ReportFontColor(), TColor(0x0000FF));
         QCOMPARE(again.OverviewPage()->udfLabel(3)->text(), QStringLiteral("Foreman: "));
+        QCOMPARE(again.ReportOptions().PlanCFContour, 1);
         again.rgTask()->SetItemIndex(tpTakeoff);
         QTRY_COMPARE(again.TakeoffPage()->pnlProperties()->width(), 300);
         QVERIFY(again.close());
+        QCOMPARE(gv::IniFile::open(gv::settingsFilePath().toStdString())->ReadInteger(main, "Plan Cut Fill Contour Lines"),
+                 1);
     }
 
     // Open and Save start in Documents, then in the last project's folder.

@@ -74,8 +74,10 @@ private slots:
         form.SetOnScreen(false);
         QVERIFY(!form.OnScreen());
         QCOMPARE(form.minimumHeight(), h - form.btnOK->minimumHeight() - 8);
+        QCOMPARE(form.height(), form.minimumHeight()); // no empty space below the buttons
         form.SetOnScreen(true);
         QCOMPARE(form.minimumHeight(), h);
+        QCOMPARE(form.height(), h);
     }
 
     // Each button: the flag it sets, through the component.

@@ -131,6 +131,47 @@ private slots:
         QCOMPARE(w.ElevationStep(), 0.25);
     }
 
+    // An opened project shows its elevations as a fresh one does.
+    void openedElevationsWithTheLengthDecimals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("none") << 0 << "95" << "102" << "1";
+        QTest::newRow("two") << 2 << "95.00" << "101.50" << "0.50";
+    }
+    void openedElevationsWithTheLengthDecimals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, min);
+        QFETCH(QString, max);
+        QFETCH(QString, step);
+        TestFrame w;
+        w.setNumberDecimals_L(decimals);
+        w.InitializeControls();
+        const QString zero = QString::number(0.0, 'f', decimals);
+        TOverviewPage& page = *w.OverviewPage();
+        QCOMPARE(page.neMaxElevation()->text(), zero);
+        QCOMPARE(page.neMinElevation()->text(), zero);
+        QCOMPARE(page.neElevationStep()->text(), zero);
+
+        openProject(w, fixture("level_fill.ewd"));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.MinElevation = "95";
+        h.MaxElevation = "101.5";
+        h.ContourIncrement = "0.5";
+        w.ApplyProjectHeader();
+        QCOMPARE(page.neMinElevation()->text(), min);
+        QCOMPARE(page.neMaxElevation()->text(), max);
+        QCOMPARE(page.neElevationStep()->text(), step);
+        QCOMPARE(w.TakeoffPage()->edtElevation()->text(), min);
+        QCOMPARE(w.TakeoffPage()->edtElevationStep()->text(), step);
+        // The take-off keeps the stored step, whatever the edits round it to.
+        QCOMPARE(w.ElevationStep(), 0.5);
+        QCOMPARE(h.MaxElevation, std::string("101.5"));
+    }
+
     // New and Open start from a fresh project: the kind box shows the first
     // kind, the fields are empty, the old project heads the recent list.
     void freshProjectAfterAnOpenOne()

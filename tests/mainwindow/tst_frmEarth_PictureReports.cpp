@@ -5,6 +5,9 @@
 #include "mainwindow/View3DPage.h"
 
 #include "document/CalcRunner.h"
+#include "platform/core/IniFile.h"
+#include "reports/PictureReports.h"
+#include "reports/ReportCommands.h"
 #include "reports/dlg_PictureReports.h"
 
 #include <QAction>
@@ -13,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <tuple>
 
 namespace {
 
@@ -41,6 +46,64 @@ bool withDialog(QAction* item, const std::function<void(Dialog&)>& look)
     item->trigger();
     return seen;
 }
+
+// A contour at elevation 99 across the project, existing or proposed.
+void addContour(TdmDirt_Base& doc, bool proposed)
+{
+    TQMVMemTableContour& t = doc.tblContour;
+    const bool filtered = t.filtered();
+    t.setFiltered(false);
+    TdmDirt_Base::NumberingSuspension numbering(doc);
+    const std::int32_t no = ++doc.Counter(TdmDirt_Base::ctContour);
+    t.append();
+    t.IndexField->setAsInteger(no);
+    t.ProposedField->setAsBoolean(proposed);
+    t.ElevationField->setAsFloat(99.0);
+    t.fieldByName("LastPoint").setAsInteger(2);
+    t.post();
+    QVERIFY(t.GoToObject(no));
+    TQMVwwMemTableXY& xy = *t.TableXY();
+    for (const auto& [n, x, y] : {std::tuple{1, 10.0, 100.0}, {2, 190.0, 120.0}}) {
+        xy.append();
+        xy.PointNoField->setAsInteger(n);
+        xy.FldX->setAsFloat(x);
+        xy.FldY->setAsFloat(y);
+        xy.post();
+    }
+    t.setFiltered(filtered);
+}
+
+// A window whose plan map "Contours" choice is set as the settings file's
+// "Plan Cut Fill Contour Lines" sets it.
+class PlanFrame : public TestFrame {
+public:
+    void setPlanContours(int v) { fPlanCFContour = v; }
+};
+
+// The window as a program without it sees it: the report options from the
+// settings file.
+class SettingsHost : public IReportHost {
+public:
+    SettingsHost(TfrmEarthBase& w, const gv::IniFile& ini) : w_(w), options_(ReportOptionsOf(&ini)) {}
+    TdmDirt_Base& Document() override { return w_.Document(); }
+    gv::IDocumentHost& DocumentHost() override { return w_.DocumentHost(); }
+    gv::IUserInterface& UserInterface() override { return w_.UserInterface(); }
+    TReportOptions ReportOptions() const override { return options_; }
+    const TEarthworkTotals& Totals() const override { return w_.Totals(); }
+    bool GridCalculated() const override { return true; }
+    bool Calculate() override { return true; }
+    bool Busy() const override { return false; }
+    void SetBusy(bool) override {}
+    void StoreUDFFields() override {}
+    void ShowReport(gv::report::Report&) override {}
+    // What the tool prints.
+    void Prepare3DReport(Tfrm3D_Rpt& form, bool) override { printed = form.Picture(); }
+    TSurfacePicture printed;
+
+private:
+    TfrmEarthBase& w_;
+    TReportOptions options_;
+};
 
 } // namespace
 
@@ -82,6 +145,75 @@ private slots:
         }));
         // Nothing is left busy.
         QVERIFY(!w.Busy());
+    }
+
+    void theToolPrintsThePlanMapAsTheWindowDoes_data()
+    {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<bool>("contours");
+        QTest::addColumn<bool>("elevations");
+        QTest::newRow("cut/fill") << 2 << true << true;
+        QTest::newRow("existing with contours, no elevations") << 0 << true << false;
+        QTest::newRow("proposed without contours") << 1 << false << true;
+    }
+    void theToolPrintsThePlanMapAsTheWindowDoes()
+    {
+        QFETCH(int, display);
+        QFETCH(bool, contours);
+        QFETCH(bool, elevations);
+        PlanFrame w;
+        openProject(w, fixture("report_totals.ewd"));
+        w.ApplyProjectHeader();
+        addContour(*w.dmDirt, false);
+        addContour(*w.dmDirt, true);
+        headless::CalculateGrid(*w.dmDirt);
+        w.setGridCalculated(true);
+        w.resize(1100, 700);
+        w.show();
+        w.rgTask()->SetItemIndex(tp3DView);
+        // The stored choices: the 3-D View's data, and the settings file's.
+        w.View3DPage()->rg3DData()->SetItemIndex(display);
+        QCOMPARE(w.dmDirt->Plot3DInfo()->Existing_Proposed_CutFill, display);
+        auto ini = gv::IniFile::open(w.IniFile().toStdString());
+        ini->WriteInteger("Main Form", "Plan Cut Fill Contour Lines", contours ? 1 : 0);
+        ini->WriteBool("Plan Cut/Fill", "Print Elevations", elevations);
+        ini->flush();
+        w.setPlanContours(contours ? 1 : 0);
+        emit w.Menus().mnuReports->aboutToShow();
+
+        // The window's print, the preview's choices left alone.
+        TSurfacePicture shown;
+        QVERIFY(withDialog<Tdlg_RptPlanCF>(w.Menus().mnuRptPlanCF, [&](Tdlg_RptPlanCF& d) {
+            d.OnShowReport = [&](gv::report::Report&) { shown = d.PrintForm()->Picture(); };
+            d.btnPrint->click();
+        }));
+        SettingsHost tool(w, *ini);
+        QVERIFY(TReportCommands(tool).Run(TReportId::PlanCutFill));
+        const TSurfacePicture& printed = tool.printed;
+
+        QVERIFY(shown.Matrix == printed.Matrix);
+        const gv::plot3d::ViewSettings& a = shown.View;
+        const gv::plot3d::ViewSettings& b = printed.View;
+        QCOMPARE(b.meshVisible, a.meshVisible);
+        QCOMPARE(b.viewAngleX, a.viewAngleX);
+        QCOMPARE(b.viewAngleZ, a.viewAngleZ);
+        QCOMPARE(b.colorLow, a.colorLow);
+        QCOMPARE(b.colorHigh, a.colorHigh);
+        QCOMPARE(b.colorBackground, a.colorBackground);
+        QCOMPARE(b.colorScaleLow, a.colorScaleLow);
+        QCOMPARE(b.colorScaleHigh, a.colorScaleHigh);
+        QCOMPARE(printed.Nodes, shown.Nodes);
+        for (int c = 0; c <= printed.Nodes.width(); ++c)
+            for (int r = 0; r <= printed.Nodes.height(); ++r)
+                QVERIFY2(printed.Skip(c, r) == shown.Skip(c, r), qPrintable(QStringLiteral("cell %1,%2").arg(c).arg(r)));
+        QCOMPARE(printed.PrintElevations, elevations);
+        QCOMPARE(shown.PrintElevations, elevations);
+        QCOMPARE(printed.Labels.size(), shown.Labels.size());
+        // The boundary, and the contour of the side shown when chosen.
+        QCOMPARE(printed.Outlines.size(), std::size_t(contours && display < 2 ? 2 : 1));
+        QCOMPARE(printed.Outlines.size(), shown.Outlines.size());
+        for (std::size_t i = 0; i < printed.Outlines.size(); ++i)
+            QVERIFY(printed.Outlines[i].Nodes == shown.Outlines[i].Nodes);
     }
 };
 

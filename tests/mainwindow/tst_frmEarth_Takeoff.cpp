@@ -223,8 +223,9 @@ private slots:
         const THeaderInfo& h = *w.dmDirt->HeaderInfo();
         QCOMPARE(w.OverviewPage()->factorText(), QString::number(h.Factor, 'f', 2));
         QCOMPARE(w.OverviewPage()->unitsText(), h.Units == 2 ? QStringLiteral("Metric") : h.Units == 3 ? QStringLiteral("English Eng.") : QStringLiteral("English Arch."));
-        QCOMPARE(w.OverviewPage()->neMinElevation()->text(), QString::fromStdString(h.MinElevation));
-        QCOMPARE(w.TakeoffPage()->edtElevation()->text(), QString::fromStdString(h.MinElevation));
+        const QString min = QString::number(QString::fromStdString(h.MinElevation).toDouble(), 'f', w.NumberDecimals_L());
+        QCOMPARE(w.OverviewPage()->neMinElevation()->text(), min);
+        QCOMPARE(w.TakeoffPage()->edtElevation()->text(), min);
         QCOMPARE(w.CalculationsPage()->rgResolution()->ItemIndex(), h.CalcRes);
         shot(w, tpOverview, QStringLiteral("overview"));
     }

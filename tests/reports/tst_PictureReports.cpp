@@ -1,6 +1,7 @@
 #include "reports/PictureReports.h"
 #include "reports/TakeoffReport.h"
 
+#include "document/CalcRunner.h"
 #include "document/dm_Dirt.h"
 #include "drawing/qmv_plot3d_options.h"
 #include "geometry/QMVGridArray.h"
@@ -9,6 +10,8 @@
 
 #include "PrinterFixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -203,6 +206,60 @@ private slots:
         }
     }
 
+    void thePlanMapsLabelsStayInsideItsFrame_data()
+    {
+        QTest::addColumn<int>("shownCols"); // the cells drawn of 4 x 4 nodes, from the left
+        QTest::addColumn<bool>("elevations");
+        QTest::newRow("whole grid") << 3 << true;
+        QTest::newRow("whole grid, no elevations") << 3 << false;
+        QTest::newRow("last column outside the project") << 2 << true;
+    }
+    void thePlanMapsLabelsStayInsideItsFrame()
+    {
+        QFETCH(int, shownCols);
+        QFETCH(bool, elevations);
+        // Squares of two cells: the last labelled column and row lie one cell
+        // from the frame, too close for a label block.
+        Squares sq;
+        for (const int c : {0, 2})
+            for (const int r : {0, 2})
+                if (c < shownCols)
+                    sq.add(qPrintable(QStringLiteral("N%1%2").arg(c).arg(r)), "1.00", c, r, 101.0, 100.0);
+        const QSize size(240, 240);
+        TSurfacePicture pic;
+        pic.Matrix.resize(4, 4);
+        pic.Preview = QSizeF(size);
+        pic.View = FittedView(pic.Preview, 4, 4, 0, 0);
+        pic.View.meshVisible = false;
+        pic.Nodes = QSize(4, 4);
+        pic.Skip = [shownCols](int c, int) { return c > shownCols; };
+        pic.Labels = NodeLabels(sq.t);
+        pic.PrintElevations = elevations;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            QFont f = p.font();
+            f.setPointSizeF(6);
+            p.setFont(f);
+            PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
+        }
+        const gv::plot3d::Projection at(pic.Matrix, pic.View);
+        const QRectF frame = QRectF(at.project(1, 1, 0), at.project(shownCols + 1, 4, 0)).normalized();
+        int inside = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                if (qGray(image.pixel(x, y)) > 96)
+                    continue;
+                QVERIFY2(frame.adjusted(-1, -1, 1, 1).contains(QPointF(x, y)),
+                         qPrintable(QStringLiteral("ink at %1,%2 outside the frame").arg(x).arg(y)));
+                if (x > at.project(3, 1, 0).x() + 2 && y > at.project(1, 3, 0).y() + 2)
+                    ++inside;
+            }
+        // The last node's label is printed, inside.
+        QCOMPARE(inside > 0, shownCols == 3);
+    }
+
     void theTakeoffIsFittedToThePage_data()
     {
         QTest::addColumn<QSizeF>("extent");
@@ -233,6 +290,54 @@ private slots:
         QCOMPARE(f.Rotate, rotate);
         QVERIFY(std::abs(f.Zoom - zoom) < 1e-9);
         QCOMPARE(QPoint(f.OffsetX, f.OffsetY), offset);
+    }
+
+    void theTakeoffGridStaysInTheDrawing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("landscape");
+        // The calculation grid reaches past the project's view on the right
+        // and at the bottom.
+        QTest::newRow("portrait") << "report_totals.ewd" << false;
+        QTest::newRow("landscape") << "report_totals.ewd" << true;
+        QTest::newRow("metres, landscape") << "report_totals_m.ewd" << true;
+    }
+    void theTakeoffGridStaysInTheDrawing()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, landscape);
+        headless::Calculator calc;
+        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file).toStdString());
+        calc.LayOutGrid();
+        TfrmTakeoff_Rpt form(calc.doc);
+        form.ApplyPrinterSettings(TestPrinter(landscape));
+        form.AlignImages();
+        const TTakeoffDrawing d = TakeoffDrawingOf(calc.doc, calc.host);
+        form.setDrawing(d);
+        // Three pixels to the millimetre.
+        const QSize size(int(form.QRImagePlot->rect.width * 3), int(form.QRImagePlot->rect.height * 3));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            form.PaintTakeoff(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        const TTakeoffFit fit = FitTakeoff(d.Extent, size.width(), size.height());
+        QVERIFY(!fit.Empty);
+        const double across = (fit.Rotate ? d.Extent.Y : d.Extent.X) / fit.Zoom;
+        const double down = (fit.Rotate ? d.Extent.X : d.Extent.Y) / fit.Zoom;
+        const QRectF drawing = QRectF(fit.OffsetX, fit.OffsetY, across, down).adjusted(-1, -1, 1, 1);
+        int grid = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c) || qRed(c) < 64 || qRed(c) > 192)
+                    continue;
+                QVERIFY2(drawing.contains(QPointF(x, y)),
+                         qPrintable(QStringLiteral("grid at %1,%2 outside the drawing").arg(x).arg(y)));
+                ++grid;
+            }
+        QVERIFY(grid > 0);
     }
 
     void anEmptyTakeoffPrintsItsFrameAndANote()

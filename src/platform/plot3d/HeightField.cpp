@@ -210,7 +210,7 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
         }
     g.setWorldTransform(QTransform());
 
-    // Which cells are drawn, asked once per cell.
+    // Which cells are drawn, asked once or twice per cell.
     const std::size_t cc = nc - 1, cr = nr - 1;
     std::vector<std::uint8_t> drawn(cc * cr, 0);
     for (std::size_t j = 0; j < cr; ++j)
@@ -221,7 +221,10 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
             bool leave = false;
             if (skip) {
                 try {
-                    leave = skip(cols[i], rows[j]);
+                    // A coarse block reaching past the data's edge would
+                    // show heights that are not there.
+                    const int lastC = cols[i + 1] - 1, lastR = rows[j + 1] - 1;
+                    leave = skip(cols[i], rows[j]) || ((lastC != cols[i] || lastR != rows[j]) && skip(lastC, lastR));
                 } catch (...) {
                     leave = true;
                 }
@@ -231,25 +234,29 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
     auto isDrawn = [&](std::size_t i, std::size_t j) { return i < cc && j < cr && drawn[j * cc + i] != 0; };
 
     // Mesh lines closer than a few pixels would bury the colours; keep every
-    // k-th one so the mesh stays readable.
+    // k-th one so the mesh stays readable. The outline of the drawn cells
+    // always goes on, or the lines across it would end in loose strokes.
     const std::size_t meshEvery = meshSpacing(at, nc, nr, std::sqrt(std::abs(toDevice.determinant())));
-    auto meshLine = [meshEvery](std::size_t n, std::size_t last) { return n % meshEvery == 0 || n == last; };
     // A line between two cells goes on with the one drawn later, which
-    // would otherwise cover it.
+    // would otherwise cover it; a line with no drawn cell beyond it goes on
+    // with the cell that has it.
     const bool rowsDown = p.rowsDescending(), colsDown = p.colsDescending();
-    auto rowLineOwned = [&](std::size_t line, std::size_t i, std::size_t j) {
-        const std::size_t later = rowsDown ? line - 1 : line; // the cell row drawn after the other
-        const std::size_t other = rowsDown ? line : line - 1;
-        if (line == 0 || line == cr)
+    // Cell j's line toward its neighbour j + toward (toward is -1 or +1),
+    // along an axis of cells walked in descending order when down.
+    auto drawsLine = [meshEvery](std::size_t j, int toward, bool down, bool neighbourDrawn) {
+        const std::size_t line = toward < 0 ? j : j + 1;
+        if (!neighbourDrawn)
             return true;
-        return j == later || !isDrawn(i, other);
+        const bool drawnLater = down ? toward > 0 : toward < 0;
+        return line % meshEvery == 0 && drawnLater;
     };
-    auto colLineOwned = [&](std::size_t line, std::size_t i, std::size_t j) {
-        const std::size_t later = colsDown ? line - 1 : line;
-        const std::size_t other = colsDown ? line : line - 1;
-        if (line == 0 || line == cc)
-            return true;
-        return i == later || !isDrawn(other, j);
+    auto rowLine = [&](std::size_t i, std::size_t j, int toward) {
+        const bool beyond = toward < 0 ? j > 0 && isDrawn(i, j - 1) : isDrawn(i, j + 1);
+        return drawsLine(j, toward, rowsDown, beyond);
+    };
+    auto colLine = [&](std::size_t i, std::size_t j, int toward) {
+        const bool beyond = toward < 0 ? i > 0 && isDrawn(i - 1, j) : isDrawn(i + 1, j);
+        return drawsLine(i, toward, colsDown, beyond);
     };
 
     std::array<QBrush, Shades> brushes;
@@ -303,13 +310,13 @@ void paintCells(QPainter& g, const ElevationMatrix& m, const ViewSettings& view,
             backEdge.push_back(colsDown ? q[3] : q[2]);
             if (!view.meshVisible)
                 continue;
-            if (meshLine(j, cr) && rowLineOwned(j, i, j))
+            if (rowLine(i, j, -1))
                 lines.emplace_back(q[0], q[1]);
-            if (meshLine(j + 1, cr) && rowLineOwned(j + 1, i, j))
+            if (rowLine(i, j, +1))
                 lines.emplace_back(q[3], q[2]);
-            if (meshLine(i, cc) && colLineOwned(i, i, j))
+            if (colLine(i, j, -1))
                 lines.emplace_back(q[0], q[3]);
-            if (meshLine(i + 1, cc) && colLineOwned(i + 1, i, j))
+            if (colLine(i, j, +1))
                 lines.emplace_back(q[1], q[2]);
         }
         flush();

@@ -126,8 +126,8 @@ QColor scaleColor(const ViewSettings& view, double z);
 
 // Paints the background, the cells and the frame onto g, in surface pixels.
 // With step > 1 only every step-th node is used (a coarse picture for
-// dragging); such a block asks skip for its first cell. Never throws: a
-// throwing skip test leaves the cell out.
+// dragging); such a block is drawn when skip keeps both its first and its
+// last cell. Never throws: a throwing skip test leaves the cell out.
 void paintHeightField(QPainter& g, const QSizeF& surface, const ElevationMatrix& m,
                       const ViewSettings& view, const SkipCell& skip, int step = 1);
 

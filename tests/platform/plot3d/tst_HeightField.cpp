@@ -174,6 +174,69 @@ private slots:
         QVERIFY(pixel(img, p.project(1.5, 1.5, 0)) != QColor(0, 128, 0));
     }
 
+    void meshStaysWithinTheDrawnCellsAndOutlinesThem_data()
+    {
+        QTest::addColumn<int>("nodes");         // the matrix is nodes x nodes, as the callers size it
+        QTest::addColumn<QSize>("grid");        // nodes of data; cells beyond them are skipped
+        QTest::addColumn<double>("magnification");
+        QTest::addColumn<double>("angleZ");
+        // Sparse: every lattice line drawn. Dense: lines under 3 pixels
+        // apart, so only every other one is.
+        for (double z : {45.0, 135.0, 225.0, 315.0}) {
+            QTest::addRow("sparse %g", z) << 8 << QSize(6, 5) << 0.6 << z;
+            QTest::addRow("dense %g", z) << 61 << QSize(47, 40) << 0.35 << z;
+        }
+    }
+    void meshStaysWithinTheDrawnCellsAndOutlinesThem()
+    {
+        QFETCH(int, nodes);
+        QFETCH(QSize, grid);
+        QFETCH(double, magnification);
+        QFETCH(double, angleZ);
+        const ElevationMatrix m(nodes, nodes);
+        ViewSettings v = planView();
+        v.viewAngleX = 50.0;
+        v.viewAngleZ = angleZ;
+        v.magnification = magnification;
+        v.meshVisible = true;
+        v.colorScaleLow = -1.0;
+        v.colorScaleHigh = 1.0;
+        v.colorMid = QColor(0, 200, 0);
+        v.colorMesh = QColor(0, 0, 0);
+        const QImage img = render(m, v, [&](int c, int r) { return c >= grid.width() || r >= grid.height(); });
+        const Projection p(m, v);
+        const QPointF corner[4] = {p.project(1, 1, 0), p.project(grid.width(), 1, 0),
+                                   p.project(grid.width(), grid.height(), 0), p.project(1, grid.height(), 0)};
+        // The outline of the drawn cells, a pixel wider each way for rounding.
+        QImage allowed(img.size(), QImage::Format_RGB32);
+        allowed.fill(Qt::black);
+        {
+            QPainter g(&allowed);
+            g.setPen(QPen(Qt::white, 3.0));
+            g.setBrush(Qt::white);
+            g.drawPolygon(corner, 4);
+        }
+        int outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == v.colorMesh && allowed.pixelColor(x, y) != Qt::white)
+                    ++outside;
+        QCOMPARE(outside, 0);
+        // Every side of the outline is a mesh line all along.
+        auto meshNear = [&](QPointF q) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (img.pixelColor(q.toPoint() + QPoint(dx, dy)) == v.colorMesh)
+                        return true;
+            return false;
+        };
+        for (int side = 0; side < 4; ++side)
+            for (double t = 0.05; t < 1.0; t += 0.05) {
+                const QPointF q = corner[side] + (corner[(side + 1) % 4] - corner[side]) * t;
+                QVERIFY2(meshNear(q), qPrintable(QString("side %1 at %2").arg(side).arg(t)));
+            }
+    }
+
     void frameOutlinesTheDataInItsOwnColour()
     {
         ElevationMatrix m(3, 3);
@@ -238,10 +301,28 @@ private slots:
         QList<QPoint> asked;
         ViewSettings v = planView();
         const QImage img = render(m, v, [&](int c, int r) { asked << QPoint(c, r); return false; }, 4);
-        QCOMPARE(asked.size(), 9); // lattice 1, 5, 9, 10 on each axis
+        // Lattice 1, 5, 9, 10 on each axis: nine blocks, each asked for its
+        // first and its last cell, once for the one-cell block at 9, 9.
+        QCOMPARE(asked.size(), 17);
+        QVERIFY(asked.contains(QPoint(5, 1)));
+        QVERIFY(asked.contains(QPoint(8, 4)));
         QVERIFY(asked.contains(QPoint(9, 9)));
         const Projection p(m, v);
         QCOMPARE(pixel(img, p.project(9.8, 9.8, 0)), scaleColor(v, 0.0));
+    }
+
+    void coarseBlockPastTheDataStaysOut()
+    {
+        // Seven columns of data in a wider matrix, as the 3-D page has it:
+        // the block of cells 5 to 8 reaches past them.
+        ElevationMatrix m(10, 10);
+        ViewSettings v = planView();
+        v.colorBackground = QColor(10, 20, 30);
+        const QImage img = render(m, v, [](int c, int) { return c >= 7; }, 4);
+        const Projection p(m, v);
+        QCOMPARE(pixel(img, p.project(3.0, 3.0, 0)), scaleColor(v, 0.0));
+        QCOMPARE(pixel(img, p.project(7.5, 3.0, 0)), QColor(10, 20, 30));
+        QCOMPARE(pixel(img, p.project(5.5, 3.0, 0)), QColor(10, 20, 30));
     }
 
     void decimationKeepsADragFrameSmall_data()

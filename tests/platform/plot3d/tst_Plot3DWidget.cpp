@@ -145,7 +145,7 @@ private slots:
                          Qt::LeftButton, {});
         QApplication::sendEvent(&w, &move);
         w.repaint();
-        QVERIFY(asked > 0 && asked <= 12000);
+        QVERIFY(asked > 0 && asked <= 2 * 12000); // about 12000 blocks, each asked for its first and last cell
         asked = 0;
         QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(60, 50));
         w.repaint();

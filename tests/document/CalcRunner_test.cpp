@@ -1,0 +1,104 @@
+// The calculation without a window, on the small real projects.
+
+#include "document/CalcRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(GRAVELON_CALC_DATA) + "/" + name; }
+
+// The quantities a calculation gives.
+struct Quantities {
+    double area, subCut, subFill, strip, respread, trenchCut, trenchFill, bedding, balance;
+    std::vector<std::pair<std::string, double>> strata;
+};
+
+Quantities Calculated(headless::Calculator& c)
+{
+    TdmDirt& d = c.doc;
+    Quantities q{d.baProject.Area(), d.GridTotalSubCut(), d.GridTotalSubFill(), d.GridTotalStrip(),
+                 d.GridTotalRespread(), 0, 0, 0, c.totals.Balance, {}};
+    gv::Dataset& t = d.tblTrench;
+    t.setFiltered(false);
+    for (t.first(); !t.eof(); t.next()) {
+        q.trenchCut += t.fieldByName("Cut").asFloat();
+        q.trenchFill += t.fieldByName("Fill").asFloat();
+        q.bedding += t.fieldByName("Bedding").asFloat();
+    }
+    if (d.BoringsCalculated())
+        for (d.tblMaterial.first(); !d.tblMaterial.eof(); d.tblMaterial.next())
+            q.strata.emplace_back(d.tblMaterial.fieldByName("Description").asString(),
+                                  d.tblMaterial.fieldByName("Cut").asFloat());
+    return q;
+}
+
+// A proposed design line along the site's north edge, at elevation (in the project's unit).
+void AddDesignLine(TdmDirt& d, double elevation)
+{
+    d.tblDes_Line.setProposed(true);
+    d.SaveDesignLine(0x00FFFF, 0, 1, false);
+    d.SaveDesignLinePoint(10, 190, elevation);
+    d.SaveDesignLinePoint(190, 190, elevation);
+}
+
+} // namespace
+
+// The same site kept in millimetres and in metres: switched to the other
+// unit, each project must measure as the other one does, its borings and
+// design lines included.
+TEST(CalcRunner, AProjectSwitchedBetweenMillimetresAndMetresCalculatesAsTheOther)
+{
+    struct Case {
+        const char *from, *to;
+        std::int32_t unit; // the unit switched to
+        bool designLine;
+    };
+    for (const Case& c : {Case{"report_totals_mm.ewd", "report_totals_m.ewd", 1, false},
+                          Case{"report_totals_mm.ewd", "report_totals_m.ewd", 1, true},
+                          Case{"report_totals_m.ewd", "report_totals_mm.ewd", 0, true}}) {
+        SCOPED_TRACE(std::string(c.from) + (c.designLine ? " with a design line" : ""));
+        const auto open = [&c](headless::Calculator& calc, const char* file) {
+            calc.Open(Fixture(file));
+            if (c.designLine)
+                AddDesignLine(calc.doc, calc.doc.HeaderInfo()->Metric_Units == 0 ? 97000 : 97);
+        };
+        headless::Calculator target;
+        open(target, c.to);
+        ASSERT_EQ(target.doc.HeaderInfo()->Metric_Units, c.unit);
+        target.LayOutGrid();
+        target.Calculate();
+
+        headless::Calculator switched;
+        open(switched, c.from);
+        switched.doc.ConvertMetric(c.unit);
+        switched.LayOutGrid();
+        switched.Calculate();
+
+        const Quantities want = Calculated(target), got = Calculated(switched);
+        ASSERT_FALSE(want.strata.empty()) << "the site's borings take part";
+        ASSERT_GT(want.subCut, 0);
+        const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a)); };
+        struct Figure {
+            const char* name;
+            double want, got;
+        };
+        for (const Figure& f : {Figure{"area", want.area, got.area}, {"subsoil cut", want.subCut, got.subCut},
+                              {"subsoil fill", want.subFill, got.subFill}, {"strip", want.strip, got.strip},
+                              {"respread", want.respread, got.respread}, {"trench cut", want.trenchCut, got.trenchCut},
+                              {"trench fill", want.trenchFill, got.trenchFill}, {"bedding", want.bedding, got.bedding},
+                              {"balance", want.balance, got.balance}})
+            EXPECT_PRED2(near, f.want, f.got) << f.name;
+        ASSERT_EQ(got.strata.size(), want.strata.size());
+        for (std::size_t i = 0; i < want.strata.size(); ++i) {
+            EXPECT_EQ(got.strata[i].first, want.strata[i].first);
+            EXPECT_PRED2(near, want.strata[i].second, got.strata[i].second) << want.strata[i].first;
+        }
+    }
+}
