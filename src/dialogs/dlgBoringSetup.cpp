@@ -42,6 +42,8 @@ Tdlg_BoringSetup::Tdlg_BoringSetup(QWidget* parent) : TdlgBase(parent), ui(std::
     ui->cmbBoringStyle->SetImageOffset(PointStyleImageOffset);
     ui->cmbBoringStyle->SetItems(PointStyleItems());
     ui->grdSoil->setFieldDelegate("Display", new TStrataSwatchDelegate(ui->grdSoil));
+    ui->grdSoil->setFieldDelegate("Color", new TSoilStyleDelegate(ui->grdSoil));
+    ui->grdSoil->setFieldDelegate("Fill", new TSoilStyleDelegate(ui->grdSoil));
     ui->grdLog->setFieldDelegate("Display", new TStrataSwatchDelegate(ui->grdLog));
     for (int page = 0; page < 3; ++page)
         connect(PageButton(page), &QRadioButton::clicked, this, [this, page] { PageClicked(page); });

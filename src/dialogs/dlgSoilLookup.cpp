@@ -1,5 +1,6 @@
 #include "dialogs/dlgSoilLookup.h"
 
+#include "dialogframework/FillStyleLookup.h"
 #include "dialogs/DialogSupport.h"
 #include "drawing/QMVBoringDrawEngine.h"
 #include "platform/core/Dataset.h"
@@ -9,7 +10,9 @@
 
 #include "ui_dlgSoilLookup.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -19,25 +22,57 @@ namespace {
 constexpr int kDefaultGridWidth = 185;
 }
 
-void TStrataSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+namespace {
+
+// Paints the cell's background without its text; false for the insert row
+// or without a dataset, else the row's integer fields are read by integer().
+template <class Paint>
+void paintRowCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, Paint&& paint)
 {
     QStyleOptionViewItem plain = option;
     plain.text.clear();
-    QStyledItemDelegate::paint(painter, plain, QModelIndex());
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
     const auto* model = qobject_cast<const gv::DataSetModel*>(index.model());
     gv::Dataset* ds = model ? model->dataSet() : nullptr;
     if (!ds || model->isInsertRow(index.row()))
         return;
     const gv::Bookmark at = model->bookmarkAt(index.row());
-    auto integer = [&](const char* name, std::int32_t fallback) {
+    const auto integer = [&](const char* name, std::int32_t fallback) {
         const gv::Field* f = ds->findField(name);
         const gv::Value v = f ? f->valueAt(at) : gv::Value();
         return v.type() == gv::Value::Type::Integer ? v.integer() : fallback;
     };
-    TQMVBoringDrawEngine::PaintStrata(option.rect.adjusted(2, 2, -2, -2), *painter,
-                                      static_cast<TColor>(integer("Color", 0)), integer("Fill", 1),
-                                      integer("LineWidth", 1));
+    paint(integer);
+}
+
+} // namespace
+
+void TStrataSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const
+{
+    paintRowCell(painter, option, index, [&](const auto& integer) {
+        TQMVBoringDrawEngine::PaintStrata(option.rect.adjusted(2, 2, -2, -2), *painter,
+                                          static_cast<TColor>(integer("Color", 0)), integer("Fill", 1),
+                                          integer("LineWidth", 1));
+    });
+}
+
+void TSoilStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const gv::DataSetModel*>(index.model());
+    const gv::Field* field = model ? model->field(index.column()) : nullptr;
+    const bool fill = field && field->fieldName() == "Fill";
+    paintRowCell(painter, option, index, [&](const auto& integer) {
+        const QRect r = option.rect.adjusted(3, 3, -3, -3);
+        const TColor colour = static_cast<TColor>(integer("Color", 0));
+        painter->save();
+        PaintFillSwatch(*painter, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, fill ? integer("Fill", 1) : 0,
+                        colour);
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(r);
+        painter->restore();
+    });
 }
 
 // ------------------------------------------------------------ Tdlg_SoilLookup

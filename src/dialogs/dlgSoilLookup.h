@@ -32,6 +32,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// A soil type's "Color" cell as a patch of its colour, its "Fill" cell as
+// the fill swatch in the row's colour.
+class TSoilStyleDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
 class Tdlg_SoilLookup : public TdlgBase {
     Q_OBJECT
 public:
