@@ -170,6 +170,11 @@ int main(int argc, char* argv[])
     w.rgTask()->SetItemIndex(tpTakeoff);
     for (int kind = 0; kind < 10; ++kind)
         panelShots(w, kind);
+    // The number row shows while Examine is ticked.
+    panelShots(w, 3);
+    m.mnuCheckingExamine->setChecked(true);
+    save(w.TakeoffPage()->pnlProperties(), QStringLiteral("panel-3-contour-examine"));
+    m.mnuCheckingExamine->setChecked(false);
 
     m.mnuOptShowElevDlg->setChecked(true);
     propertiesShot(w, 0, &d.dsRegion, nullptr, QStringLiteral("Region Properties"));
