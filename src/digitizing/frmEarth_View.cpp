@@ -198,6 +198,7 @@ Tdlg_DefineTrench* TfrmEarthMain::TrenchDialog()
         fTDefDialog->SetINIFile(IniFile());
         fTDefDialog->SetINISection(QStringLiteral("Define Trench"));
         fTDefDialog->setHelpContext(1020);
+        fTDefDialog->setImageList(&StyleImages());
     }
     return fTDefDialog;
 }

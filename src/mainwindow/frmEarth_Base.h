@@ -18,6 +18,7 @@
 #include "document/CalcGridSizing.h"
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt.h"
+#include "dialogframework/QMVwwdbCombo.h"
 #include "geometry/QMV_Base_Const.h"
 #include "mainwindow/ActionList.h"
 #include "mainwindow/MainMenus.h"
@@ -358,6 +359,11 @@ private:
 public:
     // Steps the current kind's selection; the new number, or -1.
     std::int32_t StepObject(TUpDownDirection direction);
+    // The point-symbol and line-style pictures every style picker shows.
+    const TQMVImageList& StyleImages() const { return fStyleImages; }
+
+protected:
+    TQMVImageList fStyleImages;
 
 private:
     std::unique_ptr<TCalcGridSizing> fSizing;
