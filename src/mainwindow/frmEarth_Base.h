@@ -272,6 +272,9 @@ public:
     void cmbTakeoffSelect();
     // Corrects the box as its list closes (kinds the project cannot take).
     void cmbTakeoffCloseUp();
+    // Filters the kind's table to the Existing/Proposed (Include/Exclude)
+    // and Takeoff/Both choices; a new object takes its side from there.
+    void ApplyDisplayChoice();
     void KindToTakeoffMode();
     QString GetObjectTypeCaption() const;
     void SetUnitLabels(std::int32_t units, std::int32_t meters);

@@ -150,6 +150,8 @@ void TfrmEarthBase::ConnectTakeoff()
         gv::guardedCall([this] {
             if (fTakeoff->cmbTakeoff()->currentIndex() != kReview && fTakeoff->cmbTakeoff()->currentIndex() >= 0)
                 SetDefaultPen();
+            ApplyDisplayChoice();
+            dmDirt->GoToSelection();
             UpdateTakeoffActions();
         });
     });
@@ -236,12 +238,28 @@ void TfrmEarthBase::cmbTakeoffSelect()
     }
     RedrawPlan();
     dmDirt->setTakeoffMode(k);
+    ApplyDisplayChoice();
     if (k != kReview) {
         SetDefaultPen();
         dmDirt->GoToSelection();
     }
     fLastTakeoffIndex = k;
     UpdateTakeoffActions();
+}
+
+void TfrmEarthBase::ApplyDisplayChoice()
+{
+    // Until the plan is painted again the table would keep the side it was
+    // last drawn with, and an object traced meanwhile would land there.
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const bool side = k >= 0 && k <= 2 ? fTakeoff->rgIncludeExclude()->ItemIndex() == 0
+                                       : fTakeoff->rgProposed()->ItemIndex() == 1;
+    TQMVMemTableDirt* table = dmDirt->KindTable(k);
+    const gv::Bookmark at = table ? table->bookmark() : gv::Bookmark{};
+    dmDirt->DisplayFilter(k, side, fTakeoff->rgView()->ItemIndex() == 1);
+    // The object in the panel stays there while the new filter shows it.
+    if (at.valid())
+        table->gotoBookmark(at);
 }
 
 void TfrmEarthBase::KindToTakeoffMode()

@@ -118,6 +118,11 @@ void panelShots(TfrmEarthMain& w, int kind)
     const QString name = QStringLiteral("panel-%1-%2").arg(kind).arg(QLatin1String(kKindNames[kind]));
     w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
     w.cmbTakeoffSelect();
+    // The objects were added as existing ones; the trench kind leaves Proposed chosen.
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 7)
+        for (QToolButton* b : w.TakeoffPage()->rgProposed()->findChildren<QToolButton*>())
+            if (b->text() == QLatin1String("Existing"))
+                b->click();
     w.StepObject(updUp);
     emit w.Notifier().selectionChanged();
     QWidget* panel = w.TakeoffPage()->pnlProperties();

@@ -175,6 +175,51 @@ private slots:
         QCOMPARE(edit->text().isEmpty(), false);
     }
 
+    // A design line traced on either side stays the panel's record when
+    // the plan is next drawn for the same choice, whether the side was
+    // chosen before or after the kind.
+    void tracedDesignLineStaysInThePanel_data()
+    {
+        QTest::addColumn<int>("sideBeforeKind");
+        QTest::addColumn<int>("sideAfterKind");
+        QTest::newRow("existing") << 0 << 0;
+        QTest::newRow("proposed before the kind") << 1 << 1;
+        QTest::newRow("proposed after the kind") << 0 << 1;
+        QTest::newRow("existing after the kind") << 1 << 0;
+    }
+    void tracedDesignLineStaysInThePanel()
+    {
+        QFETCH(int, sideBeforeKind);
+        QFETCH(int, sideAfterKind);
+        TestFrame w;
+        openObjects(w);
+        TdmDirt& d = *w.dmDirt;
+        const auto choose = [&](int side) {
+            const QString caption = side == 1 ? QStringLiteral("Proposed") : QStringLiteral("Existing");
+            for (QToolButton* b : w.TakeoffPage()->rgProposed()->findChildren<QToolButton*>())
+                if (b->text() == caption)
+                    b->click();
+            QCOMPARE(w.TakeoffPage()->rgProposed()->ItemIndex(), side);
+        };
+        choose(sideBeforeKind);
+        selectKind(w, 7);
+        choose(sideAfterKind);
+        const bool proposed = sideAfterKind == 1;
+        d.SaveDesignLine(0x808000, 3, 1, proposed);
+        for (int i = 0; i < 3; ++i)
+            d.SaveDesignLinePoint(10.0 * i, 20.0, 100.0);
+        d.ScanDesignLine(proposed, false);
+        emit w.Notifier().selectionChanged();
+
+        gv::Dataset& data = *d.dsDes_Line.dataSet();
+        QCOMPARE(data.recordCount(), std::size_t(1));
+        QCOMPARE(data.fieldByName("Proposed").asBoolean(), proposed);
+        auto* name = panelChild<gv::DBEdit>(w, 7, "edLine_Name");
+        QVERIFY(name && name->isEnabled());
+        QCOMPARE(name->text().toStdString(), data.fieldByName("Line_Name").asString());
+        QVERIFY(!name->text().isEmpty());
+    }
+
     void numberEditIsReadOnly()
     {
         TestFrame w;
