@@ -562,6 +562,8 @@ protected:
     void RestoreGridWidths(TFormPosSaver& s);
     void SaveGridWidths(TFormPosSaver& s);
     void closeEvent(QCloseEvent* event) override;
+    // properties panel: refusals are watched once the window is up
+    void showEvent(QShowEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
     void BusyEnd();

@@ -534,13 +534,27 @@ void TfrmEarthBase::SavePanelChanges()
 {
     if (fTakeoff->cmbTakeoff()->currentIndex() == 6 && !fTakeoff->trenchDefPanel()->CheckTrenchDef())
         return;
-    if (!FlushPanel(fTakeoff->cmbTakeoff()->currentIndex()))
+    // An entry refused on the way to Save, or as Save was pressed, holds
+    // every edit back: the user sees the kept value before anything posts.
+    const bool written = FlushPanel(fTakeoff->cmbTakeoff()->currentIndex());
+    if (gv::takeRefusals(*fTakeoff->propertyPages()) || !written)
         return;
     dmDirt->SaveChanges();
     RedrawPlan();
 }
 
-void TfrmEarthBase::CancelPanelChanges() { dmDirt->CancelChanges(); }
+void TfrmEarthBase::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A refusal the user has read before pressing Save holds nothing up.
+    gv::watchRefusals(*fTakeoff->propertyPages());
+}
+
+void TfrmEarthBase::CancelPanelChanges()
+{
+    gv::takeRefusals(*fTakeoff->propertyPages());
+    dmDirt->CancelChanges();
+}
 
 QString TfrmEarthBase::PanelQuestion(const QString& text) const
 {

@@ -220,6 +220,73 @@ private slots:
         QVERIFY(!name->text().isEmpty());
     }
 
+    // Typed and confirmed through the window as a user does: a value that
+    // does not convert, refused as Save is pressed, holds every edit back;
+    // one refused when the user left the editor was read before Save, which
+    // then goes on with the kept value. Once mended, Save posts every edit.
+    void refusedValueHoldsSaveBack_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("number with text") << "2.5ft" << false;
+        QTest::newRow("letters left by Tab") << "abc" << true;
+    }
+    void refusedValueHoldsSaveBack()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, byTab);
+        TestFrame w;
+        openObjects(w);
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        selectKind(w, 5);
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        gv::Dataset& data = *w.dmDirt->dsPoly.dataSet();
+        data.last();
+        const std::vector<std::string> before = recordText(data);
+        int posted = 0;
+        connect(&w.Notifier(), &TDocumentNotifier::dataChanged, this, [&posted] { ++posted; });
+
+        QWindow* window = w.windowHandle();
+        const auto click = [&](QWidget* c) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, c->mapTo(&w, c->rect().center()));
+        };
+        const auto enter = [&](const char* editor, const QString& text) {
+            QWidget* edit = panelChild<QWidget>(w, 5, editor);
+            QVERIFY(edit && edit->isVisible());
+            click(edit);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            for (QChar c : text)
+                QTest::keyClick(window, c.toLatin1());
+        };
+        auto* save = panelChild<QToolButton>(w, 5, "btnSaveChanges");
+        enter("edArea_Name", QStringLiteral("North pad"));
+        enter("edOffset", typed);
+        if (byTab)
+            QTest::keyClick(window, Qt::Key_Tab);
+        click(save);
+        QCOMPARE(ui.boxes.size() + ui.exceptions.size(), std::size_t(1));
+        std::vector<std::string> expected = before;
+        expected[std::size_t(data.findField("Area_Name")->index())] = "North pad";
+        if (byTab) {
+            QCOMPARE(data.state(), gv::DatasetState::Browse);
+            QCOMPARE(recordText(data), expected);
+        } else {
+            QCOMPARE(posted, 0);
+            QCOMPARE(data.state(), gv::DatasetState::Edit);
+        }
+
+        enter("edOffset", QStringLiteral("2.5"));
+        click(save);
+        QCOMPARE(ui.boxes.size() + ui.exceptions.size(), std::size_t(1));
+        QCOMPARE(data.state(), gv::DatasetState::Browse);
+        expected[std::size_t(data.findField("Offset")->index())] = "2.5";
+        QCOMPARE(recordText(data), expected);
+    }
+
     void numberEditIsReadOnly()
     {
         TestFrame w;
