@@ -387,6 +387,8 @@ public:
     std::int32_t ColorScheme3D() const;
     // A fixed scheme's low, middle and high colours into the plot.
     void Set3DColorScheme(std::int32_t scheme);
+    // The plot's colours as the settings keep them.
+    TPlot3DColors Plot3DColors() const;
     void mnuOpt3DColorCustomClick();
     void sb3DResetClick();
     void Store3DView();
@@ -537,6 +539,11 @@ protected:
     // "Main Form": the properties panel's width and the report font (frmEarth_Settings.cpp).
     void RestoreDisplaySettings(TFormPosSaver& s);
     void SaveDisplaySettings(TFormPosSaver& s);
+    // "Main Form": the 3-D colours and "Display OB" (frmEarth_3DView.cpp), the Grid Data choice (frmEarth_Pages.cpp).
+    void Restore3DSettings(TFormPosSaver& s);
+    void Save3DSettings(TFormPosSaver& s);
+    void RestoreGridDataSettings(TFormPosSaver& s);
+    void SaveGridDataSettings(TFormPosSaver& s);
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();

@@ -6,8 +6,10 @@
 
 #include "CrossSectionsPage.h"
 #include "GridDataPage.h"
+#include "PageControls.h"
 #include "SoilAnalysisPage.h"
 
+#include "dialogframework/PosSaver.h"
 #include "drawing/QMVBoringDrawEngine.h"
 #include "geometry/QMVViewArray.h"
 #include "platform/ui/DBGrid.h"
@@ -169,6 +171,17 @@ void TfrmEarthBase::UpdateSoilSections()
     e.setStrataTable(&dmDirt->tblStrata);
     fSoilAnalysis->showSections(fGridCalculated && dmDirt->StrataArray() && dmDirt->tblBorings.recordCount() > 0);
     fSoilAnalysis->repaintSections();
+}
+
+void TfrmEarthBase::RestoreGridDataSettings(TFormPosSaver& s)
+{
+    setQuietly(fGridData->rgStake_CutFill(), s.restoreBool(QStringLiteral("Stake Heights"), true) ? 1 : 0);
+    ShowGridDataTable();
+}
+
+void TfrmEarthBase::SaveGridDataSettings(TFormPosSaver& s)
+{
+    s.saveBool(QStringLiteral("Stake Heights"), !fGridData->cutFill());
 }
 
 void TfrmEarthBase::ShowGridDataTable()
