@@ -87,8 +87,12 @@ void TfrmEarthBase::ConnectDataPages()
     fGridData->gridSquare()->setDataSource(&dmDirt->dsSquare);
     fGridData->gridGrid()->setDataSource(&dmDirt->dsGrid);
     fGridData->navGrid()->setDataSource(&dmDirt->dsSquare);
-    connect(fGridData, &TGridDataPage::stakeCutFillChanged, this,
-            [this] { gv::guardedCall([this] { ShowGridDataTable(); }); });
+    connect(fGridData, &TGridDataPage::stakeCutFillChanged, this, [this] {
+        gv::guardedCall([this] {
+            ShowGridDataTable();
+            dmDirt->setChanged(false, true);
+        });
+    });
     connect(fPages, &QStackedWidget::currentChanged, this, [this] { gv::guardedCall([this] { RefreshDataPage(); }); });
 }
 
@@ -187,7 +191,15 @@ void TfrmEarthBase::SaveGridDataSettings(TFormPosSaver& s)
 void TfrmEarthBase::ShowGridDataTable()
 {
     const bool squares = fGridData->cutFill();
-    fGridData->gridSquare()->setVisible(squares);
-    fGridData->gridGrid()->setVisible(!squares);
-    fGridData->navGrid()->setDataSource(squares ? &dmDirt->dsSquare : &dmDirt->dsGrid);
+    dmDirt->HeaderInfo()->GridTabView = squares ? 1 : 0;
+    fGridData->gridSquare()->setVisible(squares && fGridCalculated);
+    fGridData->gridGrid()->setVisible(!squares && fGridCalculated);
+    // "Show O.B." filters the nodes only.
+    fGridData->rgShowOB()->setVisible(!squares);
+    if (!squares)
+        dmDirt->setGridShowOB(fGridData->showOB());
+    if (fGridCalculated) {
+        fGridData->navGrid()->setDataSource(squares ? &dmDirt->dsSquare : &dmDirt->dsGrid);
+        (squares ? dmDirt->tblSquare : dmDirt->tblGrid).first();
+    }
 }

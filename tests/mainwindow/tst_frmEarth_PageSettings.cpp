@@ -56,12 +56,13 @@ void compareShown(TestFrame& w, const Shown& want)
     QCOMPARE(got.background.rgb(), want.background.rgb());
     QCOMPARE(got.outOfBounds, want.outOfBounds);
     QCOMPARE(got.stake, want.stake);
-    // The colour bars follow the plot; the grid shown follows the choice.
+    // The colour bars follow the plot; the Grid Data page's view and the
+    // project's header follow the choice.
     QCOMPARE(w.View3DPage()->GradFill1()->BeginColor(), want.low);
     QCOMPARE(w.View3DPage()->GradFill1()->EndColor(), want.mid);
     QCOMPARE(w.View3DPage()->GradFill2()->EndColor(), want.high);
-    QCOMPARE(w.GridDataPage()->gridGrid()->isVisibleTo(w.GridDataPage()), want.stake);
-    QCOMPARE(w.GridDataPage()->gridSquare()->isVisibleTo(w.GridDataPage()), !want.stake);
+    QCOMPARE(w.GridDataPage()->rgShowOB()->isVisibleTo(w.GridDataPage()), want.stake);
+    QCOMPARE(w.dmDirt->HeaderInfo()->GridTabView, want.stake ? 0 : 1);
 }
 
 void showFrame(TestFrame& w)
@@ -130,6 +131,7 @@ private slots:
             w.GridDataPage()->rgStake_CutFill()->SetItemIndex(stake ? 1 : 0);
             left = shownBy(w);
             QCOMPARE(left.scheme, scheme);
+            w.dmDirt->ResetChanged(); // no project to keep
             QVERIFY(w.close());
         }
         if (scheme == 3)
