@@ -5,17 +5,9 @@
 #   scripts/user-session-screenshots.sh [out-dir] [build-dir] [project]
 set -eu
 out=${1:-/tmp/gravelon-session}
-build=${2:-build/test}
-project=${3:-tests/data/calc/topsoil_trench.ewd}
 mkdir -p "$out"
-rm -f "$out"/*.png "$out"/report.*
-cmake --build "$build" -j3 --target user_session_shots
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/Documents"
-cp "$project" "$work/"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1400x1000x24" "$build/bin/user_session_shots" "$work/$(basename "$project")" "$out"
+rm -f "$out"/report.*
+"$(dirname "$0")/shots-on-xvfb.sh" user_session_shots "$out" "${2:-build/test}" "${3:-tests/data/calc/topsoil_trench.ewd}"
 pdftoppm -png -r 60 "$out/report.pdf" "$out/report-page"
 unzip -p "$out/report.xlsx" xl/sharedStrings.xml | sed 's/<[^>]*>/ /g' | tr -s ' ' | head -c 2000
 echo

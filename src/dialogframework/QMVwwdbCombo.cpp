@@ -4,6 +4,23 @@
 
 #include <QSignalBlocker>
 
+const QStringList& PointStyleItems()
+{
+    static const QStringList items = {
+        QStringLiteral("Cross\t0"),          QStringLiteral("X\t1"),             QStringLiteral("Box\t2"),
+        QStringLiteral("Circle\t3"),         QStringLiteral("Triangle\t4"),      QStringLiteral("Diamond\t5"),
+        QStringLiteral("Box Cross\t6"),      QStringLiteral("Box X\t7"),         QStringLiteral("Circle Cross\t8"),
+        QStringLiteral("Circle X\t9"),       QStringLiteral("Diamond Cross\t10"), QStringLiteral("Diamond X\t11")};
+    return items;
+}
+
+const QStringList& LineStyleItems()
+{
+    static const QStringList items = {QStringLiteral("Solid\t0"), QStringLiteral("Dash\t1"), QStringLiteral("Dot\t2"),
+                                      QStringLiteral("Dash Dot\t3"), QStringLiteral("Dash Dot Dot\t4")};
+    return items;
+}
+
 TQMVwwDBComboBox::TQMVwwDBComboBox(QWidget* parent) : gv::DBImageCombo(parent)
 {
     setFrame(false);
@@ -25,12 +42,32 @@ int TQMVwwDBComboBox::StoredValue(const QString& line)
     return ok ? v : -1;
 }
 
+namespace {
+
+int pictureIndex(const TQMVImageList* list, int offset, int k)
+{
+    if (!list || k < 0)
+        return -1;
+    const qsizetype i = qsizetype(offset) + k;
+    return i >= 0 && i < list->size() ? static_cast<int>(i) : -1;
+}
+
+} // namespace
+
+void ShowImageListPictures(QComboBox& combo, const TQMVImageList* list, int offset)
+{
+    // The pictures are squares as high as a line of the list.
+    const int side = qMax(16, combo.fontMetrics().height());
+    combo.setIconSize(QSize(side, side));
+    for (int k = 0; k < combo.count(); ++k) {
+        const int p = pictureIndex(list, offset, k);
+        combo.setItemIcon(k, p >= 0 ? QIcon((*list)[p]) : QIcon());
+    }
+}
+
 int TQMVwwDBComboBox::PictureIndex(int k) const
 {
-    if (!fImageList || k < 0)
-        return -1;
-    const qsizetype i = qsizetype(fImageOffSet) + k;
-    return i >= 0 && i < fImageList->size() ? static_cast<int>(i) : -1;
+    return pictureIndex(fImageList, fImageOffSet, k);
 }
 
 void TQMVwwDBComboBox::SetImageList(const TQMVImageList* list)
@@ -83,13 +120,7 @@ void TQMVwwDBComboBox::RebuildItems()
 
 void TQMVwwDBComboBox::InitializeDrawItem()
 {
-    // The pictures are squares as high as a line of the list.
-    const int side = qMax(16, fontMetrics().height());
-    setIconSize(QSize(side, side));
-    for (int k = 0; k < count(); ++k) {
-        const int p = PictureIndex(k);
-        setItemIcon(k, p >= 0 ? QIcon((*fImageList)[p]) : QIcon());
-    }
+    ShowImageListPictures(*this, fImageList, fImageOffSet);
 }
 
 void TQMVwwDBComboBox::showField()

@@ -16,6 +16,21 @@
 
 using TQMVImageList = QList<QPixmap>;
 
+// The program's style image list: the twelve point symbols, then the five
+// line styles.
+constexpr int PointStyleImageOffset = 0;
+constexpr int LineStyleImageOffset = 12;
+constexpr int StyleImageCount = 17;
+
+// The pickers' items as "text\tstored value": "Cross\t0" ... "Diamond X\t11",
+// and "Solid\t0" ... "Dash Dot Dot\t4".
+const QStringList& PointStyleItems();
+const QStringList& LineStyleItems();
+
+// Puts picture offset + k of the list beside item k of any list (none where
+// the list lacks it), in squares as high as a line.
+void ShowImageListPictures(QComboBox& combo, const TQMVImageList* list, int offset);
+
 class TQMVwwDBComboBox : public gv::DBImageCombo {
     Q_OBJECT
 

@@ -72,8 +72,7 @@ void TQMVwwDBFillStyleDisplay::SetFillPattern(std::int32_t value)
     if (!f || f->asInteger() == value)
         return;
     if (!canModify()) {
-        gv::showMessage(gv::userInterface(), gv::MsgIcon::Warning, "Fill Style",
-                        "The fill style of this record cannot be changed.");
+        RefuseChange();
         return;
     }
     // Failures are shown to the user and leave the field as it was.
@@ -111,10 +110,22 @@ void TQMVwwDBFillStyleDisplay::showField()
     update();
 }
 
+void TQMVwwDBFillStyleDisplay::RefuseChange()
+{
+    gv::showMessage(gv::userInterface(), gv::MsgIcon::Warning, "Fill Style",
+                    "The fill style of this record cannot be changed.");
+}
+
 void TQMVwwDBFillStyleDisplay::AskForPicker()
 {
-    if (fShowButton && canModify())
-        emit OnCustomDlg(this);
+    if (!fShowButton)
+        return;
+    // The button is disabled then; the keyboard gets told why.
+    if (!canModify()) {
+        RefuseChange();
+        return;
+    }
+    emit OnCustomDlg(this);
 }
 
 void TQMVwwDBFillStyleDisplay::RunPicker(const QString& iniFile, const QString& helpFile)

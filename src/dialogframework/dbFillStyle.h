@@ -68,6 +68,7 @@ protected:
 private:
     void LayoutButton();
     void AskForPicker();
+    void RefuseChange();
 
     gv::DatasetLink fDataLinkColor;
     std::string fColorFieldName;

@@ -1,6 +1,7 @@
 #include "dialogs/DialogSupport.h"
 
 #include "dialogframework/FillStyleLookup.h"
+#include "dialogframework/QMVwwdbCombo.h"
 #include "dialogframework/dlg_FillStyle.h"
 #include "dialogs/dlgElevation.h"
 #include "platform/core/Dataset.h"
@@ -131,8 +132,8 @@ void TColorChoice::SetColor(TColor value)
 
 QStringList PointStyleNames()
 {
-    return {QStringLiteral("Cross"),        QStringLiteral("X"),           QStringLiteral("Box"),
-            QStringLiteral("Circle"),       QStringLiteral("Triangle"),    QStringLiteral("Diamond"),
-            QStringLiteral("Box Cross"),    QStringLiteral("Box X"),       QStringLiteral("Circle Cross"),
-            QStringLiteral("Circle X"),     QStringLiteral("Diamond Cross"), QStringLiteral("Diamond X")};
+    QStringList names;
+    for (const QString& item : PointStyleItems())
+        names.append(TQMVwwDBComboBox::DisplayPart(item));
+    return names;
 }

@@ -38,10 +38,12 @@ Tdlg_BoringSetup::Tdlg_BoringSetup(QWidget* parent) : TdlgBase(parent), ui(std::
     PlaceBaseButtons(*this, *ui->buttons);
     fPointColor = std::make_unique<TColorChoice>(*ui->cmbPointColor);
     ui->cmbPointStyle->addItems(PointStyleNames());
-    const QStringList symbols = PointStyleNames();
-    for (int i = 0; i < symbols.size(); ++i)
-        ui->cmbBoringStyle->addItem(symbols[i], i);
+    ui->cmbBoringStyle->SetMapList(true);
+    ui->cmbBoringStyle->SetImageOffset(PointStyleImageOffset);
+    ui->cmbBoringStyle->SetItems(PointStyleItems());
     ui->grdSoil->setFieldDelegate("Display", new TStrataSwatchDelegate(ui->grdSoil));
+    ui->grdSoil->setFieldDelegate("Color", new TSoilStyleDelegate(ui->grdSoil));
+    ui->grdSoil->setFieldDelegate("Fill", new TSoilStyleDelegate(ui->grdSoil));
     ui->grdLog->setFieldDelegate("Display", new TStrataSwatchDelegate(ui->grdLog));
     for (int page = 0; page < 3; ++page)
         connect(PageButton(page), &QRadioButton::clicked, this, [this, page] { PageClicked(page); });
@@ -95,6 +97,12 @@ void Tdlg_BoringSetup::SetLogEntry(bool v)
 int Tdlg_BoringSetup::PageCount() const
 {
     return fLogEntry ? 3 : 2;
+}
+
+void Tdlg_BoringSetup::SetImageList(const TQMVImageList* list)
+{
+    ShowImageListPictures(*ui->cmbPointStyle, list, PointStyleImageOffset);
+    ui->cmbBoringStyle->SetImageList(list);
 }
 
 void Tdlg_BoringSetup::SetEnableShowDialog(bool v)
@@ -403,6 +411,7 @@ void TBoringSetupDlg::InitDialog()
         f->SetSoilTypeDataSource(nullptr);
         f->SetLogEntry(LogEntry);
         f->SetDefaults(Values);
+        f->SetImageList(ImageList);
         f->SetBoringDataSource(BoringDatasource);
         f->SetBoringLogDataSource(BoringLogDatasource);
         f->SetSoilTypeDataSource(SoilTypeDatasource);

@@ -4,6 +4,7 @@
 // defaults and its soil types; "Boring Log Entry" also edits the current
 // boring and its log.
 
+#include "dialogframework/QMVwwdbCombo.h"
 #include "dialogframework/dlg_Base.h"
 #include "dialogs/dlgSoilLookup.h"
 #include "geometry/QMV_Base_Const.h"
@@ -65,6 +66,8 @@ public:
     void SetLogEntry(bool v);
     bool LogEntry() const { return fLogEntry; }
     void SetEnableShowDialog(bool v);
+    // The point-symbol pictures of both symbol lists; not owned.
+    void SetImageList(const TQMVImageList* list);
 
     void SetDefaults(const TBoringDefaults& d);
     // The answers; the factor texts fall back when they are not numbers.
@@ -131,6 +134,8 @@ public:
     gv::DataSource* SoilTypeDatasource = nullptr;
     bool EnableShowDialog = true;
     bool LogEntry = false;
+    // The style pictures; not owned.
+    const TQMVImageList* ImageList = nullptr;
     // What the dialog starts with and, after OK, what the user chose.
     TBoringDefaults Values;
 

@@ -342,6 +342,7 @@ void Tdlg_DefineTrench::DrawActual()
 void Tdlg_DefineTrench::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
+    gv::watchRefusals(*this);
     TrenchDefPanel->ChangeType();
 }
 
@@ -373,11 +374,7 @@ void Tdlg_DefineTrench::done(int r)
     if (r == mrOk) {
         // An entry just refused was reported; the user sees the stored value
         // before anything is posted.
-        bool refused = false;
-        for (QWidget* w : findChildren<QWidget*>())
-            if (auto* control = dynamic_cast<gv::DBFieldControl*>(w))
-                refused = control->takeRefusal() || refused;
-        if (refused)
+        if (gv::takeRefusals(*this))
             return;
         if (!TrenchDefPanel->CheckTrenchDef())
             return;
@@ -386,9 +383,7 @@ void Tdlg_DefineTrench::done(int r)
         if (fShowElevation && !PostPending(fPointDataSource))
             return;
     } else {
-        for (QWidget* w : findChildren<QWidget*>())
-            if (auto* control = dynamic_cast<gv::DBFieldControl*>(w))
-                control->takeRefusal();
+        gv::takeRefusals(*this);
         CancelPending(DataSource());
         if (fShowElevation)
             CancelPending(fPointDataSource);

@@ -21,14 +21,6 @@
 
 namespace {
 
-const QStringList LineStyleItems = {QStringLiteral("Solid\t0"), QStringLiteral("Dash\t1"), QStringLiteral("Dot\t2"),
-                                    QStringLiteral("Dash Dot\t3"), QStringLiteral("Dash Dot Dot\t4")};
-const QStringList PointStyleItems = {
-    QStringLiteral("Cross\t0"),         QStringLiteral("X\t1"),            QStringLiteral("Box\t2"),
-    QStringLiteral("Circle\t3"),        QStringLiteral("Triangle\t4"),     QStringLiteral("Diamond\t5"),
-    QStringLiteral("Box Cross\t6"),     QStringLiteral("Box X\t7"),        QStringLiteral("Circle Cross\t8"),
-    QStringLiteral("Circle X\t9"),      QStringLiteral("Diamond Cross\t10"), QStringLiteral("Diamond X\t11")};
-
 QFormLayout* formOf(QWidget* panel)
 {
     auto* f = new QFormLayout(panel);
@@ -36,10 +28,6 @@ QFormLayout* formOf(QWidget* panel)
     f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return f;
 }
-
-// Where the pictures of each picker start in the style image list.
-constexpr int PointStyleImageOffset = 0;
-constexpr int LineStyleImageOffset = 12;
 
 TQMVwwDBComboBox* styleCombo(QWidget* parent, const QStringList& items, int imageOffset = 0)
 {
@@ -130,7 +118,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblRegionFill = new QLabel(QStringLiteral("Fill Style:"), pnlRegion);
         dbRegionFill = new TQMVwwDBFillStyleDisplay(pnlRegion);
         edtRegionWidth = widthEdit(pnlRegion);
-        cmbRegionLineStyle = styleCombo(pnlRegion, LineStyleItems, LineStyleImageOffset);
+        cmbRegionLineStyle = styleCombo(pnlRegion, LineStyleItems(), LineStyleImageOffset);
         f->addRow(QStringLiteral("Region Type:"), cmbRegionType);
         f->addRow(QString(), rgInclude);
         f->addRow(QStringLiteral("Color:"), cmbRegionColor);
@@ -171,7 +159,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlContour);
         cmbContourColor = new gv::DBColorCombo(pnlContour);
         edtContourWidth = widthEdit(pnlContour);
-        cmbContourLineStyle = styleCombo(pnlContour, LineStyleItems, LineStyleImageOffset);
+        cmbContourLineStyle = styleCombo(pnlContour, LineStyleItems(), LineStyleImageOffset);
         rgContourProposed = proposedGroup(pnlContour);
         f->addRow(QStringLiteral("Color:"), cmbContourColor);
         f->addRow(QStringLiteral("Line Width:"), edtContourWidth);
@@ -185,7 +173,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlPoint);
         cmbPointColor = new gv::DBColorCombo(pnlPoint);
         edtPointWidth = widthEdit(pnlPoint);
-        cmbPointStyle = styleCombo(pnlPoint, PointStyleItems, PointStyleImageOffset);
+        cmbPointStyle = styleCombo(pnlPoint, PointStyleItems(), PointStyleImageOffset);
         rgPointProposed = proposedGroup(pnlPoint);
         f->addRow(QStringLiteral("Color:"), cmbPointColor);
         f->addRow(QStringLiteral("Line Width:"), edtPointWidth);
@@ -204,7 +192,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblAreaFill = new QLabel(QStringLiteral("Fill Style:"), pnlArea);
         dbAreaFill = new TQMVwwDBFillStyleDisplay(pnlArea);
         edtAreaWidth = widthEdit(pnlArea);
-        cmbAreaLineStyle = styleCombo(pnlArea, LineStyleItems, LineStyleImageOffset);
+        cmbAreaLineStyle = styleCombo(pnlArea, LineStyleItems(), LineStyleImageOffset);
         cbNegative = new gv::DBCheckBox(pnlArea);
         rgAreaProposed = proposedGroup(pnlArea);
         f->addRow(QStringLiteral("Area Type:"), cmbAreaType);
@@ -413,6 +401,10 @@ bool Tdlg_Properties::WriteElevation(double value, bool always)
     gv::Field* f = ElevationField();
     if (!f || (!always && !f->isNull() && f->asFloat() == value))
         return true;
+    // Without a vertex yet the elevation is only handed back to the caller.
+    const gv::Dataset& table = f->dataSet();
+    if (table.state() == gv::DatasetState::Browse && table.isEmpty())
+        return true;
     // A refusal of the dataset is shown and leaves the record as it was.
     return gv::runForUser([&] {
         gv::Dataset& ds = f->dataSet();
@@ -465,6 +457,7 @@ void Tdlg_Properties::UpdateFillVisibility()
 void Tdlg_Properties::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
+    gv::watchRefusals(*this);
     QWidget* first = edtElevation;
     if (fTakeoffType >= 0 && fTakeoffType <= 2)
         first = rgInclude;
@@ -481,10 +474,11 @@ void Tdlg_Properties::done(int r)
         if (pnlElevation->isVisibleTo(this) && (fElevationChanged || edtElevation->isModified())) {
             double v = 0;
             gv::Field* f = ElevationField();
-            if (!edtElevation->isModified() && f && !f->isNull()) {
+            if (!edtElevation->isModified()) {
                 // Already posted: the edit may show it rounded to the display
-                // decimals, the field holds what was typed.
-                v = f->asFloat();
+                // decimals, the field holds what was typed. Without a record
+                // the stepped value stands.
+                v = f && !f->isNull() ? f->asFloat() : fElevation;
             } else if (!Tdlg_Elevation::ParseElevation(edtElevation->text(), v)) {
                 Tdlg_Elevation::ReportInvalidElevation();
                 edtElevation->setFocus();
@@ -497,10 +491,17 @@ void Tdlg_Properties::done(int r)
             if (!WriteElevation(v, false))
                 return;
         }
-        // What the other editors still hold goes into the record first.
+        // What the other editors still hold goes into the record first. An
+        // entry refused on the way, or when the mouse took the focus to OK,
+        // was reported: the user sees the kept value before going on.
+        bool written = true;
         for (gv::DataSource* s : {fDataSource, fElevationDataSource})
-            if (s && s->dataSet() && !gv::flushPendingEdits(*s->dataSet()))
-                return;
+            if (s && s->dataSet())
+                written = gv::flushPendingEdits(*s->dataSet()) && written;
+        if (gv::takeRefusals(*this) || !written)
+            return;
+    } else {
+        gv::takeRefusals(*this);
     }
     TdlgBase::done(r);
 }

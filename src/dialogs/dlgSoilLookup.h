@@ -32,6 +32,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// A soil type's "Color" cell as a patch of its colour, its "Fill" cell as
+// the fill swatch in the row's colour.
+class TSoilStyleDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
 class Tdlg_SoilLookup : public TdlgBase {
     Q_OBJECT
 public:
@@ -48,8 +57,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Without a saved width the grid is as wide as its columns need.
+    void FitGrid();
+
     std::unique_ptr<Ui::dlgSoilLookup> ui;
     gv::DataSource* fSource = nullptr;
+    int fSavedGridWidth = -1;
 };
 
 class TSoilLookupDlg : public TQMVBaseDlg {

@@ -48,6 +48,21 @@ void TfrmEarthMain::UpdateAlignAction()
     Menus().actProjAlign->setEnabled(positioned && dmDirt->HeaderInfo_GV()->MultipleDrawings);
 }
 
+bool TfrmEarthMain::StartDigitizingVisible() const
+{
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    if (!(h.Factor > 0) || !gv::tablet::IsPositioned(h))
+        return false;
+    const THeaderInfo_GV& info = *dmDirt->HeaderInfo_GV();
+    return !info.MultipleDrawings || gv::tablet::IsAligned(info);
+}
+
+void TfrmEarthMain::UpdateTaskAvailability()
+{
+    SetAutoGridSize(); // only for a drawing ready and no size chosen
+    TfrmEarthBase::UpdateTaskAvailability();
+}
+
 TPuckDialogSettings TfrmEarthMain::PuckDialogSettings()
 {
     TPuckDialogSettings s;

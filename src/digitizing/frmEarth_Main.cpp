@@ -283,6 +283,35 @@ void TfrmEarthMain::ReopenTabletHook()
     PositionTemplate();
 }
 
+void TfrmEarthMain::StartDigitizing()
+{
+    SetFirstPointHook(true);
+    if (TabletInterface && fLibHandle)
+        TabletInterface->OpenTablet();
+    cmbTakeoffSelect();
+    TfrmEarthBase::StartDigitizing();
+    FollowTabletWithTemplate();
+}
+
+void TfrmEarthMain::StopDigitizing()
+{
+    EndCopyArea();
+    CloseCurrentObject();
+    CloseTabletHook();
+    fTakeoffMode = tm_None;
+    TfrmEarthBase::StopDigitizing();
+    FollowTabletWithTemplate();
+}
+
+// "Enable While Digitizing": the template follows the context, not the tablet's own switch.
+void TfrmEarthMain::FollowTabletWithTemplate()
+{
+    if (!TemplateInterface || !Menus().mnuOptCommandTemplateEnableWhile->isChecked())
+        return;
+    TemplateInterface->SetUseTabletInterface(false);
+    TemplateInterface->SetEnabled(GetTabletOpen());
+}
+
 void TfrmEarthMain::SetFirstPointHook(bool firstPoint)
 {
     if (TabletInterface)

@@ -87,6 +87,14 @@ public:
     void EndSetElevation() override;
     void ResetZoomMode() override;
     bool DefineTrenchHook(bool isNew) override;
+    // Digitizing opens the tablet's context and stopping closes it.
+    void StartDigitizing() override;
+    void StopDigitizing() override;
+    void FollowTabletWithTemplate();
+    // Take-off needs the scale and the drawing's place (and, for one of
+    // several drawings, its alignment); then a grid size is chosen if none is.
+    bool StartDigitizingVisible() const override;
+    void UpdateTaskAvailability() override;
 
     void ApplyProjectHeader() override;
     void CopyAreaCommand() override;

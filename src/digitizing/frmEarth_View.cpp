@@ -11,6 +11,7 @@
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/TakeoffPage.h"
+#include "platform/ui/FlowLayout.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
@@ -26,7 +27,8 @@ QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
 {
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("pnlPlan"));
-    auto* bar = new QHBoxLayout;
+    // The buttons wrap rather than widen the window.
+    auto* bar = new gv::FlowLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     const auto button = [&](const char* name, const QString& caption, bool toggle) {
         auto* b = new QToolButton(holder);
@@ -45,7 +47,6 @@ QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
     sbPan = button("sbPan", QStringLiteral("Pan"), true);
     sbZoomMax = button("sbZoomMax", QStringLiteral("Fit Drawing in Window"), false);
     sbZoomProj = button("sbZoomProj", QStringLiteral("Fit project in window"), false);
-    bar->addStretch();
     const std::pair<QToolButton*, TQMVZoomMode> modes[] = {
         {sbZoomIn, zm_In}, {sbZoomOut, zm_Out}, {sbZoomSel, zm_Selection}, {sbPan, zm_Pan}};
     for (const auto& [b, mode] : modes)
@@ -197,6 +198,7 @@ Tdlg_DefineTrench* TfrmEarthMain::TrenchDialog()
         fTDefDialog->SetINIFile(IniFile());
         fTDefDialog->SetINISection(QStringLiteral("Define Trench"));
         fTDefDialog->setHelpContext(1020);
+        fTDefDialog->setImageList(&StyleImages());
     }
     return fTDefDialog;
 }

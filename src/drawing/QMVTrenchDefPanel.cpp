@@ -213,14 +213,6 @@ bool TQMVTrenchDrawEngine::DrawPipe(QPainter& g, QPoint& floodSeed)
 
 // ---------------------------------------------------------------- panel
 
-namespace {
-
-const QStringList LineStyleItems = {QStringLiteral("Solid\t0"), QStringLiteral("Dash\t1"), QStringLiteral("Dot\t2"),
-                                    QStringLiteral("Dash Dot\t3"), QStringLiteral("Dash Dot Dot\t4")};
-constexpr int LineStyleImageOffset = 12;
-
-} // namespace
-
 TQMVTrenchDefPanel::TQMVTrenchDefPanel(QWidget* parent) : QScrollArea(parent), fContent(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
@@ -240,7 +232,7 @@ TQMVTrenchDefPanel::TQMVTrenchDefPanel(QWidget* parent) : QScrollArea(parent), f
     fcmbLineStyle->setMaxVisibleItems(8);
     fcmbLineStyle->SetMapList(true);
     fcmbLineStyle->SetImageOffset(LineStyleImageOffset);
-    fcmbLineStyle->SetItems(LineStyleItems);
+    fcmbLineStyle->SetItems(LineStyleItems());
     fRGTrenchType = new gv::DBRadioGroup(QStringLiteral("Trench Type"), c);
     fRGTrenchType->setItems({QStringLiteral("V Bottom Drain"), QStringLiteral("Flat Bottom Drain"),
                              QStringLiteral("Pipe/Conduit Trench")});

@@ -8,8 +8,10 @@ TCrossSectionsPage::TCrossSectionsPage(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TCrossSectionsPage>())
 {
     ui->setupUi(this);
-    ui->layXSectionBody->setStretch(0, 1);
-    ui->layXSectionBody->setStretch(1, 2);
+    ui->splXSectionControl->setPanel(ui->splXSectionButton);
+    ui->splXSectionControl->setStretchFactor(1, 1);
+    ui->splXSectionButton->setPanel(ui->pnlXSectionBar);
+    ui->splXSectionButton->setStretchFactor(1, 1);
     const auto changed = [this] { emit sectionChanged(); };
     connect(ui->seXSectionCol, &QSpinBox::valueChanged, this, changed);
     connect(ui->seXSectionRow, &QSpinBox::valueChanged, this, changed);
@@ -48,6 +50,8 @@ QCheckBox* TCrossSectionsPage::cbXSectionRespread() const { return ui->cbXSectio
 gv::PaintBox* TCrossSectionsPage::pbXSectionControl() const { return ui->pbXSectionControl; }
 gv::PaintBox* TCrossSectionsPage::pbXSectionHoriz() const { return ui->pbXSectionHoriz; }
 gv::PaintBox* TCrossSectionsPage::pbXSectionVert() const { return ui->pbXSectionVert; }
+TPanelSplitter* TCrossSectionsPage::splXSectionControl() const { return ui->splXSectionControl; }
+TPanelSplitter* TCrossSectionsPage::splXSectionButton() const { return ui->splXSectionButton; }
 
 void TCrossSectionsPage::repaintSections()
 {

@@ -11,6 +11,7 @@ class TCrossSectionsPage;
 }
 class QCheckBox;
 class QSpinBox;
+class TPanelSplitter;
 namespace gv {
 class PaintBox;
 }
@@ -37,6 +38,9 @@ public:
     gv::PaintBox* pbXSectionControl() const;
     gv::PaintBox* pbXSectionHoriz() const;
     gv::PaintBox* pbXSectionVert() const;
+    // The control panel's height and the button panel's width in it.
+    TPanelSplitter* splXSectionControl() const;
+    TPanelSplitter* splXSectionButton() const;
     void repaintSections();
 
 signals:

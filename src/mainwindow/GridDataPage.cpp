@@ -4,10 +4,15 @@
 #include "ui_GridDataPage.h"
 
 #include "platform/ui/DBNavigator.h"
+#include "platform/ui/FlowLayout.h"
+
 
 TGridDataPage::TGridDataPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TGridDataPage>())
 {
     ui->setupUi(this);
+    // The buttons wrap onto a second row rather than widen the window.
+    ui->layGridButtons = nullptr;
+    gv::FlowLayout::replaceLayoutOf(ui->pnlGridButtons);
     setupToggle(ui->rgShowOB, QStringLiteral("Show O.B."), false, [this] { emit showOBChanged(); });
     setupRadioGroup(ui->rgBeforeAfter, {QStringLiteral("Before Strip"), QStringLiteral("After Strip")}, 0,
                     QStringLiteral("Stakes"), [this] { emit beforeAfterChanged(); });

@@ -1,7 +1,8 @@
 #pragma once
 
 // Task page 6: soil sections through the borings, or "Soils not
-// calculated" when there is nothing to show.
+// calculated" when there is nothing to show; below them the boring's
+// identification and notes, its strata and the soil materials.
 
 #include <QWidget>
 
@@ -10,7 +11,11 @@
 namespace Ui {
 class TSoilAnalysisPage;
 }
+class TPanelSplitter;
 namespace gv {
+class DBEdit;
+class DBGrid;
+class DBMemo;
 class DBNavigator;
 class PaintBox;
 }
@@ -28,6 +33,19 @@ public:
     gv::PaintBox* pbSoilsHoriz() const;
     gv::PaintBox* pbSoilsVert() const;
     gv::DBNavigator* navSoilsTabBoring() const;
+    gv::DBEdit* edBoringId() const;
+    gv::DBMemo* mmBoringNotes() const;
+    gv::DBGrid* gridStrata() const;
+    gv::DBGrid* gridMaterial() const;
+
+    // The upper soil panel's height, the boring log panel's width and the
+    // boring identification panel's height.
+    TPanelSplitter* splSoilStrata() const;
+    TPanelSplitter* splSoil() const;
+    TPanelSplitter* splStrata() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TSoilAnalysisPage> ui;

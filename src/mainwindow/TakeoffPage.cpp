@@ -4,6 +4,7 @@
 #include "ui_TakeoffPage.h"
 
 #include "drawing/QMVTrenchDefPanel.h"
+#include "platform/ui/FlowLayout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -91,6 +92,10 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     connect(fElevation, &QLineEdit::textChanged, this, [this] { emit elevationEdited(); });
     connect(fElevationStep, &QLineEdit::textChanged, this, [this] { emit elevationStepEdited(); });
 
+    // The bar wraps rather than widen the window.
+    ui->layTakeoffBar = nullptr;
+    gv::FlowLayout::replaceLayoutOf(ui->pnlTakeoffBar);
+
     setPlanView(new QWidget);
     fProperties = new QFrame;
     fProperties->setObjectName(QStringLiteral("pnlProperties"));
@@ -128,43 +133,15 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
         fPropertyPages->addWidget(page);
     }
     ui->splProperties->addWidget(fProperties);
+    ui->splProperties->setPanel(fProperties);
     ui->splProperties->setStretchFactor(0, 1);
 }
 
 TTakeoffPage::~TTakeoffPage() = default;
 
-int TTakeoffPage::propertiesWidth() const
-{
-    return fPendingPropertiesWidth >= 0 ? fPendingPropertiesWidth : fProperties->width();
-}
-
-void TTakeoffPage::setPropertiesWidth(int width)
-{
-    fPendingPropertiesWidth = std::max(width, fProperties->minimumWidth());
-    applyPropertiesWidth();
-}
-
-void TTakeoffPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    applyPropertiesWidth();
-}
-
-void TTakeoffPage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    applyPropertiesWidth();
-}
-
-void TTakeoffPage::applyPropertiesWidth()
-{
-    // Sizes given before the splitter has its own width would be scaled.
-    QSplitter* splitter = ui->splProperties;
-    if (fPendingPropertiesWidth < 0 || !isVisible() || splitter->width() <= fPendingPropertiesWidth)
-        return;
-    splitter->setSizes({splitter->width() - splitter->handleWidth() - fPendingPropertiesWidth, fPendingPropertiesWidth});
-    fPendingPropertiesWidth = -1;
-}
+int TTakeoffPage::propertiesWidth() const { return ui->splProperties->panelSize(); }
+void TTakeoffPage::setPropertiesWidth(int width) { ui->splProperties->setPanelSize(width); }
+TPanelSplitter* TTakeoffPage::splProperties() const { return ui->splProperties; }
 
 void TTakeoffPage::setUnitSuffix(const QString& suffix)
 {

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class TPanelSplitter;
 class TQMVRadioGroup;
 class TQMVTrenchDefPanel;
 
@@ -34,6 +35,7 @@ public:
     void setPlanView(QWidget* view);
     QWidget* planView() const { return fPlanView; }
     QWidget* pnlProperties() const { return fProperties; }
+    TPanelSplitter* splProperties() const;
     // The properties panel's width; a page not laid out yet takes it when it is.
     int propertiesWidth() const;
     void setPropertiesWidth(int width);
@@ -63,14 +65,8 @@ signals:
     void elevationEdited();
     void elevationStepEdited();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void applyPropertiesWidth();
     std::unique_ptr<Ui::TTakeoffPage> ui;
-    int fPendingPropertiesWidth = -1;
     QWidget* fPlanView = nullptr;
     QWidget* fProperties = nullptr;
     QWidget* fGridOffset = nullptr;

@@ -3,9 +3,14 @@
 #include "PageControls.h"
 #include "ui_View3DPage.h"
 
+#include "platform/ui/FlowLayout.h"
+
 T3DViewPage::T3DViewPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::T3DViewPage>())
 {
     ui->setupUi(this);
+    // The controls wrap rather than widen the window.
+    ui->lay3DStrip = nullptr;
+    gv::FlowLayout::replaceLayoutOf(ui->pnl3D);
     ui->cbManipulate->addItems({QStringLiteral("None"), QStringLiteral("Rotate"), QStringLiteral("Zoom"),
                                 QStringLiteral("Rotate & Zoom"), QStringLiteral("Pan"), QStringLiteral("Rotate X Only"),
                                 QStringLiteral("Rotate Z Only")});

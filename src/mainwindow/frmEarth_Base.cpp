@@ -14,6 +14,7 @@
 #include "dialogframework/dlg_Busy.h"
 #include "dialogs/def_values_dirt.h"
 #include "document/EarthworkTotals.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/QtUserInterface.h"
 #include "platform/ui/SettingsLocation.h"
@@ -27,6 +28,7 @@
 #include <QMetaObject>
 #include <QStackedWidget>
 #include <QStatusBar>
+
 #include <QTimer>
 
 TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
@@ -146,17 +148,24 @@ void TfrmEarthBase::CreateStatusBar()
     // The panels show values; they keep no accessible name of their own.
     fStatusPanel0 = new QLabel;
     fStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    fStatusPanel1 = new QLabel;
+    // The project file reads from the left; a long path loses its middle.
+    fStatusPanel1 = new gv::ElidedLabel;
     fStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(fStatusPanel0, 1);
     statusBar()->addPermanentWidget(fStatusPanel1, 2);
+    fStatusPanel0->hide();
 }
 
 QWidget* TfrmEarthBase::Page(TTaskPage page) const { return fPages->widget(page); }
 TTaskPage TfrmEarthBase::CurrentPage() const { return TTaskPage(fPages->currentIndex()); }
 
-void TfrmEarthBase::SetStatusText(const QString& text) { fStatusPanel0->setText(text); }
+// An empty message panel gives its room to the file name.
+void TfrmEarthBase::SetStatusText(const QString& text)
+{
+    fStatusPanel0->setText(text);
+    fStatusPanel0->setVisible(!text.isEmpty());
+}
 QString TfrmEarthBase::StatusText() const { return fStatusPanel0->text(); }
 void TfrmEarthBase::SetFileNameText(const QString& text) { fStatusPanel1->setText(text); }
 QString TfrmEarthBase::FileNameText() const { return fStatusPanel1->text(); }

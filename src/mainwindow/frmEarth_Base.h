@@ -18,6 +18,7 @@
 #include "document/CalcGridSizing.h"
 #include "document/EarthworkTotals.h"
 #include "document/dm_Dirt.h"
+#include "dialogframework/QMVwwdbCombo.h"
 #include "geometry/QMV_Base_Const.h"
 #include "mainwindow/ActionList.h"
 #include "mainwindow/MainMenus.h"
@@ -33,8 +34,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QCheckBox;
 class QEvent;
 class QLabel;
 class QMenu;
@@ -43,6 +46,7 @@ class QBoxLayout;
 class QToolButton;
 namespace gv {
 class DBGrid;
+class ElidedLabel;
 }
 class QStackedWidget;
 class QTimer;
@@ -63,6 +67,7 @@ class T3DViewPage;
 class TCrossSectionsPage;
 class TGridDataPage;
 class TSoilAnalysisPage;
+class TPanelSplitter;
 class TQMVSectionDrawEngine;
 class TQMVXSectionDrawEngine;
 class TQMVBoringDrawEngine;
@@ -220,6 +225,8 @@ public:
     virtual void SetUnits(std::int32_t units);
     virtual void ApplyProjectHeader();
     virtual void SetDigitizingMenus(bool on);
+    // The properties panel's Delete Object and Change All Styles buttons.
+    void SetObjectButtons(bool deleteEnabled);
     virtual void StartDigitizing();
     virtual void StopDigitizing();
     virtual void EndCopyArea();
@@ -352,6 +359,11 @@ private:
 public:
     // Steps the current kind's selection; the new number, or -1.
     std::int32_t StepObject(TUpDownDirection direction);
+    // The point-symbol and line-style pictures every style picker shows.
+    const TQMVImageList& StyleImages() const { return fStyleImages; }
+
+protected:
+    TQMVImageList fStyleImages;
 
 private:
     std::unique_ptr<TCalcGridSizing> fSizing;
@@ -537,7 +549,8 @@ protected:
     void AfterOpen(bool opened);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
-    // "Main Form": the properties panel's width and the report font (frmEarth_Settings.cpp).
+    // "Main Form": the pages' panel sizes, the report font, the cross-section
+    // choices, and the grids' column widths (frmEarth_Settings.cpp).
     void RestoreDisplaySettings(TFormPosSaver& s);
     void SaveDisplaySettings(TFormPosSaver& s);
     // "Main Form": the 3-D colours and "Display OB" (frmEarth_3DView.cpp), the Grid Data choice (frmEarth_Pages.cpp).
@@ -545,6 +558,14 @@ protected:
     void Save3DSettings(TFormPosSaver& s);
     void RestoreGridDataSettings(TFormPosSaver& s);
     void SaveGridDataSettings(TFormPosSaver& s);
+    std::vector<std::pair<QString, TPanelSplitter*>> PanelSplits() const;
+    std::vector<std::pair<QString, QCheckBox*>> CrossSectionChoices() const;
+    std::vector<gv::DBGrid*> GridsOver(const gv::DataSource& source) const;
+    using GridWidthVisitor =
+        std::function<void(const QString& key, const std::string& field, const std::vector<gv::DBGrid*>& grids)>;
+    void VisitGridWidths(TFormPosSaver& s, const GridWidthVisitor& visit) const;
+    void RestoreGridWidths(TFormPosSaver& s);
+    void SaveGridWidths(TFormPosSaver& s);
     void closeEvent(QCloseEvent* event) override;
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
@@ -678,7 +699,7 @@ private:
     TGridDataPage* fGridData = nullptr;
     TSoilAnalysisPage* fSoilAnalysis = nullptr;
     QLabel* fStatusPanel0 = nullptr;
-    QLabel* fStatusPanel1 = nullptr;
+    gv::ElidedLabel* fStatusPanel1 = nullptr;
 
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;

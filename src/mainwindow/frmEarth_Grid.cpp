@@ -81,13 +81,13 @@ bool TfrmEarthBase::FindProjectExtents() { return fSizing->FindProjectExtents();
 
 void TfrmEarthBase::SetAutoGridSize()
 {
-    if (fSizing->SetAutoGridSize(true))
+    if (fSizing->SetAutoGridSize(StartDigitizingVisible()))
         ShowGridChoice();
 }
 
 void TfrmEarthBase::dmDirtCalcGridSize(void*)
 {
-    fSizing->CalcGridSize(true);
+    fSizing->CalcGridSize(StartDigitizingVisible());
     ShowGridChoice();
 }
 

@@ -18,7 +18,6 @@ bool TfrmEarthBase::UndoCommandStep() { return false; }
 
 void TfrmEarthBase::DeleteLastPoint() {}
 void TfrmEarthBase::ToggleSelectMode() {}
-void TfrmEarthBase::StartDigitizing() {}
 void TfrmEarthBase::SetSelectMode(bool) {}
 
 #define GV_PAINTER(name)                                                                                          \
@@ -62,28 +61,4 @@ void TfrmEarthBase::UpdateResultPages()
 void TfrmEarthBase::UpdateSoilPage()
 {
     fRgTask->setButtonEnabled(tpSoilAnalysis, fRgTask->getButtonEnabled(tp3DView) && dmDirt->HaveBorings());
-}
-
-void TfrmEarthBase::StopDigitizing()
-{
-    UpdateResultPages();
-    SetDigitizingMenus(false);
-}
-
-// While points are being digitized nothing may save, report on or reshape the project.
-void TfrmEarthBase::SetDigitizingMenus(bool on)
-{
-    const auto offer = [this](QAction* a, bool value) {
-        a->setEnabled(value && (fAlProject->bound(a) || fMenus.commands->bound(a)));
-    };
-    for (QMenu* menu : {fMenus.mnuReports, fMenus.mnuOptions, fMenus.mnuChecking}) {
-        menu->setEnabled(!on);
-        menu->menuAction()->setEnabled(!on);
-    }
-    for (QAction* a : {fMenus.actProjSave, fMenus.actProjSaveAs, fMenus.actProjSavePartial,
-                       fMenus.mnuHelpDigitizerInfo, fMenus.mnuHelpAbout})
-        offer(a, !on);
-    offer(fMenus.actProjCalculate, !on && !fGridCalculated);
-    offer(fMenus.actProjBalance, !on && fGridCalculated && !dmDirt->HaveBorings() && fBalance != 0);
-    offer(fMenus.actProjUndoBalance, !on && dmDirt->BalanceAdjustmentCount() > 0);
 }

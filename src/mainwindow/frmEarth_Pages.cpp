@@ -10,8 +10,10 @@
 #include "SoilAnalysisPage.h"
 
 #include "dialogframework/PosSaver.h"
+#include "dialogs/dlgSoilLookup.h"
 #include "drawing/QMVBoringDrawEngine.h"
 #include "geometry/QMVViewArray.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/GuardedCall.h"
@@ -84,6 +86,13 @@ void TfrmEarthBase::ConnectDataPages()
         });
     };
     fSoilAnalysis->navSoilsTabBoring()->setDataSource(&dmDirt->dsBorings);
+    fSoilAnalysis->edBoringId()->setDataSource(&dmDirt->dsBorings);
+    fSoilAnalysis->edBoringId()->setDataField("Boring_id");
+    fSoilAnalysis->mmBoringNotes()->setDataSource(&dmDirt->dsBorings);
+    fSoilAnalysis->mmBoringNotes()->setDataField("Notes");
+    fSoilAnalysis->gridStrata()->setDataSource(&dmDirt->dsStrata);
+    fSoilAnalysis->gridMaterial()->setDataSource(&dmDirt->dsMaterial);
+    fSoilAnalysis->gridMaterial()->setFieldDelegate("Display", new TStrataSwatchDelegate(fSoilAnalysis->gridMaterial()));
     fGridData->gridSquare()->setDataSource(&dmDirt->dsSquare);
     fGridData->gridGrid()->setDataSource(&dmDirt->dsGrid);
     fGridData->navGrid()->setDataSource(&dmDirt->dsSquare);

@@ -40,6 +40,7 @@ void TfrmEarthBase::ConnectPrompts()
     fPropertiesDlg->setObjectName(QStringLiteral("PropertiesDlg"));
     fPropertiesDlg->SetINIFile(IniFile());
     fPropertiesDlg->SetINISection(QStringLiteral("Properties Dialog"));
+    fPropertiesDlg->StyleImageList = &fStyleImages;
     fElevationDlg = new TQMVElevationDlg(this);
     fElevationDlg->setObjectName(QStringLiteral("ElevationDlg"));
     fElevationDlg->SetINIFile(IniFile());

@@ -7,10 +7,12 @@
 #include "DocumentNotifier.h"
 #include "TakeoffPage.h"
 
+#include "dialogframework/QMVwwdbCombo.h"
 #include "dialogframework/dbFillStyle.h"
 #include "dialogs/dlgBoringSetup.h"
 #include "dialogs/dlgSoilLookup.h"
 #include "drawing/QMVTrenchDefPanel.h"
+#include "drawing/StyleImages.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
@@ -40,15 +42,25 @@ struct EditorDef {
     const char* caption;
     const char* field;
     Ed kind;
-    // List items as "caption=value" pairs; the value defaults to the index.
-    std::vector<std::pair<const char*, int>> items = {};
+    // List items as "text\tstored value"; the style lists show their
+    // pictures from the style image list at imageOffset.
+    const QStringList* items = nullptr;
+    int imageOffset = -1;
 };
 
-const std::vector<std::pair<const char*, int>> kLineStyles{
-    {"Solid", 0}, {"Dash", 1}, {"Dot", 2}, {"Dash Dot", 3}, {"Dash Dot Dot", 4}};
-const std::vector<std::pair<const char*, int>> kPointStyles{
-    {"Cross", 0},  {"X", 1},        {"Circle", 2},      {"Square", 3},      {"Triangle", 4},  {"Diamond", 5},
-    {"Dot", 6},    {"Circle X", 7}, {"Square X", 8},    {"Triangle X", 9},  {"Circle +", 10}, {"Diamond X", 11}};
+const QStringList& regionTypeItems()
+{
+    static const QStringList items{QStringLiteral("Project Boundaries\t0"), QStringLiteral("Topsoil Strip\t1"),
+                                   QStringLiteral("Topsoil Respread\t2"), QStringLiteral("Other\t3")};
+    return items;
+}
+
+const QStringList& areaTypeItems()
+{
+    static const QStringList items{QStringLiteral("Surface\t0"), QStringLiteral("Subgrade Only\t2"),
+                                   QStringLiteral("Basement\t3"), QStringLiteral("Other\t1")};
+    return items;
+}
 
 // A page of grid beside the properties: a point or layer table of the kind.
 struct GridDef {
@@ -68,16 +80,13 @@ const std::array<KindDef, 10>& kindDefs()
 {
     static const EditorDef color{"Color:", "Color", Ed::Color};
     static const EditorDef width{"Line Width:", "LineWidth", Ed::Number};
-    static const EditorDef line{"Line Style:", "LineStyle", Ed::List, kLineStyles};
-    static const EditorDef point{"Point Style:", "PointStyle", Ed::List, kPointStyles};
+    static const EditorDef line{"Line Style:", "LineStyle", Ed::List, &LineStyleItems(), LineStyleImageOffset};
+    static const EditorDef point{"Point Style:", "PointStyle", Ed::List, &PointStyleItems(), PointStyleImageOffset};
     static const EditorDef proposed{"", "Proposed", Ed::Proposed};
     static const KindDef region{"Region",
                                 "Region_No",
                                 {{"", "Include", Ed::Include},
-                                 {"Region Type:",
-                                  "Type",
-                                  Ed::List,
-                                  {{"Project Boundaries", 0}, {"Topsoil Strip", 1}, {"Topsoil Respread", 2}, {"Other", 3}}},
+                                 {"Region Type:", "Type", Ed::List, &regionTypeItems()},
                                  {"Fill Style:", "FillStyle", Ed::Fill},
                                  line,
                                  {"Depth(ft):", "Depth", Ed::Number},
@@ -99,7 +108,7 @@ const std::array<KindDef, 10>& kindDefs()
         KindDef{"Poly",
                 "Poly_No",
                 {proposed,
-                 {"Area Type:", "Type", Ed::List, {{"Surface", 0}, {"Subgrade Only", 2}, {"Basement", 3}, {"Other", 1}}},
+                 {"Area Type:", "Type", Ed::List, &areaTypeItems()},
                  color,
                  {"Fill Style:", "FillStyle", Ed::Fill},
                  width,
@@ -152,6 +161,8 @@ gv::DataSource* TfrmEarthBase::KindDataSource(std::int32_t kind) const
 
 void TfrmEarthBase::ConnectProperties()
 {
+    fStyleImages = MakeStyleImageList();
+    fTakeoff->trenchDefPanel()->setImageList(&fStyleImages);
     const auto& defs = kindDefs();
     for (int k = 0; k < int(defs.size()); ++k) {
         const KindDef& def = defs[std::size_t(k)];
@@ -285,9 +296,13 @@ void TfrmEarthBase::ConnectProperties()
                 break;
             }
             case Ed::List: {
-                auto* combo = new gv::DBImageCombo;
-                for (const auto& [text, value] : e.items)
-                    combo->addItem(QIcon(), QString::fromLatin1(text), value);
+                auto* combo = new TQMVwwDBComboBox;
+                combo->SetMapList(true);
+                combo->SetItems(*e.items);
+                if (e.imageOffset >= 0) {
+                    combo->SetImageOffset(e.imageOffset);
+                    combo->SetImageList(&fStyleImages);
+                }
                 w = combo;
                 control = combo;
                 break;

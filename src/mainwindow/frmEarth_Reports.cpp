@@ -230,6 +230,7 @@ void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
     dlg.BoringDatasource = &doc.dsBorings;
     dlg.BoringLogDatasource = &doc.dsBoringLogs;
     dlg.SoilTypeDatasource = &doc.dsMaterial;
+    dlg.ImageList = &fStyleImages;
     dlg.ReadHeader(*doc.HeaderInfo());
     const TQMVDefaultValue style = fDefaultValues->Record(drBoringLogExisting);
     dlg.Values.LineWidth = style.LineWidth;

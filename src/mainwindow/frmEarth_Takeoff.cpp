@@ -114,7 +114,9 @@ void TfrmEarthBase::ConnectTakeoff()
             fAlTakeoff->execute(kindActions[std::size_t(k)]);
     });
     bind(fMenus.actStopTakeoff, [this] {
-        if (GetTabletOpen()) {
+        // Toggles what runs: without a tablet the context never opens, and
+        // asking it would start again and again and never stop.
+        if (StartDigitizingDown()) {
             CloseCurrentObject();
             StopDigitizing();
         } else {
@@ -299,7 +301,7 @@ void TfrmEarthBase::UpdateTakeoffActions()
     fMenus.actProposed->setVisible(k >= kContour && k <= kTrench);
     fMenus.actProposed->setChecked(fTakeoff->rgProposed()->ItemIndex() == 1 || k == kTrench);
     fMenus.actStopTakeoff->setEnabled(k != kReview);
-    fMenus.actStopTakeoff->setText(GetTabletOpen() ? QStringLiteral("Stop Takeoff") : QStringLiteral("Start Takeoff"));
+    fMenus.actStopTakeoff->setText(digitizing ? QStringLiteral("Stop Takeoff") : QStringLiteral("Start Takeoff"));
     fMenus.actArc->setEnabled(fCommands->ArcEnabled(k, digitizing));
     fMenus.actCircle->setEnabled(fCommands->CircleEnabled(k, digitizing));
     fMenus.actCircle3Points->setEnabled(fCommands->CircleEnabled(k, digitizing));

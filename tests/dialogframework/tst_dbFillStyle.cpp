@@ -167,11 +167,15 @@ private slots:
         QSignalSpy spy(&d, &TQMVwwDBFillStyleDisplay::OnCustomDlg);
         QVERIFY(!d.Button()->isEnabled());
         QTest::mouseClick(d.Button(), Qt::LeftButton);
+        QCOMPARE(ui.boxes.size(), std::size_t(0));
+        // The keyboard's way is refused aloud.
         QTest::keyClick(&d, Qt::Key_F4);
         QCOMPARE(spy.count(), 0);
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(ui.boxes[0].text, std::string("The fill style of this record cannot be changed."));
         // A choice made anyway is refused aloud, and the record keeps its fill.
         d.SetFillPattern(6);
-        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(ui.boxes.size(), std::size_t(2));
         QCOMPARE(d.FillPattern(), 0);
         QCOMPARE(regions_.state(), gv::DatasetState::Browse);
         regions_.fieldByName("FillStyle").setReadOnly(false);

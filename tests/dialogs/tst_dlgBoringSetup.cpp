@@ -50,6 +50,31 @@ private slots:
         QTEST(Tdlg_BoringSetup::FactorText(text, fallback), "result");
     }
 
+    // The soil types' colour shows as a patch of it, not as a number.
+    void soilColourShowsAsItsColour()
+    {
+        DialogProject p;
+        p.AddMaterial("Red clay", false, 0x0000FF);
+        Tdlg_BoringSetup f;
+        f.SetSoilTypeDataSource(&p.doc.dsMaterial);
+        f.SetPage(1);
+        f.resize(900, 400);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        gv::DBGrid* grid = f.SoilGrid();
+        gv::DataSetModel* model = grid->dataModel();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->field(c) && model->field(c)->fieldName() == "Color")
+                column = c;
+        QVERIFY(column >= 0);
+        const QModelIndex cell = model->index(0, column);
+        grid->scrollTo(cell);
+        const QRect r = grid->visualRect(cell);
+        const QImage shown = grid->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(r.center()), QColor(Qt::red));
+    }
+
     void setupOffersTwoPages()
     {
         Tdlg_BoringSetup f;

@@ -117,6 +117,7 @@ private slots:
     void init()
     {
         ui_.boxes.clear();
+        ui_.exceptions.clear();
         for (gv::Dataset* ds : {&points_, &lengths_, &areas_, &regions_})
             if (ds->state() != gv::DatasetState::Browse)
                 ds->cancel();
@@ -150,6 +151,23 @@ private slots:
         QVERIFY(d.ShowAgain);
         // The record is left for the caller to post.
         QCOMPARE(points_.state(), gv::DatasetState::Edit);
+    }
+
+    // A shape whose vertex table has no row yet: the elevation is only
+    // handed back, without a complaint about the empty table.
+    void elevationWithoutAVertex()
+    {
+        points_.emptyTable();
+        TQMVPropertiesDlg d;
+        setUpPoint(d);
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            f->actIncrease->trigger();
+            f->btnOK->click();
+        });
+        QVERIFY(d.Execute());
+        QCOMPARE(d.Elevation, 101.0);
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(ui_.exceptions.empty());
     }
 
     void typedElevationAndInvalidText()
@@ -233,6 +251,91 @@ private slots:
         QCOMPARE(points_.fieldByName("Elevation").asFloat(), 100.125);
     }
 
+    // A value that does not convert, typed and confirmed with the mouse as
+    // a user does: refused aloud, the dialog stays open, and the record
+    // keeps every value it had; a second OK goes on.
+    void unconvertibleValueIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        // Left by Tab, the refusal is read before OK, which then goes on.
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("letters as an overcut") << 5 << "edtOvercut" << "abc" << false;
+        QTest::newRow("overcut with a unit") << 5 << "edtOvercut" << "2.5ft" << false;
+        QTest::newRow("letters as a depth") << 1 << "edtDepth" << "deep" << false;
+        QTest::newRow("elevation out of range") << 4 << "edtElevation" << "1e999" << false;
+        QTest::newRow("overcut left by Tab") << 5 << "edtOvercut" << "abc" << true;
+    }
+    void unconvertibleValueIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(bool, byTab);
+        areas_.emptyTable();
+        areas_.append();
+        areas_.fieldByName("Poly_No").setAsInteger(1);
+        areas_.fieldByName("Offset").setAsFloat(1.5);
+        areas_.fieldByName("Elevation").setAsFloat(100);
+        areas_.post();
+        regions_.emptyTable();
+        regions_.append();
+        regions_.fieldByName("Region_No").setAsInteger(1);
+        regions_.fieldByName("Depth").setAsFloat(0.5);
+        regions_.post();
+        gv::Dataset& table = kind == 5 ? areas_ : kind == 4 ? points_ : regions_;
+        auto text = [&table] {
+            QStringList values;
+            for (int i = 0; i < table.fieldCount(); ++i)
+                values << QString::fromStdString(table.field(i).asString());
+            return values;
+        };
+        const QStringList before = text();
+
+        TQMVPropertiesDlg d;
+        setUp(d);
+        d.TakeoffType = kind;
+        d.Datasource = kind == 5 ? &dsPoly_ : kind == 4 ? &dsPoint_ : &dsRegion_;
+        d.ElevationDatasource = kind == 1 ? nullptr : d.Datasource;
+        d.Elevation = 100;
+        bool openAfterOK = false;
+        QStringList whileOpen;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            QApplication::setActiveWindow(f);
+            QVERIFY(QTest::qWaitForWindowActive(f));
+            auto* edit = f->findChild<QLineEdit*>(editor);
+            if (!edit)
+                edit = editor == "edtOvercut" ? f->edtOvercut : f->edtDepth;
+            // Through the window, as the system delivers a user's input.
+            QWindow* window = f->windowHandle();
+            const auto click = [&](QWidget* w) {
+                QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(f, w->rect().center()));
+            };
+            click(edit);
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            for (QChar c : typed)
+                QTest::keyClick(window, c.toLatin1());
+            if (byTab)
+                QTest::keyClick(window, Qt::Key_Tab);
+            click(f->btnOK);
+            openAfterOK = f->isVisible();
+            whileOpen = text();
+            // Told once, the user may go on with the kept value.
+            if (openAfterOK)
+                click(f->btnOK);
+        });
+        QVERIFY(d.Execute());
+        QCOMPARE(openAfterOK, !byTab);
+        QCOMPARE(ui_.boxes.size() + ui_.exceptions.size(), std::size_t(1));
+        if (editor == "edtElevation")
+            QCOMPARE(ui_.boxes[0].text, std::string("Invalid elevation value."));
+        QCOMPARE(whileOpen, before);
+        if (table.state() != gv::DatasetState::Browse)
+            table.cancel();
+        QCOMPARE(text(), before);
+    }
+
     void stylePickersShowTheirOwnPictures()
     {
         // Twelve point symbols, then five line styles, each a picture of
@@ -255,6 +358,25 @@ private slots:
         }
         QCOMPARE(pictureOf(f.cmbPointStyle, QStringLiteral("Box")), QColor(20, 0, 0));
         QCOMPARE(pictureOf(f.cmbPointStyle, QStringLiteral("Diamond X")), QColor(110, 0, 0));
+    }
+
+    // Without an image list the pickers show texts only and still write
+    // the chosen style.
+    void stylePickerWithoutPictures()
+    {
+        TQMVPropertiesDlg d;
+        setUpPoint(d);
+        bool noPictures = false;
+        whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+            noPictures = f->cmbPointStyle->itemIcon(0).isNull() && f->cmbPointStyle->currentText() == "Circle";
+            const int box = f->cmbPointStyle->findText(QStringLiteral("Box"));
+            f->cmbPointStyle->setCurrentIndex(box);
+            emit f->cmbPointStyle->activated(box);
+            f->btnOK->click();
+        });
+        QVERIFY(d.Execute());
+        QVERIFY(noPictures);
+        QCOMPARE(points_.fieldByName("PointStyle").asInteger(), 2);
     }
 
     void cancelCopiesNothing()

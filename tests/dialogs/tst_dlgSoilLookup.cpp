@@ -7,6 +7,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 class TestDlgSoilLookup : public QObject {
@@ -53,6 +54,26 @@ private slots:
         QCOMPARE(d.SoilType_ID, ok ? sand : -7);
         QVERIFY(!p.doc.Changed());
         gv::setUserInterface(nullptr);
+    }
+
+    // Until the user sets the grid's width, every column shows whole.
+    void columnsShowWholeAtFirst()
+    {
+        DialogProject p;
+        p.AddMaterial("Weathered sandstone");
+        QTemporaryDir fresh;
+        TSoilLookupDlg d;
+        UseTestSettings(d, fresh, QStringLiteral("Soil Type Lookup"));
+        d.SoilTypeDatasource = &p.doc.dsMaterial;
+        d.OnSetupMaterialDisplay = [&](bool isLookup) { p.doc.SetupMaterialDisplay(isLookup); };
+        bool whole = false;
+        whenShown<Tdlg_SoilLookup>([&](Tdlg_SoilLookup* f) {
+            QTest::qWait(50);
+            whole = !f->Grid()->horizontalScrollBar()->isVisible();
+            f->reject();
+        });
+        d.Execute();
+        QVERIFY(whole);
     }
 };
 

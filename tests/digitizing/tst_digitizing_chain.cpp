@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -173,6 +176,66 @@ private slots:
         QVERIFY(figures(first).contains(QLatin1String("\"project_area\": 6400")));
         QVERIFY(!figures(first).contains(QLatin1String("\"subsoil\": {\"cut\": 0,")));
         QCOMPARE(figures(again), figures(first));
+    }
+
+    // A kind from the Takeoff menu starts digitizing: the tablet opens (when
+    // there is one) and nothing may save, report or reshape the project until
+    // Stop Takeoff; Start Takeoff locks it again.
+    void takeoffMenuLocksTheProjectWhileDigitizing_data()
+    {
+        QTest::addColumn<bool>("driver");
+        QTest::newRow("tablet") << true;
+        QTest::newRow("no tablet") << false;
+    }
+    void takeoffMenuLocksTheProjectWhileDigitizing()
+    {
+        QFETCH(bool, driver);
+        if (!driver)
+            qputenv("HOLLENBRAK_WINTAB_LIBRARY", fDir.filePath(QStringLiteral("no-such-driver.so")).toUtf8());
+        const auto back = qScopeGuard([] { qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER); });
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        QCOMPARE(w.Tablet()->LibHandle() != 0, driver);
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/report_totals.ewd")));
+        // the drawing lies on the tablet as it is
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        h.DrawingExtent = {1000, 1000};
+        w.UpdateTaskAvailability();
+
+        TMainMenus& m = w.Menus();
+        const auto locked = [&] {
+            const bool save = m.actProjSave->isEnabled(), saveAs = m.actProjSaveAs->isEnabled();
+            const bool menus = m.mnuReports->isEnabled() || m.mnuOptions->isEnabled() || m.mnuChecking->isEnabled();
+            return !save && !saveAs && !menus;
+        };
+        QToolButton* deleteObject =
+            w.TakeoffPage()->propertyPages()->widget(4)->findChild<QToolButton*>(QStringLiteral("btnDeleteObject"));
+        QVERIFY(deleteObject);
+        QVERIFY(!locked());
+
+        m.actPointElevation->trigger();
+        QCOMPARE(w.Tablet()->TabletOpen(), driver);
+        QVERIFY(w.StartDigitizingDown());
+        QVERIFY(locked());
+        QVERIFY(m.actDeleteLastPoint->isEnabled());
+        QVERIFY(!deleteObject->isEnabled());
+
+        m.actStopTakeoff->trigger();
+        QVERIFY(!w.Tablet()->TabletOpen());
+        QVERIFY(!w.StartDigitizingDown());
+        QVERIFY(!locked());
+        QVERIFY(m.actProjSave->isEnabled());
+        QVERIFY(deleteObject->isEnabled()); // the project has point elevations
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
+
+        m.actStopTakeoff->trigger();
+        QCOMPARE(w.Tablet()->TabletOpen(), driver);
+        QVERIFY(locked());
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
+        m.actStopTakeoff->trigger();
+        QVERIFY(!locked());
     }
 
     void pressesOnTheTemplateAreTakeoffCommands()

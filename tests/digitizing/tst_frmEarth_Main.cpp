@@ -66,15 +66,24 @@ std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const
     return out;
 }
 
-// The window's project lying on the tablet as it is (no skew or shrink),
-// 1000 units high, ready to digitize kind `kind` in `mode`.
-void digitizeAsIs(TfrmEarthMain& w, int kind, TTakeoffMode mode)
+// The drawing scaled and lying on the tablet as it is, ready for take-off.
+void layOnTablet(TfrmEarthMain& w)
 {
     THeaderInfo& h = *w.dmDirt->HeaderInfo();
     h.Origin = {0, 0};
     h.Shrink = 1.0;
     h.Skew = 0.0;
-    h.DrawingExtent = {1000, 1000};
+    if (!(h.Factor > 0))
+        h.Factor = 1.0;
+    w.UpdateTaskAvailability();
+}
+
+// The window's project lying on the tablet as it is (no skew or shrink),
+// 1000 units high, ready to digitize kind `kind` in `mode`.
+void digitizeAsIs(TfrmEarthMain& w, int kind, TTakeoffMode mode)
+{
+    layOnTablet(w);
+    w.dmDirt->HeaderInfo()->DrawingExtent = {1000, 1000};
     w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
     w.SetTakeoffMode(mode);
     w.SetFirstPointFlag(true);
@@ -205,6 +214,56 @@ private slots:
         QTest::newRow("no suffix") << "ewd" << false;
         QTest::newRow("folder named like one") << "/tmp/x.ewd/notes.txt" << false;
     }
+    // Take-off, and a grid size picked for it, wait for the scale and the
+    // drawing's place; one of several drawings must be aligned as well.
+    void takeoffWaitsForScaleAndPlace_data()
+    {
+        QTest::addColumn<bool>("scaled");
+        QTest::addColumn<bool>("positioned");
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<bool>("aligned");
+        QTest::addColumn<bool>("takeoff");
+        QTest::newRow("one drawing, scaled and positioned") << true << true << false << false << true;
+        QTest::newRow("no scale") << false << true << false << false << false;
+        QTest::newRow("not positioned") << true << false << false << false << false;
+        QTest::newRow("several drawings, not aligned") << true << true << true << false << false;
+        QTest::newRow("several drawings, aligned") << true << true << true << true << true;
+    }
+    void takeoffWaitsForScaleAndPlace()
+    {
+        QFETCH(bool, scaled);
+        QFETCH(bool, positioned);
+        QFETCH(bool, multiple);
+        QFETCH(bool, aligned);
+        QFETCH(bool, takeoff);
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QVERIFY(w.LoadProject(fixture("level_fill.ewd")));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QVERIFY(h.Factor > 0);
+        if (!scaled)
+            h.Factor = 0;
+        h.Origin = positioned ? TQMVRealPoint{0, 0} : TQMVRealPoint{-1, -1};
+        h.Shrink = positioned ? 1.0 : 0.0;
+        THeaderInfo_GV& info = *w.dmDirt->HeaderInfo_GV();
+        info.MultipleDrawings = multiple;
+        info.AlignPoint0 = aligned ? TQMVRealPoint{10, 10} : TQMVRealPoint{-1, -1};
+        info.AlignPoint1 = aligned ? TQMVRealPoint{10, 90} : TQMVRealPoint{-1, -1};
+        w.GridSizing().setSelectedButton(-1);
+        w.UpdateTaskAvailability();
+        QCOMPARE(w.rgTask()->getButtonEnabled(tpTakeoff), takeoff);
+        QCOMPARE(w.TakeoffPage()->cmbTakeoff()->isEnabled(), takeoff);
+        QCOMPARE(w.GridSizing().SelectedButton() >= 0, takeoff);
+    }
+
+    // The pages' rows of controls wrap: the window narrows to 800 pixels.
+    void theWindowNarrowsToEightHundredPixels()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QVERIFY(w.minimumSizeHint().width() <= 800);
+    }
+
     void projectFileIsTheLastSuffix()
     {
         QFETCH(QString, path);
@@ -223,6 +282,9 @@ private slots:
         QVERIFY(waitForStartup(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (topsoil_trench.ewd)"));
         QVERIFY(w.TakeoffPage()->planView()->isAncestorOf(w.PlanView()));
+        // take-off waits for the drawing's place on the tablet
+        QVERIFY(!w.rgTask()->getButtonEnabled(tpTakeoff));
+        layOnTablet(w);
 
         QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
         // the project is fitted to the view once it has its size

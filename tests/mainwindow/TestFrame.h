@@ -8,6 +8,7 @@
 
 #include "document/ProjectFile.h"
 
+#include <QComboBox>
 #include <QtTest>
 
 #include <string>
@@ -95,6 +96,20 @@ inline void openProject(TfrmEarthBase& w, const QString& path)
     w.dmDirt->SetFileName(path.toStdString());
     TProjectFile file(*w.dmDirt);
     QVERIFY(file.OpenFile(false));
+}
+
+// Item k of a style picker shows picture offset + k of the frame's list,
+// for each of its count items.
+inline bool ShowsStylePictures(const QComboBox* combo, const TQMVImageList& images, int offset, int count)
+{
+    if (!combo || combo->count() != count)
+        return false;
+    for (int k = 0; k < count; ++k) {
+        const QPixmap want = images.value(offset + k);
+        if (want.isNull() || combo->itemIcon(k).pixmap(want.size()).toImage() != want.toImage())
+            return false;
+    }
+    return true;
 }
 
 // With GRAVELON_SCREENSHOT_DIR set (scripts/takeoff-screenshots.sh, scripts/pages-screenshots.sh), the

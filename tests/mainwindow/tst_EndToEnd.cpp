@@ -235,6 +235,11 @@ private slots:
         CapturingMain w;
         started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
+        // reports wait, as take-off does, for the drawing's place on the tablet
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        w.UpdateTaskAvailability();
         TMainMenus& m = w.Menus();
         if (calculateFirst)
             run(w, m.actProjCalculate);

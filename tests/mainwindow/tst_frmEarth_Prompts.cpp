@@ -189,11 +189,25 @@ private slots:
         const std::int32_t no = t.IndexField->asInteger();
         std::vector<std::string> expected = recordText(t);
         expected[std::size_t(t.findField("Note")->index())] = "typed";
+        // The kind's style picker shows the frame's pictures from its offset.
+        bool pictures = false;
+        const auto fill = [&](QWidget* dialog) {
+            TypeNotes(dialog);
+            auto* f = qobject_cast<Tdlg_Properties*>(dialog);
+            const bool point = kind == 4;
+            QComboBox* style = point ? f->cmbPointStyle
+                               : kind == 5 ? f->cmbAreaLineStyle
+                               : kind == 0 ? f->cmbRegionLineStyle
+                                           : f->cmbContourLineStyle;
+            pictures = ShowsStylePictures(style, w.StyleImages(), point ? PointStyleImageOffset : LineStyleImageOffset,
+                                          point ? 12 : 5);
+        };
         Answer answer;
-        answer.arm(TypeNotes, ok);
+        answer.arm(fill, ok);
         deliver(w, gv::WM_POINTDIGITIZED);
         QCOMPARE(answer.shown, 1);
         QCOMPARE(answer.caption, caption);
+        QVERIFY(pictures);
         QCOMPARE(t.state(), gv::DatasetState::Browse);
         if (ok) {
             QCOMPARE(Count(d, kind), before + 1);
@@ -319,12 +333,22 @@ private slots:
         TdmDirt& d = *w.dmDirt;
         takeoff(w, 8, true);
         d.SaveBoringLog(0xFF, 0, 1, 100.0, 10, 10);
+        // Both of its symbol lists show the frame's point pictures.
+        int pictures = 0;
         Answer answer;
-        answer.arm({}, true);
+        answer.arm(
+            [&](QWidget* f) {
+                for (const char* name : {"cmbPointStyle", "cmbBoringStyle"})
+                    pictures += ShowsStylePictures(f->findChild<QComboBox*>(QLatin1String(name)), w.StyleImages(),
+                                                   PointStyleImageOffset, 12);
+            },
+            true);
         deliver(w, gv::WM_POINTDIGITIZED);
         QCOMPARE(answer.shown, option ? 1 : 0);
-        if (option)
+        if (option) {
             QCOMPARE(answer.caption, QStringLiteral("Boring Log Setup"));
+            QCOMPARE(pictures, 2);
+        }
         QCOMPARE(d.tblBorings.state(), gv::DatasetState::Browse);
         QCOMPARE(Count(d, 8), std::size_t(1));
     }

@@ -10,6 +10,7 @@
 #include "platform/core/Fakes.h"
 #include "dialogframework/dbFillStyle.h"
 #include "dialogframework/dlg_FillStyle.h"
+#include "drawing/QMVTrenchDefPanel.h"
 #include "dialogs/DialogTest.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
@@ -45,33 +46,6 @@ void type(QLineEdit* edit, const QString& text)
     edit->selectAll();
     edit->del();
     QTest::keyClicks(edit, text);
-}
-
-// With GRAVELON_SCREENSHOT_DIR set, the panel of the kind, for looking at by
-// eye: GRAVELON_SCREENSHOT_DIR=/tmp/p xvfb-run -a tst_frmEarth_Properties screenshots
-void shot(TfrmEarthBase& w, int kind, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    selectKind(w, kind);
-    w.resize(1100, 700);
-    w.show();
-    w.StepObject(updUp);
-    emit w.Notifier().selectionChanged();
-    QTest::qWait(50);
-    w.TakeoffPage()->pnlProperties()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    // and each further page of the kind
-    QWidget* page = w.TakeoffPage()->propertyPages()->widget(kind);
-    if (auto* tabs = page->findChild<QTabWidget*>()) {
-        for (int i = 1; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QTest::qWait(20);
-            w.TakeoffPage()->pnlProperties()->grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') +
-                                                          tabs->tabText(i) + QStringLiteral(".png"));
-        }
-        tabs->setCurrentIndex(0);
-    }
 }
 
 // A project with three contours, points and areas, added as the take-off
@@ -307,6 +281,32 @@ private slots:
         QCOMPARE(w.defineTrenchCalls, calls);
     }
 
+    // Every style list of the panel, and the trench panel's, shows the
+    // frame's pictures from its own offset.
+    void stylePickersShowTheFramesPictures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        for (int kind : {0, 3, 5, 7, 9})
+            QTest::addRow("line styles of kind %d", kind) << kind << "edLineStyle";
+        for (int kind : {4, 8})
+            QTest::addRow("point styles of kind %d", kind) << kind << "edPointStyle";
+        QTest::newRow("trench line styles") << 6 << "";
+    }
+    void stylePickersShowTheFramesPictures()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        TestFrame w;
+        const QComboBox* combo = name.isEmpty()
+                                     ? w.TakeoffPage()->trenchDefPanel()->findChild<TQMVwwDBComboBox*>()
+                                     : panelChild<QComboBox>(w, kind, name.toLatin1().constData());
+        const bool point = name == QLatin1String("edPointStyle");
+        QVERIFY(ShowsStylePictures(combo, w.StyleImages(), point ? PointStyleImageOffset : LineStyleImageOffset,
+                                   point ? 12 : 5));
+        QCOMPARE(combo->itemText(point ? 11 : 4), point ? QStringLiteral("Diamond X") : QStringLiteral("Dash Dot Dot"));
+    }
+
     void editorsFollowTheSelection()
     {
         TestFrame w;
@@ -426,21 +426,6 @@ private slots:
             QVERIFY2(c->width() >= c->sizeHint().width(), qPrintable(c->objectName() + QLatin1Char(' ') + text));
         }
         QVERIFY(checked > 3);
-    }
-
-    void screenshots()
-    {
-        TestFrame w;
-        openObjects(w);
-        w.Menus().mnuCheckingExamine->setChecked(true);
-        shot(w, 0, QStringLiteral("region"));
-        shot(w, 3, QStringLiteral("contour"));
-        shot(w, 5, QStringLiteral("area"));
-        shot(w, 4, QStringLiteral("point"));
-        shot(w, 6, QStringLiteral("trench"));
-        shot(w, 7, QStringLiteral("designline"));
-        shot(w, 8, QStringLiteral("boring"));
-        shot(w, 9, QStringLiteral("length"));
     }
 
 private:

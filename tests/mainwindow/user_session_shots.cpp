@@ -14,10 +14,9 @@
 #include "mainwindow/dlg_Startup.h"
 #include "mainwindow/zrabtbox.h"
 #include "platform/report/ReportPreview.h"
-#include "platform/ui/Application.h"
+#include "ShotProgram.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/QtUserInterface.h"
-#include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
 #include <QAbstractButton>
@@ -35,21 +34,10 @@
 
 namespace {
 
-QString gOut;
-int gFailures = 0;
-
-void fail(const char* what)
-{
-    std::fprintf(stderr, "user session: %s\n", what);
-    ++gFailures;
-}
-
-void save(QWidget* w, const QString& name)
-{
-    QTest::qWait(150);
-    if (!w->grab().save(gOut + QLatin1Char('/') + name + QStringLiteral(".png")))
-        fail(qPrintable(QStringLiteral("cannot save %1").arg(name)));
-}
+using shots::fail;
+using shots::gFailures;
+using shots::gOut;
+using shots::save;
 
 // Once a modal window of type T is up: its picture, then what the user does.
 // Returns a flag that tells whether it came.
@@ -119,20 +107,12 @@ void watchForStrayModals()
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PROJECT OUT_DIR\n", argv[0]);
+    ShotProgram program("user session", argc, argv);
+    if (!program.ok)
         return 2;
-    }
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    gv::Application app(argc, argv);
-    gv::Application::setApplicationName(QStringLiteral("Gravelon"));
-    gv::Application::setOrganizationName(QStringLiteral("Hollenbrak"));
     if (auto* qtUi = dynamic_cast<gv::QtUserInterface*>(&gv::userInterface()))
         InstallSavePhaseDialog(*qtUi);
-    const gv::SettingsFile settings = gv::prepareSettingsFile();
-    (void)settings;
-    const QString project = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    gOut = QString::fromLocal8Bit(argv[2]);
+    const QString project = program.project();
 
     watchForStrayModals();
     // Start: the start-up dialog over a fresh project; the user goes on without it.
@@ -160,6 +140,12 @@ int main(int argc, char* argv[])
     if (QString::fromStdString(w.dmDirt->FileName()) != project)
         fail("the project did not open");
     save(&w, QStringLiteral("04-opened"));
+    // The test projects were never laid on a tablet: place the drawing as
+    // Pos. Drawing would, so that take-off and the reports are offered.
+    THeaderInfo& header = *w.dmDirt->HeaderInfo();
+    header.Origin = {0, 0};
+    header.Shrink = 1.0;
+    w.UpdateTaskAvailability();
 
     w.rgTask()->SetItemIndex(tpTakeoff);
     save(&w, QStringLiteral("05-takeoff"));
@@ -172,6 +158,22 @@ int main(int argc, char* argv[])
 
     w.rgTask()->SetItemIndex(tp3DView);
     save(&w, QStringLiteral("07-3dview"));
+    w.rgTask()->SetItemIndex(tpCrossSections);
+    save(&w, QStringLiteral("07a-cross-sections"));
+    w.rgTask()->SetItemIndex(tpSoilAnalysis);
+    save(&w, QStringLiteral("07b-soil-analysis"));
+    // A narrow window: the pages' button rows wrap, nothing is cut off.
+    const QSize wide = w.size();
+    w.resize(800, wide.height());
+    for (const auto& [page, name] : {std::pair{tpTakeoff, "07c-takeoff-narrow"}, std::pair{tp3DView, "07d-3dview-narrow"},
+                                     std::pair{tpGridData, "07e-grid-data-narrow"}}) {
+        w.rgTask()->SetItemIndex(page);
+        save(&w, QString::fromLatin1(name));
+    }
+    std::printf("narrowest window: %d px\n", w.minimumSizeHint().width());
+    if (w.width() > 800)
+        fail("the window cannot be made 800 pixels wide");
+    w.resize(wide);
 
     // A report in its preview, saved from there as PDF and XLSX.
     emit m.mnuReports->aboutToShow();
@@ -222,5 +224,5 @@ int main(int argc, char* argv[])
     if (!w.close())
         fail("the window did not close");
     check(prompt, "no save prompt at close");
-    return gFailures == 0 ? 0 : 1;
+    return program.result();
 }

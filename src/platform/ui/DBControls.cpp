@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QWindow>
 
 #include <cmath>
 
@@ -676,6 +677,43 @@ bool DBLookupCombo::commit(const QString& typed)
     listDirty_ = listDirty_ || ok; // a value the owner added is in the table now
     showField();
     return ok;
+}
+
+namespace {
+
+class RefusalWatch : public QObject {
+public:
+    explicit RefusalWatch(QWidget& form) : QObject(&form), form_(form) { setObjectName(QStringLiteral("RefusalWatch")); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            takeRefusals(form_);
+        return false;
+    }
+
+private:
+    QWidget& form_;
+};
+
+} // namespace
+
+void watchRefusals(QWidget& form)
+{
+    QWindow* window = form.window()->windowHandle();
+    if (!window || form.findChild<QObject*>(QStringLiteral("RefusalWatch"), Qt::FindDirectChildrenOnly))
+        return;
+    window->installEventFilter(new RefusalWatch(form));
+}
+
+bool takeRefusals(const QWidget& form)
+{
+    bool refused = false;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (auto* control = dynamic_cast<DBFieldControl*>(w))
+            refused = control->takeRefusal() || refused;
+    return refused;
 }
 
 } // namespace gv

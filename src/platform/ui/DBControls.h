@@ -288,4 +288,15 @@ private:
     bool writing_ = false;
 };
 
+// Whether any data-aware editor on the form refused an entry since it was
+// last asked (the user was told); every editor's refusal is cleared.
+bool takeRefusals(const QWidget& form);
+
+// Forgets the editors' refusals at each key or mouse press the form's window
+// receives, before the press moves the focus: what takeRefusals then sees
+// was refused by the press that confirms the form (leaving the edit for
+// OK), while an older refusal, which the user has read, holds nothing up.
+// Call when the form is shown; once is enough.
+void watchRefusals(QWidget& form);
+
 } // namespace gv

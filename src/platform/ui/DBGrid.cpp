@@ -16,6 +16,19 @@
 
 namespace gv {
 
+namespace {
+
+// Field names match without regard to case, as the dataset's do.
+std::string lowerName(std::string_view fieldName)
+{
+    std::string name(fieldName);
+    for (char& ch : name)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- cell editors
 
 // Line edits for text and numbers, a list of the lookup table's values for
@@ -182,6 +195,8 @@ DBGrid::DBGrid(QWidget* parent)
             footer_->update();
     };
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this, repaintFooter](int column, int, int size) {
+        if (const Field* f = model_->field(column); f && !applyingWidths_)
+            displayWidths_[lowerName(f->fieldName())] = std::max(0, size / characterWidth() - 1);
         if (lockedView_ && column < locked_) {
             lockedView_->setColumnWidth(column, size);
             updateLockedView();
@@ -422,33 +437,61 @@ void DBGrid::fitVerticalScrollRange()
 void DBGrid::columnsChanged()
 {
     applyDelegates();
+    applyDisplayWidths();
     updateLockedView();
     if (footer_)
         footer_->update();
     requestFooterUpdate();
 }
 
+// ----------------------------------------------------------- column widths
+
+// A column of n characters is n + 1 digits wide: the cell's margins take one.
+int DBGrid::characterWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
+
+int DBGrid::displayWidth(std::string_view fieldName) const
+{
+    const int column = model_->columnOf(fieldName);
+    if (column >= 0)
+        return std::max(0, columnWidth(column) / characterWidth() - 1);
+    const auto it = displayWidths_.find(lowerName(fieldName));
+    return it == displayWidths_.end() ? -1 : it->second;
+}
+
+void DBGrid::setDisplayWidth(std::string_view fieldName, int characters)
+{
+    if (characters < 0)
+        return;
+    displayWidths_[lowerName(fieldName)] = characters;
+    applyDisplayWidths();
+}
+
+void DBGrid::applyDisplayWidths()
+{
+    applyingWidths_ = true;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (const Field* f = model_->field(c)) {
+            const auto it = displayWidths_.find(lowerName(f->fieldName()));
+            if (it != displayWidths_.end())
+                setColumnWidth(c, (it->second + 1) * characterWidth());
+        }
+    applyingWidths_ = false;
+}
+
 // ---------------------------------------------------------------- delegates
 
 void DBGrid::setFieldDelegate(std::string_view fieldName, QAbstractItemDelegate* delegate)
 {
-    std::string name(fieldName);
-    for (char& ch : name)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    fieldDelegates_[name] = delegate;
+    fieldDelegates_[lowerName(fieldName)] = delegate;
     applyDelegates();
 }
 
 void DBGrid::applyDelegates()
 {
-    // Field names match without regard to case, as the dataset's do.
     for (int c = 0; c < model_->columnCount(); ++c) {
         QAbstractItemDelegate* d = nullptr;
         if (const Field* f = model_->field(c)) {
-            std::string name = f->fieldName();
-            for (char& ch : name)
-                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            const auto it = fieldDelegates_.find(name);
+            const auto it = fieldDelegates_.find(lowerName(f->fieldName()));
             if (it != fieldDelegates_.end())
                 d = it->second.data();
         }

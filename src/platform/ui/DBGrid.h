@@ -60,6 +60,12 @@ public:
     // puts the grid's own back. Not owned.
     void setFieldDelegate(std::string_view fieldName, QAbstractItemDelegate* delegate);
 
+    // A field's column width in characters of the grid's font; -1 when the
+    // field has no column and no width was given. A width given is kept for
+    // the field when columns are rebuilt, as is one the user dragged.
+    int displayWidth(std::string_view fieldName) const;
+    void setDisplayWidth(std::string_view fieldName, int characters);
+
     // Keeps a scrolling column clear of the locked ones.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -84,6 +90,8 @@ private:
     void requestFooterUpdate();
     void columnsChanged();
     void applyDelegates();
+    void applyDisplayWidths();
+    int characterWidth() const;
     void updateLockedView();
     int lockedWidth() const;
     bool writeOpenEditor();
@@ -93,6 +101,8 @@ private:
     std::map<std::string, QPointer<QAbstractItemDelegate>, std::less<>> fieldDelegates_;
     DBGridFooter* footer_ = nullptr;
     std::map<std::string, QString, std::less<>> footerTexts_;
+    std::map<std::string, int, std::less<>> displayWidths_; // by lower-case field name
+    bool applyingWidths_ = false;
     bool footerUpdatePending_ = false;
     int locked_ = 0;
     DBGridLockedView* lockedView_ = nullptr;
