@@ -392,8 +392,8 @@ public:
     // Brings the shown page up to date with the calculation.
     void RefreshDataPage();
     void UpdateSoilSections();
-    // "Cut/Fill" shows the squares, "Stake" the nodes and their "Show O.B."
-    // (grids only once calculated); the header keeps the choice.
+    // "Cut/Fill" shows the squares, "Stake" the nodes and their "Show O.B.";
+    // the header keeps the choice.
     void ShowGridDataTable();
     TQMVXSectionDrawEngine* XSectionEngine() const { return fXSectionEngine; }
     // The number of the ticked 3-D colour scheme.

@@ -201,14 +201,9 @@ void TfrmEarthBase::ShowGridDataTable()
 {
     const bool squares = fGridData->cutFill();
     dmDirt->HeaderInfo()->GridTabView = squares ? 1 : 0;
-    fGridData->gridSquare()->setVisible(squares && fGridCalculated);
-    fGridData->gridGrid()->setVisible(!squares && fGridCalculated);
+    fGridData->gridSquare()->setVisible(squares);
+    fGridData->gridGrid()->setVisible(!squares);
+    fGridData->navGrid()->setDataSource(squares ? &dmDirt->dsSquare : &dmDirt->dsGrid);
     // "Show O.B." filters the nodes only.
     fGridData->rgShowOB()->setVisible(!squares);
-    if (!squares)
-        dmDirt->setGridShowOB(fGridData->showOB());
-    if (fGridCalculated) {
-        fGridData->navGrid()->setDataSource(squares ? &dmDirt->dsSquare : &dmDirt->dsGrid);
-        (squares ? dmDirt->tblSquare : dmDirt->tblGrid).first();
-    }
 }
