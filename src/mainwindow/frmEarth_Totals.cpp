@@ -117,7 +117,7 @@ void TfrmEarthBase::ClearTotalsList()
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    list->header()->setMinimumSectionSize(14 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M')));
+    list->header()->setMinimumSectionSize(7 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M')));
 }
 
 void TfrmEarthBase::ShowTotals()

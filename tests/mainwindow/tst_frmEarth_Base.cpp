@@ -196,6 +196,20 @@ private slots:
         QCOMPARE(w.subsoilShrink(), std::string("0.9"));
     }
 
+    // An empty message leaves the status bar to the project file.
+    void statusMessagesComeAndGo()
+    {
+        TestFrame w;
+        auto* message = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        QVERIFY(message && message->isHidden());
+        w.SetStatusText(QStringLiteral("Reading"));
+        QVERIFY(!message->isHidden());
+        w.SetStatusText({});
+        QVERIFY(message->isHidden());
+        w.SetFileNameText(QStringLiteral("/home/user/site.ewd"));
+        QCOMPARE(w.FileNameText(), QStringLiteral("/home/user/site.ewd"));
+    }
+
     void otherSettingsProperties()
     {
         TestFrame w;

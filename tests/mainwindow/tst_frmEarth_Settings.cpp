@@ -132,6 +132,9 @@ private slots:
         }
         auto file = gv::IniFile::open(ini.toStdString());
         QCOMPARE(file->ReadInteger("Main Form", "Strata Display Split", 0), 114);
+        // the keys written after the widths are back in "Main Form"
+        QCOMPARE(file->ReadInteger("Main Form", "Window Caption Style", -1), 1);
+        QCOMPARE(file->ReadInteger("Boring Logs", "Window Caption Style", -1), -1);
         QCOMPARE(file->ReadInteger("Area Corners", "Field " + std::to_string(xIndex) + " Width", 0), 5);
         file.reset();
 
