@@ -42,9 +42,10 @@ struct TPlot3DColors {
     static constexpr const char* MidKey = "Mid Elevation Color";
     static constexpr const char* MinKey = "Min Elevation Color";
     static constexpr const char* BackgroundKey = "3D Background Color";
-    TColor Max = 0x0000FF; // red
+    // Scheme 0 ("Red, White and Blue"), the one ticked without settings.
+    TColor Max = 0xFF0000; // blue
     TColor Mid = 0xFFFFFF; // white
-    TColor Min = 0xFF0000; // blue
+    TColor Min = 0x0000FF; // red
     TColor Background = static_cast<TColor>(SystemColorFlag | 0x16);
 };
 

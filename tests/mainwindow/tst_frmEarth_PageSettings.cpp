@@ -158,7 +158,8 @@ private slots:
     }
 
     // Without the keys (or with a scheme that does not exist) the window
-    // shows red high, white middle and blue low on the palette's 3-D light,
+    // shows the ticked first scheme (red low, white middle, blue high) on the
+    // palette's 3-D light,
     // "Display OB" up and stake heights.
     void defaultsWithoutTheKeys_data()
     {
@@ -177,10 +178,10 @@ private slots:
         TestFrame w;
         showFrame(w);
         const QColor light = QApplication::palette().color(QPalette::Active, QPalette::Midlight);
-        compareShown(w, {0, QColor(0, 0, 255), QColor(255, 255, 255), QColor(255, 0, 0), light, false, true});
+        compareShown(w, {0, QColor(255, 0, 0), QColor(255, 255, 255), QColor(0, 0, 255), light, false, true});
         const TPlot3DColors tool = ReportOptionsOf(nullptr).Plot3DColors;
-        QCOMPARE(gv::toQColor(tool.Max), QColor(255, 0, 0));
-        QCOMPARE(gv::toQColor(tool.Min), QColor(0, 0, 255));
+        QCOMPARE(gv::toQColor(tool.Max), QColor(0, 0, 255));
+        QCOMPARE(gv::toQColor(tool.Min), QColor(255, 0, 0));
         QCOMPARE(gv::toQColor(tool.Background), light);
     }
 };
