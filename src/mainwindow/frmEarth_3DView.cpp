@@ -7,6 +7,7 @@
 #include "View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/PosSaver.h"
 #include "dialogs/dlg_3dColor.h"
 #include "document/HeaderInfo.h"
 #include "geometry/QMVViewArray.h"
@@ -123,6 +124,48 @@ void TfrmEarthBase::mnuOpt3DColorCustomClick()
     plot.setColorMid(dlg.MidColor());
     plot.setColorHigh(dlg.MaxColor());
     ApplyPlot3DColors();
+}
+
+TPlot3DColors TfrmEarthBase::Plot3DColors() const
+{
+    const TQMVPlot3D& plot = *f3DView->Plot3DView();
+    TPlot3DColors c;
+    c.Max = gv::fromQColor(plot.ColorHigh());
+    c.Mid = gv::fromQColor(plot.ColorMid());
+    c.Min = gv::fromQColor(plot.ColorLow());
+    c.Background = gv::fromQColor(plot.ColorBackground());
+    return c;
+}
+
+void TfrmEarthBase::Restore3DSettings(TFormPosSaver& s)
+{
+    const int scheme = s.restoreInteger(QStringLiteral("3D Color Selection"), 0);
+    if (QAction* a = fMenus.mnuOpt3DColors->actions().value(scheme >= 0 && scheme <= kCustomScheme ? scheme : 0))
+        a->setChecked(true);
+    // The stored colours win over the scheme's: they are what was shown.
+    const TPlot3DColors defaults;
+    const auto colour = [&s](const char* key, TColor fallback) {
+        return gv::toQColor(s.restoreInteger(QString::fromLatin1(key), fallback));
+    };
+    TQMVPlot3D& plot = *f3DView->Plot3DView();
+    plot.setColorHigh(colour(TPlot3DColors::MaxKey, defaults.Max));
+    plot.setColorMid(colour(TPlot3DColors::MidKey, defaults.Mid));
+    plot.setColorLow(colour(TPlot3DColors::MinKey, defaults.Min));
+    plot.setColorBackground(colour(TPlot3DColors::BackgroundKey, defaults.Background));
+    ApplyPlot3DColors();
+    f3DView->sb3DDisplayOB()->setChecked(s.restoreBool(QStringLiteral("Display Out of Bounds"), false));
+    plot.update();
+}
+
+void TfrmEarthBase::Save3DSettings(TFormPosSaver& s)
+{
+    s.saveInteger(QStringLiteral("3D Color Selection"), ColorScheme3D());
+    const TPlot3DColors c = Plot3DColors();
+    s.saveInteger(QString::fromLatin1(TPlot3DColors::MaxKey), c.Max);
+    s.saveInteger(QString::fromLatin1(TPlot3DColors::MidKey), c.Mid);
+    s.saveInteger(QString::fromLatin1(TPlot3DColors::MinKey), c.Min);
+    s.saveInteger(QString::fromLatin1(TPlot3DColors::BackgroundKey), c.Background);
+    s.saveBool(QStringLiteral("Display Out of Bounds"), f3DView->sb3DDisplayOB()->isChecked());
 }
 
 bool TfrmEarthBase::Draw3DCell(int c, int r) const

@@ -395,13 +395,16 @@ public:
     // Brings the shown page up to date with the calculation.
     void RefreshDataPage();
     void UpdateSoilSections();
-    // "Cut/Fill" shows the squares, "Stake" the nodes.
+    // "Cut/Fill" shows the squares, "Stake" the nodes and their "Show O.B.";
+    // the header keeps the choice.
     void ShowGridDataTable();
     TQMVXSectionDrawEngine* XSectionEngine() const { return fXSectionEngine; }
     // The number of the ticked 3-D colour scheme.
     std::int32_t ColorScheme3D() const;
     // A fixed scheme's low, middle and high colours into the plot.
     void Set3DColorScheme(std::int32_t scheme);
+    // The plot's colours as the settings keep them.
+    TPlot3DColors Plot3DColors() const;
     void mnuOpt3DColorCustomClick();
     void sb3DResetClick();
     void Store3DView();
@@ -553,6 +556,11 @@ protected:
     // choices, and the grids' column widths (frmEarth_Settings.cpp).
     void RestoreDisplaySettings(TFormPosSaver& s);
     void SaveDisplaySettings(TFormPosSaver& s);
+    // "Main Form": the 3-D colours and "Display OB" (frmEarth_3DView.cpp), the Grid Data choice (frmEarth_Pages.cpp).
+    void Restore3DSettings(TFormPosSaver& s);
+    void Save3DSettings(TFormPosSaver& s);
+    void RestoreGridDataSettings(TFormPosSaver& s);
+    void SaveGridDataSettings(TFormPosSaver& s);
     std::vector<std::pair<QString, TPanelSplitter*>> PanelSplits() const;
     std::vector<std::pair<QString, QCheckBox*>> CrossSectionChoices() const;
     std::vector<gv::DBGrid*> GridsOver(const gv::DataSource& source) const;

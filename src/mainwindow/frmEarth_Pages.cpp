@@ -6,8 +6,10 @@
 
 #include "CrossSectionsPage.h"
 #include "GridDataPage.h"
+#include "PageControls.h"
 #include "SoilAnalysisPage.h"
 
+#include "dialogframework/PosSaver.h"
 #include "dialogs/dlgSoilLookup.h"
 #include "drawing/QMVBoringDrawEngine.h"
 #include "geometry/QMVViewArray.h"
@@ -94,8 +96,12 @@ void TfrmEarthBase::ConnectDataPages()
     fGridData->gridSquare()->setDataSource(&dmDirt->dsSquare);
     fGridData->gridGrid()->setDataSource(&dmDirt->dsGrid);
     fGridData->navGrid()->setDataSource(&dmDirt->dsSquare);
-    connect(fGridData, &TGridDataPage::stakeCutFillChanged, this,
-            [this] { gv::guardedCall([this] { ShowGridDataTable(); }); });
+    connect(fGridData, &TGridDataPage::stakeCutFillChanged, this, [this] {
+        gv::guardedCall([this] {
+            ShowGridDataTable();
+            dmDirt->setChanged(false, true);
+        });
+    });
     connect(fPages, &QStackedWidget::currentChanged, this, [this] { gv::guardedCall([this] { RefreshDataPage(); }); });
 }
 
@@ -180,10 +186,24 @@ void TfrmEarthBase::UpdateSoilSections()
     fSoilAnalysis->repaintSections();
 }
 
+void TfrmEarthBase::RestoreGridDataSettings(TFormPosSaver& s)
+{
+    setQuietly(fGridData->rgStake_CutFill(), s.restoreBool(QStringLiteral("Stake Heights"), true) ? 1 : 0);
+    ShowGridDataTable();
+}
+
+void TfrmEarthBase::SaveGridDataSettings(TFormPosSaver& s)
+{
+    s.saveBool(QStringLiteral("Stake Heights"), !fGridData->cutFill());
+}
+
 void TfrmEarthBase::ShowGridDataTable()
 {
     const bool squares = fGridData->cutFill();
+    dmDirt->HeaderInfo()->GridTabView = squares ? 1 : 0;
     fGridData->gridSquare()->setVisible(squares);
     fGridData->gridGrid()->setVisible(!squares);
     fGridData->navGrid()->setDataSource(squares ? &dmDirt->dsSquare : &dmDirt->dsGrid);
+    // "Show O.B." filters the nodes only.
+    fGridData->rgShowOB()->setVisible(!squares);
 }

@@ -107,6 +107,7 @@ TReportOptions TfrmEarthBase::ReportOptions() const
     o.ExportHeaders = fMenus.mnuRptExportHeaders->isChecked();
     o.UseExponents = fMenus.mnuOptDimensionsUseExponents->isChecked();
     o.PlanCFContour = fPlanCFContour;
+    o.Plot3DColors = Plot3DColors();
     return o;
 }
 

@@ -78,6 +78,8 @@ void TfrmEarthBase::FormPosSaver1Restoring()
     fShowStartupDialog = s.restoreBool(QStringLiteral("Show Startup Dialog"), true);
     fMenus.mnuOptShowStartupDialog->setChecked(fShowStartupDialog);
     RestoreMenuSettings(s); // the View, Options and Help menus
+    Restore3DSettings(s);   // after "Use Exponents"
+    RestoreGridDataSettings(s);
     fWindowTitle = s.restoreInteger(QStringLiteral("Window Caption Style"), 1);
     UpdateWindowCaption();
     setAutoSave(s.restoreInteger(QStringLiteral("AutoSave"), 3));
@@ -97,6 +99,8 @@ void TfrmEarthBase::FormPosSaver1Saving()
     s.saveInteger(QStringLiteral("Window Caption Style"), fWindowTitle);
     s.saveInteger(QStringLiteral("AutoSave"), fAutoSave);
     SaveMenuSettings(s); // the View, Options and Help menus
+    Save3DSettings(s);
+    SaveGridDataSettings(s);
     s.saveString(QStringLiteral("Theme Name"), fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName);
     UDFSaveAsDefault();
     try {

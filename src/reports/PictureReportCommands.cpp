@@ -12,6 +12,7 @@
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/report/PrinterPage.h"
+#include "platform/ui/QMV_Base_Paint.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ QString PlotCaptionOf(T3DData data)
 
 // The picture of the document's grid as a fresh preview of the picture's
 // proportions shows it: the stored view's angles and exaggeration, the
-// colours of the first scheme. The plan map is seen from above, shows the
+// 3-D page's fill colours. The plan map is seen from above, shows the
 // cells outside the project as the Grid Data page does, and draws the
 // contours and elevations the report options choose.
 void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan, const TReportOptions& options)
@@ -48,7 +49,9 @@ void Fill3DReport(Tfrm3D_Rpt& form, TdmDirt_Base& doc, bool plan, const TReportO
     pic.View.meshVisible = info.Mesh;
     if (info.Scaled && info.ScaleZ > 0)
         pic.View.scaleZ = info.ScaleZ / 100.0;
-    Plot3DSchemeColors(0, pic.View.colorLow, pic.View.colorMid, pic.View.colorHigh);
+    pic.View.colorLow = gv::toQColor(options.Plot3DColors.Min);
+    pic.View.colorMid = gv::toQColor(options.Plot3DColors.Mid);
+    pic.View.colorHigh = gv::toQColor(options.Plot3DColors.Max);
     form.setPlotCaption(plan ? QStringLiteral("Plan Cut/Fill Report") : PlotCaptionOf(data));
     if (grid && grid->Allocated() && cols > 0 && rows > 0) {
         const int n = std::max(cols, rows) + 1;

@@ -79,6 +79,11 @@ TReportOptions ReportOptionsOf(const gv::IniFile* ini)
     o.ReportFont.family = ini->ReadString(s, "Report Font Name", o.ReportFont.family);
     o.ReportFont.pointSize = ini->ReadInteger(s, "Report Font Size", 10);
     o.PlanCFContour = ini->ReadInteger(s, "Plan Cut Fill Contour Lines", 0);
+    TPlot3DColors& c = o.Plot3DColors;
+    c.Max = ini->ReadInteger(s, TPlot3DColors::MaxKey, c.Max);
+    c.Mid = ini->ReadInteger(s, TPlot3DColors::MidKey, c.Mid);
+    c.Min = ini->ReadInteger(s, TPlot3DColors::MinKey, c.Min);
+    c.Background = ini->ReadInteger(s, TPlot3DColors::BackgroundKey, c.Background);
     // The plan cut/fill dialog keeps its "Elevations" box with its position.
     o.PlanPrintElevations = ini->ReadBool("Plan Cut/Fill", "Print Elevations", true);
     return o;

@@ -9,6 +9,7 @@
 //   action->setEnabled(commands.Enabled(TReportId::CutFill));
 //   connect(action, &QAction::triggered, [&] { commands.Run(TReportId::CutFill); });
 
+#include "platform/core/BaseTypes.h"
 #include "platform/core/FontInfo.h"
 
 #include <cstdint>
@@ -33,6 +34,21 @@ class Report;
 }
 } // namespace gv
 
+// The 3-D plot's fill and background colours (0x00BBGGRR) and the "Main
+// Form" keys that keep them. The background defaults to the system's 3-D
+// light colour, which the palette gives as Midlight.
+struct TPlot3DColors {
+    static constexpr const char* MaxKey = "Max Elevation Color";
+    static constexpr const char* MidKey = "Mid Elevation Color";
+    static constexpr const char* MinKey = "Min Elevation Color";
+    static constexpr const char* BackgroundKey = "3D Background Color";
+    // Scheme 0 ("Red, White and Blue"), the one ticked without settings.
+    TColor Max = 0xFF0000; // blue
+    TColor Mid = 0xFFFFFF; // white
+    TColor Min = 0x0000FF; // red
+    TColor Background = static_cast<TColor>(SystemColorFlag | 0x16);
+};
+
 // What the Reports and Options menus hold.
 struct TReportOptions {
     gv::FontInfo ReportFont{"Arial", 10};
@@ -43,6 +59,8 @@ struct TReportOptions {
     // its "Elevations" box.
     int PlanCFContour = 0;
     bool PlanPrintElevations = true;
+    // The picture reports print with the 3-D page's fill colours.
+    TPlot3DColors Plot3DColors;
 };
 
 namespace gv {

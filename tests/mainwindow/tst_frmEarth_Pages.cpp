@@ -74,9 +74,17 @@ private slots:
         QVERIFY(!w.GridDataPage()->gridSquare()->isHidden());
         shot(w, tpGridData, QStringLiteral("grid-data"));
 
-        // "Stake" shows the nodes instead.
+        QVERIFY(w.GridDataPage()->rgShowOB()->isHidden());
+        QCOMPARE(w.dmDirt->HeaderInfo()->GridTabView, 1);
+
+        // "Stake" shows the nodes instead, with their out-of-bounds button,
+        // and the project keeps the choice.
+        w.dmDirt->ResetChanged();
         w.GridDataPage()->rgStake_CutFill()->SetItemIndex(1);
         QVERIFY(w.GridDataPage()->gridSquare()->isHidden());
+        QVERIFY(!w.GridDataPage()->rgShowOB()->isHidden());
+        QCOMPARE(w.dmDirt->HeaderInfo()->GridTabView, 0);
+        QVERIFY(w.dmDirt->HeaderChanged());
         QCOMPARE(std::size_t(w.GridDataPage()->gridGrid()->model()->rowCount()), w.dmDirt->tblGrid.recordCount());
     }
 
