@@ -397,7 +397,7 @@ public:
     void UpdateSoilSections();
     // "Cut/Fill" shows the squares, "Stake" the nodes and their "Show O.B.";
     // the header keeps the choice.
-    void ShowGridDataTable();
+    void ShowGridDataView();
     TQMVXSectionDrawEngine* XSectionEngine() const { return fXSectionEngine; }
     // The number of the ticked 3-D colour scheme.
     std::int32_t ColorScheme3D() const;

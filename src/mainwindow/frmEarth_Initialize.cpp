@@ -91,7 +91,7 @@ void TfrmEarthBase::InitializeControls()
     setQuietly(fGridData->rgBeforeAfter(), 0);
     setQuietly(fGridData->rgStake_CutFill(), 0);
     setQuietly(fGridData->rgRowCol(), 0);
-    ShowGridDataTable();
+    ShowGridDataView();
 
     {
         const bool was = std::exchange(fBtnBusy, true);

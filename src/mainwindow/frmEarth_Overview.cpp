@@ -124,7 +124,7 @@ void TfrmEarthBase::ApplyProjectHeader()
     setQuietly(fGridData->rgShowOB(), h.GridShowOB ? 0 : -1);
     fOverview->setBoringLogs(h.BoringLogs);
     Apply3DInfo();
-    ShowGridDataTable();
+    ShowGridDataView();
     ShowScale();
     emit fTakeoff->elevationEdited();
     emit fTakeoff->elevationStepEdited();

@@ -98,7 +98,7 @@ void TfrmEarthBase::ConnectDataPages()
     fGridData->navGrid()->setDataSource(&dmDirt->dsSquare);
     connect(fGridData, &TGridDataPage::stakeCutFillChanged, this, [this] {
         gv::guardedCall([this] {
-            ShowGridDataTable();
+            ShowGridDataView();
             dmDirt->setChanged(false, true);
         });
     });
@@ -125,7 +125,7 @@ void TfrmEarthBase::RefreshDataPage()
         UpdateCrossSection();
         break;
     case tpGridData:
-        ShowGridDataTable();
+        ShowGridDataView();
         break;
     case tpSoilAnalysis:
         UpdateSoilSections();
@@ -189,7 +189,7 @@ void TfrmEarthBase::UpdateSoilSections()
 void TfrmEarthBase::RestoreGridDataSettings(TFormPosSaver& s)
 {
     setQuietly(fGridData->rgStake_CutFill(), s.restoreBool(QStringLiteral("Stake Heights"), true) ? 1 : 0);
-    ShowGridDataTable();
+    ShowGridDataView();
 }
 
 void TfrmEarthBase::SaveGridDataSettings(TFormPosSaver& s)
@@ -197,13 +197,20 @@ void TfrmEarthBase::SaveGridDataSettings(TFormPosSaver& s)
     s.saveBool(QStringLiteral("Stake Heights"), !fGridData->cutFill());
 }
 
-void TfrmEarthBase::ShowGridDataTable()
+void TfrmEarthBase::ShowGridDataView()
 {
     const bool squares = fGridData->cutFill();
     dmDirt->HeaderInfo()->GridTabView = squares ? 1 : 0;
-    fGridData->gridSquare()->setVisible(squares);
-    fGridData->gridGrid()->setVisible(!squares);
-    fGridData->navGrid()->setDataSource(squares ? &dmDirt->dsSquare : &dmDirt->dsGrid);
+    fGridData->gridGrid()->setVisible(!squares && fGridCalculated);
     // "Show O.B." filters the nodes only.
     fGridData->rgShowOB()->setVisible(!squares);
+    fGridData->gridSquare()->setVisible(squares && fGridCalculated);
+    if (!squares)
+        dmDirt->setGridShowOB(fGridData->showOB());
+    if (!fGridCalculated)
+        return;
+    gv::DataSource* shown = squares ? &dmDirt->dsSquare : &dmDirt->dsGrid;
+    fGridData->navGrid()->setDataSource(shown);
+    if (shown->dataSet()->active())
+        shown->dataSet()->first();
 }

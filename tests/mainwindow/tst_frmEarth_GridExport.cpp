@@ -23,13 +23,24 @@ private slots:
     void init() { gv::setUserInterface(&ui); }
     void cleanup() { gv::setUserInterface(nullptr); }
 
+    void exportButtonWritesTheShownTable_data()
+    {
+        QTest::addColumn<bool>("obDown");
+        QTest::addColumn<int>("nodes");
+        QTest::newRow("O.B. down: every node") << true << 144;
+        QTest::newRow("O.B. up: the nodes inside the project") << false << 100;
+    }
+
     void exportButtonWritesTheShownTable()
     {
+        QFETCH(bool, obDown);
+        QFETCH(int, nodes);
         TestFrame w;
         openProject(w, fixture("topsoil_trench.ewd"));
         headless::CalculateGrid(*w.dmDirt);
         w.setGridCalculated(true);
         w.CalculateTotals();
+        w.GridDataPage()->setShowOB(obDown); // the project shows stakes
         w.rgTask()->SetItemIndex(tpGridData);
         QToolButton* button = w.GridDataPage()->sbExport();
         QVERIFY(button->isEnabled());
@@ -60,9 +71,9 @@ private slots:
         QVERIFY(header.contains(QStringLiteral("Scale: \t") + QString::fromStdString(w.dmDirt->HeaderInfo()->Scale)));
         QCOMPARE(footer.constLast(), QStringLiteral("File: ") + fixture("topsoil_trench.ewd"));
         QVERIFY(footer.contains(QStringLiteral(" \tSubsoil")));
-        // One table row a line, a caption row and a row a square.
+        // One table row a line, a caption row and a row a shown node.
         const auto rows = content.count(QStringLiteral("<table:table-row>"));
-        QCOMPARE(std::size_t(rows), header.size() + 1 + w.dmDirt->tblSquare.recordCount() + footer.size());
+        QCOMPARE(std::size_t(rows), header.size() + 1 + std::size_t(nodes) + footer.size());
         QVERIFY(content.contains(QStringLiteral("<text:p>File: ") + fixture("topsoil_trench.ewd").toHtmlEscaped()));
     }
 

@@ -13,6 +13,7 @@
 #include "geometry/QMVViewArray.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/UiServices.h"
 
@@ -86,6 +87,63 @@ private slots:
         QCOMPARE(w.dmDirt->HeaderInfo()->GridTabView, 0);
         QVERIFY(w.dmDirt->HeaderChanged());
         QCOMPARE(std::size_t(w.GridDataPage()->gridGrid()->model()->rowCount()), w.dmDirt->tblGrid.recordCount());
+    }
+
+    void gridDataViewFollowsCalculationAndShowOB_data()
+    {
+        QTest::addColumn<bool>("calculated");
+        QTest::addColumn<bool>("cutFill");
+        QTest::addColumn<bool>("obDown");
+        QTest::addColumn<int>("rows"); // nodes or squares the page shows; -1 when no grid shows
+        QTest::newRow("stakes, O.B. down") << true << false << true << 144;
+        QTest::newRow("stakes, O.B. up") << true << false << false << 100;
+        QTest::newRow("not calculated, O.B. down") << false << false << true << -1;
+        QTest::newRow("not calculated, O.B. up") << false << false << false << -1;
+        QTest::newRow("cut/fill") << true << true << false << 144;
+        QTest::newRow("cut/fill, not calculated") << false << true << true << -1;
+    }
+
+    void gridDataViewFollowsCalculationAndShowOB()
+    {
+        QFETCH(bool, calculated);
+        QFETCH(bool, cutFill);
+        QFETCH(bool, obDown);
+        QFETCH(int, rows);
+        TestFrame w;
+        if (calculated)
+            openCalculated(w, "topsoil_trench.ewd");
+        else
+            openProject(w, fixture("topsoil_trench.ewd"));
+        TGridDataPage* page = w.GridDataPage();
+        {
+            // Only the view's own update may act on the choices.
+            const QSignalBlocker quiet(page);
+            page->rgStake_CutFill()->SetItemIndex(cutFill ? 0 : 1);
+            page->setShowOB(obDown);
+        }
+        const bool wasShowOB = w.dmDirt->GridShowOB();
+        const double cut = w.dmDirt->GridTotalSubCut(), fill = w.dmDirt->GridTotalSubFill();
+        for (gv::Dataset* t : {static_cast<gv::Dataset*>(&w.dmDirt->tblGrid), static_cast<gv::Dataset*>(&w.dmDirt->tblSquare)})
+            if (t->active())
+                t->last();
+
+        w.ShowGridDataView();
+
+        QCOMPARE(page->gridGrid()->isHidden(), cutFill || !calculated);
+        QCOMPARE(page->gridSquare()->isHidden(), !cutFill || !calculated);
+        QCOMPARE(page->rgShowOB()->isHidden(), cutFill);
+        QCOMPARE(w.dmDirt->GridShowOB(), cutFill ? wasShowOB : obDown);
+        // The filter is the node table's alone: the totals stay.
+        QCOMPARE(w.dmDirt->GridTotalSubCut(), cut);
+        QCOMPARE(w.dmDirt->GridTotalSubFill(), fill);
+        if (!calculated)
+            return;
+        gv::DBGrid* grid = cutFill ? page->gridSquare() : page->gridGrid();
+        gv::Dataset* shown = cutFill ? static_cast<gv::Dataset*>(&w.dmDirt->tblSquare)
+                                     : static_cast<gv::Dataset*>(&w.dmDirt->tblGrid);
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QCOMPARE(page->navGrid()->dataSet(), shown);
+        QVERIFY(shown->bof());
     }
 
     void crossSectionIsDrawnForTheChosenCell_data()
