@@ -73,7 +73,6 @@ private slots:
         QVERIFY(model);
         QCOMPARE(std::size_t(model->rowCount()), squares);
         QVERIFY(!w.GridDataPage()->gridSquare()->isHidden());
-        shot(w, tpGridData, QStringLiteral("grid-data"));
 
         QVERIFY(w.GridDataPage()->rgShowOB()->isHidden());
         QCOMPARE(w.dmDirt->HeaderInfo()->GridTabView, 1);
@@ -87,6 +86,8 @@ private slots:
         QCOMPARE(w.dmDirt->HeaderInfo()->GridTabView, 0);
         QVERIFY(w.dmDirt->HeaderChanged());
         QCOMPARE(std::size_t(w.GridDataPage()->gridGrid()->model()->rowCount()), w.dmDirt->tblGrid.recordCount());
+        // Showing the window restores the saved choices, so it comes last.
+        shot(w, tpGridData, QStringLiteral("grid-data"));
     }
 
     void gridDataViewFollowsCalculationAndShowOB_data()
