@@ -152,6 +152,7 @@ void TfrmEarthBase::ConnectTakeoff()
                 SetDefaultPen();
             ApplyDisplayChoice();
             dmDirt->GoToSelection();
+            dmDirt->setTakeoffProposed(fTakeoff->rgProposed()->ItemIndex() == 1);
             UpdateTakeoffActions();
         });
     });
