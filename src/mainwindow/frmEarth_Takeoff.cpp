@@ -153,6 +153,7 @@ void TfrmEarthBase::ConnectTakeoff()
             ApplyDisplayChoice();
             dmDirt->GoToSelection();
             dmDirt->setTakeoffProposed(fTakeoff->rgProposed()->ItemIndex() == 1);
+            UpdateChangeAllStyles();
             UpdateTakeoffActions();
         });
     });
