@@ -27,10 +27,9 @@ void TfrmEarthMain::BindDigitizerMenus()
     alProject().bind(m.actProjAlign, [this] { RunGuarded([&] { actProjAlignExecute(); }); });
     m.commands->bind(m.mnuOptDigitizerButtons, [this] { RunGuarded([&] { mnuOptDigitizerButtonsClick(); }); });
     m.commands->bind(m.mnuHelpDigitizerInfo, [this] { RunGuarded([&] { mnuHelpDigitizerInfoClick(); }); });
-    // Without a tablet there are no buttons to set up.
-    connect(m.mnuOptions, &QMenu::aboutToShow, this,
-            [this, &m] { m.mnuOptDigitizerButtons->setEnabled(fLibHandle != nullptr); });
-    m.mnuOptDigitizerButtons->setEnabled(fLibHandle != nullptr);
+    // Re-checked on every opening, whatever enabled or disabled them meanwhile.
+    connect(m.mnuOptions, &QMenu::aboutToShow, this, [this] { UpdateDeviceMenus(); });
+    UpdateDeviceMenus();
     OverviewPage()->rgDrawings()->OnChange = [this](QObject*) {
         gv::guardedCall([&] {
             dmDirt->HeaderInfo_GV()->MultipleDrawings = OverviewPage()->rgDrawings()->ItemIndex() == 1;
@@ -117,6 +116,16 @@ int TfrmEarthMain::DigitizeScale(TdlgScale_base& dialog)
 void TfrmEarthMain::actProjPosDwgExecute() { RunPlacement(&TDrawingPlacement::PositionDrawing); }
 
 void TfrmEarthMain::actProjAlignExecute() { RunPlacement(&TDrawingPlacement::AlignDrawing); }
+
+// Without a tablet there are no buttons to set up and no template to locate.
+void TfrmEarthMain::UpdateDeviceMenus()
+{
+    TMainMenus& m = Menus();
+    const bool driver = fLibHandle != nullptr;
+    m.mnuOptDigitizerButtons->setEnabled(driver);
+    m.mnuOptCommandTemplate->setEnabled(driver);
+    m.mnuOptCommandTemplate->menuAction()->setEnabled(driver);
+}
 
 void TfrmEarthMain::mnuOptDigitizerButtonsClick()
 {

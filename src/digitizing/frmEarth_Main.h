@@ -241,6 +241,8 @@ private:
     void TemplateSettingsRestoring();
     void TemplateSettingsSaving();
     void BindDigitizerMenus();
+    // Digitizer Buttons and Command Template, offered only with a tablet driver.
+    void UpdateDeviceMenus();
     void UpdateAlignAction();
     TPuckDialogSettings PuckDialogSettings();
     void AfterPlacement(TDrawingPlacement& placement);

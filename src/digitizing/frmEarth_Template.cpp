@@ -146,8 +146,6 @@ void TfrmEarthMain::BindTemplateMenu()
         TemplateInterface->SetEnabled(!TemplateInterface->Enabled());
         m.mnuOptCommandTemplateEnabled->setChecked(TemplateInterface->Enabled());
     });
-    // No tablet, no template to locate.
-    m.mnuOptCommandTemplate->setEnabled(fLibHandle != nullptr);
 }
 
 void TfrmEarthMain::LocateTemplate(bool vertical)

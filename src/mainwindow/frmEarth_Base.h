@@ -227,6 +227,8 @@ public:
     virtual void SetDigitizingMenus(bool on);
     // The properties panel's Delete Object and Change All Styles buttons.
     void SetObjectButtons(bool deleteEnabled);
+    // Change All Styles follows Delete Object, while the plan shows the take-off alone.
+    void UpdateChangeAllStyles();
     virtual void StartDigitizing();
     virtual void StopDigitizing();
     virtual void EndCopyArea();

@@ -56,12 +56,10 @@ void TfrmEarthBase::StopDigitizing()
 // plan shows the take-off alone.
 void TfrmEarthBase::SetObjectButtons(bool deleteEnabled)
 {
-    const bool allStyles = deleteEnabled && fTakeoff->rgView()->ItemIndex() == 0;
     QStackedWidget* pages = fTakeoff->propertyPages();
     for (QToolButton* b : pages->findChildren<QToolButton*>(QStringLiteral("btnDeleteObject")))
         b->setEnabled(deleteEnabled);
-    for (QToolButton* b : pages->findChildren<QToolButton*>(QStringLiteral("btnChangeAllStyles")))
-        b->setEnabled(allStyles);
+    UpdateChangeAllStyles();
 }
 
 // While points are being digitized nothing may save, report on or reshape the project.

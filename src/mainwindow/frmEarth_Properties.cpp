@@ -7,6 +7,7 @@
 #include "DocumentNotifier.h"
 #include "TakeoffPage.h"
 
+#include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/QMVwwdbCombo.h"
 #include "dialogframework/dbFillStyle.h"
 #include "dialogs/dlgBoringSetup.h"
@@ -576,6 +577,17 @@ void TfrmEarthBase::DeletePanelObject()
     RedrawPlan();
     dmDirt->GoToSelection();
     SetDefaultPen();
+}
+
+void TfrmEarthBase::UpdateChangeAllStyles()
+{
+    QStackedWidget* pages = fTakeoff->propertyPages();
+    const auto deletes = pages->findChildren<QToolButton*>(QStringLiteral("btnDeleteObject"));
+    // Every panel's Delete Object is set alike; the page's own visibility must not count.
+    const bool deleteEnabled = !deletes.isEmpty() && deletes.front()->isEnabledTo(pages);
+    const bool allStyles = deleteEnabled && fTakeoff->rgView()->ItemIndex() == 0;
+    for (QToolButton* b : pages->findChildren<QToolButton*>(QStringLiteral("btnChangeAllStyles")))
+        b->setEnabled(allStyles);
 }
 
 void TfrmEarthBase::ChangeAllStyles()

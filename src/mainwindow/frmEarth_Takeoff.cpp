@@ -152,6 +152,8 @@ void TfrmEarthBase::ConnectTakeoff()
                 SetDefaultPen();
             ApplyDisplayChoice();
             dmDirt->GoToSelection();
+            dmDirt->setTakeoffProposed(fTakeoff->rgProposed()->ItemIndex() == 1);
+            UpdateChangeAllStyles();
             UpdateTakeoffActions();
         });
     });

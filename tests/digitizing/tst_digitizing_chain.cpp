@@ -30,12 +30,22 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <utility>
+
 class DigitizingChainTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir fDir;
     gv::FakeUserInterface fUi;
     decltype(&wtsim_send_packet) fSend = nullptr;
+
+    // The simulated driver, or a missing one, until the answer goes out of scope.
+    auto useDriver(bool driver)
+    {
+        if (!driver)
+            qputenv("HOLLENBRAK_WINTAB_LIBRARY", fDir.filePath(QStringLiteral("no-such-driver.so")).toUtf8());
+        return qScopeGuard([] { qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER); });
+    }
 
     // A packet in driver counts, then the settle timer run out at once.
     void send(TfrmEarthMain& w, std::uint32_t buttons, int x, int y)
@@ -187,12 +197,42 @@ private slots:
         QTest::newRow("tablet") << true;
         QTest::newRow("no tablet") << false;
     }
+    // Each opening of the Options menu offers the tablet's own two items
+    // only with a driver, whatever they were left at.
+    void deviceItemsFollowTheDriverOnEveryOpening_data()
+    {
+        QTest::addColumn<bool>("driver");
+        QTest::addColumn<bool>("located");
+        QTest::newRow("tablet") << true << false;
+        QTest::newRow("tablet, template located") << true << true;
+        QTest::newRow("no tablet") << false << false;
+        QTest::newRow("no tablet, template located") << false << true;
+    }
+    void deviceItemsFollowTheDriverOnEveryOpening()
+    {
+        QFETCH(bool, driver);
+        QFETCH(bool, located);
+        const auto back = useDriver(driver);
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        QCOMPARE(w.Tablet()->LibHandle() != 0, driver);
+        if (located)
+            w.Template()->PositionCommandTemplate(false, false, {100, 100}, {4100, 3100});
+        TMainMenus& m = w.Menus();
+        const auto offered = [&] {
+            return std::pair{m.mnuOptDigitizerButtons->isEnabled(), m.mnuOptCommandTemplate->menuAction()->isEnabled()};
+        };
+        QCOMPARE(offered(), std::pair(driver, driver));
+        m.mnuOptDigitizerButtons->setEnabled(!driver);
+        m.mnuOptCommandTemplate->menuAction()->setEnabled(!driver);
+        emit m.mnuOptions->aboutToShow();
+        QCOMPARE(offered(), std::pair(driver, driver));
+    }
+
     void takeoffMenuLocksTheProjectWhileDigitizing()
     {
         QFETCH(bool, driver);
-        if (!driver)
-            qputenv("HOLLENBRAK_WINTAB_LIBRARY", fDir.filePath(QStringLiteral("no-such-driver.so")).toUtf8());
-        const auto back = qScopeGuard([] { qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER); });
+        const auto back = useDriver(driver);
         TfrmEarthMain w;
         QTRY_VERIFY(w.StartupHandled());
         QCOMPARE(w.Tablet()->LibHandle() != 0, driver);

@@ -5,6 +5,7 @@
 
 #include "mainwindow/DocumentNotifier.h"
 #include "mainwindow/OverviewPage.h"
+#include "mainwindow/PageControls.h"
 #include "mainwindow/TakeoffPage.h"
 
 #include "platform/core/Fakes.h"
@@ -372,6 +373,31 @@ private slots:
         panelChild<QToolButton>(w, page, button.toLatin1().constData())->click();
         QCOMPARE(ui.boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(ui.boxes[0].text), text);
+    }
+
+    // Change All Styles is re-checked whenever the Takeoff/Both display changes.
+    void changeAllStylesFollowsTheDisplay_data()
+    {
+        QTest::addColumn<bool>("deleteEnabled");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("allStyles");
+        QTest::newRow("takeoff") << true << 0 << true;
+        QTest::newRow("both") << true << 1 << false;
+        QTest::newRow("takeoff, nothing to delete") << false << 0 << false;
+    }
+    void changeAllStylesFollowsTheDisplay()
+    {
+        QFETCH(bool, deleteEnabled);
+        QFETCH(int, view);
+        QFETCH(bool, allStyles);
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 5);
+        setQuietly(w.TakeoffPage()->rgView(), 1 - view);
+        w.SetObjectButtons(deleteEnabled);
+        w.TakeoffPage()->rgView()->SetItemIndex(view);
+        QCOMPARE(panelChild<QToolButton>(w, 5, "btnDeleteObject")->isEnabled(), deleteEnabled);
+        QCOMPARE(panelChild<QToolButton>(w, 5, "btnChangeAllStyles")->isEnabled(), allStyles);
     }
 
     void defineOpensOnlyOnATrench_data()

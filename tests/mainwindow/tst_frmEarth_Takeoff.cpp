@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -178,6 +179,33 @@ private slots:
         QVERIFY(w.Menus().actProposed->isChecked());
         selectKind(w, 8);
         QCOMPARE(page->rgProposed()->ItemIndex(), 0);
+    }
+
+    // A proposed take-off has no cut-all layers, so the layers grid hides that column.
+    void proposedChoiceHidesTheLayersCutAll_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("cutAllShown");
+        QTest::newRow("existing") << 0 << true;
+        QTest::newRow("proposed") << 1 << false;
+    }
+    void proposedChoiceHidesTheLayersCutAll()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, cutAllShown);
+        TabletFrame w;
+        selectKind(w, 5);
+        TTakeoffPage* page = w.TakeoffPage();
+        page->rgProposed()->SetItemIndex(1 - choice);
+        page->rgProposed()->SetItemIndex(choice);
+        QCOMPARE(w.dmDirt->TakeoffProposed(), !cutAllShown);
+        const auto* grid = page->propertyPages()->widget(5)->findChild<QAbstractItemView*>(QStringLiteral("grdLayers"));
+        QVERIFY(grid);
+        QStringList headers;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY(!headers.isEmpty());
+        QCOMPARE(headers.contains(QStringLiteral("Cut All")), cutAllShown);
     }
 
     void objectTypeCaption_data()
