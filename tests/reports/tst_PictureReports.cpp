@@ -8,6 +8,7 @@
 #include "platform/core/Fakes.h"
 #include "platform/report/ReportOutput.h"
 
+#include "FakeProject.h"
 #include "PrinterFixture.h"
 
 #include <QImage>
@@ -342,12 +343,8 @@ private slots:
 
     void anEmptyTakeoffPrintsItsFrameAndANote()
     {
-        gv::FakeUserInterface ui;
-        gv::FakeBusyDialog busy{&ui};
-        gv::FakeMessageSink messages;
-        gv::FakeDocumentHost host;
-        TdmDirt doc{host, ui, busy, messages};
-        doc.Initialize();
+        Project project;
+        TdmDirt& doc = project.doc;
         for (const TQMVRealPoint extent : {TQMVRealPoint{0, 0}, TQMVRealPoint{0, 40}}) {
             TfrmTakeoff_Rpt form(doc);
             form.ApplyPrinterSettings(TestPrinter(false));

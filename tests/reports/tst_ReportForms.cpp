@@ -10,6 +10,8 @@
 #include "platform/core/Fakes.h"
 #include "platform/report/ReportOutput.h"
 
+#include "FakeProject.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,20 +29,6 @@ QStringList texts(const gv::report::PreparedReport& p)
                 out << item.text;
     return out;
 }
-
-// A document on fake ports.
-struct Project {
-    gv::FakeUserInterface ui;
-    gv::FakeBusyDialog busy{&ui};
-    gv::FakeMessageSink messages;
-    gv::FakeDocumentHost host;
-    TdmDirt doc{host, ui, busy, messages};
-    Project()
-    {
-        doc.Initialize();
-        doc.ResetChanged();
-    }
-};
 
 // Squares with the fields the square report prints.
 void fillSquares(gv::Dataset& ds, double subCut = 1.5, double subFill = 1.5)

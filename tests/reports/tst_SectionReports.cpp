@@ -10,6 +10,7 @@
 
 #include "SectionGrid.h"
 
+#include "FakeProject.h"
 #include "PrinterFixture.h"
 
 #include <QImage>
@@ -208,12 +209,8 @@ private slots:
 
     void soilAnalysisPrintsTheStrataThenTheLegend()
     {
-        gv::FakeUserInterface ui;
-        gv::FakeBusyDialog busy{&ui};
-        gv::FakeMessageSink messages;
-        gv::FakeDocumentHost host;
-        TdmDirt doc{host, ui, busy, messages};
-        doc.Initialize();
+        Project project;
+        TdmDirt& doc = project.doc;
         gv::Dataset& soils = doc.tblMaterial;
         const char* names[] = {"Clay", "Sand"};
         for (int i = 0; i < 2; ++i) {
