@@ -60,14 +60,6 @@ bool HasShapes(TTakeoffMode m)
 
 std::int32_t TfrmEarthMain::CurrentKind() const { return TakeoffPage()->cmbTakeoff()->currentIndex(); }
 
-bool TfrmEarthMain::ProposedSide() const
-{
-    const std::int32_t kind = CurrentKind();
-    if (kind >= 0 && kind <= 2)
-        return TakeoffPage()->rgIncludeExclude()->ItemIndex() == 0;
-    return TakeoffPage()->rgProposed()->ItemIndex() == 1;
-}
-
 void TfrmEarthMain::TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
                                                    std::int32_t lastAction, std::int32_t buttonNo)
 {

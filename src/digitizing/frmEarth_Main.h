@@ -256,5 +256,4 @@ private:
     TQMVRealPoint fLastLengthPoint{};
     // The current object kind of the take-off bar, -1 for none.
     std::int32_t CurrentKind() const;
-    bool ProposedSide() const;
 };

@@ -277,6 +277,9 @@ public:
     // Filters the kind's table to the Existing/Proposed (Include/Exclude)
     // and Takeoff/Both choices; a new object takes its side from there.
     void ApplyDisplayChoice();
+    // The side the current kind takes off: regions include or exclude,
+    // the other kinds existing or proposed.
+    bool ProposedSide() const;
     void KindToTakeoffMode();
     QString GetObjectTypeCaption() const;
     void SetUnitLabels(std::int32_t units, std::int32_t meters);

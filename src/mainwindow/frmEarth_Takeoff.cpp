@@ -254,14 +254,20 @@ void TfrmEarthBase::ApplyDisplayChoice()
     // Until the plan is painted again the table would keep the side it was
     // last drawn with, and an object traced meanwhile would land there.
     const int k = fTakeoff->cmbTakeoff()->currentIndex();
-    const bool side = k >= 0 && k <= 2 ? fTakeoff->rgIncludeExclude()->ItemIndex() == 0
-                                       : fTakeoff->rgProposed()->ItemIndex() == 1;
     TQMVMemTableDirt* table = dmDirt->KindTable(k);
     const gv::Bookmark at = table ? table->bookmark() : gv::Bookmark{};
-    dmDirt->DisplayFilter(k, side, fTakeoff->rgView()->ItemIndex() == 1);
+    dmDirt->DisplayFilter(k, ProposedSide(), fTakeoff->rgView()->ItemIndex() == 1);
     // The object in the panel stays there while the new filter shows it.
     if (at.valid())
         table->gotoBookmark(at);
+}
+
+bool TfrmEarthBase::ProposedSide() const
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    if (k >= 0 && k <= 2)
+        return fTakeoff->rgIncludeExclude()->ItemIndex() == 0;
+    return fTakeoff->rgProposed()->ItemIndex() == 1;
 }
 
 void TfrmEarthBase::KindToTakeoffMode()
