@@ -268,6 +268,8 @@ void TfrmEarthBase::mnuFileClick()
     for (QAction* a : {fMenus.actProjSave, fMenus.actProjSaveAs, fMenus.actProjSavePartial, fMenus.actProjNew,
                        fMenus.actProjOpen})
         a->setEnabled(on && fAlProject->bound(a));
+    if (fMRUFileList)
+        fMRUFileList->SetSubmenuEnabled(on);
 }
 
 // ---- autosave ----
