@@ -5,6 +5,7 @@
 #include "DocumentNotifier.h"
 #include "GridDataPage.h"
 #include "OverviewPage.h"
+#include "PageControls.h"
 #include "SoilAnalysisPage.h"
 #include "TakeoffPage.h"
 #include "View3DPage.h"
@@ -252,9 +253,19 @@ void TfrmEarthBase::ShowTaskPage()
     const int page = fRgTask->ItemIndex();
     if (page < 0 || page >= tpCount)
         return;
-    fMenus.mnuTakeoff->menuAction()->setVisible(page == tpTakeoff);
-    fMenus.mnuChecking->menuAction()->setVisible(page == tpTakeoff);
-    fPages->setCurrentIndex(page);
+    if (page >= tpCalculations && !fGridCalculated)
+        GridSizeChanged(false);
+    if (page >= tp3DView)
+        CalculateIfNeeded();
+    // Without results the 3-D view and the cross sections would show the
+    // last ones: the page shown stays, and so does the task choice.
+    const int shown = (page == tp3DView || page == tpCrossSections) && !fGridCalculated ? CurrentPage() : page;
+    if (shown != page)
+        setQuietly(fRgTask, shown);
+    fMenus.mnuTakeoff->menuAction()->setVisible(shown == tpTakeoff);
+    fMenus.mnuChecking->menuAction()->setVisible(shown == tpTakeoff);
+    fPages->setCurrentIndex(shown);
+    RefreshDataPage();
 }
 
 void TfrmEarthBase::ConnectPages()

@@ -252,6 +252,8 @@ public:
     virtual void EditBoring();
     virtual void ShowSkewShrink();
     virtual void dmDirtDataChange(void* sender);
+    // The current kind's record went into or out of editing (or the kind changed).
+    void dmDirtStateChange(gv::DataSource* source);
     virtual void UpdateTaskAvailability();
     virtual void Load3DMatrix();
     virtual void UpdateTakeoffActions();

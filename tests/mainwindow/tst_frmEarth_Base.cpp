@@ -1,3 +1,5 @@
+#include "mainwindow/MRUList.h"
+#include "platform/ui/DBGrid.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/CrossSectionsPage.h"
 #include "mainwindow/GridDataPage.h"
@@ -388,8 +390,10 @@ private slots:
             w.SetDigitizingMenus(true);
         if (digitizing > 1)
             w.StopDigitizing();
+        w.MRUFileList()->InsertItem(0, QStringLiteral("/p/closed.ewd"));
         emit m.mnuFile->aboutToShow();
-        for (QAction* a : {m.actProjNew, m.actProjOpen, m.actProjSave, m.actProjSaveAs, m.actProjSavePartial})
+        for (QAction* a : {m.actProjNew, m.actProjOpen, m.actProjSave, m.actProjSaveAs, m.actProjSavePartial,
+                           w.MRUFileList()->Submenu()->menuAction()})
             QCOMPARE(a->isEnabled(), offered);
         QCOMPARE(m.mnuReports->isEnabled(), offered);
         if (digitizing > 0)
@@ -405,6 +409,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.offerEveryPage();
+        w.setGridCalculated(true);
         const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
         const QList<TQMVSpeedButton*> tasks = w.rgTask()->Buttons();
         QCOMPARE(tasks.size(), int(tpCount));
@@ -417,6 +422,31 @@ private slots:
             if (!shots.isEmpty())
                 w.grab().save(QStringLiteral("%1/page%2.png").arg(shots).arg(page));
         }
+    }
+
+    // A page that would show the last results stays away while the
+    // calculation fails; the choice goes back to the page shown.
+    void failedCalculationKeepsThePageShown()
+    {
+        TestFrame w;
+        w.resize(1024, 720);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.offerEveryPage();
+        const QList<TQMVSpeedButton*> tasks = w.rgTask()->Buttons();
+        QTest::mouseClick(tasks[tpCalculations], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpCalculations);
+        for (const TTaskPage page : {tp3DView, tpCrossSections}) {
+            QTest::mouseClick(tasks[page], Qt::LeftButton);
+            QVERIFY(!w.GridCalculated());
+            QCOMPARE(w.CurrentPage(), tpCalculations);
+            QCOMPARE(w.rgTask()->ItemIndex(), int(tpCalculations));
+            QVERIFY(tasks[tpCalculations]->isChecked());
+        }
+        // The grids and the soil sections come forward, showing nothing.
+        QTest::mouseClick(tasks[tpGridData], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpGridData);
+        QVERIFY(!w.GridDataPage()->gridSquare()->isVisible() && !w.GridDataPage()->gridGrid()->isVisible());
     }
 
     void menusInOrder()
@@ -501,6 +531,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.offerEveryPage();
+        w.setGridCalculated(true);
         QTest::mouseClick(w.rgTask()->Buttons()[tpCrossSections], Qt::LeftButton);
         gv::PaintBox* box = w.CrossSectionsPage()->pbXSectionHoriz();
         int paints = 0;
