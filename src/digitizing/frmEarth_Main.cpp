@@ -7,6 +7,7 @@
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/OverviewPage.h"
+#include "mainwindow/PageControls.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -249,9 +250,27 @@ void TfrmEarthMain::UpdateWindowCaption()
 
 void TfrmEarthMain::ApplyProjectHeader()
 {
-    TfrmEarthBase::ApplyProjectHeader();
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
     if (TabletInterface)
-        TabletInterface->SetResolution(dmDirt->HeaderInfo()->Resolution);
+        TabletInterface->SetResolution(h.Resolution);
+    // The drawings choice first, so that positioning decides what it offers.
+    setQuietly(OverviewPage()->rgDrawings(), dmDirt->HeaderInfo_GV()->MultipleDrawings ? 1 : 0);
+    SetPositioned(gv::tablet::IsPositioned(h));
+    TfrmEarthBase::ApplyProjectHeader();
+    OverviewPage()->rgDrawings()->setEnabled(OverviewPage()->positioned());
+    UpdateTaskAvailability();
+    cmbTakeoffSelect();
+}
+
+void TfrmEarthMain::InitializeControls()
+{
+    TfrmEarthBase::InitializeControls();
+    if (TabletInterface)
+        TabletInterface->SetResolution(1000);
+    setQuietly(OverviewPage()->rgDrawings(), 0);
+    SetPositioned(false);
+    ResetAlignment();
+    OverviewPage()->rgDrawings()->setEnabled(false);
 }
 
 void TfrmEarthMain::AllocatePlanBitmap() { fBitMapAllocated = true; }

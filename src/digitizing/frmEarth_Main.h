@@ -97,6 +97,12 @@ public:
     void UpdateTaskAvailability() override;
 
     void ApplyProjectHeader() override;
+    void InitializeControls() override;
+    // "Positioned" or not; Align Dwg., its label and Fit Drawing follow.
+    void SetPositioned(bool positioned) override;
+    void ShowSkewShrink() override;
+    // "Not Aligned": the sheet must be aligned again before take-off.
+    void ResetAlignment();
     void CopyAreaCommand() override;
     void EndCopyArea() override;
 

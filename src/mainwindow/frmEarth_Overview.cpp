@@ -221,7 +221,14 @@ void TfrmEarthBase::ShowScale()
     SetUnitLabels(h.Units, h.Metric_Units);
 }
 
-void TfrmEarthBase::SetPositioned(bool positioned) { fOverview->setPositioned(positioned); }
+// Of several sheets, the first must be positioned before the scale is set.
+void TfrmEarthBase::SetPositioned(bool positioned)
+{
+    fOverview->setPositioned(positioned);
+    const bool multiple = fOverview->rgDrawings()->ItemIndex() == 1;
+    QAction* scale = fMenus.actProjScale;
+    scale->setEnabled((positioned || !multiple) && fAlProject->bound(scale));
+}
 
 void TfrmEarthBase::dmDirtDataChange(void*)
 {
