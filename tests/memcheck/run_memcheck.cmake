@@ -16,8 +16,11 @@ if(DEFINED ENV{GRAVELON_MEMCHECK_JOBS})
   set(JOBS $ENV{GRAVELON_MEMCHECK_JOBS})
 endif()
 
+# Line tables only (-g1): the reports still name functions and lines, and the
+# tree stays small beside the sanitizer build.
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Ninja
-                        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAVELON_SANITIZE=OFF -DGRAVELON_WERROR=OFF
+                        -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+                        -DGRAVELON_SANITIZE=OFF -DGRAVELON_WERROR=OFF
                         -DGRAVELON_BUILD_BENCH=OFF
                 OUTPUT_QUIET RESULT_VARIABLE _rc)
 if(_rc)
