@@ -2,6 +2,8 @@
 // and the trace resolution of the digitizing window.
 
 #include "digitizing/frmEarth_Main.h"
+#include "digitizing/dlgDigBase.h"
+#include "mainwindow/MainMenus.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/def_values_dirt.h"
@@ -86,6 +88,17 @@ private slots:
         // A mode set while a button is down stays.
         w.ResetZoomMode();
         QCOMPARE(plan->ZoomMode(), zm_Selection);
+        // Fit Drawing is offered once the drawing is positioned.
+        QVERIFY(!w.sbZoomMax->isEnabled());
+        w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
+            auto& r = dynamic_cast<TdlgRegister_1&>(d);
+            r.fRegisterPoint0 = {1000, 9000};
+            r.fRegisterPoint1 = {1000, 1000};
+            r.fRegisterPoint2 = {9000, 1000};
+            return int(mrOk);
+        };
+        w.Menus().actProjPosDwg->trigger();
+        QVERIFY(w.sbZoomMax->isEnabled());
         w.sbZoomMax->click();
         QVERIFY(!w.sbZoomSel->isChecked());
         QCOMPARE(plan->ZoomMode(), zm_None);
