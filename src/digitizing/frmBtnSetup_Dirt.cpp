@@ -181,8 +181,11 @@ void TfrmBtnSetup_Dirt::ListDevices()
     cmbDevice->clear();
     fDeviceDetails.clear();
     cmbDevice->addItem(QStringLiteral("Automatic: the best digitizer connected"), QString());
-    fDeviceDetails << (found.empty() ? QStringLiteral("No digitizer is connected now.")
-                                     : QStringLiteral("Now: %1").arg(found.front().caption));
+    // What the driver has now, whichever driver it is.
+    const bool tablet = fTabletInterface && fTabletInterface->LibHandle() != 0;
+    fDeviceDetails << (tablet            ? QStringLiteral("Now: %1").arg(fTabletInterface->DvcName())
+                       : found.empty() ? QStringLiteral("No digitizer is connected now.")
+                                       : QStringLiteral("Now: %1").arg(found.front().caption));
     int chosen = 0;
     for (const gv::tablet::DeviceEntry& e : found) {
         if (e.path == fDevice)
