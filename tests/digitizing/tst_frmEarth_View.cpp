@@ -2,8 +2,7 @@
 // and the trace resolution of the digitizing window.
 
 #include "digitizing/frmEarth_Main.h"
-#include "digitizing/dlgDigBase.h"
-#include "mainwindow/MainMenus.h"
+#include "document/ProjectFile.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/def_values_dirt.h"
@@ -20,6 +19,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -88,17 +88,19 @@ private slots:
         // A mode set while a button is down stays.
         w.ResetZoomMode();
         QCOMPARE(plan->ZoomMode(), zm_Selection);
-        // Fit Drawing is offered once the drawing is positioned.
+        // Fit Drawing is offered once the drawing is positioned: a project
+        // positioned before is opened.
         QVERIFY(!w.sbZoomMax->isEnabled());
-        w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
-            auto& r = dynamic_cast<TdlgRegister_1&>(d);
-            r.fRegisterPoint0 = {1000, 9000};
-            r.fRegisterPoint1 = {1000, 1000};
-            r.fRegisterPoint2 = {9000, 1000};
-            return int(mrOk);
-        };
-        w.Menus().actProjPosDwg->trigger();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("positioned.ewd"));
+        w.dmDirt->HeaderInfo()->Origin = {1000, 1000};
+        w.dmDirt->HeaderInfo()->Shrink = 1.0;
+        w.dmDirt->SetFileName(path.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        QVERIFY(w.LoadProject(path));
         QVERIFY(w.sbZoomMax->isEnabled());
+        w.sbZoomSel->click();
+        QCOMPARE(plan->ZoomMode(), zm_Selection);
         w.sbZoomMax->click();
         QVERIFY(!w.sbZoomSel->isChecked());
         QCOMPARE(plan->ZoomMode(), zm_None);
