@@ -91,6 +91,7 @@ private slots:
         // Fit Drawing is offered once the drawing is positioned: a project
         // positioned before is opened.
         QVERIFY(!w.sbZoomMax->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("positioned.ewd"));
         w.dmDirt->HeaderInfo()->Origin = {1000, 1000};
@@ -99,7 +100,8 @@ private slots:
         QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
         QVERIFY(w.LoadProject(path));
         QVERIFY(w.sbZoomMax->isEnabled());
-        w.sbZoomSel->click();
+        if (!w.sbZoomSel->isChecked())
+            w.sbZoomSel->click();
         QCOMPARE(plan->ZoomMode(), zm_Selection);
         w.sbZoomMax->click();
         QVERIFY(!w.sbZoomSel->isChecked());
