@@ -547,8 +547,9 @@ private slots:
         QCOMPARE(gvtest::AllRows(d.tblPoly, {"Poly_No", "Type", "Offset", "Color", "LineWidth", "LineStyle", "FillStyle"}),
                  (gvtest::Rows{"1 1 2 43520 3 2 4", "2 1 0 43520 3 2 4"}));
         const gvtest::Rows corners = gvtest::AllRows(d.tblPolyXY, {"Poly_No", "X", "Y", "Elevation"});
-        QCOMPARE(gvtest::Rows(corners.end() - 3, corners.end()),
-                 (gvtest::Rows{"2 300 400 98", "2 400 400 99", "2 400 500 100"}));
+        // The source's open ring, closed on the copy's first corner.
+        QCOMPARE(gvtest::Rows(corners.end() - 4, corners.end()),
+                 (gvtest::Rows{"2 300 400 98", "2 400 400 99", "2 400 500 100", "2 300 400 98"}));
         QCOMPARE(gvtest::AllRows(d.tblPolyLayer, {"Poly_No", "Depth", "Material"}),
                  (gvtest::Rows{"1 0.5 Sand", "2 0.5 Sand"}));
         QCOMPARE(ui.boxes.size(), std::size_t(1));
