@@ -523,7 +523,12 @@ private slots:
         TfrmEarthMain w;
         QVERIFY(waitForStartup(w));
         QCOMPARE(w.Tablet()->Resolution(), 1000);
-        QVERIFY(w.LoadProject(fixture("flat_boundary.ewd")));
+        // A copy: New may save the project it leaves.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("flat_boundary.ewd"));
+        QVERIFY(QFile::copy(fixture("flat_boundary.ewd"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(w.LoadProject(copy));
         QCOMPARE(w.Tablet()->Resolution(), 100);
         QVERIFY(w.alProject().execute(w.Menus().actProjNew));
         QCOMPARE(w.Tablet()->Resolution(), 1000);
