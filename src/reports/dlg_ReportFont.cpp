@@ -64,6 +64,12 @@ TdlgReportFont::TdlgReportFont(QWidget* parent) : QDialog(parent)
     layout->addWidget(fButtons);
     connect(fButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(fButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Escape (or Return) in the chooser ends the chooser as a dialog of its
+    // own; it answers for this one instead, and stays in sight.
+    connect(fFont, &QDialog::finished, this, [this](int result) {
+        fFont->show();
+        done(result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected);
+    });
     connect(fColor, &QComboBox::currentIndexChanged, this, [this] { ShowColorInSample(); });
     connect(fFont, &QFontDialog::currentFontChanged, this, [this] { ShowColorInSample(); });
 }
