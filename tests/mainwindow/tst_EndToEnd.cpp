@@ -12,6 +12,7 @@
 #include "dialogs/DialogTest.h"
 #include "dialogs/def_values_dirt.h"
 #include "dialogframework/PosSaver.h"
+#include "dialogframework/dlg_Base.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/dlgBoringSetup.h"
 #include "dialogs/qmvscale_base.h"
@@ -410,6 +411,46 @@ private slots:
         QVERIFY(pixelsLike(page, QColor(255, 0, 0)) > 50);  // proposed
         QCOMPARE(pixelsLike(page, QColor(255, 0, 255)), 0);
         QCOMPARE(pixelsLike(page, QColor(255, 255, 0)), 0);
+    }
+
+    // The plan map and the take-off drawing saved from the preview as HTML
+    // carry their pictures in the page, drawn, not blank.
+    void picturesReachTheSavedHtmlPage_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("plan cut/fill") << QStringLiteral("mnuRptPlanCF");
+        QTest::newRow("takeoff") << QStringLiteral("mnuRptTakeoff");
+    }
+    void picturesReachTheSavedHtmlPage()
+    {
+        QFETCH(QString, item);
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("topsoil_trench.ewd"))));
+        readyForReports(w);
+        TMainMenus& m = w.Menus();
+        run(w, m.actProjCalculate);
+        auto* action = w.findChild<QAction*>(item);
+        QVERIFY(action);
+        // The preparation dialog's Preview opens the report preview.
+        WhenShown<TdlgBase> prepare([](TdlgBase* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); });
+        const QString html = saveFromPreview(w, action, {"html"}).front();
+        QVERIFY(prepare.acted);
+        const QString tag = QStringLiteral("<img src=\"data:image/png;base64,");
+        const qsizetype at = html.indexOf(tag);
+        QVERIFY2(at > 0, qPrintable(html.left(400)));
+        const qsizetype start = at + tag.size();
+        const QByteArray png =
+            QByteArray::fromBase64(html.mid(start, html.indexOf(QLatin1Char('"'), start) - start).toLatin1());
+        const QImage picture = QImage::fromData(png, "PNG");
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() > 200);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                drawn += picture.pixelColor(x, y) != QColor(Qt::white);
+        QVERIFY2(drawn > 500, qPrintable(QString::number(drawn)));
+        QVERIFY(ui.exceptions.empty());
     }
 
     // The sample project the README and the help name opens, calculates to
