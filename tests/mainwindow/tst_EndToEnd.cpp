@@ -193,6 +193,13 @@ private:
         h.Shrink = 1.0;
         w.UpdateTaskAvailability();
     }
+    // The window, started, on a copy of a test project ready for reports.
+    void openForReports(TfrmEarthMain& w, const char* name)
+    {
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QLatin1String(name))));
+        readyForReports(w);
+    }
     // Runs a report from the Reports menu and saves its preview as each
     // suffix asks ("saved.csv" ...); the files' texts (empty for a PDF).
     QStringList saveFromPreview(TfrmEarthMain& w, QAction* item, const std::vector<const char*>& suffixes)
@@ -303,9 +310,7 @@ private slots:
         QFETCH(bool, calculateFirst);
         QFETCH(QString, item);
         CapturingMain w;
-        started(w);
-        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
-        readyForReports(w);
+        openForReports(w, "level_fill.ewd");
         TMainMenus& m = w.Menus();
         if (calculateFirst)
             run(w, m.actProjCalculate);
@@ -331,9 +336,7 @@ private slots:
     void theReportSetUpReachesTheSavedFiles()
     {
         TfrmEarthMain w;
-        started(w);
-        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("topsoil_trench.ewd"))));
-        readyForReports(w);
+        openForReports(w, "topsoil_trench.ewd");
         TMainMenus& m = w.Menus();
         run(w, m.actProjCalculate);
 
@@ -425,9 +428,7 @@ private slots:
     {
         QFETCH(QString, item);
         TfrmEarthMain w;
-        started(w);
-        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("topsoil_trench.ewd"))));
-        readyForReports(w);
+        openForReports(w, "topsoil_trench.ewd");
         TMainMenus& m = w.Menus();
         run(w, m.actProjCalculate);
         auto* action = w.findChild<QAction*>(item);
