@@ -156,7 +156,6 @@ void TfrmEarthBase::BindMenuToggles()
     // The grids read the tick when a row is deleted.
     c.bind(fMenus.mnuOptConfirmDeletions, [] {});
     c.bind(fMenus.mnuOptDimensionsUseExponents, [this] {
-        dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
         ShowScale();
         ShowTotals();
     });

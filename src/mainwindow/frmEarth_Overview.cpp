@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -202,6 +203,8 @@ void TfrmEarthBase::SetScaleDisplay(const QString& scale, std::int32_t units, do
                               : units == 3 ? QStringLiteral("English Eng.")
                                            : QStringLiteral("English Arch.");
     fOverview->setScaleValues(scale, QString::number(factor, 'f', 2), unitsText, factor > 0);
+    if (auto* overcut = fTakeoff->propertyPages()->widget(5)->findChild<QLabel*>(QStringLiteral("lblOffset")))
+        overcut->setText(units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):"));
     InvalidateCalculation();
     UpdateTaskAvailability();
 }
