@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QGuiApplication>
 #include <QTimer>
 #include "platform/ui/GuardedCall.h"
@@ -212,7 +213,16 @@ bool TfrmEarthMain::PickAt(TQMVRealPoint P, bool reopenTablet)
     // Leaving select mode comes first, as the select button's release does.
     ToggleSelectMode();
     const std::int32_t kind = CurrentKind();
-    if (!dmDirt->SelectTest(kind, ProposedSide(), P, PickRadius())) {
+    // The hit is marked on the plan as it stands, in the selection colour,
+    // which must not become the kind's style: a repaint still due comes first.
+    pzPlan->PaintBox()->repaint();
+    bool hit = false;
+    {
+        const QScopedValueRollback picking(fPicking, true);
+        hit = dmDirt->SelectTest(kind, ProposedSide(), P, PickRadius());
+    }
+    pzPlan->PaintBox()->update();
+    if (!hit) {
         pzPlan->SetShowCursor(false);
         return false;
     }
@@ -226,7 +236,6 @@ bool TfrmEarthMain::PickAt(TQMVRealPoint P, bool reopenTablet)
         TabletInterface->enableTablet(false);
         TabletInterface->OpenTablet();
     }
-    InvalidatePlan();
     return true;
 }
 

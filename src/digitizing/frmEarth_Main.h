@@ -263,6 +263,8 @@ private:
     void CreateTools();
     // Select mode opened the tablet's context for the puck's pick.
     bool fSelectOpenedTablet = false;
+    // A pick marks its hit: the painters keep the styles as they are.
+    bool fPicking = false;
     void CreateReviewPanel();
     TQMVRealPoint fLastDigitized{};
     TReviewPanel* fReviewPanel = nullptr;

@@ -186,7 +186,7 @@ void TfrmEarthMain::DrawReview(const TReviewDisplay& r)
 bool TfrmEarthMain::BeginPaint()
 {
     const bool examine = Menus().mnuCheckingExamine && Menus().mnuCheckingExamine->isChecked();
-    if (TakeoffMode() == tm_Edit || examine) {
+    if (TakeoffMode() == tm_Edit || examine || fPicking) {
         pzPlan->SaveParameters();
         return true;
     }

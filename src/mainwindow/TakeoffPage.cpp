@@ -41,6 +41,8 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
         g->setObjectName(QString::fromLatin1(name));
         g->setToolTip(hint);
         setupToggle(g, hint, false, [this, signal] { emit (this->*signal)(); });
+        // The group sizes its button to itself: room for the caption.
+        g->setMinimumSize(g->fontMetrics().horizontalAdvance(hint) + 24, 28);
         bar->insertWidget(bar->indexOf(ui->cmbTakeoff) + 1, g);
         return g;
     };

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
 #include <utility>
 
 class DigitizingChainTest : public QObject {
@@ -73,37 +74,11 @@ class DigitizingChainTest : public QObject {
             click(w, 1u << 0, x, y);
     }
 
-    // Packets the tablet took at once, without waiting for its buttons to settle.
-    int fDirectPackets = 0;
-    void countDirectPackets(TfrmEarthMain& w)
-    {
-        const auto window = w.Tablet()->OnUpdateCursor;
-        w.Tablet()->OnUpdateCursor = [this, window](const TMyPacket& p, TQMVTabletInterface* t) {
-            ++fDirectPackets;
-            window(p, t);
-        };
-    }
-    // Waits for the packet just sent; a settle wait it started runs out at once.
-    bool settle(TfrmEarthMain& w)
-    {
-        const int before = fDirectPackets;
-        const QDeadlineTimer bound(5000);
-        while (!w.Tablet()->SettleTimerActive() && fDirectPackets == before && !bound.hasExpired())
-            QCoreApplication::processEvents();
-        const bool waiting = w.Tablet()->SettleTimerActive();
-        if (waiting)
-            w.Tablet()->TimerExpired();
-        return waiting || fDirectPackets > before;
-    }
+    // The puck on the window's tablet, waited for packet by packet.
+    std::unique_ptr<tablettest::SimPuck> fPuck;
+    void countDirectPackets(TfrmEarthMain& w) { fPuck = std::make_unique<tablettest::SimPuck>(*w.Tablet()); }
     // A press of the point button at (x, y) and its release.
-    bool tap(TfrmEarthMain& w, int x, int y)
-    {
-        fSend(1, 1, x, y, 1);
-        if (!settle(w))
-            return false;
-        fSend(1, 0, x, y, 1);
-        return settle(w);
-    }
+    bool tap(TfrmEarthMain&, int x, int y) { return fPuck->tap(x, y); }
 
 private slots:
     void initTestCase()

@@ -52,19 +52,7 @@ bool waitForStartup(TfrmEarthMain& w)
     return QTest::qWaitFor([&] { return w.StartupHandled(); });
 }
 
-// The objects of one kind as the document's visit gives them: points per object.
-std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
-{
-    std::vector<std::vector<TQMVRealPoint>> out;
-    const TObjectChangeEvent saved = event;
-    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
-                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
-        out.emplace_back(pts, pts + count);
-    };
-    visit();
-    event = saved;
-    return out;
-}
+using tablettest::objects;
 
 // The drawing scaled and lying on the tablet as it is, ready for take-off.
 void layOnTablet(TfrmEarthMain& w)
