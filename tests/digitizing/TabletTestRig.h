@@ -109,8 +109,7 @@ public:
     // the tablet component took nothing.
     bool send(std::uint32_t buttons, int x, int y)
     {
-        fSend(1, buttons, x, y, 1);
-        return settle();
+        return fSend(1, buttons, x, y, 1) != 0 && settle();
     }
     // A press of the first button at x, y and its release.
     bool tap(int x, int y) { return press(1u, x, y); }
