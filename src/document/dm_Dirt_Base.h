@@ -640,6 +640,8 @@ protected:
     bool fPolyFilter = false;
     bool fPolyChanged = false;
     std::int32_t fNumberingSuspended = 0;
+    // While closing an area: its set says once what is wrong with its ring.
+    std::int32_t fQuietAreaErrors = 0;
 
     // User-defined fields 1 to 8 (index 0 to 7).
     std::array<std::string, 8> fFieldCaption;

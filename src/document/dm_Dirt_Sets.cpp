@@ -227,6 +227,9 @@ bool TdmDirt_Base::CloseArea(double& X, double& Y)
     xy.FldY->setAsFloat(Y);
     xy.ElevationField->setAsFloat(elevation);
     xy.post();
+    // Ending the area next adds it to its set, which tells what is wrong.
+    ++fQuietAreaErrors;
+    gv::ScopeGuard loud([this] { --fQuietAreaErrors; });
     CalculateOffset();
     return true;
 }
@@ -242,6 +245,9 @@ void TdmDirt_Base::CloseAreaEndLine()
     }
     gv::Field& completed = a.fieldByName("Completed");
     if (!completed.asBoolean()) {
+        // Adding the area to its set tells what is wrong with its ring, once.
+        ++fQuietAreaErrors;
+        gv::ScopeGuard loud([this] { --fQuietAreaErrors; });
         a.edit();
         completed.setAsBoolean(true);
         a.post();

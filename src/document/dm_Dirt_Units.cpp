@@ -430,7 +430,7 @@ void TdmDirt_Base::ReplacePoints(TQMVwwMemTableXY& xy, const std::vector<TAreaVe
     }
 }
 
-void TdmDirt_Base::CalculateOffset() { LoadCurrentAreaOffset(true); }
+void TdmDirt_Base::CalculateOffset() { LoadCurrentAreaOffset(fQuietAreaErrors == 0); }
 
 void TdmDirt_Base::WarnAreaClosed(gv::IUserInterface& ui, const std::string& area)
 {

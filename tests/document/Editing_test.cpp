@@ -149,6 +149,21 @@ TEST_F(Editing, ClosingAreasAndRegions)
     EXPECT_EQ(Shown(doc.tblRegion), (Numbers{1, 2}));
 }
 
+// Closing an area of one corner: the user is told once that it cannot be
+// measured, by the set it was to join, and the closing stops there.
+TEST_F(Editing, ClosingAnAreaThatCannotBeMeasuredSaysSoOnce)
+{
+    AddArea({false, {{5, 5, 7}}, {}, {}, 0.0, at_Surface, false, false});
+    double x = -1, y = -1;
+    EXPECT_TRUE(doc.CloseArea(x, y));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_THROW(doc.CloseAreaEndLine(), gv::Abort);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Area Error");
+    EXPECT_EQ(ui.boxes[0].text, "Error 41 calculating area and perimeter of area 1 - Area 1.\n\n"
+                                "Not enough points to calculate area.");
+}
+
 // Closing a region cleans its points as its ring keeps them: a point taken
 // twice in a row (or again within 4 decimals) is stored once, and the points
 // are numbered afresh.
