@@ -401,6 +401,100 @@ private slots:
         QVERIFY(d.HeaderInfo()->Calc_Max_X != before);
         QCOMPARE(d.HeaderInfo()->Calc_Max_X, at(w, 950, 950).X);
     }
+
+    // A kind chosen from the Takeoff menu, its key, the template or the
+    // box is applied alike: the box, the properties panel and the mode
+    // follow, the plan keeps the objects where they were, and the menus
+    // agree with whether points are being taken.
+    void aKindIsAppliedAlikeByEveryRoute_data() { routes({"menu", "keys", "template", "box"}); }
+    void aKindIsAppliedAlikeByEveryRoute()
+    {
+        QFETCH(QString, route);
+        auto s = start(route);
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TTakeoffPage* page = w.TakeoffPage();
+        m.actProjectBoundary->trigger();
+        QVERIFY(s->puck->tap(100, 100) && s->puck->tap(900, 100) && s->puck->tap(900, 900));
+        const TQMVRealPoint edge = mid(at(w, 100, 100), at(w, 900, 100));
+        QVERIFY(inkAt(w, edge));
+        const QPoint shownAt = w.PlanView()->BmptoPBox(edge);
+
+        if (route == QLatin1String("menu"))
+            m.actContourLine->trigger();
+        else if (route == QLatin1String("keys"))
+            QTest::keyClick(&w, Qt::Key_F5);
+        else if (route == QLatin1String("template"))
+            QVERIFY(s->puck->tap(TemplateContourLine.x(), TemplateContourLine.y()));
+        else {
+            page->cmbTakeoff()->setFocus();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(page->cmbTakeoff(), Qt::Key_Down);
+        }
+        QCOMPARE(page->cmbTakeoff()->currentIndex(), 3);
+        QCOMPARE(page->propertyPages()->currentIndex(), 3);
+        QVERIFY(m.actContourLine->isChecked());
+        QVERIFY(inkAt(w, edge));
+        QCOMPARE(w.PlanView()->BmptoPBox(edge), shownAt);
+        const auto agree = [&] {
+            const bool taking = w.StartDigitizingDown();
+            QCOMPARE(m.actStopTakeoff->text(), taking ? QStringLiteral("Stop Takeoff") : QStringLiteral("Start Takeoff"));
+            for (QMenu* menu : {m.mnuReports, m.mnuOptions, m.mnuChecking})
+                QCOMPARE(menu->menuAction()->isEnabled(), !taking);
+        };
+        QVERIFY(w.StartDigitizingDown());
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        agree();
+        // the boundary was closed on its first corner
+        const auto regions = objects(w.dmDirt->OnRegionEvent(), [&] { w.dmDirt->ScanRegion(0, true, false, false); });
+        QCOMPARE(regions.size(), std::size_t(1));
+        QCOMPARE(regions[0].size(), std::size_t(4));
+        page->edtElevation()->setText(QStringLiteral("100"));
+        QVERIFY(s->puck->tap(200, 500) && s->puck->tap(600, 500));
+        QCOMPARE(contours(w), std::size_t(1));
+        QTest::keyClick(&w, Qt::Key_F8);
+        agree();
+    }
+
+    // The elevation steps for every kind that takes elevations, the design
+    // line too, by the up-down's arrows and the keys; each step begins a
+    // new object at the new elevation.
+    void elevationStepsReachTheDesignLine()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TTakeoffPage* page = w.TakeoffPage();
+        auto* up = page->udElevation()->findChild<QToolButton*>("udElevationUp");
+        QVERIFY(up);
+        m.actDesignLine->trigger();
+        page->edtElevation()->setText(QStringLiteral("100"));
+        page->edtElevationStep()->setText(QStringLiteral("0.25"));
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actIncreaseElevation->isEnabled() && m.actDecreaseElevation->isEnabled());
+        QVERIFY(up->isEnabled());
+        QVERIFY(s->puck->tap(200, 300) && s->puck->tap(600, 300));
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(page->edtElevation()->text(), QStringLiteral("100.25"));
+        QVERIFY(s->puck->tap(200, 500) && s->puck->tap(600, 500));
+        QTest::keyClick(&w, Qt::Key_F12);
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(page->edtElevation()->text(), QStringLiteral("99.75"));
+        QVERIFY(s->puck->tap(200, 700) && s->puck->tap(600, 700));
+        QList<double> firsts;
+        const TObjectChangeEvent saved = w.dmDirt->OnDesignLineEvent();
+        w.dmDirt->OnDesignLineEvent() = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t,
+                                            TZRPointStyle, std::int32_t, pElevationArray e, bool, pXYRealArray,
+                                            std::int32_t, bool, void*) { firsts << e[0]; };
+        w.dmDirt->ScanDesignLine(false, true);
+        w.dmDirt->OnDesignLineEvent() = saved;
+        QCOMPARE(firsts, (QList<double>{100.0, 100.25, 99.75}));
+        // not while no points are taken
+        QTest::keyClick(&w, Qt::Key_F8);
+        QVERIFY(!m.actIncreaseElevation->isEnabled() && !up->isEnabled());
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
