@@ -558,6 +558,60 @@ private slots:
         QCOMPARE(elevationOf(), (QList<double>{105.0}));
         QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
     }
+
+    // The area copy commands wait for an area picked on the plan: with
+    // none they are not offered, with one they copy that one. The area's
+    // plan menu offers its cut and fill once the grid is calculated.
+    void copyCommandsFollowThePickedArea()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        const auto offered = [&] {
+            emit m.mnuTakeoff->aboutToShow();
+            return m.actCopyAreaContour->isEnabled();
+        };
+        QTest::keyClick(&w, Qt::Key_F7);
+        QVERIFY(!offered());
+        QVERIFY(!m.actCopyAreaDesignLine->isEnabled() && !m.actChangeAreaElevation->isEnabled());
+        QVERIFY(!m.actCopyArea->isEnabled());
+        // two areas; the one traced last is the one selected
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200) && s->puck->tap(600, 600));
+        QVERIFY(s->puck->press(NewObjectButton, 0, 0));
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("90"));
+        QVERIFY(s->puck->tap(700, 700) && s->puck->tap(900, 700) && s->puck->tap(900, 900));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(w.dmDirt->tblPoly.Selected(), 2);
+
+        QTest::mouseClick(w.TakeoffPage()->sbSelect()->Buttons()[0], Qt::LeftButton);
+        QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {},
+                          w.PlanView()->BmptoPBox(at(w, 600, 200)) + QPoint(2, 1));
+        QCOMPARE(w.dmDirt->tblPoly.Selected(), 1);
+        QVERIFY(offered());
+        QVERIFY(m.actCopyAreaDesignLine->isEnabled() && m.actChangeAreaElevation->isEnabled());
+
+        // the area's plan menu: Copy Area, and Cut/Fill only after a calculation
+        rightClick(w, at(w, 400, 400));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->objectName(), QStringLiteral("popArea"));
+        QAction* cutFill = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Cut/Fill..."))
+                cutFill = a;
+        QVERIFY(cutFill && !cutFill->isEnabled());
+        QVERIFY(m.actCopyArea->isEnabled());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        m.actCopyAreaContour->trigger();
+        QCOMPARE(contours(w), std::size_t(1));
+        QCOMPARE(contour(w, 0).front(), at(w, 200, 200));
+        QCOMPARE(firstElevations(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }),
+                 (QList<double>{100.0}));
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
