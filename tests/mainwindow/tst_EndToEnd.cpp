@@ -302,12 +302,12 @@ private slots:
         started(w);
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         QVERIFY(w.OpenProjectFile(path));
-        const std::size_t contours = w.dmDirt->tblContour.recordCount();
-        QVERIFY(contours > 0);
+        const std::size_t points = w.dmDirt->tblPoint.recordCount();
+        QVERIFY(points > 0);
         ui.answerOpenFile(std::nullopt);
         run(w, w.Menus().actProjOpen);
         QCOMPARE(w.dmDirt->FileName(), path.toStdString());
-        QCOMPARE(w.dmDirt->tblContour.recordCount(), contours);
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
         QVERIFY(w.windowTitle().contains(QStringLiteral("level_fill.ewd")));
         QVERIFY(!w.dmDirt->Changed());
 
@@ -316,7 +316,7 @@ private slots:
         ui.answerOpenFile(other.toStdString());
         run(w, w.Menus().actProjOpen);
         QCOMPARE(w.dmDirt->FileName(), other.toStdString());
-        QCOMPARE(w.dmDirt->tblContour.recordCount(), contours);
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
     }
 
     // Scale: the change is confirmed, the dialog's choice written to the
