@@ -164,9 +164,25 @@ TTaskPage TfrmEarthBase::CurrentPage() const { return TTaskPage(fPages->currentI
 // An empty message panel gives its room to the file name.
 void TfrmEarthBase::SetStatusText(const QString& text)
 {
+    if (fStatusLater)
+        fStatusLater->stop();
     fStatusPanel0->setText(text);
     fStatusPanel0->setVisible(!text.isEmpty());
 }
+void TfrmEarthBase::ShowDocumentStatus(const QString& text)
+{
+    fDocumentStatus = text;
+    if (!fStatusThrottle.due()) {
+        if (!fStatusLater->isActive())
+            fStatusLater->start();
+        return;
+    }
+    SetStatusText(text);
+    // The status shows at once, even inside a long operation; only painting
+    // runs, no input or timer that would act on a half-read project.
+    gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly);
+}
+
 QString TfrmEarthBase::StatusText() const { return fStatusPanel0->text(); }
 void TfrmEarthBase::SetFileNameText(const QString& text) { fStatusPanel1->setText(text); }
 QString TfrmEarthBase::FileNameText() const { return fStatusPanel1->text(); }
@@ -300,7 +316,11 @@ void TfrmEarthBase::ConnectPages()
 
 void TfrmEarthBase::BindDocumentEvents()
 {
-    connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::SetStatusText);
+    fStatusLater = new QTimer(this);
+    fStatusLater->setSingleShot(true);
+    fStatusLater->setInterval(50);
+    connect(fStatusLater, &QTimer::timeout, this, [this] { SetStatusText(fDocumentStatus); });
+    connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::ShowDocumentStatus);
     connect(fNotifier, &TDocumentNotifier::afterBoringScroll, this,
             [this] { gv::guardedCall([this] { dmDirtAfterBoringScroll(dmDirt.get()); }); });
 }

@@ -28,6 +28,7 @@
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IMessageSink.h"
 #include "platform/core/IUserInterface.h"
+#include "platform/core/UpdateThrottle.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -731,6 +732,12 @@ private:
     TSoilAnalysisPage* fSoilAnalysis = nullptr;
     QLabel* fStatusPanel0 = nullptr;
     gv::ElidedLabel* fStatusPanel1 = nullptr;
+    // The document's status lines (one a line read, while a project opens)
+    // show at most 20 times a second; the last one shows once events run.
+    void ShowDocumentStatus(const QString& text);
+    QString fDocumentStatus;
+    gv::UpdateThrottle fStatusThrottle;
+    QTimer* fStatusLater = nullptr;
 
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;

@@ -71,10 +71,6 @@ void TfrmEarthBase::ConnectOverview()
             [this] { gv::guardedCall([this] { dmDirtDataChange(dmDirt.get()); }); });
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { UpdateTakeoffActions(); }); });
-    // The status text shows at once, even inside a long operation; only
-    // painting runs, no input or timer that would act on a half-read project.
-    connect(fNotifier, &TDocumentNotifier::statusMessage, this,
-            [] { gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly); });
 }
 
 void TfrmEarthBase::ApplyProjectHeader()

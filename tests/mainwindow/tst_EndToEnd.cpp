@@ -665,6 +665,31 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // File > Open cancelled in the file dialog leaves the project as it was;
+    // the file picked the next time opens.
+    void openCancelledInTheDialogKeepsTheProject()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(path));
+        const std::size_t points = w.dmDirt->tblPoint.recordCount();
+        QVERIFY(points > 0);
+        ui.answerOpenFile(std::nullopt);
+        run(w, w.Menus().actProjOpen);
+        QCOMPARE(w.dmDirt->FileName(), path.toStdString());
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
+        QVERIFY(w.windowTitle().contains(QStringLiteral("level_fill.ewd")));
+        QVERIFY(!w.dmDirt->Changed());
+
+        const QString other = dir.filePath(QStringLiteral("other.ewd"));
+        QVERIFY(QFile::copy(path, other));
+        ui.answerOpenFile(other.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCOMPARE(w.dmDirt->FileName(), other.toStdString());
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
+    }
+
     // Scale: the change is confirmed, the dialog's choice written to the
     // project; Cancel at either step changes nothing.
     void scale_data()

@@ -9,6 +9,7 @@
 #include "mainwindow/TakeoffPage.h"
 #include "mainwindow/frmEarth_Base.h"
 #include "TestFrame.h"
+#include "support/PaintCounter.h"
 
 #include "dialogframework/PosSaver.h"
 #include "dialogs/dlgGridAlign.h"
@@ -210,6 +211,33 @@ private slots:
         QVERIFY(message->isHidden());
         w.SetFileNameText(QStringLiteral("/home/user/site.ewd"));
         QCOMPARE(w.FileNameText(), QStringLiteral("/home/user/site.ewd"));
+    }
+
+    // A project read line by line reports each line; the status bar paints
+    // at most 20 of them a second, and the last one once events run.
+    void documentStatusShowsAtMostTwentyTimesASecond()
+    {
+        TestFrame w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* message = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        PaintCounter updates;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= 100000; ++i)
+            w.dmDirt->OnStatusMessageEvent.raise("Reading Existing Contour Line 1, Point " + std::to_string(i),
+                                                 w.dmDirt.get());
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(updates.of(message) <= ms / 50 + 2,
+                 qPrintable(QString("%1 lines painted in %2 ms").arg(updates.of(message)).arg(ms)));
+        QTRY_COMPARE(message->text(), QStringLiteral("Reading Existing Contour Line 1, Point 100000"));
+        QTRY_VERIFY(updates.of(message) >= 1);
+        // a message set directly is not overwritten by a document line still waiting
+        w.dmDirt->OnStatusMessageEvent.raise("", w.dmDirt.get());
+        w.dmDirt->OnStatusMessageEvent.raise("Reading Region 1.", w.dmDirt.get());
+        w.SetStatusText(QStringLiteral("Tablet connected"));
+        QTest::qWait(120);
+        QCOMPARE(message->text(), QStringLiteral("Tablet connected"));
     }
 
     void otherSettingsProperties()
