@@ -368,8 +368,9 @@ void TdmDirt_Base::DefineFields()
             t.fieldByName(name).setTag(2).setDisplayFormat("#0.0");
         t.addFloatField("Height").setDisplayFormat("#0.0");
         t.addFloatField("Width").setDisplayFormat("#0.0");
-        for (const char* name : {"Stake_NW", "Stake_NE", "Stake_SE", "Stake_SW"})
-            t.addCalculatedField(name, FieldType::String, 20);
+        for (const char* corner : {"NW", "NE", "SE", "SW"})
+            t.addCalculatedField(std::string("Stake_") + corner, FieldType::String, 20)
+                .setDisplayLabel(std::string("Stake~") + corner);
         t.addIntegerField("Row").setVisible(false);
         t.addIntegerField("Col").setVisible(false);
         t.addFloatField("Depth").setVisible(false).setDisplayFormat("#.00");

@@ -9,6 +9,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -607,13 +608,21 @@ void TQMVXSectionDrawEngine::DrawControl(QPainter& g, const QRect& rect)
             const int y = fOrigin.y() + Pixels(r * fGridSize);
             g.drawLine(fOrigin.x(), y, fOrigin.x() + gridWidth, y);
         }
-        const QString sample = QStringLiteral("A0");
-        const int x0 = fOrigin.x() + Pixels((fGridSize - TextWidth(g, sample)) / 2);
-        const int y0 = fOrigin.y() + Pixels((fGridSize - TextHeight(g)) / 2);
-        g.setPen(gv::toQColor(GridColor()));
-        for (int c = 0; c < NumCols(); ++c)
-            for (int r = 0; r < NumRows(); ++r)
-                TextAt(g, MakeLocation(c, r), x0 + Pixels(c * fGridSize), y0 + Pixels(r * fGridSize));
+        // Each name centred in its square, in a font small enough that no
+        // two run into each other.
+        if (const std::optional<QFont> font = LocatorNameFont(g.font())) {
+            g.save();
+            g.setFont(*font);
+            g.setPen(gv::toQColor(GridColor()));
+            const int th = TextHeight(g);
+            for (int c = 0; c < NumCols(); ++c)
+                for (int r = 0; r < NumRows(); ++r) {
+                    const QString name = MakeLocation(c, r);
+                    TextAt(g, name, fOrigin.x() + Pixels(c * fGridSize + (fGridSize - TextWidth(g, name)) / 2),
+                           fOrigin.y() + Pixels(r * fGridSize + (fGridSize - th) / 2));
+                }
+            g.restore();
+        }
 
         g.setPen(MakeGPPen(0x000000, 2, 0));
         const int cx = fOrigin.x() + Pixels(Col() * fGridSize);
@@ -621,6 +630,37 @@ void TQMVXSectionDrawEngine::DrawControl(QPainter& g, const QRect& rect)
         g.drawLine(cx, fOrigin.y(), cx, fOrigin.y() + fGridHeight);
         g.drawLine(fOrigin.x(), ry, fOrigin.x() + gridWidth, ry);
     });
+}
+
+std::optional<QFont> TQMVXSectionDrawEngine::LocatorNameFont(const QFont& font) const
+{
+    if (!(fGridSize > 0) || NumCols() <= 0 || NumRows() <= 0)
+        return std::nullopt;
+    // The widest name: the widest column letters with the widest row number.
+    const auto widest = [this](const QFontMetrics& m) {
+        int letters = 0;
+        for (int c = 0; c < NumCols(); ++c)
+            letters = std::max(letters, m.horizontalAdvance(ColumnLetters(c)));
+        int digits = 0;
+        for (int r = 0; r < NumRows(); ++r)
+            digits = std::max(digits, m.horizontalAdvance(QString::number(RowNumber(r))));
+        return letters + digits;
+    };
+    constexpr int Smallest = 6; // pixels; smaller names cannot be read
+    const double room = fGridSize - 2;
+    QFont f = font;
+    for (;;) {
+        const QFontMetrics m(f);
+        const int w = widest(m);
+        if (w <= room && m.height() <= fGridSize)
+            return f;
+        const int now = QFontInfo(f).pixelSize();
+        const double ratio = std::min(room / std::max(1, w), fGridSize / std::max(1, m.height()));
+        const int next = std::min(now - 1, int(std::floor(now * ratio)));
+        if (next < Smallest)
+            return std::nullopt;
+        f.setPixelSize(next);
+    }
 }
 
 void TQMVXSectionDrawEngine::TextClick(int X, int Y, std::int32_t& Col, std::int32_t& Row) const

@@ -21,6 +21,7 @@
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Event.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,8 @@ public:
 
     // The column letters of a column ("A", "Z", "BA").
     static QString ColumnLetters(std::int32_t col);
+    // The row number a row grid line is named by.
+    std::int32_t RowNumber(std::int32_t row) const { return fCADScaling ? fNumRows - row : row + 1; }
 
 protected:
     // Where a section along a row (or a column) of calculation nodes goes.
@@ -133,9 +137,6 @@ protected:
     void PositionLine(QPainter& g, int x, int h) const;
     void GridRuler(QPainter& g, int h, bool columns, int PlotWidth, int Offset, int LeftMargin, int Highlight,
                    int Count) const;
-    // The row number a row grid line is named by.
-    std::int32_t RowNumber(std::int32_t row) const { return fCADScaling ? fNumRows - row : row + 1; }
-
     bool fPaintingCrossSections = false;
     std::int32_t fMarginTop = 0;
 
@@ -266,6 +267,10 @@ public:
     void DrawControl(QPainter& g, const QRect& rect);
     // Decimals of the elevation scale's labels for a range of elevations.
     static int ScaleDecimals(double range) { return range >= 10 ? 0 : range >= 1 ? 1 : 2; }
+    // The font the locator's square names are drawn in: the given one, made
+    // smaller until every name fits its square; none when even a small one
+    // would not, and the names are left out.
+    std::optional<QFont> LocatorNameFont(const QFont& font) const;
     // The grid lines nearest to a locator pixel.
     void TextClick(int X, int Y, std::int32_t& Col, std::int32_t& Row) const;
     // An object event handler: one region's outline on the locator.

@@ -39,6 +39,12 @@ void TCrossSectionsPage::setGridSize(int numCols, int numRows)
     ui->seXSectionRow->setMaximum(qMax(0, numRows));
 }
 
+void TCrossSectionsPage::setLineNames(std::function<QString(int)> columns, std::function<QString(int)> rows)
+{
+    ui->seXSectionCol->setNames(std::move(columns));
+    ui->seXSectionRow->setNames(std::move(rows));
+}
+
 bool TCrossSectionsPage::afterStrip() const { return ui->cbXSectionStrip->isChecked(); }
 bool TCrossSectionsPage::beforeRespread() const { return ui->cbXSectionRespread->isChecked(); }
 void TCrossSectionsPage::setLocationText(const QString& text) { ui->lblXSectionLocation->setText(text); }

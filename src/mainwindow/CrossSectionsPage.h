@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -25,8 +26,10 @@ public:
     int column() const;
     int row() const;
     void setCell(int column, int row);
-    // The spin edits run from 0 to the grid's last column and row.
+    // The spin edits run over the grid lines, 0 to the grid's column and
+    // row counts, and show each line by its name.
     void setGridSize(int numCols, int numRows);
+    void setLineNames(std::function<QString(int)> columns, std::function<QString(int)> rows);
     bool afterStrip() const;
     bool beforeRespread() const;
     void setLocationText(const QString& text);

@@ -2,6 +2,9 @@
 
 #include "ui_SoilAnalysisPage.h"
 
+#include "platform/ui/DBGrid.h"
+
+#include <QHeaderView>
 #include <QResizeEvent>
 
 TSoilAnalysisPage::TSoilAnalysisPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TSoilAnalysisPage>())
@@ -19,6 +22,11 @@ TSoilAnalysisPage::TSoilAnalysisPage(QWidget* parent) : QWidget(parent), ui(std:
     ui->splSoil->setStretchFactor(1, 1);
     ui->splStrata->setPanel(ui->pnlBoringId);
     ui->splStrata->setStretchFactor(1, 1);
+    // However low the page, the boring's identification leaves the strata
+    // grid room for its two-line head and three strata.
+    gv::DBGrid* strata = ui->gridStrata;
+    strata->setMinimumHeight(2 * strata->frameWidth() + 2 * strata->fontMetrics().height() + 8 +
+                             3 * strata->verticalHeader()->defaultSectionSize());
     ui->mmBoringNotes->setTabChangesFocus(true);
     ui->gridStrata->setReadOnly(true);
     ui->gridMaterial->setReadOnly(true);
@@ -62,5 +70,4 @@ void TSoilAnalysisPage::resizeEvent(QResizeEvent* event)
     };
     limit(ui->pnlSoilUpper, event->size().height() - 200, true);
     limit(ui->pnlBoringLog, event->size().width() - 300, false);
-    limit(ui->pnlBoringId, ui->pnlBoringLog->height() - ui->pnlBoring->height() - 100, true);
 }

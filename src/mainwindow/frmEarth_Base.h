@@ -421,12 +421,17 @@ public:
     virtual void UpdateCrossSection();
 
     // ---- the calculated pages and the 3-D view (frmEarth_Pages.cpp, frmEarth_3DView.cpp) ----
-    // Brings the shown page up to date with the calculation.
+    // Brings the shown page up to date with the calculation and gives its
+    // first control the focus.
     void RefreshDataPage();
     void UpdateSoilSections();
     // "Cut/Fill" shows the squares, "Stake" the nodes and their "Show O.B.";
     // the header keeps the choice.
     void ShowGridDataView();
+    // The square grid's footer: the grid's totals of the six volume columns.
+    void gridSquareUpdateFooter();
+    // "Before Strip"/"After Strip": the shown grid's stakes read again.
+    void rgBeforeAfterChange();
     TQMVXSectionDrawEngine* XSectionEngine() const { return fXSectionEngine; }
     // The number of the ticked 3-D colour scheme.
     std::int32_t ColorScheme3D() const;

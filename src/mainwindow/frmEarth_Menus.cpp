@@ -220,6 +220,7 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         dmDirt->setDisplayFormat_V(format);
         fNumberDecimals_V = value;
         ShowTotals();
+        gridSquareUpdateFooter();
         return;
     }
     if (submenu == fMenus.mnuOptDecimalsArea) {

@@ -4,10 +4,12 @@
 
 #include "frmEarth_Base.h"
 
+#include "CalculationsPage.h"
 #include "CrossSectionsPage.h"
 #include "GridDataPage.h"
 #include "PageControls.h"
 #include "SoilAnalysisPage.h"
+#include "View3DPage.h"
 
 #include "dialogframework/PosSaver.h"
 #include "dialogs/dlgSoilLookup.h"
@@ -60,6 +62,9 @@ void TfrmEarthBase::ConnectDataPages()
         };
         dmDirt->ScanRegion(rt_IncludeExclude, true, false, true);
     };
+    // The spin edits name the grid lines as the locator names the squares.
+    fCrossSections->setLineNames([](int col) { return TQMVSectionDrawEngine::ColumnLetters(col); },
+                                 [this](int row) { return QString::number(fXSectionEngine->RowNumber(row)); });
     // The engines draw nothing before a calculation.
     const auto paintWith = [this](gv::PaintBox* box, auto draw) {
         box->OnPaint = [this, draw](QPainter& g, const QRect& rect) {
@@ -96,6 +101,11 @@ void TfrmEarthBase::ConnectDataPages()
     fGridData->gridSquare()->setDataSource(&dmDirt->dsSquare);
     fGridData->gridGrid()->setDataSource(&dmDirt->dsGrid);
     fGridData->navGrid()->setDataSource(&dmDirt->dsSquare);
+    gv::DBGrid* squares = fGridData->gridSquare();
+    squares->setFooterVisible(true);
+    connect(squares, &gv::DBGrid::updateFooter, this, [this] { gv::guardedCall([this] { gridSquareUpdateFooter(); }); });
+    connect(fGridData, &TGridDataPage::beforeAfterChanged, this,
+            [this] { gv::guardedCall([this] { rgBeforeAfterChange(); }); });
     connect(fGridData, &TGridDataPage::stakeCutFillChanged, this, [this] {
         gv::guardedCall([this] {
             ShowGridDataView();
@@ -107,17 +117,31 @@ void TfrmEarthBase::ConnectDataPages()
 void TfrmEarthBase::RefreshDataPage()
 {
     switch (CurrentPage()) {
+    case tpCalculations:
+        fCalculations->rgGridSize()->setFocus();
+        break;
     case tp3DView:
         Show3DView();
+        f3DView->cbManipulate()->setFocus();
         break;
     case tpCrossSections:
         UpdateCrossSection();
+        fCrossSections->seXSectionCol()->setFocus();
         break;
     case tpGridData:
         ShowGridDataView();
+        if (!fGridData->gridSquare()->isHidden())
+            fGridData->gridSquare()->setFocus();
+        else
+            fGridData->gridGrid()->setFocus();
         break;
     case tpSoilAnalysis:
         UpdateSoilSections();
+        if (fSoilAnalysis->sectionsShown()) {
+            if (dmDirt->tblBorings.active())
+                dmDirt->tblBorings.first();
+            fSoilAnalysis->navSoilsTabBoring()->setFocus();
+        }
         break;
     default:
         break;
@@ -152,6 +176,12 @@ void TfrmEarthBase::UpdateCrossSection()
     e.setGridSizeTic(GridSizeTic());
     e.setStripArray(&dmDirt->baTopsoilStrip);
     e.setRespreadArray(&dmDirt->baTopsoilSpread);
+    // The profiles and the boundary in the style defaults' colours, as the
+    // cross-section report draws them.
+    const TSectionOptions colours = SectionOptions();
+    e.setBoundaryColor(colours.BoundaryColor);
+    e.setExistingColor(colours.ExistingColor);
+    e.setProposedColor(colours.ProposedColor);
     e.setCol(fCrossSections->column());
     e.setRow(fCrossSections->row());
     e.setAfterStrip(fCrossSections->afterStrip());
@@ -171,8 +201,31 @@ void TfrmEarthBase::UpdateSoilSections()
     e.setMaterialTable(&dmDirt->tblMaterial);
     e.setStrataArray(dmDirt->StrataArray());
     e.setStrataTable(&dmDirt->tblStrata);
-    fSoilAnalysis->showSections(fGridCalculated && dmDirt->StrataArray() && dmDirt->tblBorings.recordCount() > 0);
+    e.setOrigin(dmDirt->HeaderInfo()->Origin);
+    fSoilAnalysis->showSections(fGridCalculated && dmDirt->StrataArray() && dmDirt->StrataCalculated() &&
+                                dmDirt->tblBorings.recordCount() > 0);
     fSoilAnalysis->repaintSections();
+}
+
+void TfrmEarthBase::gridSquareUpdateFooter()
+{
+    const TdmDirt_Base& d = *dmDirt;
+    const std::pair<const char*, double> totals[] = {
+        {"Vol_Cut", d.GridTotalCut()},         {"Vol_Fill", d.GridTotalFill()},   {"Topsoil_Strip", d.GridTotalStrip()},
+        {"Topsoil_Respread", d.GridTotalRespread()}, {"Vol_Cut_2", d.GridTotalSubCut()}, {"Vol_Fill_2", d.GridTotalSubFill()}};
+    for (const auto& [field, total] : totals)
+        fGridData->gridSquare()->setFooterText(field, QString::number(total, 'f', fNumberDecimals_V));
+}
+
+void TfrmEarthBase::rgBeforeAfterChange()
+{
+    // The stakes are worked out as they are read, before or after the strip
+    // as the choice now says: the grid reads them again from the top.
+    gv::Dataset* shown = fGridData->navGrid()->dataSet();
+    if (!shown || !shown->active())
+        return;
+    shown->refresh();
+    shown->first();
 }
 
 void TfrmEarthBase::RestoreGridDataSettings(TFormPosSaver& s)

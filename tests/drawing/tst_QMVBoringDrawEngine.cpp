@@ -9,9 +9,12 @@
 #include "SoilTables.h"
 #include "platform/core/Fakes.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -377,6 +380,64 @@ private slots:
         g.end();
         QCOMPARE(boundaryRequests, 0);
         QCOMPARE(im.count(White), 208 * 108);
+    }
+
+    // The locator's square names never run into each other: a crowded
+    // locator draws them smaller, a very crowded one leaves them out.
+    void locatorNamesFitTheirSquares_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("named"); // 0 left out, 1 smaller, 2 in the given font
+        QTest::newRow("a few large squares") << 4 << 3 << QSize(400, 300) << 2;
+        QTest::newRow("crowded") << 30 << 20 << QSize(600, 400) << 1;
+        QTest::newRow("too crowded to name") << 80 << 60 << QSize(400, 300) << 0;
+    }
+    void locatorNamesFitTheirSquares()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(QSize, size);
+        QFETCH(int, named);
+        TQMVXSectionDrawEngine e;
+        e.setNumCols(cols);
+        e.setNumRows(rows);
+        e.setGridSizeTic(100);
+        e.setGridColor(0x0000FF);
+        e.setCol(-cols); // the current lines off the grid, out of the count below
+        e.setRow(-rows);
+        Image im(size.width(), size.height());
+        QPainter g(&im.img);
+        QFont given = g.font();
+        given.setPixelSize(13);
+        g.setFont(given);
+        e.DrawControl(g, im.img.rect());
+        g.end();
+        const double square = e.LocatorGridSize();
+        const std::optional<QFont> font = e.LocatorNameFont(given);
+        QCOMPARE(font.has_value(), named > 0);
+        // Ink inside the squares, off the grid's lines, is the names'.
+        const QPoint o = e.LocatorOrigin();
+        const auto px = [](double v) { return int(std::nearbyint(v)); }; // halves to even, as drawn
+        QSet<int> lineX, lineY;
+        for (int c = 0; c <= cols; ++c)
+            lineX.insert(o.x() + px(c * square));
+        for (int r = 0; r <= rows; ++r)
+            lineY.insert(o.y() + px(r * square));
+        int ink = 0;
+        for (int y = o.y(); y < o.y() + px(rows * square); ++y)
+            for (int x = o.x(); x < o.x() + px(cols * square); ++x)
+                ink += !lineX.contains(x) && !lineY.contains(y) && im.img.pixel(x, y) != White;
+        QCOMPARE(ink > 0, named > 0);
+        if (!font)
+            return;
+        QCOMPARE(QFontInfo(*font).pixelSize() == 13, named == 2);
+        const QFontMetrics m(*font);
+        QVERIFY(m.height() <= square);
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r)
+                QVERIFY2(m.horizontalAdvance(e.MakeLocation(c, r)) <= square - 2, qPrintable(e.MakeLocation(c, r)));
     }
 
     void calculatedProjectShowsItsGroundInProfile()

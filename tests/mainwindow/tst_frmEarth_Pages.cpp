@@ -4,9 +4,13 @@
 #include "TestFrame.h"
 #include "mainwindow/CrossSectionsPage.h"
 #include "mainwindow/GridDataPage.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/PanelSplitter.h"
+#include "mainwindow/SoilAnalysisPage.h"
 #include "mainwindow/View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/def_values_dirt.h"
 #include "dialogs/dlg_3dColor.h"
 #include "document/CalcRunner.h"
 #include "drawing/QMVBoringDrawEngine.h"
@@ -20,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QSpinBox>
@@ -51,6 +56,42 @@ QImage pictureOf(gv::PaintBox* box)
 {
     box->resize(500, 200);
     return box->grab().toImage();
+}
+
+// The window shown, a project opened and calculated, and a task page
+// chosen with the mouse.
+void showPage(TestFrame& w, const char* project, TTaskPage page)
+{
+    openCalculated(w, project);
+    w.offerEveryPage();
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.rgTask()->Buttons().value(page), Qt::LeftButton);
+    QCOMPARE(int(w.CurrentPage()), int(page));
+}
+
+// Types a text into a spin edit as a user does: all of it replaced, then Return.
+void typeInto(QAbstractSpinBox* box, const QString& text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The texts of a grid's column, as the grid shows them.
+QStringList columnTexts(const QAbstractItemView* grid, const QString& title)
+{
+    const QAbstractItemModel* m = grid->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == title)
+            column = c;
+    QStringList texts;
+    for (int r = 0; column >= 0 && r < m->rowCount(); ++r)
+        texts << m->data(m->index(r, column)).toString();
+    return texts;
 }
 
 } // namespace
@@ -193,6 +234,169 @@ private slots:
         QVERIFY(!w.XSectionEngine()->AfterStrip());
     }
 
+    // The Column and Row boxes name the grid lines as the locator names its
+    // squares, take a name typed in, and follow a click on the locator; the
+    // profiles are drawn in the style defaults' colours.
+    void crossSectionBoxesNameTheGridLines()
+    {
+        TestFrame w;
+        w.QMVDefaultValues_Dirt1().ExistingLineColor = 0x00C0FF; // orange
+        w.QMVDefaultValues_Dirt1().ProposedLineColor = 0xC000C0; // purple
+        showPage(w, "topsoil_trench.ewd", tpCrossSections);
+        TCrossSectionsPage* page = w.CrossSectionsPage();
+        QSpinBox* col = page->seXSectionCol();
+        QSpinBox* row = page->seXSectionRow();
+        QCOMPARE(col->text(), QStringLiteral("A"));
+        QCOMPARE(row->text(), QStringLiteral("1"));
+        QCOMPARE(page->locationText(), QStringLiteral("A1"));
+        QCOMPARE(w.focusWidget(), col); // the window's focus, active or not
+
+        QTest::keyClick(col, Qt::Key_Up);
+        QCOMPARE(col->text(), QStringLiteral("B"));
+        QCOMPARE(w.XSectionEngine()->Col(), 1);
+        QCOMPARE(page->locationText(), QStringLiteral("B1"));
+
+        typeInto(row, QStringLiteral("3"));
+        QCOMPARE(row->value(), 2);
+        QCOMPARE(page->locationText(), QStringLiteral("B3"));
+        typeInto(col, QStringLiteral("d"));
+        QCOMPARE(col->value(), 3);
+        QCOMPARE(col->text(), QStringLiteral("D"));
+        QCOMPARE(page->locationText(), QStringLiteral("D3"));
+        // A name the grid has not keeps the line chosen.
+        typeInto(col, QStringLiteral("ZZ"));
+        QCOMPARE(col->value(), 3);
+
+        // A click on the locator near column line 1 and row line 4.
+        gv::PaintBox* locator = page->pbXSectionControl();
+        QTRY_VERIFY(w.XSectionEngine()->LocatorGridSize() > 0);
+        const double size = w.XSectionEngine()->LocatorGridSize();
+        const QPoint origin = w.XSectionEngine()->LocatorOrigin();
+        QTest::mouseClick(locator, Qt::LeftButton, {}, origin + QPoint(int(1.2 * size), int(3.9 * size)));
+        QCOMPARE(col->text(), QStringLiteral("B"));
+        QCOMPARE(row->text(), QStringLiteral("5"));
+        QCOMPARE(page->locationText(), QStringLiteral("B5"));
+
+        const QImage section = page->pbXSectionHoriz()->grab().toImage();
+        int orange = 0, purple = 0;
+        for (int y = 0; y < section.height(); ++y)
+            for (int x = 0; x < section.width(); ++x) {
+                orange += section.pixel(x, y) == qRgb(255, 192, 0);
+                purple += section.pixel(x, y) == qRgb(192, 0, 192);
+            }
+        QVERIFY2(orange > 20 && purple > 20, qPrintable(QStringLiteral("%1 %2").arg(orange).arg(purple)));
+        QVERIFY(ui.exceptions.empty());
+        shot(w, tpCrossSections, QStringLiteral("cross-section-names"));
+    }
+
+    // The square grid's stake columns carry their captions and its footer
+    // the grid's totals of the six volume columns, with and without borings.
+    void gridDataFooterShowsTheTotals_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("no borings") << QStringLiteral("topsoil_trench.ewd");
+        QTest::newRow("borings") << QStringLiteral("report_totals.ewd");
+    }
+    void gridDataFooterShowsTheTotals()
+    {
+        QFETCH(QString, project);
+        TestFrame w;
+        showPage(w, project.toLatin1().constData(), tpGridData);
+        TGridDataPage* page = w.GridDataPage();
+        // The grid shown takes the focus with the page.
+        QCOMPARE(w.focusWidget(), page->cutFill() ? page->gridSquare() : page->gridGrid());
+        QTest::mouseClick(page->rgStake_CutFill()->Buttons().value(0), Qt::LeftButton); // "Cut/Fill"
+        gv::DBGrid* grid = page->gridSquare();
+        QVERIFY(!grid->isHidden());
+        QStringList titles;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        for (const char* corner : {"NW", "NE", "SE", "SW"})
+            QVERIFY2(titles.contains(QStringLiteral("Stake\n") + QLatin1String(corner)), qPrintable(titles.join('|')));
+        QVERIFY(grid->isFooterVisible());
+        const TdmDirt_Base& d = *w.dmDirt;
+        const int decimals = w.NumberDecimals_V();
+        const std::pair<const char*, double> totals[] = {
+            {"Vol_Cut", d.GridTotalCut()},         {"Vol_Fill", d.GridTotalFill()},
+            {"Topsoil_Strip", d.GridTotalStrip()}, {"Topsoil_Respread", d.GridTotalRespread()},
+            {"Vol_Cut_2", d.GridTotalSubCut()},    {"Vol_Fill_2", d.GridTotalSubFill()}};
+        QVERIFY(d.GridTotalCut() + d.GridTotalFill() > 0);
+        for (const auto& [field, total] : totals)
+            QTRY_COMPARE(grid->footerText(field), QString::number(total, 'f', decimals));
+        // Another number of volume decimals from the Options menu.
+        TMainMenus::valueItem(w.Menus().mnuOptDecimalsVolume, 2)->trigger();
+        QCOMPARE(grid->footerText("Vol_Cut"), QString::number(d.GridTotalCut(), 'f', 2));
+        QVERIFY(ui.exceptions.empty());
+        shot(w, tpGridData, QStringLiteral("grid-data-footer-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // "Before Strip" and "After Strip" show the stakes of the shown grid
+    // worked out before and after the topsoil strip.
+    void stakesFollowTheStripChoice()
+    {
+        TestFrame w;
+        showPage(w, "topsoil_trench.ewd", tpGridData);
+        TGridDataPage* page = w.GridDataPage();
+        QTest::mouseClick(page->rgStake_CutFill()->Buttons().value(1), Qt::LeftButton); // "Stake"
+        QVERIFY(!page->gridGrid()->isHidden());
+        QTest::mouseClick(page->rgBeforeAfter()->Buttons().value(0), Qt::LeftButton);
+        QVERIFY(w.StakeBeforeStrip());
+        const QStringList before = columnTexts(page->gridGrid(), QStringLiteral("Stake\nNW"));
+        QVERIFY(!before.isEmpty());
+        page->gridGrid()->dataSet()->last();
+        QTest::mouseClick(page->rgBeforeAfter()->Buttons().value(1), Qt::LeftButton);
+        QVERIFY(!w.StakeBeforeStrip());
+        QVERIFY(page->gridGrid()->dataSet()->bof());
+        const QStringList after = columnTexts(page->gridGrid(), QStringLiteral("Stake\nNW"));
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(after != before);
+        // The square grid follows the same choice.
+        QTest::mouseClick(page->rgStake_CutFill()->Buttons().value(0), Qt::LeftButton);
+        const QStringList squaresAfter = columnTexts(page->gridSquare(), QStringLiteral("Stake\nNW"));
+        QTest::mouseClick(page->rgBeforeAfter()->Buttons().value(0), Qt::LeftButton);
+        QVERIFY(columnTexts(page->gridSquare(), QStringLiteral("Stake\nNW")) != squaresAfter);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The soil page lists the strata of the boring shown, and the next
+    // boring's when the navigator steps on.
+    void soilPageListsTheBoringsStrata()
+    {
+        TestFrame w;
+        showPage(w, "report_totals.ewd", tpSoilAnalysis);
+        TSoilAnalysisPage* page = w.SoilAnalysisPage();
+        QVERIFY(page->sectionsShown());
+        gv::Dataset& borings = w.dmDirt->tblBorings;
+        QVERIFY(borings.bof());
+        QVERIFY(w.focusWidget() == page->navSoilsTabBoring() || page->navSoilsTabBoring()->isAncestorOf(w.focusWidget()));
+        // The rows the strata grid shows, each of the current boring.
+        const auto strataShown = [&] {
+            gv::Dataset& strata = *page->gridStrata()->dataSet();
+            const std::int32_t boring = borings.fieldByName("Point_No").asInteger();
+            int rows = 0;
+            for (strata.first(); !strata.eof(); strata.next()) {
+                [&] { QCOMPARE(strata.fieldByName("Point_No").asInteger(), boring); }();
+                ++rows;
+            }
+            [&] { QCOMPARE(page->gridStrata()->model()->rowCount(), rows); }();
+            return rows;
+        };
+        QVERIFY(strataShown() > 1);
+        const std::int32_t first = borings.fieldByName("Point_No").asInteger();
+        QTest::mouseClick(page->navSoilsTabBoring()->button(gv::DBNavigator::Button::Next), Qt::LeftButton);
+        QVERIFY(borings.fieldByName("Point_No").asInteger() != first);
+        QVERIFY(strataShown() > 1);
+        // However low the window, the grid keeps room for three strata.
+        for (const int height : {700, 560, 480}) {
+            w.resize(1000, height);
+            QTRY_VERIFY2(page->gridStrata()->viewport()->height() >=
+                             3 * page->gridStrata()->verticalHeader()->defaultSectionSize(),
+                         qPrintable(QStringLiteral("%1: %2").arg(height).arg(page->gridStrata()->viewport()->height())));
+        }
+        shot(w, tpSoilAnalysis, QStringLiteral("soil-analysis-borings"));
+        QVERIFY(ui.exceptions.empty());
+    }
+
     void sectionsDrawNothingBeforeACalculation()
     {
         TestFrame w;
@@ -283,6 +487,32 @@ private slots:
         const TQMVCalcArray& grid = *w.dmDirt->CalcArray();
         QCOMPARE(plot.ColorScaleHigh(), grid.MaximumElevation() - grid.MinimumElevation());
         QVERIFY(!w.View3DPage()->minLabel().contains(QStringLiteral("Max")));
+    }
+
+    // The "Z %" arrows on the page: held down, one change in three goes
+    // through and the steps grow; each change exaggerates the plot and is
+    // kept in the project's view.
+    void zArrowsStepTheExaggeration()
+    {
+        TestFrame w;
+        showPage(w, "topsoil_trench.ewd", tp3DView);
+        TZMagSpinBox* z = w.View3DPage()->neZMag();
+        QCOMPARE(z->value(), 100);
+        z->setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(z, Qt::Key_Up);
+        QCOMPARE(z->value(), 102);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(z, Qt::Key_Up);
+        QCOMPARE(z->singleStep(), 100);
+        const int held = z->value();
+        QVERIFY(held > 200);
+        QCOMPARE(w.View3DPage()->Plot3DView()->ScaleFactZ(), held / 10000.0);
+        QCOMPARE(w.dmDirt->Plot3DInfo()->ScaleZ, held / 100.0);
+        // A pause: steps of one again.
+        QTRY_COMPARE(z->singleStep(), 1);
+        QTest::keyClick(z, Qt::Key_Down);
+        QCOMPARE(z->value(), held - 1);
     }
 
     void cellsOutsideTheGridAreNeverDrawn_data()

@@ -1192,6 +1192,8 @@ void Dataset::refresh()
     Impl& d = *d_;
     d.checkBrowseState();
     checkBrowseMode();
+    // What the calculated fields read may have changed outside the records.
+    d.calcValid = false;
     d.notify(DataChange::DataSet);
     if (d.cur != kNoSlot && d.visible(d.cur))
         return;

@@ -344,8 +344,9 @@ public:
     // ---- filter ----
     bool filtered() const;
     void setFiltered(bool filtered);
-    // Re-applies the filter and the master range: stays on the current record
-    // while it is visible, else goes to the next visible one.
+    // Re-applies the filter and the master range and calculates the
+    // calculated fields again: stays on the current record while it is
+    // visible, else goes to the next visible one.
     void refresh();
 
     // ---- master and detail ----

@@ -474,6 +474,8 @@ void DBGrid::applyDisplayWidths()
             const auto it = displayWidths_.find(lowerName(f->fieldName()));
             if (it != displayWidths_.end())
                 setColumnWidth(c, (it->second + 1) * characterWidth());
+            else // no width given: wide enough for its title
+                setColumnWidth(c, std::max(columnWidth(c), horizontalHeader()->sectionSizeHint(c)));
         }
     applyingWidths_ = false;
 }
