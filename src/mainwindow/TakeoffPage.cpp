@@ -178,6 +178,7 @@ TPanelSplitter* TTakeoffPage::splProperties() const { return ui->splProperties; 
 void TTakeoffPage::setUnitSuffix(const QString& suffix)
 {
     fLblElevation->setText(QStringLiteral("Elevation") + suffix);
+    fLblInv->setText(QStringLiteral("Inv") + suffix);
     fLblStep->setText(QStringLiteral("Step") + suffix);
     fLblDepth->setText(QStringLiteral("Depth") + suffix);
 }

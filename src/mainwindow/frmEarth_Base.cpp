@@ -258,6 +258,9 @@ void TfrmEarthBase::ResetZoomButtons() {}
 
 void TfrmEarthBase::rgTaskChange()
 {
+    // A project whose strip comes from its boring logs traces none.
+    QAction* strip = fMenus.actTopsoilStrip;
+    strip->setEnabled(!fOverview->boringLogs() && fAlTakeoff->bound(strip));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     gv::guardedCall([this] { ShowTaskPage(); });
     QGuiApplication::restoreOverrideCursor();
@@ -280,6 +283,8 @@ void TfrmEarthBase::ShowTaskPage()
         setQuietly(fRgTask, shown);
     fMenus.mnuTakeoff->menuAction()->setVisible(shown == tpTakeoff);
     fMenus.mnuChecking->menuAction()->setVisible(shown == tpTakeoff);
+    // The strata grid follows the current boring on the soil page only.
+    dmDirt->SetupMaterialDisplay(shown == tpSoilAnalysis);
     fPages->setCurrentIndex(shown);
     RefreshDataPage();
 }

@@ -136,7 +136,12 @@ void TfrmEarthBase::ApplyTheme(const QString& name)
     fStyleChanging = true;
     FormPosSaver1()->setEnabled(false);
     fThemeName = name;
-    QApplication::setStyle(name);
+    // A style this build lacks (kept by another installation) gives way to
+    // one every build has, and the Themes menu ticks the style in use.
+    if (!QApplication::setStyle(name)) {
+        fThemeName = QStringLiteral("Windows");
+        QApplication::setStyle(fThemeName);
+    }
     // Qt restyles in place and shows nothing again: the saver comes back on here.
     FormPosSaver1()->setEnabled(true);
     fStyleChanging = false;

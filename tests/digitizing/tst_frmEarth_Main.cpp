@@ -21,6 +21,7 @@
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
@@ -619,10 +620,26 @@ private slots:
         QVERIFY(!w.rgTask()->getButtonEnabled(tpTakeoff));
         m.actProjAlign->trigger();
         QVERIFY(w.rgTask()->getButtonEnabled(tpTakeoff));
+        QVERIFY(m.actProjScale->isEnabled());
+
+        // Of several sheets, none positioned yet: the scale waits for the first.
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {-1, -1};
+        h.Shrink = 0;
+        const QString unplaced = dir.filePath(QStringLiteral("unplaced.ewd"));
+        w.dmDirt->SetFileName(unplaced.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        QVERIFY(w.LoadProject(unplaced));
+        QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Not Positioned"));
+        QCOMPARE(o.rgDrawings()->ItemIndex(), 1);
+        QVERIFY(!m.actProjScale->isEnabled());
+        auto* scaleButton = o.findChild<QAbstractButton*>(QStringLiteral("btnProjScale"));
+        QVERIFY(scaleButton && !scaleButton->isEnabled());
 
         // A fresh project: nothing positioned, one drawing.
         w.dmDirt->ResetChanged();
         m.actProjNew->trigger();
+        QVERIFY(m.actProjScale->isEnabled());
         QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Not Positioned"));
         QCOMPARE(o.rgDrawings()->ItemIndex(), 0);
         QVERIFY(!o.rgDrawings()->isEnabled() && !m.actProjAlign->isEnabled() && o.lblAligned()->isHidden());

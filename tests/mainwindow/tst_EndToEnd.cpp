@@ -854,6 +854,10 @@ private slots:
             return l ? l->text() : QString();
         };
         QCOMPARE(w.TakeoffPage()->lblDepth()->text(), captions[0]);
+        // The trench's invert elevation, like every other elevation.
+        const QString suffix = captions[0].mid(QStringLiteral("Depth").size());
+        QCOMPARE(w.TakeoffPage()->lblInv()->text(), QStringLiteral("Inv") + suffix);
+        QCOMPARE(w.TakeoffPage()->lblElevation()->text(), QStringLiteral("Elevation") + suffix);
         QCOMPARE(label("lblOffset"), captions[1]);
         QVERIFY2(heads().contains(captions[2]), qPrintable(heads().join('|')));
         QVERIFY2(heads().contains(captions[3]), qPrintable(heads().join('|')));
@@ -1010,8 +1014,23 @@ private slots:
 
         // The next run comes back in the style chosen.
         QApplication::setStyle(QStringLiteral("Windows"));
-        TfrmEarthMain again;
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        {
+            TfrmEarthMain again;
+            QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        }
+
+        // A style this build lacks gives way to "Windows", which the Themes
+        // menu then ticks.
+        ini->WriteString("Main Form", "Theme Name", "No Such Style");
+        TfrmEarthMain other;
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("windows"));
+        emit other.Menus().mnuOptSetup->aboutToShow();
+        QStringList ticked;
+        for (QAction* a : other.Menus().mnuOptThemes->actions())
+            if (a->isChecked())
+                ticked << a->text();
+        QCOMPARE(ticked, QStringList{QStringLiteral("Windows")});
+        QApplication::setStyle(QStringLiteral("Fusion"));
     }
 
     // A settings file that cannot be made: the window runs on defaults and says so once.

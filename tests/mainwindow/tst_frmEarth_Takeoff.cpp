@@ -170,6 +170,32 @@ private slots:
         shot(w, tpTakeoff, QStringLiteral("takeoff-kind%1").arg(kind));
     }
 
+    // A project whose topsoil comes from its boring logs traces no strip:
+    // going to another page after "Boring Logs" takes the Topsoil Strip
+    // command away, and gives it back once the choice is "No" again.
+    void boringLogsTakeTheStripCommandAway()
+    {
+        TestFrame w;
+        w.offerEveryPage();
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction* strip = w.Menus().actTopsoilStrip;
+        const auto choose = [&](int boringLogs, TTaskPage page) {
+            QTest::mouseClick(w.rgTask()->Buttons().value(tpOverview), Qt::LeftButton);
+            QTest::mouseClick(w.OverviewPage()->rgBoringLogs()->Buttons().value(boringLogs), Qt::LeftButton);
+            QTest::mouseClick(w.rgTask()->Buttons().value(page), Qt::LeftButton);
+        };
+        choose(0, tpTakeoff);
+        QVERIFY(strip->isEnabled());
+        choose(1, tpTakeoff);
+        QVERIFY(!strip->isEnabled());
+        choose(1, tpCalculations);
+        QVERIFY(!strip->isEnabled());
+        choose(0, tpTakeoff);
+        QVERIFY(strip->isEnabled());
+    }
+
     void trenchForcesProposedAndTakeoffDisplay()
     {
         TabletFrame w;
