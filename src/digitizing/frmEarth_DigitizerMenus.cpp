@@ -80,6 +80,8 @@ void TfrmEarthMain::AfterPlacement(TDrawingPlacement& placement)
     if (placement.FirstPositioned()) {
         pzPlan->SetDrawingOrigin(h.DrawingOrigin);
         pzPlan->SetDrawingExtent(h.DrawingExtent);
+        // The drawing's size is fixed now: the plan's space follows it.
+        AllocatePlanBitmap();
     }
     ShowSkewShrink();
     UpdateAlignAction();

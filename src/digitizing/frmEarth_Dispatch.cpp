@@ -18,7 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QTimer>
 #include "platform/ui/GuardedCall.h"
@@ -81,7 +81,7 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
         DigitizePoint(X, Y);
         break;
     case daStopDigitizing:
-        StopDigitizing();
+        alTakeoff().execute(Menus().actStopTakeoff);
         break;
     case daSelect:
         ToggleSelectMode();
@@ -184,7 +184,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
             pzPlan->PointAtPoint(P);
             break;
         case tm_Trench:
-            dmDirt->SaveTrenchPoint(P.X, P.Y, fElevation, true);
+            dmDirt->SaveTrenchPoint(P.X, P.Y, fElevation, TakeoffPage()->cbCalcInvElev()->isChecked());
             break;
         case tm_DesignLine:
             dmDirt->SaveDesignLinePoint(P.X, P.Y, fElevation);
@@ -265,30 +265,29 @@ bool TfrmEarthMain::MouseSelecting() const { return fTakeoffMode == tm_Edit && !
 
 bool TfrmEarthMain::GetTabletOpenConst() const { return TabletInterface && TabletInterface->TabletOpen(); }
 
-void TfrmEarthMain::PlanMouseEvent(QEvent* e)
+void TfrmEarthMain::PlanMouseMove(const QPoint& at)
 {
     if (!MouseSelecting())
         return;
-    switch (e->type()) {
-    case QEvent::MouseMove:
-        fTimSelect->stop();
-        fTimSelect->setInterval(100);
-        pzPlan->SetCursorXY(static_cast<QMouseEvent*>(e)->position().toPoint());
-        pzPlan->SetShowCursor(true);
-        fTimSelect->start();
-        break;
-    case QEvent::Leave:
+    fTimSelect->stop();
+    fTimSelect->setInterval(100);
+    pzPlan->SetCursorXY(at);
+    pzPlan->SetShowCursor(true);
+    fTimSelect->start();
+}
+
+void TfrmEarthMain::PlanMouseUp(Qt::MouseButton button, const QPoint& at)
+{
+    if (!MouseSelecting() || button != Qt::LeftButton)
+        return;
+    fTimSelect->stop();
+    PickAt(pzPlan->PBoxtoBmp(at), false);
+}
+
+void TfrmEarthMain::PlanMouseLeave()
+{
+    if (MouseSelecting())
         pzPlan->SetShowCursor(false);
-        break;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-            fTimSelect->stop();
-            PickAt(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()), false);
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 void TfrmEarthMain::SetPenFromRecord()

@@ -5,6 +5,7 @@
 // test's own; the simulated driver's packets.
 
 #include "digitizing/TabletSound.h"
+#include "document/TQMVMemTable_Dirt.h"
 #include "digitizing/tablet_if.h"
 #include "platform/automation/Automation.h"
 #include "platform/core/IUserInterface.h"
@@ -18,6 +19,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,5 +69,19 @@ public:
     void PlayFile(const std::string& path) override { played.push_back("file:" + path); }
     std::vector<std::string> played;
 };
+
+// The objects of one kind as the document's visit gives them: points per object.
+inline std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
+{
+    std::vector<std::vector<TQMVRealPoint>> out;
+    const TObjectChangeEvent saved = event;
+    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
+                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
+        out.emplace_back(pts, pts + count);
+    };
+    visit();
+    event = saved;
+    return out;
+}
 
 } // namespace tablettest

@@ -14,10 +14,12 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
+#include "drawing/QMVPanZoom.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QDeadlineTimer>
@@ -30,7 +32,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 class DigitizingChainTest : public QObject {
     Q_OBJECT
@@ -99,6 +103,59 @@ class DigitizingChainTest : public QObject {
     bool tap(TfrmEarthMain& w, int x, int y)
     {
         fSend(1, 1, x, y, 1);
+        if (!settle(w))
+            return false;
+        fSend(1, 0, x, y, 1);
+        return settle(w);
+    }
+
+    // The window shown with a fresh project at a scale picked in the Scale dialog, placed by Pos.
+    // Drawing with three corners from the puck: tablet (1000, 9000) is the
+    // drawing's upper left, tablet (x, y) the drawing point (x - 1000, 9001 - y).
+    bool placeFreshDrawing(TfrmEarthMain& w)
+    {
+        w.resize(1000, 700);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w) || !QTest::qWaitFor([&] { return w.StartupHandled(); }))
+            return false;
+        // no one is there to answer the properties of each new object
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        w.Menus().mnuOptShowTrenchDefDlg->setChecked(false);
+        // the puck's buttons: the first takes a point, the second stops take-off
+        TQMVButtonHandler& buttons = *w.DigitizerButtons();
+        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        buttons.entry(1) = TButtonInfo{daStopDigitizing, 0, {}};
+        buttons.entry(2) = TButtonInfo{daNewObject, 0, {}};
+        w.Tablet()->SetButtonHandler(&buttons);
+        countDirectPackets(w);
+        QTimer::singleShot(0, [] {
+            auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
+            if (!scale)
+                return;
+            scale->ScaleList()->setFocus();
+            QTest::keyClick(scale->ScaleList(), Qt::Key_Down);
+            scale->btnOK->click();
+        });
+        if (!w.alProject().execute(w.Menus().actProjScale) || !(w.dmDirt->HeaderInfo()->Factor > 0))
+            return false;
+        bool placed = false;
+        w.RunPuckDialog = [&](Tdlg_Digitizer_Base& d) {
+            d.show();
+            placed = tap(w, 1000, 9000) && tap(w, 1000, 1000);
+            // the third corner's press ends the dialog, which closes the tablet
+            fSend(1, 1, 9000, 1000, 1);
+            placed = placed && settle(w);
+            return d.result();
+        };
+        w.Menus().actProjPosDwg->trigger();
+        w.RunPuckDialog = nullptr;
+        return placed && w.rgTask()->getButtonEnabled(tpTakeoff);
+    }
+
+    // A press of puck button `button` (0 for the first) at (x, y) and its release.
+    bool pressButton(TfrmEarthMain& w, int button, int x, int y)
+    {
+        fSend(1, 1u << button, x, y, 1);
         if (!settle(w))
             return false;
         fSend(1, 0, x, y, 1);
@@ -276,6 +333,119 @@ private slots:
         QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
         m.actStopTakeoff->trigger();
         QVERIFY(!locked());
+    }
+
+    // A boundary traced on a fresh drawing: the plan's space is the drawing,
+    // Fit project in window fits the boundary before any grid size is
+    // chosen, and the puck's stop button stops take-off.
+    void aBoundaryOnAFreshDrawing()
+    {
+        TfrmEarthMain w;
+        QVERIFY(placeFreshDrawing(w));
+        QCOMPARE(w.GridSizing().SelectedButton(), -1);
+        TQMVPanZoomPanel* plan = w.PlanView();
+        QCOMPARE(plan->BitmapWidth(), 8002);
+        QCOMPARE(plan->BitmapHeight(), 8002);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+
+        TMainMenus& m = w.Menus();
+        m.actProjectBoundary->trigger();
+        QVERIFY(w.Tablet()->TabletOpen());
+        for (const QPoint p : {QPoint(2000, 2000), QPoint(4000, 2000), QPoint(4000, 4000), QPoint(2000, 4000)})
+            QVERIFY(pressButton(w, 0, p.x(), p.y()));
+        const auto regions =
+            tablettest::objects(w.dmDirt->OnRegionEvent(), [&] { w.dmDirt->ScanRegion(0, true, true, false); });
+        QCOMPARE(regions.size(), std::size_t(1));
+        QCOMPARE(regions[0].size(), std::size_t(4));
+        QCOMPARE(w.GridSizing().SelectedButton(), -1);
+        // in the boundary's own style from the first object on: grey, 2 wide, outlined
+        TColor colour = 0;
+        std::int32_t width = 0, fill = 0;
+        w.dmDirt->OnRegionEvent() = [&](std::int32_t, std::int32_t, TColor c, std::int32_t lw, std::int32_t,
+                                        TZRPointStyle, std::int32_t f, pElevationArray, bool, pXYRealArray,
+                                        std::int32_t, bool, void*) {
+            colour = c;
+            width = lw;
+            fill = f;
+        };
+        w.dmDirt->ScanRegion(0, true, true, false);
+        w.BindDrawEvents();
+        QCOMPARE(colour, TColor(0x808080));
+        QCOMPARE(width, 2);
+        QCOMPARE(fill, 1);
+
+        const double whole = plan->Zoom();
+        w.sbZoomProj->click();
+        QVERIFY(plan->Zoom() < whole / 2);
+        // the boundary's centre, drawing (2000, 6001), in the middle of the view
+        const QPoint centre = plan->BmptoPBox(RealPoint(2000, 6001));
+        QVERIFY(std::abs(centre.x() - plan->PaintBox()->width() / 2) <= 2);
+        QVERIFY(std::abs(centre.y() - plan->PaintBox()->height() / 2) <= 2);
+
+        // the stop button's press closes the tablet: its release reaches no one
+        fSend(1, 1u << 1, 3000, 3000, 1);
+        QVERIFY(settle(w));
+        QVERIFY(!w.Tablet()->TabletOpen());
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
+        QCOMPARE(w.ActionNestLevel(), 0);
+        QCOMPARE(plan->ProjectExtent().X, 2000.0);
+        QCOMPARE(plan->ProjectExtent().Y, 2000.0);
+        tablettest::screenshot(w, QStringLiteral("fresh-boundary"));
+    }
+
+    // Choosing a kind lets the held point button trace, a point each time
+    // the puck moves more than 20 counts; a trench vertex takes the
+    // calculate box.
+    void tracingAndTrenchVertices()
+    {
+        TfrmEarthMain w;
+        QVERIFY(placeFreshDrawing(w));
+        QCOMPARE(w.Tablet()->MinimumMove(), 20);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QComboBox* kinds = w.TakeoffPage()->cmbTakeoff();
+        w.Tablet()->SetAllowTrace(false);
+        kinds->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        QCOMPARE(kinds->currentIndex(), 3);
+        QVERIFY(w.Tablet()->AllowTrace());
+
+        w.Menus().actContourLine->trigger();
+        QVERIFY(w.Tablet()->TabletOpen());
+        // held down: 25 counts a step is a point each, 15 is none
+        fSend(1, 1, 2000, 3000, 1);
+        QVERIFY(settle(w));
+        for (int x = 2025; x <= 2100; x += 25) {
+            fSend(1, 1, x, 3000, 1);
+            QVERIFY(settle(w));
+        }
+        fSend(1, 1, 2115, 3000, 1);
+        QVERIFY(settle(w));
+        fSend(1, 0, 2115, 3000, 1);
+        QVERIFY(settle(w));
+        const auto contours =
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(1));
+        QCOMPARE(contours[0].size(), std::size_t(5));
+
+        // a trench, its box ticked, then cleared for the next
+        QCheckBox* calculate = w.TakeoffPage()->cbCalcInvElev();
+        w.Menus().actTrench->trigger();
+        QVERIFY(calculate->isVisible());
+        calculate->click();
+        QVERIFY(pressButton(w, 0, 2000, 5000));
+        QVERIFY(pressButton(w, 0, 3000, 5000));
+        calculate->click();
+        QVERIFY(pressButton(w, 0, 4000, 5000));
+        gv::Dataset& xy = w.dmDirt->tblTrenchXY;
+        std::vector<bool> calculated;
+        xy.first();
+        while (!xy.eof()) {
+            calculated.push_back(w.dmDirt->tblTrenchXY.CalcElevationField->asBoolean());
+            xy.next();
+        }
+        QCOMPARE(calculated, (std::vector<bool>{true, true, false}));
     }
 
     void pressesOnTheTemplateAreTakeoffCommands()

@@ -52,20 +52,6 @@ bool waitForStartup(TfrmEarthMain& w)
     return QTest::qWaitFor([&] { return w.StartupHandled(); });
 }
 
-// The objects of one kind as the document's visit gives them: points per object.
-std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
-{
-    std::vector<std::vector<TQMVRealPoint>> out;
-    const TObjectChangeEvent saved = event;
-    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
-                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
-        out.emplace_back(pts, pts + count);
-    };
-    visit();
-    event = saved;
-    return out;
-}
-
 // The drawing scaled and lying on the tablet as it is, ready for take-off.
 void layOnTablet(TfrmEarthMain& w)
 {
@@ -287,9 +273,13 @@ private slots:
         layOnTablet(w);
 
         QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
-        // the project is fitted to the view once it has its size
+        // the whole drawing fits the view once it has its size; the project
+        // is a corner of it until fitted itself
         QTRY_VERIFY(w.PlanView()->PaintBox()->width() > 300);
-        QTRY_VERIFY(w.PlanView()->Zoom() < 1.0);
+        QTRY_VERIFY(qFuzzyCompare(w.PlanView()->Zoom(), w.PlanView()->DrawEngine()->MaxZoom()));
+        QCOMPARE(w.PlanView()->BitmapHeight(), 11001);
+        w.sbZoomProj->click();
+        QVERIFY(w.PlanView()->Zoom() < 1.0);
         w.PlanView()->PaintBox()->repaint();
         QVERIFY(inkPixels(w.PlanView()->PlanImage()) > 1000);
 
@@ -351,7 +341,9 @@ private slots:
         press(w, 1, 100, 500);
         press(w, 1, 400, 500);
 
-        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        const auto contours =
+
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(2));
         QCOMPARE(contours[0].size(), std::size_t(3));
         QCOMPARE(contours[1].size(), std::size_t(2));
@@ -368,14 +360,15 @@ private slots:
         readyToDigitize(w, 4, tm_PointElev);
         press(w, 11, 100, 100); // arc in point mode: nothing
         QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
-        QVERIFY(objects(w.dmDirt->OnPointEvent(), [&] { w.dmDirt->ScanPoint(false, true); }).empty());
+        QVERIFY(tablettest::objects(w.dmDirt->OnPointEvent(), [&] { w.dmDirt->ScanPoint(false, true); }).empty());
 
         readyToDigitize(w, 3, tm_ContourLine);
         press(w, 12, 500, 500); // circle: the press is its centre
         QCOMPARE(TTakeoffCommands::ShapeOf(w.Commands().TakeoffCommand()), TShape::CircleCenterRadius);
         press(w, 1, 600, 500); // a point on it closes the circle
         QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
-        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        const auto contours =
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(1));
         QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
     }
