@@ -238,6 +238,8 @@ private slots:
             return gridPixels(plan->PlanImage(), grid);
         };
         QVERIFY(shown() > 100);
+        if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
+            w.grab().save(dir + QStringLiteral("/takeoff-grid.png"));
         w.Menus().mnuViewTakeoffGrid->trigger();
         QCOMPARE(shown(), 0);
         w.Menus().mnuViewTakeoffGrid->trigger();
@@ -385,6 +387,8 @@ private slots:
             QVERIFY(!image.isNull());
             QVERIFY2(!seen.contains(image), qPrintable(b->text()));
             seen << image;
+            if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
+                image.scaled(96, 96).save(dir + QStringLiteral("/cursor-") + b->objectName() + QStringLiteral(".png"));
         }
         w.sbPan->click();
         QCOMPARE(plan->PaintBox()->cursor().shape(), Qt::OpenHandCursor);
