@@ -57,8 +57,10 @@ QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
     sbZoomProj = button("sbZoomProj", QStringLiteral("Fit project in window"), false);
     const std::pair<QToolButton*, TQMVZoomMode> modes[] = {
         {sbZoomIn, zm_In}, {sbZoomOut, zm_Out}, {sbZoomSel, zm_Selection}, {sbPan, zm_Pan}};
+    // Toggled, not clicked: a button toggled through the accessibility
+    // interface switches the mode as well.
     for (const auto& [b, mode] : modes)
-        connect(b, &QToolButton::clicked, this, [this, b = b, mode = mode] {
+        connect(b, &QToolButton::toggled, this, [this, b = b, mode = mode] {
             gv::guardedCall([&] { sbZoomClick(b, mode); });
         });
     connect(sbZoomMax, &QToolButton::clicked, this, [this] { gv::guardedCall([&] { sbZoomMaxClick(); }); });
@@ -175,14 +177,16 @@ TQMVZoomMode TfrmEarthMain::ZoomButtonMode() const
 
 void TfrmEarthMain::sbZoomClick(QToolButton* button, TQMVZoomMode mode)
 {
-    // One group that allows all buttons up.
+    // One group that allows all buttons up: a button going down lets the
+    // others up.
+    if (!button->isChecked()) {
+        ResetZoomMode();
+        return;
+    }
     for (QToolButton* b : {sbZoomIn, sbZoomOut, sbZoomSel, sbPan})
         if (b != button)
             b->setChecked(false);
-    if (button->isChecked())
-        pzPlan->SetZoomMode(mode);
-    else
-        ResetZoomMode();
+    pzPlan->SetZoomMode(mode);
 }
 
 void TfrmEarthMain::ResetZoomMode()

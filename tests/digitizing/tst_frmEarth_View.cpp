@@ -20,6 +20,7 @@
 #include "platform/ui/WhenModal.h"
 #include "mainwindow/ActionList.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +117,13 @@ private slots:
         QCOMPARE(plan->ZoomMode(), zm_Selection);
         w.sbZoomMax->click();
         QVERIFY(!w.sbZoomSel->isChecked());
+        QCOMPARE(plan->ZoomMode(), zm_None);
+        // toggled through the accessibility interface as well
+        QAccessibleInterface* pan = QAccessible::queryAccessibleInterface(w.sbPan);
+        QVERIFY(pan && pan->actionInterface());
+        pan->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(plan->ZoomMode(), zm_Pan);
+        pan->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(plan->ZoomMode(), zm_None);
     }
 
