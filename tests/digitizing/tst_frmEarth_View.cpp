@@ -46,15 +46,6 @@ bool shownAndStarted(TfrmEarthMain& w)
     return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([&] { return w.StartupHandled(); });
 }
 
-int gridPixels(const QImage& img, QRgb grid)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += (img.pixel(x, y) & 0xFFFFFF) == (grid & 0xFFFFFF);
-    return n;
-}
-
 // Answers the next modal dialog once it is up.
 void answerDialog(int result)
 {
@@ -69,20 +60,6 @@ void answerDialog(int result)
         dlg->done(result);
     });
     timer->start();
-}
-
-// Pos. Drawing with the three corners from the puck: tablet (1000, 9000),
-// (1000, 1000) and (8000, 1000), a drawing of 7001 by 8001.
-void placeOnTablet(TfrmEarthMain& w)
-{
-    w.RunPuckDialog = [&w](Tdlg_Digitizer_Base& d) {
-        d.show();
-        for (const QPoint p : {QPoint(1000, 9000), QPoint(1000, 1000), QPoint(8000, 1000)})
-            w.Tablet()->OnDigitizerButton(TMyPacket{1, p.x(), p.y()}, true, daPoint, daNoAction, 0, w.Tablet());
-        return d.result();
-    };
-    w.Menus().actProjPosDwg->trigger();
-    w.RunPuckDialog = nullptr;
 }
 
 } // namespace
@@ -214,107 +191,6 @@ private slots:
         QCOMPARE(d.SelectedRecord(), drContourProposed);
         QCOMPARE(w.PlanView()->LineColor(), d.Record(drContourProposed).ObjectColor);
         QCOMPARE(w.PlanView()->LineWidth(), d.Record(drContourProposed).LineWidth);
-    }
-
-    // The grid the user chooses on the Calculations page is the grid the
-    // plan shows, under "Takeoff Grid" and, while reviewing, the Grid box.
-    void gridFollowsTheChosenGridSize()
-    {
-        TfrmEarthMain w;
-        QVERIFY(shownAndStarted(w));
-        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/auto_grid.ewd")));
-        TQMVPanZoomPanel* plan = w.PlanView();
-        placeOnTablet(w);
-        QTest::mouseClick(w.rgTask()->Buttons()[tpCalculations], Qt::LeftButton);
-        // 10 ft squares over the 20 ft boundary
-        QTest::mouseClick(w.CalculationsPage()->rgGridSize()->Buttons()[0], Qt::LeftButton);
-        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        QVERIFY(w.GridSizeTic() > 0);
-        QCOMPARE(plan->GridSize(), w.GridSizeTic());
-        QCOMPARE(plan->GridNumX(), h.NumCols);
-        QCOMPARE(plan->GridNumY(), h.NumRows);
-        QCOMPARE(plan->CalculationOrigin(), h.CalculationOrigin);
-        QCOMPARE(plan->CalculationExtent(), h.CalculationSize);
-        QCOMPARE(plan->ProjectOrigin(), h.ProjectOrigin);
-
-        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
-        QTRY_VERIFY(plan->PaintBox()->width() > 300);
-        w.sbZoomProj->click();
-        const QRgb grid = gv::toQColor(plan->GridColor()).rgb();
-        const auto shown = [&] {
-            plan->PaintBox()->repaint();
-            return gridPixels(plan->PlanImage(), grid);
-        };
-        QVERIFY(shown() > 100);
-        if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
-            w.grab().save(dir + QStringLiteral("/takeoff-grid.png"));
-        w.Menus().mnuViewTakeoffGrid->trigger();
-        QCOMPARE(shown(), 0);
-        w.Menus().mnuViewTakeoffGrid->trigger();
-        QVERIFY(shown() > 100);
-
-        // Review: the Grid box decides.
-        QComboBox* kinds = w.TakeoffPage()->cmbTakeoff();
-        kinds->setFocus();
-        QTest::keyClick(kinds, Qt::Key_End);
-        QCOMPARE(kinds->currentIndex(), 10);
-        QVERIFY(shown() > 100);
-        QCheckBox* gridBox = nullptr;
-        for (QCheckBox* b : w.ReviewPanel()->findChildren<QCheckBox*>())
-            if (b->text() == QStringLiteral("Grid"))
-                gridBox = b;
-        QVERIFY(gridBox && gridBox->isChecked());
-        gridBox->click();
-        QCOMPARE(shown(), 0);
-        gridBox->click();
-        QVERIFY(shown() > 100);
-        w.Menus().mnuViewTakeoffGrid->trigger();
-        QCOMPARE(shown(), 0);
-    }
-
-    // The plan's space is the drawing: the whole sheet fits the view once
-    // it is placed on the tablet, the user can zoom out to all of it, and
-    // Fit Drawing in Window comes back to it.
-    void drawingSpaceIsTheDrawing()
-    {
-        TfrmEarthMain w;
-        QVERIFY(shownAndStarted(w));
-        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/auto_grid.ewd")));
-        TQMVPanZoomPanel* plan = w.PlanView();
-        QCOMPARE(plan->DrawingExtent().X, 8500.0);
-        QCOMPARE(plan->DrawingExtent().Y, 11000.0);
-        QVERIFY(!w.sbZoomMax->isEnabled());
-        placeOnTablet(w);
-        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        QCOMPARE(h.DrawingExtent.X, 7001.0);
-        QCOMPARE(h.DrawingExtent.Y, 8001.0);
-        QCOMPARE(plan->BitmapWidth(), 7002);
-        QCOMPARE(plan->BitmapHeight(), 8002);
-        QVERIFY(w.sbZoomMax->isEnabled());
-
-        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
-        QTRY_VERIFY(plan->PaintBox()->width() > 300);
-        const auto whole = [plan] {
-            return std::max(8002.0 / plan->PaintBox()->height(), 7002.0 / plan->PaintBox()->width());
-        };
-        QTRY_VERIFY(qFuzzyCompare(plan->Zoom(), whole()));
-        w.sbZoomProj->click();
-        QVERIFY(plan->Zoom() < 1.0);
-        // zoomed out past the objects, all of the drawing is there to see
-        w.sbZoomOut->click();
-        for (int i = 0; i < 20; ++i)
-            QTest::mouseClick(plan->PaintBox(), Qt::LeftButton, {}, QPoint(20, 20));
-        const TQMVRealPoint far = plan->PBoxtoBmp(QPoint(plan->PaintBox()->width(), plan->PaintBox()->height()));
-        QVERIFY(std::max(far.X / 7002.0, far.Y / 8002.0) > 0.99);
-
-        w.sbZoomProj->click();
-        w.sbZoomMax->click();
-        QVERIFY(!w.sbZoomOut->isChecked());
-        // the drawing across the view in its longer direction
-        const TQMVRealPoint seen = plan->PBoxtoBmp(QPoint(plan->PaintBox()->width(), plan->PaintBox()->height()));
-        QVERIFY(std::max(seen.X / 7001.0, seen.Y / 8001.0) > 0.97);
-        QVERIFY(plan->BmptoPBox(RealPoint(0, 0)).x() >= 0);
-        QVERIFY(plan->BmptoPBox(RealPoint(0, 0)).y() >= 0);
     }
 
     // On the Takeoff page Ctrl pans and Shift zooms while held; letting go

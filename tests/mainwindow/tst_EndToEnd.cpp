@@ -127,6 +127,13 @@ private:
     // The window starts on a fresh project once the event loop runs; a
     // project is opened after that.
     static void started(TfrmEarthMain& w) { QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); })); }
+    // The totals list shows as many decimals as the tool's.
+    static void decimalsOf(TfrmEarthBase& w, const Expected& expected)
+    {
+        w.setNumberDecimals_L(expected.calc->host.numberDecimalsL());
+        w.setNumberDecimals_A(expected.calc->host.numberDecimalsA());
+        w.setNumberDecimals_V(expected.calc->host.numberDecimalsV());
+    }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
     // The totals the window shows, row by row.
     static QStringList shownTotals(TfrmEarthBase& w)
@@ -160,10 +167,7 @@ private slots:
         Expected expected(path);
         TfrmEarthMain w;
         started(w);
-        // The list shows as many decimals as the tool's.
-        w.setNumberDecimals_L(expected.calc->host.numberDecimalsL());
-        w.setNumberDecimals_A(expected.calc->host.numberDecimalsA());
-        w.setNumberDecimals_V(expected.calc->host.numberDecimalsV());
+        decimalsOf(w, expected);
         QVERIFY(w.OpenProjectFile(path));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
         // The Takeoff page is ready with the first kind.
@@ -259,6 +263,38 @@ private slots:
         QCOMPARE(w.pages.size(), std::size_t{1});
         QVERIFY(w.pages.front() > 0);
         QVERIFY(!w.Busy());
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The sample project the README and the help name opens, calculates to
+    // the tool's figures and prints from the Reports menu as it is.
+    void sampleProjectOpensCalculatesAndPrints()
+    {
+        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        Expected expected(path);
+        CapturingMain w;
+        started(w);
+        decimalsOf(w, expected);
+        QVERIFY(w.OpenProjectFile(path));
+        QVERIFY(ui.boxes.empty());
+        TMainMenus& m = w.Menus();
+        run(w, m.actProjCalculate);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(shownTotals(w), expectedTotals(*expected.calc, m.mnuOptDimensionsUseExponents->isChecked()));
+        QVERIFY(expected.calc->doc.GridTotalSubCut() > 0 && expected.calc->doc.GridTotalSubFill() > 0);
+        emit m.mnuReports->aboutToShow();
+        for (const char* item : {"mnuRptCutFillSummary", "mnuRptTrench"}) {
+            auto* action = m.mnuReports->findChild<QAction*>(QLatin1String(item));
+            if (!action)
+                action = w.findChild<QAction*>(QLatin1String(item));
+            QVERIFY2(action && action->isEnabled(), item);
+            QVERIFY(m.commands->execute(action));
+        }
+        QCOMPARE(w.pages.size(), std::size_t{2});
+        QVERIFY(w.pages[0] > 0 && w.pages[1] > 0);
         QVERIFY(ui.exceptions.empty());
     }
 
