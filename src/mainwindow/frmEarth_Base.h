@@ -680,7 +680,6 @@ private:
     std::int32_t fAutoSave = 0;
     bool fAutoSaveNow = false;
     bool fGridMessageDisplayed = false;
-    std::int32_t fZSlower = 0;
 
     // Factors parsed at the last totals computation.
     double fTopsoilWasteFactor = 0.0;

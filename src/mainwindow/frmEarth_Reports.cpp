@@ -160,9 +160,11 @@ TSectionOptions TfrmEarthBase::SectionOptions() const
     o.BeforeRespread = fCrossSections->beforeRespread();
     o.CrossSectionsPage = CurrentPage() == tpCrossSections;
     o.GridColor = const_cast<TfrmEarthBase*>(this)->GetPlanGridColor();
-    o.BoundaryColor = fDefaultValues->Record(drBoundaryInclude).ObjectColor;
-    o.ExistingColor = fDefaultValues->Record(drContourExisting).ObjectColor;
-    o.ProposedColor = fDefaultValues->Record(drContourProposed).ObjectColor;
+    // The style defaults' own colours: the records follow the object the
+    // plan drew last.
+    o.BoundaryColor = fDefaultValues->BoundaryLineColor;
+    o.ExistingColor = fDefaultValues->ExistingLineColor;
+    o.ProposedColor = fDefaultValues->ProposedLineColor;
     return o;
 }
 
