@@ -82,6 +82,8 @@ void TfrmEarthBase::mnuReportsClick()
 {
     for (const auto& [action, id] : reportActions(fMenus))
         action->setEnabled(fReports->Enabled(id));
+    // The area reports need a take-off to report on.
+    fMenus.mnuRptArea->menuAction()->setEnabled(fRgTask->getButtonEnabled(tpTakeoff));
 }
 
 bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, bool& savedShowBoth)
@@ -216,8 +218,6 @@ void TfrmEarthBase::actProjBoringSetupExecute()
 {
     TBoringSetupDlg dlg(this);
     PrepareBoringSetup(dlg);
-    // Lives as long as the dialog component.
-    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg] { dlg.StateChange(); });
     if (dlg.Execute())
         ApplyBoringSetup(dlg);
 }
@@ -225,6 +225,12 @@ void TfrmEarthBase::actProjBoringSetupExecute()
 void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
 {
     TdmDirt& doc = *dmDirt;
+    // Save Changes and Cancel Changes follow the boring record's state; the
+    // connection lives as long as the dialog component.
+    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg, &doc](gv::DataSource* source) {
+        if (source == &doc.dsBorings)
+            dlg.StateChange();
+    });
     dlg.setFont(font());
     dlg.SetINIFile(IniFile());
     dlg.SetINISection(QStringLiteral("Boring Log Setup"));

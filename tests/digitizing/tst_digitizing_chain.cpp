@@ -44,6 +44,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -101,52 +102,14 @@ class DigitizingChainTest : public QObject {
             click(w, 1u << 0, x, y);
     }
 
-    // Packets the tablet took at once, without waiting for its buttons to settle.
-    int fDirectPackets = 0;
-    // Packets the tablet processed (on a busy machine a settle wait can run
-    // out by itself while the events are processed).
-    int fButtonEvents = 0;
-    void countDirectPackets(TfrmEarthMain& w)
-    {
-        const auto window = w.Tablet()->OnUpdateCursor;
-        w.Tablet()->OnUpdateCursor = [this, window](const TMyPacket& p, TQMVTabletInterface* t) {
-            ++fDirectPackets;
-            window(p, t);
-        };
-        // every packet processed is first offered to the command template
-        const auto test = w.Tablet()->OnTestCommand;
-        w.Tablet()->OnTestCommand = [this, test](const TMyPacket& p, bool changed, bool& isCommand,
-                                                 TQMVTabletInterface* t) {
-            ++fButtonEvents;
-            test(p, changed, isCommand, t);
-        };
-    }
-    // Waits for the packet just sent; a settle wait it started runs out at once.
-    bool settle(TfrmEarthMain& w)
-    {
-        const int before = fDirectPackets, events = fButtonEvents;
-        const QDeadlineTimer bound(5000);
-        while (!w.Tablet()->SettleTimerActive() && fDirectPackets == before && fButtonEvents == events &&
-               !bound.hasExpired())
-            QCoreApplication::processEvents();
-        const bool waiting = w.Tablet()->SettleTimerActive();
-        if (waiting)
-            w.Tablet()->TimerExpired();
-        return waiting || fDirectPackets > before || fButtonEvents > events;
-    }
+    // The puck on the window's tablet, waited for packet by packet.
+    std::unique_ptr<tablettest::SimPuck> fPuck;
+    void countDirectPackets(TfrmEarthMain& w) { fPuck = std::make_unique<tablettest::SimPuck>(*w.Tablet()); }
     // A press of puck buttons (the point button unless told) at (x, y). The
     // tablet's context is the first one opened.
-    bool press(TfrmEarthMain& w, int x, int y, std::uint32_t buttons = 1)
-    {
-        return fSend(1, buttons, x, y, 1) != 0 && settle(w);
-    }
+    bool press(TfrmEarthMain&, int x, int y, std::uint32_t buttons = 1) { return fPuck->send(buttons, x, y); }
     // A press at (x, y) and its release.
-    bool tap(TfrmEarthMain& w, int x, int y, std::uint32_t buttons = 1)
-    {
-        if (!press(w, x, y, buttons))
-            return false;
-        return fSend(1, 0, x, y, 1) != 0 && settle(w);
-    }
+    bool tap(TfrmEarthMain&, int x, int y, std::uint32_t buttons = 1) { return fPuck->press(buttons, x, y); }
     template <class Fn>
     Fn sim(const char* name)
     {
@@ -209,8 +172,7 @@ class DigitizingChainTest : public QObject {
             d.show();
             placed = tap(w, 1000, 9000) && tap(w, 1000, 1000);
             // the third corner's press ends the dialog, which closes the tablet
-            fSend(1, 1, 9000, 1000, 1);
-            placed = placed && settle(w);
+            placed = placed && fPuck->send(1, 9000, 1000);
             return d.result();
         };
         w.Menus().actProjPosDwg->trigger();
@@ -221,11 +183,7 @@ class DigitizingChainTest : public QObject {
     // A press of puck button `button` (0 for the first) at (x, y) and its release.
     bool pressButton(TfrmEarthMain& w, int button, int x, int y)
     {
-        fSend(1, 1u << button, x, y, 1);
-        if (!settle(w))
-            return false;
-        fSend(1, 0, x, y, 1);
-        return settle(w);
+        return fPuck->press(1u << button, x, y);
     }
 
 private slots:
@@ -450,8 +408,7 @@ private slots:
         QVERIFY(std::abs(centre.y() - plan->PaintBox()->height() / 2) <= 2);
 
         // the stop button's press closes the tablet: its release reaches no one
-        fSend(1, 1u << 1, 3000, 3000, 1);
-        QVERIFY(settle(w));
+        QVERIFY(fPuck->send(1u << 1, 3000, 3000));
         QVERIFY(!w.Tablet()->TabletOpen());
         QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
         QCOMPARE(w.ActionNestLevel(), 0);
@@ -480,16 +437,12 @@ private slots:
         w.Menus().actContourLine->trigger();
         QVERIFY(w.Tablet()->TabletOpen());
         // held down: 25 counts a step is a point each, 15 is none
-        fSend(1, 1, 2000, 3000, 1);
-        QVERIFY(settle(w));
+        QVERIFY(fPuck->send(1, 2000, 3000));
         for (int x = 2025; x <= 2100; x += 25) {
-            fSend(1, 1, x, 3000, 1);
-            QVERIFY(settle(w));
+            QVERIFY(fPuck->send(1, x, 3000));
         }
-        fSend(1, 1, 2115, 3000, 1);
-        QVERIFY(settle(w));
-        fSend(1, 0, 2115, 3000, 1);
-        QVERIFY(settle(w));
+        QVERIFY(fPuck->send(1, 2115, 3000));
+        QVERIFY(fPuck->send(0, 2115, 3000));
         const auto contours =
             tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(1));

@@ -56,6 +56,8 @@ bool waitForStartup(TfrmEarthMain& w)
     return QTest::qWaitFor([&] { return w.StartupHandled(); });
 }
 
+using tablettest::objects;
+
 // The simulated tablet for the windows made until the answer goes; without
 // it the window finds no tablet.
 auto simulatedTablet()

@@ -231,8 +231,6 @@ private slots:
         QCOMPARE(plan->ZoomMode(), zm_Zoom);
         QTest::mouseClick(plan->PaintBox(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
         QVERIFY(qFuzzyCompare(plan->Zoom(), zoom / 1.2));
-        QTest::mouseClick(plan->PaintBox(), Qt::RightButton, Qt::ShiftModifier, QPoint(100, 100));
-        QVERIFY(qFuzzyCompare(plan->Zoom(), zoom));
         QTest::keyRelease(focus, Qt::Key_Shift, Qt::ShiftModifier);
 
         // Ctrl-drag moves the picture by the drag.
@@ -244,6 +242,11 @@ private slots:
         const TQMVRealPoint after = plan->DrawEngine()->Origin();
         QVERIFY(after.X > before.X);
         QVERIFY(after.Y > before.Y);
+
+        QTest::keyPress(focus, Qt::Key_Shift);
+        QTest::mouseClick(plan->PaintBox(), Qt::RightButton, Qt::ShiftModifier, QPoint(100, 100));
+        QVERIFY(qFuzzyCompare(plan->Zoom(), zoom));
+        QTest::keyRelease(focus, Qt::Key_Shift, Qt::ShiftModifier);
 
         // A zoom button down: keys borrow the plan and give it back.
         w.sbZoomIn->click();

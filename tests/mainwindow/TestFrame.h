@@ -26,9 +26,6 @@ public:
     bool GetCopyAreaActive() override { return false; }
     bool GetTabletOpen() override { return false; }
     void CloseTabletHook() override {}
-    void MoveToFirstShapePoint() override {}
-    void MoveToSecondShapePoint() override {}
-    void DeleteLastPointHook() override {}
     TQMVRealPoint TabletToDrawing(const TQMVRealPoint& p) override { return p; }
     void SetDefaultPen() override {}
     std::int32_t GetProjectResolution() override { return 1000; }
