@@ -250,13 +250,6 @@ void TfrmEarthMain::SetDefaultPen()
     pzPlan->SetPointStyle(d.PointStyle());
 }
 
-void TfrmEarthMain::SetPositioned(bool positioned)
-{
-    TfrmEarthBase::SetPositioned(positioned);
-    if (sbZoomMax)
-        sbZoomMax->setEnabled(positioned);
-}
-
 void TfrmEarthMain::ProjectExtentsFound()
 {
     const THeaderInfo& h = *dmDirt->HeaderInfo();

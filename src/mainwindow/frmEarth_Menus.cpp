@@ -156,7 +156,6 @@ void TfrmEarthBase::BindMenuToggles()
     // The grids read the tick when a row is deleted.
     c.bind(fMenus.mnuOptConfirmDeletions, [] {});
     c.bind(fMenus.mnuOptDimensionsUseExponents, [this] {
-        dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
         ShowScale();
         ShowTotals();
     });
@@ -275,9 +274,10 @@ QStringList TfrmEarthBase::ThemeNames()
 void TfrmEarthBase::mnuOptSetupClick()
 {
     QMenu* themes = fMenus.mnuOptThemes;
+    // Freed once back in the event loop: the menu may still be handling one.
     for (QAction* a : themes->actions()) {
         themes->removeAction(a);
-        delete a;
+        a->deleteLater();
     }
     const QString current = fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName;
     for (const QString& name : ThemeNames()) {
