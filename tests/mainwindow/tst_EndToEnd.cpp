@@ -355,7 +355,7 @@ private slots:
         started(w);
         w.show();
         QVERIFY(w.OpenProjectFile(path));
-        QCOMPARE(w.dmDirt->tblPoly.recordCount(), std::size_t(3000));
+        QCOMPARE(allRecords(w.dmDirt->tblPoly), std::size_t(3000));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (areas.ewd)"));
         QVERIFY(!ui.boxes.empty());
         QVERIFY2(QString::fromStdString(ui.boxes.front().text).contains(QStringLiteral("area 1 - A1")), ui.boxes.front().text.c_str());
