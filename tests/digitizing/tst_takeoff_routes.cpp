@@ -9,11 +9,13 @@
 #include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
+#include "dialogs/dlgBoringSetup.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
+#include "platform/ui/DBControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +23,10 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,6 +58,23 @@ const QPoint TemplateSelect = square(950, 475, 1800, 850);
 const QPoint TemplateContourLine = square(2850, 950, 3700, 1325);
 
 bool dark(QRgb c) { return (c & 0xFFFFFF) != 0xFFFFFF; }
+
+// Runs act on the modal window of type T once it is up. A window that act
+// leaves open (a check failed and returned) is closed, so the test ends.
+template <class T>
+void whenUp(std::function<void(T*)> act)
+{
+    QTimer::singleShot(10, qApp, [act] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) {
+            whenUp<T>(act);
+            return;
+        }
+        act(w);
+        if (w->isVisible())
+            QTimer::singleShot(0, w, [w] { w->reject(); });
+    });
+}
 
 } // namespace
 
@@ -611,6 +632,67 @@ private slots:
         QCOMPARE(contour(w, 0).front(), at(w, 200, 200));
         QCOMPARE(firstElevations(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }),
                  (QList<double>{100.0}));
+    }
+    // "Dialog..." on the boring panel opens Boring Log Entry on the boring
+    // just taken: typing into it offers Save Changes and Cancel Changes,
+    // which write or drop the typing and go grey again.
+    void boringLogEntryOffersSaveWhileEditing()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TdmDirt& d = *w.dmDirt;
+        // The boring's own prompt would open Boring Log Setup.
+        m.mnuOptShowBoringLogDlg->setChecked(false);
+        emit m.mnuTakeoff->aboutToShow();
+        m.actBoringLog->trigger();
+        QCOMPARE(w.TakeoffMode(), tm_BoringLog);
+        QVERIFY(s->puck->tap(500, 500));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(d.tblBorings.recordCount(), std::size_t(1));
+        gv::Field& id = d.tblBorings.fieldByName("Boring_id");
+        const std::string taken = id.asString();
+
+        auto* dialog = w.TakeoffPage()->propertyPages()->widget(8)->findChild<QToolButton*>("btnBoringDialog");
+        QVERIFY(dialog && dialog->isVisible());
+        bool seen = false;
+        whenUp<Tdlg_BoringSetup>([&](Tdlg_BoringSetup* f) {
+            seen = true;
+            QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Entry"));
+            QCOMPARE(f->Page(), 2);
+            QPushButton* save = f->SaveChangesButton();
+            QPushButton* cancel = f->CancelChangesButton();
+            QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+            auto* edit = f->findChild<gv::DBEdit*>(QStringLiteral("edtBoringId"));
+            auto* elevation = f->findChild<gv::DBEdit*>(QStringLiteral("edtElevation"));
+            QVERIFY(edit && elevation);
+            QApplication::setActiveWindow(f);
+            const auto typeId = [&](const QString& text) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+                elevation->setFocus(); // leaving the edit writes it
+            };
+            typeId(QStringLiteral("B-7"));
+            QTRY_VERIFY(save->isEnabled());
+            QVERIFY(cancel->isEnabled());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+            QCOMPARE(id.asString(), taken);
+            QCOMPARE(edit->text().toStdString(), taken);
+
+            typeId(QStringLiteral("B-9"));
+            QTRY_VERIFY(save->isEnabled());
+            QTest::mouseClick(save, Qt::LeftButton);
+            QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+            QCOMPARE(id.asString(), std::string("B-9"));
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog, Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(id.asString(), std::string("B-9"));
+        QVERIFY(d.DataChanged());
     }
 };
 
