@@ -694,6 +694,78 @@ private slots:
         QCOMPARE(id.asString(), std::string("B-9"));
         QVERIFY(d.DataChanged());
     }
+    // With Takeoff Elevations ticked, a contour label that would run into
+    // one already printed is left out; the first stays whole.
+    void aLabelOverAnotherIsLeftOut()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        if (!m.mnuViewTakeoffElevations->isChecked())
+            m.mnuViewTakeoffElevations->trigger();
+        QVERIFY(m.mnuViewTakeoffElevations->isChecked());
+        // The first contour runs up the screen from its labelled start.
+        QVERIFY(traceContour(*s, {{500, 500}, {500, 800}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        TQMVPanZoomPanel* plan = w.PlanView();
+        const QPoint a = plan->BmptoPBox(at(w, 500, 500));
+        QVERIFY(plan->BmptoPBox(at(w, 500, 800)).y() < a.y());
+        const QRect label(a + QPoint(2, 2), QSize(30, 10));
+        const auto labelPixels = [&] { return plan->PaintBox()->grab().toImage().copy(label); };
+        const QImage alone = labelPixels();
+        bool inked = false;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                inked = inked || dark(alone.pixel(x, y));
+        QVERIFY(inked);
+
+        // A second one starts ten pixels to the right and three above: its
+        // label would cover the first one's.
+        const double perPixel = 100.0 / (plan->BmptoPBox(at(w, 600, 500)).x() - a.x());
+        const int bx = 500 + int(std::lround(10 * perPixel)), by = 500 + int(std::lround(3 * perPixel));
+        QVERIFY(traceContour(*s, {{bx, by}, {bx, 900}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(contours(w), std::size_t(2));
+        const QPoint b = plan->BmptoPBox(at(w, bx, by));
+        QVERIFY(std::abs(b.x() - a.x() - 10) <= 1 && std::abs(a.y() - b.y() - 3) <= 1);
+        QCOMPARE(labelPixels(), alone);
+
+        // Without the labels the first one's box is blank again.
+        m.mnuViewTakeoffElevations->trigger();
+        const QImage none = labelPixels();
+        for (int y = 0; y < none.height(); ++y)
+            for (int x = 0; x < none.width(); ++x)
+                QVERIFY(!dark(none.pixel(x, y)));
+    }
+
+    // Deleting from the panel names the object's own side, not the side
+    // chosen for the next object.
+    void theDeleteQuestionNamesTheObjectsSide()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TTakeoffPage* page = w.TakeoffPage();
+        QTest::mouseClick(page->rgView()->Buttons()[1], Qt::LeftButton); // both sides shown
+        QTest::mouseClick(page->rgProposed()->Buttons()[1], Qt::LeftButton);
+        QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QTest::mouseClick(page->rgProposed()->Buttons()[0], Qt::LeftButton);
+        QCOMPARE(page->rgProposed()->ItemIndex(), 0);
+        auto* remove = page->propertyPages()->widget(3)->findChild<QToolButton*>("btnDeleteObject");
+        QVERIFY(remove && remove->isEnabled());
+        QVERIFY(w.Menus().mnuOptConfirmDeletions->isChecked());
+        fUi.answer(gv::MsgButton::Cancel);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(fUi.boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(fUi.boxes.back().text),
+                 QStringLiteral("Press OK to delete this Proposed Contour Line, otherwise press Cancel."));
+        QCOMPARE(contours(w), std::size_t(1));
+        fUi.answer(gv::MsgButton::Ok);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(contours(w), std::size_t(0));
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
