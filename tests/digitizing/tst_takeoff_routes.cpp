@@ -766,6 +766,21 @@ private slots:
         QTest::mouseClick(remove, Qt::LeftButton);
         QCOMPARE(contours(w), std::size_t(0));
     }
+    // The Reports menu's "&Area" submenu waits for a drawing ready for
+    // take-off.
+    void theAreaReportsWaitForTakeoff()
+    {
+        {
+            TfrmEarthMain fresh;
+            QVERIFY(QTest::qWaitFor([&] { return fresh.StartupHandled(); }));
+            emit fresh.Menus().mnuReports->aboutToShow();
+            QVERIFY(!fresh.Menus().mnuRptArea->menuAction()->isEnabled());
+        }
+        auto s = start();
+        QVERIFY(s);
+        emit s->w.Menus().mnuReports->aboutToShow();
+        QVERIFY(s->w.Menus().mnuRptArea->menuAction()->isEnabled());
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
