@@ -407,14 +407,23 @@ private slots:
         QVERIFY(std::abs(centre.x() - plan->PaintBox()->width() / 2) <= 2);
         QVERIFY(std::abs(centre.y() - plan->PaintBox()->height() / 2) <= 2);
 
-        // the stop button's press closes the tablet: its release reaches no one
+        // the stop button's press closes the tablet: its release reaches no
+        // one, and Start Digitizing comes up, ready to be pressed again
+        TQMVRadioGroup* resume = w.TakeoffPage()->sbResume();
+        QCOMPARE(resume->ItemIndex(), 0);
         QVERIFY(fPuck->send(1u << 1, 3000, 3000));
         QVERIFY(!w.Tablet()->TabletOpen());
         QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
+        QCOMPARE(resume->ItemIndex(), -1);
+        QVERIFY(resume->isEnabled());
         QCOMPARE(w.ActionNestLevel(), 0);
         QCOMPARE(plan->ProjectExtent().X, 2000.0);
         QCOMPARE(plan->ProjectExtent().Y, 2000.0);
         tablettest::screenshot(w, QStringLiteral("fresh-boundary"));
+        QTest::mouseClick(resume->Buttons()[0], Qt::LeftButton);
+        QVERIFY(w.Tablet()->TabletOpen());
+        QCOMPARE(resume->ItemIndex(), 0);
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
     }
 
     // Choosing a kind lets the held point button trace, a point each time
