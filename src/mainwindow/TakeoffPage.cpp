@@ -124,9 +124,11 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     connect(fElevation, &QLineEdit::textChanged, this, [this] { emit elevationEdited(); });
     connect(fElevationStep, &QLineEdit::textChanged, this, [this] { emit elevationStepEdited(); });
 
-    // The bar wraps rather than widen the window.
+    // The bar wraps rather than widen the window; the plan below takes every
+    // row the bar does not need.
     ui->layTakeoffBar = nullptr;
     gv::FlowLayout::replaceLayoutOf(ui->pnlTakeoffBar);
+    ui->layTakeoff->setStretchFactor(ui->splProperties, 1);
 
     setPlanView(new QWidget);
     fProperties = new QFrame;

@@ -863,6 +863,40 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // Turning to a page never makes the window larger: a page that needs
+    // more room than the window has scrolls. On a large window the plan
+    // starts right under the Takeoff page's bar.
+    void pagesFitTheWindow()
+    {
+        TfrmEarthMain w;
+        w.resize(900, 560);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openForReports(w, "topsoil_trench.ewd");
+        run(w, w.Menus().actProjCalculate);
+        QVERIFY(w.GetCalculated());
+        for (const QSize size : {QSize(900, 560), QSize(640, 420), QSize(1700, 1100)}) {
+            w.resize(size);
+            for (int page = tpOverview; page < tpCount; ++page) {
+                if (!w.rgTask()->getButtonEnabled(page))
+                    continue; // Soil Analysis: the project has no borings
+                QTest::mouseClick(w.rgTask()->Buttons()[page], Qt::LeftButton);
+                QCOMPARE(w.CurrentPage(), TTaskPage(page));
+                QCoreApplication::processEvents();
+                QCOMPARE(w.size(), size);
+            }
+        }
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QWidget* bar = w.findChild<QWidget*>(QStringLiteral("pnlTakeoffBar"));
+        QWidget* plan = w.findChild<QWidget*>(QStringLiteral("pnlPlan"));
+        QVERIFY(bar && plan);
+        const int barBottom = bar->mapTo(&w, QPoint(0, bar->height())).y();
+        const int planTop = plan->mapTo(&w, QPoint(0, 0)).y();
+        QVERIFY2(planTop - barBottom < 12, qPrintable(QStringLiteral("%1 px between").arg(planTop - barBottom)));
+        QVERIFY(plan->height() > 900);
+    }
+
     // A project that cannot be calculated says why and stays uncalculated.
     void calculateFails_data()
     {
