@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -137,7 +138,13 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     propLayout->setContentsMargins(2, 2, 2, 2);
     fPropertyPages = new QStackedWidget;
     fPropertyPages->setObjectName(QStringLiteral("pnlPropertyPages"));
-    propLayout->addWidget(fPropertyPages);
+    // A kind's panel taller than the window scrolls; the plan keeps its room.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("pnlPropertyScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(fPropertyPages);
+    propLayout->addWidget(scroller);
     static const char* const pageNames[] = {"pnlProp_Region", "pnlProp_Region", "pnlProp_Region", "pnlProp_Contour",
                                             "pnlProp_Point",  "pnlProp_Area",   "pnlProp_Trench", "pnlPropDesignLine",
                                             "pnlProp_Borings", "pnlPropLength", "pnlPropReview"};
