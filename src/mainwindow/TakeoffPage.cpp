@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -18,6 +19,29 @@
 
 #include <algorithm>
 
+
+namespace {
+
+// Scrolls a panel up and down only: as wide as the panel needs, as short as
+// the window allows.
+class TallPanelScroller : public QScrollArea {
+public:
+    TallPanelScroller()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int panel = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {panel + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override { return QScrollArea::sizeHint().expandedTo(minimumSizeHint()); }
+};
+
+} // namespace
 
 TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TTakeoffPage>())
 {
@@ -139,10 +163,8 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     fPropertyPages = new QStackedWidget;
     fPropertyPages->setObjectName(QStringLiteral("pnlPropertyPages"));
     // A kind's panel taller than the window scrolls; the plan keeps its room.
-    auto* scroller = new QScrollArea;
+    auto* scroller = new TallPanelScroller;
     scroller->setObjectName(QStringLiteral("pnlPropertyScroller"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
     scroller->setWidget(fPropertyPages);
     propLayout->addWidget(scroller);
     static const char* const pageNames[] = {"pnlProp_Region", "pnlProp_Region", "pnlProp_Region", "pnlProp_Contour",
