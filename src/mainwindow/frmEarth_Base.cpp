@@ -262,6 +262,7 @@ bool TfrmEarthBase::GetCalculated()
     return !dmDirt->HaveBorings() || (dmDirt->BoringsCalculated() && dmDirt->StrataCalculated());
 }
 
+// Grid rows are numbered from the top; no project of this program counts them from the bottom.
 bool TfrmEarthBase::GetCADScaling() const { return false; }
 
 void TfrmEarthBase::CloseCurrentObject()
@@ -279,6 +280,7 @@ void TfrmEarthBase::CalculateIfNeeded()
 }
 
 
+// The zoom buttons belong to the digitizing window's plan; the frame has none to put up.
 void TfrmEarthBase::ResetZoomButtons() {}
 
 // ---- the task pages ----

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 
+// The Review panel and its visits belong to the digitizing window's plan.
 void TfrmEarthBase::DrawReviewView() {}
 
 #define GV_PAINTER(name)                                                                                          \
