@@ -39,6 +39,14 @@ public:
                 QScrollArea::minimumSizeHint().height()};
     }
     QSize sizeHint() const override { return QScrollArea::sizeHint().expandedTo(minimumSizeHint()); }
+
+protected:
+    // The splitter holds its panel to a minimum set on it, not to a hint.
+    void showEvent(QShowEvent* event) override
+    {
+        setMinimumWidth(minimumSizeHint().width());
+        QScrollArea::showEvent(event);
+    }
 };
 
 } // namespace
