@@ -8,6 +8,7 @@
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
+#include "dialogframework/QMV_RadioGroup.h"
 #include "platform/ui/GuardedCall.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     : TfrmEarthBase(parent), fStartupArguments(arguments)
@@ -137,8 +139,10 @@ void TfrmEarthMain::StartupMessage()
         fLoading = false;
         fStartupHandled = true;
     });
-    // Without a project the window starts on a fresh one, ready to digitize.
-    dmDirt->Initialize();
+    // Without a project the window starts on a fresh one, ready to digitize:
+    // every control of the window as New leaves it.
+    InitializeControls();
+    fShowing = true;
     if (!arguments.isEmpty() || OfferStartupDialog)
         StartUp(arguments);
     fZoomPending = true;
@@ -245,6 +249,18 @@ void TfrmEarthMain::UpdateWindowCaption()
         item->setText(caption.isEmpty() ? QStringLiteral("Overview Field 1") : caption);
     }
     setWindowTitle(CaptionText());
+}
+
+void TfrmEarthMain::InitializeControls()
+{
+    TfrmEarthBase::InitializeControls();
+    fSelected = TQMVRealPoint{0.0, 0.0};
+    if (TabletInterface)
+        TabletInterface->SetResolution(1000);
+    const auto change = std::exchange(OverviewPage()->rgDrawings()->OnChange, nullptr);
+    OverviewPage()->rgDrawings()->SetItemIndex(0);
+    OverviewPage()->rgDrawings()->OnChange = change;
+    UpdateAlignAction();
 }
 
 void TfrmEarthMain::ApplyProjectHeader()

@@ -97,6 +97,7 @@ public:
     void UpdateTaskAvailability() override;
 
     void ApplyProjectHeader() override;
+    void InitializeControls() override;
     void CopyAreaCommand() override;
     void EndCopyArea() override;
 

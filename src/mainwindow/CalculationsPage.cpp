@@ -5,6 +5,7 @@
 #include "ui_CalculationsPage.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TCalculationsPage>())
@@ -14,6 +15,24 @@ TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std:
         emit slopeBoundariesChanged();
     });
     showSlopeControls(false);
+    // Above the totals, a line that says when they no longer fit the project.
+    {
+        const int at = ui->layCalculations->indexOf(ui->rlvTotals);
+        ui->layCalculations->removeWidget(ui->rlvTotals);
+        auto* column = new QWidget;
+        column->setObjectName(QStringLiteral("pnlTotals"));
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        fStale = new QLabel(QStringLiteral("These totals are out of date: the project changed after they were "
+                                           "calculated. Press Calculate to bring them up to date."));
+        fStale->setObjectName(QStringLiteral("lblTotalsOutOfDate"));
+        fStale->setWordWrap(true);
+        fStale->setStyleSheet(QStringLiteral("color: #C00000;"));
+        fStale->setVisible(false);
+        layout->addWidget(fStale);
+        layout->addWidget(ui->rlvTotals, 1);
+        ui->layCalculations->insertWidget(at, column, 1);
+    }
     ui->rlvTotals->setColumnCount(3);
     ui->rlvTotals->setHeaderLabels({QString(), QStringLiteral("    CY"), QStringLiteral("    L CY")});
     for (int f = fcTopsoilWaste; f <= fcSubsoilImportSwell; ++f) {
@@ -108,6 +127,23 @@ QLineEdit* TCalculationsPage::factorEdit(TFactor which) const
 
 QString TCalculationsPage::factorText(TFactor which) const { return factorEdit(which)->text(); }
 void TCalculationsPage::setFactorText(TFactor which, const QString& text) { factorEdit(which)->setText(text); }
+
+void TCalculationsPage::setTotalsCurrent(bool current)
+{
+    fTotalsCurrent = current;
+    showTotalsState();
+}
+
+void TCalculationsPage::showTotalsState()
+{
+    // A list with nothing in it has nothing to be out of date.
+    const bool stale = !fTotalsCurrent && ui->rlvTotals->topLevelItemCount() > 0;
+    fStale->setVisible(stale);
+    ui->rlvTotals->setEnabled(!stale);
+}
+
+bool TCalculationsPage::totalsShownAsCurrent() const { return fStale->isHidden(); }
+QLabel* TCalculationsPage::lblTotalsOutOfDate() const { return fStale; }
 
 bool TCalculationsPage::slopeBoundaries() const { return ui->rgSlopeBoundaries->ItemIndex() == 0; }
 void TCalculationsPage::setSlopeBoundaries(bool down) { ui->rgSlopeBoundaries->SetItemIndex(down ? 0 : -1); }

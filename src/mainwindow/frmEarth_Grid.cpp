@@ -81,6 +81,10 @@ bool TfrmEarthBase::FindProjectExtents() { return fSizing->FindProjectExtents();
 
 void TfrmEarthBase::SetAutoGridSize()
 {
+    // A project being opened keeps its own grid, or none: picking one would
+    // move its squares before the user asked for anything.
+    if (fApplyingHeader)
+        return;
     if (fSizing->SetAutoGridSize(StartDigitizingVisible()))
         ShowGridChoice();
 }

@@ -68,6 +68,8 @@ void TfrmEarthBase::InitializeControls()
     fSelectedType = -1;
     fBitMapAllocated = false;
     fDefaultValues->Restore();
+    // A fresh project starts from the default soil factors, not the last project's.
+    ShowDefaultSoilFactors();
     // A tablet that is not open (or not there) has nothing to close.
     if (GetTabletOpen())
         CloseTabletHook();
@@ -85,6 +87,10 @@ void TfrmEarthBase::InitializeControls()
     dmDirt->setGridSize(0);
     fGridCalculated = false;
     InvalidateCalculation();
+    // Nothing of the last project's results is left to show or balance.
+    fTotals = TEarthworkTotals{};
+    fHaveTotals = false;
+    fBalance = 0.0;
     ClearTotalsList();
 
     setQuietly(fGridData->rgShowOB(), -1);
@@ -104,5 +110,6 @@ void TfrmEarthBase::InitializeControls()
         fBtnBusy = was;
     }
     fOverview->setBoringLogs(false);
+    ReapplyDecimals();
     dmDirt->ResetChanged();
 }
