@@ -661,7 +661,7 @@ TEST_F(ProjectFileTest, OlderVersionsFillWhatTheirRecordsLack)
     EXPECT_EQ(a.NameField->asString(), "Old");
     EXPECT_EQ(a.fieldByName("Group").asString(), "");
     EXPECT_FALSE(a.NegativeField->asBoolean());
-    EXPECT_EQ(a.OffsetField->asFloat(), 2.5);
+    EXPECT_EQ(a.OffsetField->asFloat(), 0.0); // an "Other" area carries no overcut
     doc.tblPolyLayer.first();
     EXPECT_FALSE(doc.tblPolyLayer.IncludeOffsetField->asBoolean());
     EXPECT_EQ(doc.tblPolyLayer.fieldByName("Note").asString(), "layer note");

@@ -1244,6 +1244,8 @@ private slots:
     // Changing the style leaves the place and the recent list saved at close.
     void styleChangeKeepsSaver()
     {
+        OwnHome home; // the recent list holds this test's projects only
+        QVERIFY(gv::prepareSettingsFile().ok);
         TfrmEarthMain w;
         started(w);
         w.ApplyTheme(QStringLiteral("Fusion"));

@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, max);
         QFETCH(QString, step);
         TestFrame w;
-        w.setNumberDecimals_L(decimals);
+        w.ChooseDecimals(w.Menus().mnuOptDecimalsLength, decimals);
         w.InitializeControls();
         const QString zero = QString::number(0.0, 'f', decimals);
         TOverviewPage& page = *w.OverviewPage();
