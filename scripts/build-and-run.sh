@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DGRAVELON_BUILD_TESTS=OFF -DGRAVELON_BUILD_BENCH=OFF
-cmake --build build/release --target gravelon -j"$(nproc)"
+cmake --build build/release --target gravelon gravelon-calc gravelon-report hollenbrak-regsvr -j"$(nproc)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec ./build/release/bin/gravelon "$@"
 else

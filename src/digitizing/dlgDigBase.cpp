@@ -94,8 +94,11 @@ void Tdlg_Digitizer_Base::done(int r)
         fBorrowed = false;
         fTabletInterface->OnDigitizerButton = fOldDigitizerButton;
         try {
-            fTabletInterface->CloseTablet();
-            fTabletInterface->CloseTabletContext();
+            // A tablet unplugged meanwhile has no context left to close.
+            if (fTabletInterface->LibHandle() != 0) {
+                fTabletInterface->CloseTablet();
+                fTabletInterface->CloseTabletContext();
+            }
         } catch (const std::exception& e) {
             gv::userInterface().showException(e.what());
         }

@@ -1,6 +1,7 @@
 #include "digitizing/frmBtnSetup_Dirt.h"
 
 #include "digitizing/RadioGroupBox.h"
+#include "digitizing/TabletDevice.h"
 #include "digitizing/TabletSound.h"
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
@@ -23,7 +24,7 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
 {
     setObjectName(QStringLiteral("frmBtnSetup_Dirt"));
     setWindowTitle(QStringLiteral("Cursor/Button Setup"));
-    QMVButtonHandler1 = new TQMVButtonHandler(this);
+    QMVButtonHandler1 = new TQMVButtonHandler_Dirt(this);
     QMVButtonHandler1->SetUseRegistry(false);
 
     pcCursor = new QTabWidget(this);
@@ -32,6 +33,14 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
     pcCursor->addTab(tsCursor, QStringLiteral("Cursor Style"));
     pcCursor->addTab(tsButtons, QStringLiteral("Buttons"));
 
+    auto* device = new QGroupBox(QStringLiteral("Tablet Device"), tsCursor);
+    cmbDevice = new QComboBox(device);
+    cmbDevice->setAccessibleName(QStringLiteral("Tablet device"));
+    lblDevice = new QLabel(device);
+    lblDevice->setWordWrap(true);
+    auto* deviceBox = new QVBoxLayout(device);
+    deviceBox->addWidget(cmbDevice);
+    deviceBox->addWidget(lblDevice);
     Label1 = new QLabel(tsCursor);
     Label1->setWordWrap(true);
     rgCursorType = new RadioGroupBox(QStringLiteral("Cursor Types"), tsCursor);
@@ -43,6 +52,7 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
     btnDefaultButtons->setAccessibleName(Label2->text());
     btnDefaultButtons->setEnabled(false);
     auto* cursorPage = new QVBoxLayout(tsCursor);
+    cursorPage->addWidget(device);
     cursorPage->addWidget(Label1);
     cursorPage->addWidget(rgCursorType);
     cursorPage->addWidget(rgNames);
@@ -92,6 +102,7 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
     resize(600, 440);
 
     connect(rgCursorType, &RadioGroupBox::clicked, this, &TfrmBtnSetup_Dirt::ChooseCursor);
+    connect(cmbDevice, &QComboBox::currentIndexChanged, this, &TfrmBtnSetup_Dirt::ShowDevice);
     connect(rgNames, &RadioGroupBox::clicked, this, [this](int index) { fNameSource = index; });
     connect(btnDefaultButtons, &QPushButton::clicked, this, &TfrmBtnSetup_Dirt::DefaultButtons);
     connect(pcCursor, &QTabWidget::currentChanged, this, [this](int page) {
@@ -120,6 +131,15 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
     PosSaver->Saving = [this](TQMVSaver* saver) { saver->saveInteger(QStringLiteral("Cursor Selection"), fCursor); };
     SoundChanged();
 }
+
+void TfrmBtnSetup_Dirt::SetTabletInterface(TQMVTabletInterface* tablet)
+{
+    fTabletInterface = tablet;
+    // Never set up before: the dialog shows the defaults the window works with.
+    QMVButtonHandler1->SetTabletInterface(tablet);
+}
+
+TQMVButtonHandler* TfrmBtnSetup_Dirt::ButtonMap() const { return QMVButtonHandler1; }
 
 void TfrmBtnSetup_Dirt::SetINIFile(const QString& value)
 {
@@ -153,8 +173,48 @@ void TfrmBtnSetup_Dirt::showEvent(QShowEvent* event)
     fActivated = true;
 }
 
+void TfrmBtnSetup_Dirt::ListDevices()
+{
+    fDevice = gv::tablet::ChosenDevice(INIFile());
+    const std::vector<gv::tablet::DeviceEntry> found = gv::tablet::ConnectedDigitizers(&fDeviceProblem);
+    const QSignalBlocker quiet(cmbDevice);
+    cmbDevice->clear();
+    fDeviceDetails.clear();
+    cmbDevice->addItem(QStringLiteral("Automatic: the best digitizer connected"), QString());
+    // What the driver has now, whichever driver it is.
+    const bool tablet = fTabletInterface && fTabletInterface->LibHandle() != 0;
+    fDeviceDetails << (tablet            ? QStringLiteral("Now: %1").arg(fTabletInterface->DvcName())
+                       : found.empty() ? QStringLiteral("No digitizer is connected now.")
+                                       : QStringLiteral("Now: %1").arg(found.front().caption));
+    int chosen = 0;
+    for (const gv::tablet::DeviceEntry& e : found) {
+        if (e.path == fDevice)
+            chosen = cmbDevice->count();
+        cmbDevice->addItem(e.caption, e.path);
+        fDeviceDetails << e.details;
+    }
+    // A device chosen before and not connected now stays the choice.
+    if (!fDevice.isEmpty() && chosen == 0) {
+        chosen = cmbDevice->count();
+        cmbDevice->addItem(QStringLiteral("%1 (not connected)").arg(fDevice), fDevice);
+        fDeviceDetails << QStringLiteral("Plug it in; it is taken within a few seconds.");
+    }
+    cmbDevice->setCurrentIndex(chosen);
+    ShowDevice();
+}
+
+void TfrmBtnSetup_Dirt::ShowDevice()
+{
+    const int i = cmbDevice->currentIndex();
+    QString text = i >= 0 && i < fDeviceDetails.size() ? fDeviceDetails[i] : QString();
+    if (i == 0 && !fDeviceProblem.isEmpty())
+        text += QLatin1Char(' ') + fDeviceProblem;
+    lblDevice->setText(text);
+}
+
 void TfrmBtnSetup_Dirt::FormShow()
 {
+    ListDevices();
     QMVButtonHandler1->LoadButtonInfo();
     Label1->setText(QStringLiteral("Select cursor type from the list below."));
     QStringList types;
@@ -282,6 +342,14 @@ void TfrmBtnSetup_Dirt::done(int r)
         if (pcCursor->currentIndex() == 1)
             StoreTab(fShownTab);
         QMVButtonHandler1->SaveButtonInfo();
+        const QString device = cmbDevice->currentData().toString();
+        if (device != fDevice) {
+            try {
+                gv::tablet::ChooseDevice(INIFile(), device);
+            } catch (const std::exception& e) {
+                gv::userInterface().showException(e.what());
+            }
+        }
     }
     TdlgBase::done(r);
 }

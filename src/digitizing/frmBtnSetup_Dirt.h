@@ -15,6 +15,7 @@ class QTabWidget;
 class QWidget;
 class RadioGroupBox;
 class TQMVButtonHandler;
+class TQMVButtonHandler_Dirt;
 class TQMVTabletInterface;
 
 class TfrmBtnSetup_Dirt : public TdlgBase {
@@ -22,15 +23,17 @@ class TfrmBtnSetup_Dirt : public TdlgBase {
 public:
     explicit TfrmBtnSetup_Dirt(QWidget* parent = nullptr);
 
-    void SetTabletInterface(TQMVTabletInterface* tablet) { fTabletInterface = tablet; }
+    void SetTabletInterface(TQMVTabletInterface* tablet);
     void SetINIFile(const QString& value) override;
     void SetRegKey(const QString& value) override;
     void SetUseINI(bool value) override;
-    TQMVButtonHandler* ButtonMap() const { return QMVButtonHandler1; }
+    TQMVButtonHandler* ButtonMap() const;
 
     // The widgets, for tests.
     QTabWidget* pcCursor;
     QWidget* tsCursor;
+    QComboBox* cmbDevice; // the input device serving as the digitizer
+    QLabel* lblDevice;    // what the chosen device reports
     QWidget* tsButtons;
     QLabel* Label1;
     RadioGroupBox* rgCursorType;
@@ -51,6 +54,8 @@ protected:
 
 private:
     void FormShow();
+    void ListDevices();
+    void ShowDevice();
     void ChooseCursor(int item);
     void ShowButtonsPage();
     void ShowTab(int button);
@@ -59,9 +64,12 @@ private:
     void SoundChanged();
     void TestSound();
 
-    TQMVButtonHandler* QMVButtonHandler1;
+    TQMVButtonHandler_Dirt* QMVButtonHandler1;
     QPointer<TQMVTabletInterface> fTabletInterface;
     QList<int> fCursorNumbers; // cursor number of each listed type
+    QString fDevice;           // the stored device choice
+    QStringList fDeviceDetails; // per listed device
+    QString fDeviceProblem;
     int fNameSource = 1;
     int fCursor = -1;
     int fNumButtons = 0;

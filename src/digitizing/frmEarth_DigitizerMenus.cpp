@@ -80,6 +80,10 @@ void TfrmEarthMain::AfterPlacement(TDrawingPlacement& placement)
     if (placement.FirstPositioned()) {
         pzPlan->SetDrawingOrigin(h.DrawingOrigin);
         pzPlan->SetDrawingExtent(h.DrawingExtent);
+        // The drawing is now measured on this tablet, whichever tablet (or
+        // none) was there when the scale was set.
+        TabletInterface->SetUnits(h.Units);
+        h.TabletFactor = TabletInterface->GetTabletFactor();
     }
     ShowSkewShrink();
     UpdateAlignAction();
@@ -98,6 +102,8 @@ void TfrmEarthMain::RunPlacement(bool (TDrawingPlacement::*command)(const TPuckD
 
 int TfrmEarthMain::DigitizeScale(TdlgScale_base& dialog)
 {
+    if (!TabletReadyFor(tr("Digitizing the scale")))
+        return mrCancel;
     TDrawingPlacement placement(*dmDirt->HeaderInfo(), *dmDirt->HeaderInfo_GV());
     if (RunPuckDialog)
         placement.RunDialog = RunPuckDialog;
@@ -113,9 +119,17 @@ int TfrmEarthMain::DigitizeScale(TdlgScale_base& dialog)
     return result;
 }
 
-void TfrmEarthMain::actProjPosDwgExecute() { RunPlacement(&TDrawingPlacement::PositionDrawing); }
+void TfrmEarthMain::actProjPosDwgExecute()
+{
+    if (TabletReadyFor(tr("Positioning the drawing")))
+        RunPlacement(&TDrawingPlacement::PositionDrawing);
+}
 
-void TfrmEarthMain::actProjAlignExecute() { RunPlacement(&TDrawingPlacement::AlignDrawing); }
+void TfrmEarthMain::actProjAlignExecute()
+{
+    if (TabletReadyFor(tr("Aligning the drawing")))
+        RunPlacement(&TDrawingPlacement::AlignDrawing);
+}
 
 // Without a tablet there are no buttons to set up and no template to locate.
 void TfrmEarthMain::UpdateDeviceMenus()

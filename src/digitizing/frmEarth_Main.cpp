@@ -1,14 +1,19 @@
 #include "frmEarth_Main.h"
 
 #include "digitizing/DrawingRegistration.h"
+#include "digitizing/TabletDevice.h"
+#include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"
+#include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "platform/core/IUserInterface.h"
+#include "platform/ui/UiServices.h"
 #include "mainwindow/MainMenus.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
-#include "dialogframework/QMV_RadioGroup.h"
 #include "platform/ui/GuardedCall.h"
 
 #include <QApplication>
@@ -26,7 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     : TfrmEarthBase(parent), fStartupArguments(arguments)
@@ -84,6 +88,8 @@ void TfrmEarthMain::CreatePlanView()
 
 void TfrmEarthMain::CreateTablet()
 {
+    // The device chosen in the digitizer setup, before the server loads its driver.
+    gv::tablet::ApplyDeviceChoice(IniFile());
     TabletInterface = new TQMVTabletInterface(this);
     TabletInterface->SetResolution(1000);
     TabletInterface->OnDigitizerButton = [this](const TMyPacket& packet, bool moved, std::int32_t action,
@@ -110,7 +116,57 @@ void TfrmEarthMain::CreateTablet()
                 Menus().mnuCheckingExamine->trigger();
         });
     };
+    // Raised inside the server's call when a tablet comes or goes; the window
+    // follows once that call has returned.
+    TabletInterface->OnChangeAxisSettings = [this](TQMVTabletInterface*) {
+        QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { TabletPresenceChanged(); }); });
+    };
     ShowTabletState();
+}
+
+void TfrmEarthMain::TabletPresenceChanged()
+{
+    const bool had = fLibHandle != nullptr;
+    const std::uint32_t handle = TabletInterface->LibHandle();
+    fLibHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
+    if ((handle != 0) == had)
+        return;
+    UpdateDeviceMenus();
+    if (handle != 0) {
+        ButtonHandler->LoadButtonInfo();
+        PositionTemplate();
+        SetStatusText(tr("Tablet connected: %1").arg(TabletInterface->DvcName()));
+        // Digitizing, or a dialog taking points, went on without it.
+        if (StartDigitizingDown() || qobject_cast<Tdlg_Digitizer_Base*>(QApplication::activeModalWidget()))
+            TabletInterface->OpenTablet();
+        FollowTabletWithTemplate();
+        return;
+    }
+    ShowTabletState();
+    gv::MessageBoxRequest box;
+    box.icon = gv::MsgIcon::Warning;
+    box.title = "Tablet Disconnected";
+    box.text = TabletInterface->NoTabletReason().toStdString() +
+               "\n\nEverything digitized so far is kept. Plug the tablet in again: it is found within a few seconds" +
+               (StartDigitizingDown() ? ", and digitizing goes on with the next point." : ".");
+    gv::userInterface().messageBox(box);
+}
+
+bool TfrmEarthMain::TabletReadyFor(const QString& command)
+{
+    if (fLibHandle && TabletInterface && TabletInterface->LibHandle() != 0)
+        return true;
+    gv::MessageBoxRequest box;
+    box.icon = gv::MsgIcon::Warning;
+    box.title = "No Tablet";
+    const QString reason = TabletInterface ? TabletInterface->NoTabletReason() : QString();
+    box.text = tr("%1 takes its points from the tablet's puck, but no tablet is connected.\n\n%2\n\nConnect the "
+                  "tablet: it is found within a few seconds. If it is not, see \"Setting up the tablet\" in the "
+                  "help (Help > Contents, Digitizing).")
+                   .arg(command, reason)
+                   .toStdString();
+    gv::userInterface().messageBox(box);
+    return false;
 }
 
 void TfrmEarthMain::ShowTabletState()
@@ -205,20 +261,30 @@ bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
 bool TfrmEarthMain::AcceptsDrop() const { return fStartupHandled && !fBtnBusy && !fLoading; }
 
 namespace {
-QString DroppedProject(const QMimeData* data)
+QStringList DroppedFiles(const QMimeData* data)
 {
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && TfrmEarthMain::IsProjectFile(url.toLocalFile()))
-            return url.toLocalFile();
-    return {};
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                files << url.toLocalFile();
+    return files;
+}
+
+void TellDrop(const QString& text)
+{
+    gv::MessageBoxRequest box;
+    box.icon = gv::MsgIcon::Information;
+    box.title = "Open Project";
+    box.text = text.toStdString();
+    gv::userInterface().messageBox(box);
 }
 } // namespace
 
 void TfrmEarthMain::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (AcceptsDrop() && !DroppedProject(e->mimeData()).isEmpty())
+    // Any files are taken in, so that a drop that cannot be opened says why.
+    if (AcceptsDrop() && !DroppedFiles(e->mimeData()).isEmpty())
         e->acceptProposedAction();
     else
         e->ignore();
@@ -234,10 +300,20 @@ void TfrmEarthMain::dropEvent(QDropEvent* e)
 
 bool TfrmEarthMain::DropProject(const QMimeData* data)
 {
-    const QString file = DroppedProject(data);
-    if (!AcceptsDrop() || file.isEmpty())
+    const QStringList files = DroppedFiles(data);
+    if (!AcceptsDrop() || files.isEmpty())
         return false;
-    gv::guardedCall([&] { LoadProject(file); });
+    if (files.size() > 1) {
+        TellDrop(tr("%1 files were dropped. A project is opened from one file at a time: drop a single project "
+                    "file (.ewd).")
+                     .arg(files.size()));
+        return false;
+    }
+    if (!IsProjectFile(files.first())) {
+        TellDrop(tr("\"%1\" is not a project file. Drop a project file (.ewd).").arg(QFileInfo(files.first()).fileName()));
+        return false;
+    }
+    gv::guardedCall([&] { LoadProject(files.first()); });
     return true;
 }
 
@@ -251,23 +327,35 @@ void TfrmEarthMain::UpdateWindowCaption()
     setWindowTitle(CaptionText());
 }
 
-void TfrmEarthMain::InitializeControls()
-{
-    TfrmEarthBase::InitializeControls();
-    fSelected = TQMVRealPoint{0.0, 0.0};
-    if (TabletInterface)
-        TabletInterface->SetResolution(1000);
-    const auto change = std::exchange(OverviewPage()->rgDrawings()->OnChange, nullptr);
-    OverviewPage()->rgDrawings()->SetItemIndex(0);
-    OverviewPage()->rgDrawings()->OnChange = change;
-    UpdateAlignAction();
-}
-
 void TfrmEarthMain::ApplyProjectHeader()
 {
     TfrmEarthBase::ApplyProjectHeader();
-    if (TabletInterface)
+    if (TabletInterface) {
         TabletInterface->SetResolution(dmDirt->HeaderInfo()->Resolution);
+        TabletInterface->SetUnits(dmDirt->HeaderInfo()->Units);
+    }
+}
+
+void TfrmEarthMain::InitializeControls()
+{
+    TfrmEarthBase::InitializeControls();
+    fSelected = TQMVRealPoint{0, 0};
+    if (TabletInterface) {
+        TabletInterface->SetResolution(1000);
+        TabletInterface->SetUnits(dmDirt->HeaderInfo()->Units);
+    }
+    gv::tablet::ResetAlignment(*dmDirt->HeaderInfo_GV());
+    OverviewPage()->rgDrawings()->SetItemIndex(0);
+    UpdateAlignAction();
+}
+
+void TfrmEarthMain::SetUnits(std::int32_t units)
+{
+    if (TabletInterface)
+        TabletInterface->SetUnits(units);
+    TfrmEarthBase::SetUnits(units);
+    if (TabletInterface)
+        dmDirt->HeaderInfo()->TabletFactor = TabletInterface->GetTabletFactor();
 }
 
 void TfrmEarthMain::AllocatePlanBitmap() { fBitMapAllocated = true; }

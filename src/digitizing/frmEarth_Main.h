@@ -46,7 +46,9 @@ public:
     // A dropped file is taken only after start-up, when no command runs and
     // no project is being read.
     bool AcceptsDrop() const;
-    // Opens the first project file among dropped files; false when refused.
+    // Opens the project dropped on the window: exactly one file with the
+    // project extension; anything else is refused with a message saying
+    // why. False when refused.
     bool DropProject(const QMimeData* data);
     bool StartupHandled() const { return fStartupHandled; }
     // Without a project to open, start-up offers the start-up dialog (the program sets it).
@@ -97,7 +99,19 @@ public:
     void UpdateTaskAvailability() override;
 
     void ApplyProjectHeader() override;
+    // A fresh project: the tablet back at full resolution, the drawing
+    // neither positioned nor aligned, one drawing.
     void InitializeControls() override;
+    // The tablet's units follow the project's, and the tablet-to-paper
+    // factor follows both.
+    void SetUnits(std::int32_t units) override;
+    // A tablet plugged in or unplugged while the program runs (the tablet
+    // server looks every two seconds): menus, button map, the template and
+    // an open context follow; an unplugged tablet is reported once.
+    void TabletPresenceChanged();
+    // Without a tablet a command that takes points from the puck says so
+    // (once, plainly) and answers false.
+    bool TabletReadyFor(const QString& command);
     void CopyAreaCommand() override;
     void EndCopyArea() override;
 

@@ -150,6 +150,8 @@ void TfrmEarthMain::BindTemplateMenu()
 
 void TfrmEarthMain::LocateTemplate(bool vertical)
 {
+    if (!TabletReadyFor(tr("Locating the command template")))
+        return;
     TemplateInterface->SetTabletInterface(TabletInterface);
     TemplateInterface->setFont(font());
     TemplateInterface->RunDialog = RunPuckDialog;

@@ -153,6 +153,12 @@ void TQMVButtonHandler::LoadButtonInfo()
         return;
     try {
         const auto ini = gv::IniFile::open(fINIFile.toStdString());
+        if (!ini->SectionExists(section)) {
+            const std::vector<std::int32_t> actions = DefaultActions();
+            for (std::size_t b = 0; b < actions.size() && b < fButtonInfo.size(); ++b)
+                fButtonInfo[b].Action = actions[b];
+            return;
+        }
         fSource = ini->ReadInteger(section, "NameSource", 1);
         fVersion = ini->ReadInteger(section, "Version", 0);
         for (int i = 0; i < ::ButtonCount; ++i) {
@@ -191,6 +197,23 @@ void TQMVButtonHandler::SaveButtonInfo()
 }
 
 TQMVButtonHandler_Dirt::TQMVButtonHandler_Dirt(QObject* owner) : TQMVButtonHandler(owner) {}
+
+std::vector<std::int32_t> TQMVButtonHandler_Dirt::DefaultActions() const
+{
+    if (!fTabletInterface || fTabletInterface->LibHandle() == 0)
+        return {};
+    // The puck in use: the active cursor type, else the first.
+    int cursor = 0;
+    const int cursors = fTabletInterface->NumCursors();
+    for (int c = 0; c < cursors; ++c)
+        if (fTabletInterface->CursorActive(c)) {
+            cursor = c;
+            break;
+        }
+    const int buttons = std::clamp(fTabletInterface->NumButtons(cursor), 2, ::ButtonCount);
+    return gv::tablet::RecommendedActions(fTabletInterface->VirtualTablet(), fTabletInterface->WintabID().toStdString(),
+                                          buttons);
+}
 
 int TQMVButtonHandler_Dirt::SetupButtons()
 {

@@ -88,11 +88,15 @@ public:
     void SetButtonKey(const QString& key) { SetRegKey(key); }
 
     // From and to the section "Buttons" of the settings file. An unreadable
-    // file leaves every entry at no action; a failing save is reported.
+    // file leaves every entry at no action; a failing save is reported. A
+    // file without the section (a first start) gives the default actions.
     virtual void LoadButtonInfo();
     virtual void SaveButtonInfo();
 
 protected:
+    // The actions of buttons 0, 1, ... before any were set up; none here.
+    virtual std::vector<std::int32_t> DefaultActions() const { return {}; }
+
     TButtonInfoArray fButtonInfo{};
     int fSource = 1;
     int fButtonCount = 0;
@@ -109,6 +113,11 @@ public:
 
     // Runs "Cursor/Button Setup" and answers its modal result (1 = OK).
     int SetupButtons();
+
+protected:
+    // The recommended actions for the tablet's puck, so that a first start
+    // digitizes without a visit to the button setup.
+    std::vector<std::int32_t> DefaultActions() const override;
 
 private:
     QPointer<TQMVTabletInterface> fTabletInterface;

@@ -226,10 +226,12 @@ QString TQMVTabletInterface::NoTabletReason() const
         return QStringLiteral("No tablet driver: ") + fServerError;
     if (LibHandle() != 0)
         return {};
+    // A driver without a tablet, or no driver at all.
+    const bool driver = NoTabletConnected();
     gv::AutoString text = nullptr;
-    if (gv::Failed(FWintabServer->get_ErrorMessage(-9, &text)))
+    if (gv::Failed(FWintabServer->get_ErrorMessage(driver ? -1 : -9, &text)))
         return QStringLiteral("No tablet driver.");
-    return QStringLiteral("No tablet: ") + TakeString(text);
+    return (driver ? QString() : QStringLiteral("No tablet driver: ")) + TakeString(text);
 }
 
 // ---- operations ----

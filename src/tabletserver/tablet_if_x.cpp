@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
@@ -131,7 +132,11 @@ struct PostBox {
 
 class TQMVTabletWindow : public QObject {
 public:
-    explicit TQMVTabletWindow(TQMVTabletInterface_X* owner) : owner(owner), box(new PostBox(this)) {}
+    explicit TQMVTabletWindow(TQMVTabletInterface_X* owner) : owner(owner), box(new PostBox(this))
+    {
+        watch.setInterval(TQMVTabletInterface_X::PresenceInterval);
+        QObject::connect(&watch, &QTimer::timeout, this, [this] { this->owner->CheckPresence(); });
+    }
     ~TQMVTabletWindow() override
     {
         {
@@ -141,6 +146,7 @@ public:
         PostBox::release(&box->iface);
     }
     HWTWND handle() const { return &box->iface; }
+    QTimer watch;
 
 protected:
     bool event(QEvent* e) override
@@ -207,8 +213,15 @@ bool TQMVTabletInterface_X::ReadAxes()
 
 int TQMVTabletInterface_X::Initialize()
 {
-    if (fLibHandle == 0 && !fNoTabletConnected)
-        fLibHandle = loadLibrary(fNoTabletReason);
+    if (!fLoadTried) {
+        fLoadTried = true;
+        fLibrary = loadLibrary(fNoTabletReason);
+        // A driver without a tablet yet may get one: look again now and then.
+        if (fLibrary != 0)
+            fHandle->watch.start();
+    }
+    fLibHandle = fLibrary;
+    fNoTabletConnected = false;
     int result = CheckLoaded();
     if (result != 0)
         return result;
@@ -219,6 +232,7 @@ int TQMVTabletInterface_X::Initialize()
         fLibHandle = 0;
         return -1;
     }
+    fNoTabletReason.clear();
     if (fContext == 0) {
         if (ReadAxes()) {
             fVirtualTablet = fDvcName.find("Virtual Tablet Interface") != std::string::npos;
@@ -340,6 +354,10 @@ std::string TQMVTabletInterface_X::ErrorText(int code) const
     std::string text = Get_ErrorMessage(code);
     if ((code == -1 || code == -5 || code == -9) && !fNoTabletReason.empty())
         text += " " + fNoTabletReason;
+    // The driver's word on a refused open (the device held by another program).
+    if (code == -6 && fLibrary != 0)
+        if (const std::string why = noTabletReason(fLibrary); !why.empty())
+            text += " " + why;
     return text;
 }
 
@@ -347,11 +365,52 @@ void TQMVTabletInterface_X::HandleInfoChange(HCTX context)
 {
     if (CheckLoaded() != 0 || fContext == 0 || context != fContext)
         return;
-    fDvcName = GetWintabText(fLibHandle, WTI_DEVICES, DVC_NAME, 255);
-    if (fDvcName.empty())
-        fNoTabletReason = noTabletReason(fLibHandle);
+    if (GetWintabText(fLibHandle, WTI_DEVICES, DVC_NAME, 255) != fDvcName) {
+        DeviceChanged();
+        return;
+    }
     ReadAxes();
     // Clients re-read the axes on this event.
+    OnWintabEvent(4, this);
+}
+
+void TQMVTabletInterface_X::CheckPresence()
+{
+    try {
+        if (fLibrary == 0)
+            return;
+        const std::string name = GetWintabText(fLibrary, WTI_DEVICES, DVC_NAME, 255);
+        if (fNoTabletConnected) {
+            if (name.empty()) {
+                fNoTabletReason = noTabletReason(fLibrary);
+                return;
+            }
+            pTabletContext = nullptr;
+            FCursorSelection = -1;
+            Initialize();
+            OnWintabEvent(4, this);
+        } else if (name != fDvcName) {
+            DeviceChanged();
+        }
+    } catch (const std::exception& e) {
+        // A driver that cannot answer this now will not later either.
+        fHandle->watch.stop();
+        qWarning("Tablet presence: %s", e.what());
+    }
+}
+
+void TQMVTabletInterface_X::DeviceChanged()
+{
+    if (fContext != 0) {
+        const HCTX lost = fContext;
+        fContext = 0;
+        fTabletOpen = false;
+        WTClose(fLibrary, lost);
+        OnWintabEvent(3, this);
+    }
+    pTabletContext = nullptr;
+    FCursorSelection = -1;
+    Initialize();
     OnWintabEvent(4, this);
 }
 

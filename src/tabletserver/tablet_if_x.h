@@ -3,7 +3,10 @@
 // The tablet as the automation server sees it: loads the driver library,
 // keeps one context of its own, receives the driver's packet messages on a
 // hidden window and publishes the newest packet through an event. Every
-// failure becomes a result code with a text.
+// failure becomes a result code with a text. Every two seconds it asks the
+// driver whether the tablet is still the one it has: a tablet plugged in
+// later, unplugged or replaced raises the axis change (and a context lost
+// with it the context-closed event).
 
 #include "Zrwintab.h"
 #include "platform/core/Event.h"
@@ -26,10 +29,11 @@ class TQMVTabletWindow;
 class TQMVTabletInterface_X {
 public:
     // 1 packet, 2 context opened, 3 context closed, 4 axis information
-    // unusable or changed by the driver.
+    // unusable or changed by the driver, or the tablet came or went.
     using TWintabEvent = gv::Event<std::int32_t, TQMVTabletInterface_X*>;
 
     static constexpr WTUINT PacketMessage = 0x500;
+    static constexpr int PresenceInterval = 2000; // ms
 
     TQMVTabletInterface_X();
     ~TQMVTabletInterface_X();
@@ -45,6 +49,9 @@ public:
     int CloseTabletContext();
     int CloseTablet() { return CloseTabletContext(); }
     int CheckLoaded() const;
+    // Asks the driver for its device: one that came, went or changed since
+    // the last look raises the axis change. The presence timer's work.
+    void CheckPresence();
 
     static std::string Get_ErrorMessage(int code);
     // The message with the reason the driver or the loader gave for having
@@ -117,6 +124,9 @@ public:
 private:
     void HandlePacketMessage(WTUINT serial, HCTX context);
     void HandleInfoChange(HCTX context);
+    // The device went or another took its place: the context on it is
+    // closed and the tablet read again.
+    void DeviceChanged();
     void DoPacket(const TMyPacket& packet);
     void CloseContextsNamed(const std::string& name);
     bool ReadAxes();
@@ -137,6 +147,8 @@ private:
     double fXRes = 12000.0;
     double fYRes = 12000.0;
     TWintabLibrary fLibHandle = 0;
+    TWintabLibrary fLibrary = 0; // the loaded driver, kept while no tablet is there
+    bool fLoadTried = false;
     bool fPacketBusy = false;
     int fPacketBusyErrors = 0;
     int fMissedPackets = 0;

@@ -14,10 +14,20 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
+#include "mainwindow/CalculationsPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 
+#include "digitizing/DrawingRegistration.h"
+#include "digitizing/TabletDevice.h"
+#include "digitizing/frmBtnSetup_Dirt.h"
+#include "platform/core/IniFile.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QComboBox>
 #include <QPushButton>
 #include <QDeadlineTimer>
@@ -95,15 +105,29 @@ class DigitizingChainTest : public QObject {
             w.Tablet()->TimerExpired();
         return waiting || fDirectPackets > before;
     }
-    // A press of the point button at (x, y) and its release.
-    bool tap(TfrmEarthMain& w, int x, int y)
+    // A press of puck buttons (the point button unless told) at (x, y). The
+    // tablet's context is the first one opened.
+    bool press(TfrmEarthMain& w, int x, int y, std::uint32_t buttons = 1)
     {
-        fSend(1, 1, x, y, 1);
-        if (!settle(w))
-            return false;
-        fSend(1, 0, x, y, 1);
-        return settle(w);
+        return fSend(1, buttons, x, y, 1) != 0 && settle(w);
     }
+    // A press at (x, y) and its release.
+    bool tap(TfrmEarthMain& w, int x, int y, std::uint32_t buttons = 1)
+    {
+        if (!press(w, x, y, buttons))
+            return false;
+        return fSend(1, 0, x, y, 1) != 0 && settle(w);
+    }
+    template <class Fn>
+    Fn sim(const char* name)
+    {
+        return tablettest::symbol<Fn>(GRAVELON_SIM_DRIVER, name);
+    }
+    // The buttons of the map a first start gives the simulated tablet's
+    // sixteen-button puck.
+    static constexpr std::uint32_t pointButton = 1u << 0;
+    static constexpr std::uint32_t newObjectButton = 1u << 2;
+    static constexpr std::uint32_t stopButton = 1u << 10;
 
 private slots:
     void initTestCase()
@@ -343,9 +367,7 @@ private slots:
     {
         TfrmEarthMain w;
         QTRY_VERIFY(w.StartupHandled());
-        TQMVButtonHandler buttons;
-        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
-        w.Tablet()->SetButtonHandler(&buttons);
+        // The window's own button map, never set up: the first button takes points.
         countDirectPackets(w);
         QCOMPARE(w.Tablet()->OpenTablet(), 0);
         w.dmDirt->HeaderInfo()->Units = 1; // architectural
@@ -353,8 +375,9 @@ private slots:
         w.RunPuckDialog = [&](Tdlg_Digitizer_Base& base) {
             auto& d = dynamic_cast<TdlgScale_2&>(base);
             d.show();
-            // 1000 counts are 10 inches at the tablet's resolution: 8 feet at 1/8".
-            measured = tap(w, 500, 500) && tap(w, 1500, 500);
+            // 1000 counts are an inch at the tablet's full resolution: 8 feet at 1/8". The
+            // second point closes the tablet, so its release never comes.
+            measured = tap(w, 500, 500) && press(w, 1500, 500) && d.fScalePoint1 == RealPoint(1500, 500);
             d.numDistance->setValue(8);
             d.btnOK->click();
             return d.result();
@@ -372,6 +395,186 @@ private slots:
         QCOMPARE(shown, 96.0);
         QCOMPARE(w.dmDirt->HeaderInfo()->Factor, 96.0);
         QCOMPARE(QString::fromStdString(w.dmDirt->HeaderInfo()->Scale), QStringLiteral("1/8\""));
+    }
+
+    // A square an inch on a side, traced with the puck on the simulated
+    // tablet (which counts in inches), has its true area in an English and
+    // in a metric project: setting the units sets the tablet-to-paper
+    // factor, and the project file keeps it.
+    void squareTakenOffMeasuresTrue_data()
+    {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<double>("tabletFactor");
+        QTest::addColumn<double>("area");
+        QTest::newRow("engineering, 1:100") << 3 << 1.0 << 10000.0; // 100 feet on a side
+        QTest::newRow("metric, 1:1000") << 2 << 2.54 << 645.16;     // 25.4 metres on a side
+    }
+    void squareTakenOffMeasuresTrue()
+    {
+        QFETCH(int, units);
+        QFETCH(double, tabletFactor);
+        QFETCH(double, area);
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        countDirectPackets(w);
+
+        // The scale: the units' own default (1:100, or 1:1000 in metric).
+        QTimer::singleShot(0, [units] {
+            auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
+            QVERIFY(scale);
+            QTest::mouseClick(scale->UnitsButton(units), Qt::LeftButton);
+            QTest::mouseClick(scale->btnOK, Qt::LeftButton);
+        });
+        QVERIFY(w.alProject().execute(w.Menus().actProjScale));
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QCOMPARE(h.Units, units);
+        QCOMPARE(h.TabletFactor, tabletFactor);
+
+        // The drawing's border, corner by corner; the last corner closes the
+        // dialog and the tablet with it, so its release never comes.
+        bool cornersTaken = false;
+        w.RunPuckDialog = [&](Tdlg_Digitizer_Base& d) {
+            d.show();
+            cornersTaken = tap(w, 1000, 9000) && tap(w, 1000, 1000) && press(w, 9000, 1000);
+            return d.result();
+        };
+        w.Menus().actProjPosDwg->trigger();
+        QVERIFY(cornersTaken);
+        QVERIFY(gv::tablet::IsPositioned(h));
+
+        // The boundary from the Takeoff menu: a new object, four corners, stop.
+        w.Menus().actProjectBoundary->trigger();
+        QVERIFY(w.Tablet()->TabletOpen());
+        QVERIFY(tap(w, 2000, 2000, newObjectButton));
+        for (const auto& [x, y] : {std::pair{2000, 2000}, {3000, 2000}, {3000, 3000}, {2000, 3000}})
+            QVERIFY(tap(w, x, y, pointButton));
+        QVERIFY(press(w, 2000, 3000, stopButton));
+        QVERIFY(!w.Tablet()->TabletOpen());
+
+        // A spot elevation on the existing ground and one on the proposed,
+        // so that the project calculates.
+        w.Menus().actPointElevation->trigger();
+        for (const auto& [proposed, text] : {std::pair{0, "100"}, {1, "99"}}) {
+            w.TakeoffPage()->rgProposed()->SetItemIndex(proposed);
+            QLineEdit* elevation = w.TakeoffPage()->edtElevation();
+            elevation->selectAll();
+            QTest::keyClicks(elevation, QString::fromLatin1(text));
+            QTest::keyClick(elevation, Qt::Key_Tab);
+            QCOMPARE(w.TakeoffElevation(), QString::fromLatin1(text).toDouble());
+            QVERIFY(tap(w, 2500, 2500 + 100 * proposed, pointButton));
+        }
+        QVERIFY(press(w, 2500, 2600, stopButton));
+
+        // Squares of 20 feet, or 5 metres.
+        w.CalculationsPage()->rgGridSize()->SetItemIndex(1);
+        const QString file = fDir.filePath(QStringLiteral("square-%1.ewd").arg(units));
+        w.dmDirt->SetFileName(file.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        headless::Calculator c;
+        c.Open(file.toStdString());
+        QCOMPARE(c.doc.HeaderInfo()->TabletFactor, tabletFactor);
+        c.LayOutGrid();
+        c.Calculate();
+        QVERIFY2(std::abs(c.doc.baProject.Area() - area) < 1e-6 * area, c.Json().c_str());
+        QVERIFY(fUi.boxes.empty());
+    }
+
+    // A tablet plugged in after the start is taken up within seconds, with
+    // the button map a first start gives it; unplugged while digitizing it
+    // is reported once and nothing digitized is lost; plugged in again,
+    // digitizing goes on with the next point.
+    void tabletPluggedInAndOutWhileTheProgramRuns()
+    {
+        auto setName = sim<decltype(&wtsim_set_device_name)>("wtsim_set_device_name");
+        const auto restore = qScopeGuard([this] { sim<decltype(&wtsim_reset)>("wtsim_reset")(); });
+        setName("");
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        TMainMenus& m = w.Menus();
+        QCOMPARE(w.Tablet()->LibHandle(), 0u);
+        QVERIFY(!m.mnuOptDigitizerButtons->isEnabled());
+        QVERIFY2(w.StatusText().contains("No tablet"), qPrintable(w.StatusText()));
+
+        setName("Simulated Digitizer");
+        QTRY_VERIFY_WITH_TIMEOUT(m.mnuOptDigitizerButtons->isEnabled(), 10000);
+        QCOMPARE(w.StatusText(), QStringLiteral("Tablet connected: Simulated Digitizer"));
+        // Never set up: the recommended actions for the tablet's puck.
+        QCOMPARE(w.DigitizerButtons()->getAction(0), std::int32_t(daPoint));
+        QCOMPARE(w.DigitizerButtons()->getAction(2), std::int32_t(daNewObject));
+        QCOMPARE(w.DigitizerButtons()->getAction(10), std::int32_t(daStopDigitizing));
+
+        // A contour, two points in, when the tablet goes.
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/flat_boundary.ewd")));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        h.DrawingExtent = {1000, 1000};
+        countDirectPackets(w);
+        m.actContourLine->trigger();
+        QVERIFY(w.Tablet()->TabletOpen());
+        QVERIFY(tap(w, 100, 100, newObjectButton));
+        QVERIFY(tap(w, 100, 500) && tap(w, 500, 500));
+        const auto vertices = [&w] {
+            std::vector<int> counts;
+            w.dmDirt->OnContourEvent() = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t,
+                                             TZRPointStyle, std::int32_t, pElevationArray, bool, pXYRealArray,
+                                             std::int32_t count, bool, void*) { counts.push_back(count); };
+            w.dmDirt->ScanContour(true, true);
+            w.BindDrawEvents();
+            return counts;
+        };
+        QCOMPARE(vertices(), std::vector<int>{2});
+        setName("");
+        sim<decltype(&wtsim_info_changed)>("wtsim_info_changed")();
+        QTRY_COMPARE(fUi.boxes.size(), std::size_t(1));
+        QCOMPARE(fUi.boxes[0].title, std::string("Tablet Disconnected"));
+        QVERIFY2(fUi.boxes[0].text.find("Everything digitized so far is kept") != std::string::npos &&
+                     fUi.boxes[0].text.find("digitizing goes on with the next point") != std::string::npos,
+                 fUi.boxes[0].text.c_str());
+        QVERIFY(!w.Tablet()->TabletOpen());
+        QVERIFY(!m.mnuOptDigitizerButtons->isEnabled());
+        QCOMPARE(vertices(), std::vector<int>{2});
+
+        setName("Simulated Digitizer");
+        QTRY_VERIFY_WITH_TIMEOUT(w.Tablet()->TabletOpen(), 10000);
+        QVERIFY(tap(w, 900, 500));
+        QCOMPARE(vertices(), std::vector<int>{3});
+        // Said once: coming back is no news.
+        QCOMPARE(fUi.boxes.size(), std::size_t(1));
+        fUi.boxes.clear();
+    }
+
+    // The digitizer setup keeps the device chosen for the tablet in the
+    // settings and hands it to the driver; Automatic leaves the choice to it.
+    void digitizerSetupChoosesTheDevice()
+    {
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        const QString ini = w.IniFile();
+        gv::tablet::ChooseDevice(ini, QStringLiteral("/dev/input/event42"));
+        QCOMPARE(qgetenv("HOLLENBRAK_EVDEV_DEVICE"), QByteArray("/dev/input/event42"));
+        QString listed;
+        QTimer::singleShot(0, [&listed] {
+            auto* setup = qobject_cast<TfrmBtnSetup_Dirt*>(QApplication::activeModalWidget());
+            QVERIFY(setup);
+            // The choice, not connected now, stays listed and chosen.
+            listed = setup->cmbDevice->currentText();
+            QCOMPARE(setup->cmbDevice->accessibleName(), QStringLiteral("Tablet device"));
+            setup->cmbDevice->setCurrentIndex(0);
+            QVERIFY(!setup->lblDevice->text().isEmpty());
+            QTest::mouseClick(setup->btnOK, Qt::LeftButton);
+        });
+        w.Menus().mnuOptDigitizerButtons->trigger();
+        QCOMPARE(listed, QStringLiteral("/dev/input/event42 (not connected)"));
+        QCOMPARE(gv::tablet::ChosenDevice(ini), QString());
+        QVERIFY(!qEnvironmentVariableIsSet("HOLLENBRAK_EVDEV_DEVICE"));
+        // Kept in the settings: the next start hands it to the driver first.
+        gv::IniFile::open(ini.toStdString())->WriteString("Digitizer", "Device", "/dev/input/event7");
+        TfrmEarthMain again;
+        QCOMPARE(qgetenv("HOLLENBRAK_EVDEV_DEVICE"), QByteArray("/dev/input/event7"));
+        gv::tablet::ChooseDevice(ini, QString());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "dialogs/DialogTest.h"
 #include "dialogs/dlgCopyRegion.h"
 #include "dialogs/dlgProperties.h"
+#include "dialogs/qmvscale_base.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFixture.h"
 #include "document/TableRows.h"
@@ -21,12 +22,15 @@
 #include "platform/ui/UiServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -50,6 +54,15 @@ int inkPixels(const QImage& img)
 bool waitForStartup(TfrmEarthMain& w)
 {
     return QTest::qWaitFor([&] { return w.StartupHandled(); });
+}
+
+// The simulated tablet for the windows made until the answer goes; without
+// it the window finds no tablet.
+auto simulatedTablet()
+{
+    qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER);
+    tablettest::symbol<decltype(&wtsim_reset)>(GRAVELON_SIM_DRIVER, "wtsim_reset")();
+    return qScopeGuard([] { qunsetenv("HOLLENBRAK_WINTAB_LIBRARY"); });
 }
 
 // The objects of one kind as the document's visit gives them: points per object.
@@ -320,16 +333,27 @@ private slots:
     void dropIsTakenOnlyAfterStartupAndWhenIdle()
     {
         TfrmEarthMain w;
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt")),
-                      QUrl::fromLocalFile(fixture("flat_boundary.ewd"))});
-        QVERIFY(!w.DropProject(&data)); // the start-up message has not run yet
+        QMimeData project;
+        project.setUrls({QUrl::fromLocalFile(fixture("flat_boundary.ewd"))});
+        QVERIFY(!w.DropProject(&project)); // the start-up message has not run yet
+        QVERIFY(ui.boxes.empty());
         QVERIFY(waitForStartup(w));
+        // One file of another kind, or several files, are refused, saying why.
         QMimeData text;
         text.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
         QVERIFY(!w.DropProject(&text));
-        QVERIFY(w.DropProject(&data));
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(ui.boxes[0].text).contains("\"notes.txt\" is not a project file"),
+                 ui.boxes[0].text.c_str());
+        QMimeData several;
+        several.setUrls({QUrl::fromLocalFile(fixture("level_fill.ewd")), QUrl::fromLocalFile(fixture("flat_boundary.ewd"))});
+        QVERIFY(!w.DropProject(&several));
+        QCOMPARE(ui.boxes.size(), std::size_t(2));
+        QVERIFY2(QString::fromStdString(ui.boxes[1].text).contains("2 files were dropped"), ui.boxes[1].text.c_str());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
+        QVERIFY(w.DropProject(&project));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (flat_boundary.ewd)"));
+        QCOMPARE(ui.boxes.size(), std::size_t(2));
     }
 
     void puckPressesBuildContoursObjectByObject()
@@ -456,8 +480,66 @@ private slots:
         tablettest::screenshot(w, QStringLiteral("review-display"));
     }
 
+    // Without a tablet the commands that take points from the puck say so,
+    // once and plainly, and ask for no puck clicks.
+    void puckCommandsWithoutATabletSaySo()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QCOMPARE(w.Tablet()->LibHandle(), 0u);
+        int dialogs = 0;
+        w.RunPuckDialog = [&](Tdlg_Digitizer_Base&) {
+            ++dialogs;
+            return int(mrCancel);
+        };
+        w.Menus().actProjPosDwg->trigger();
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(ui.boxes[0].title, std::string("No Tablet"));
+        const QString text = QString::fromStdString(ui.boxes[0].text);
+        QVERIFY2(text.startsWith("Positioning the drawing takes its points from the tablet's puck, but no tablet is "
+                                 "connected."),
+                 ui.boxes[0].text.c_str());
+        QVERIFY2(text.contains("No tablet") && text.contains("Setting up the tablet"), ui.boxes[0].text.c_str());
+
+        // The scale dialog's Digitize says the same and leaves the dialog as it was.
+        QTimer::singleShot(0, [] {
+            auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
+            QVERIFY(scale);
+            scale->DigitizeButton()->click();
+            scale->reject();
+        });
+        QVERIFY(w.alProject().execute(w.Menus().actProjScale));
+        QCOMPARE(ui.boxes.size(), std::size_t(2));
+        QVERIFY2(ui.boxes[1].text.rfind("Digitizing the scale takes its points", 0) == 0, ui.boxes[1].text.c_str());
+        QCOMPARE(dialogs, 0);
+        for (const auto& box : ui.boxes)
+            QVERIFY2(box.title != "Wintab Error", box.text.c_str());
+        QVERIFY(!w.dmDirt->Changed());
+    }
+
+    // A fresh project gives the tablet its full resolution back.
+    void freshProjectResetsTheTabletResolution()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QCOMPARE(w.Tablet()->Resolution(), 1000);
+        // A copy: New may save the project it leaves.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("flat_boundary.ewd"));
+        QVERIFY(QFile::copy(fixture("flat_boundary.ewd"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(w.LoadProject(copy));
+        QCOMPARE(w.Tablet()->Resolution(), 100);
+        QVERIFY(w.alProject().execute(w.Menus().actProjNew));
+        QCOMPARE(w.Tablet()->Resolution(), 1000);
+        QCOMPARE(w.OverviewPage()->rgDrawings()->ItemIndex(), 0);
+        QVERIFY(!w.OverviewPage()->rgDrawings()->isEnabled());
+        QVERIFY(!w.Menus().actProjAlign->isEnabled());
+    }
+
     void posDrawingPositionsAndAlignFollowsMultipleDrawings()
     {
+        const auto tablet = simulatedTablet();
         TfrmEarthMain w;
         QVERIFY(waitForStartup(w));
         TMainMenus& m = w.Menus();

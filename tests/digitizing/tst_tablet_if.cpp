@@ -294,14 +294,17 @@ private slots:
         fTablet->OnChangeAxisSettings = [&](TQMVTabletInterface*) { ++axisChanges; };
         QCOMPARE(fTablet->XAxis().axMax, 10000);
         QCOMPARE(fTablet->OpenTablet(), 0);
+        QVERIFY(fTablet->TabletOpen());
         feeder.unplug();
+        // The context went with the tablet, and the client hears that the
+        // tablet is gone: no driver handle, the reason to show.
         QTRY_COMPARE(axisChanges, 1);
-        QCOMPARE(fTablet->XAxis().axMax, 0);
-        QCOMPARE(fTablet->CloseTablet(), 0);
-        // Opening again says why there is no tablet.
-        QCOMPARE(fTablet->OpenTablet(), -5);
-        QCOMPARE(fUi.boxes.size(), std::size_t(1));
-        QVERIFY2(QString::fromStdString(fUi.boxes[0].text).contains("disconnected"), fUi.boxes[0].text.c_str());
+        QVERIFY(!fTablet->TabletOpen());
+        QCOMPARE(fTablet->LibHandle(), 0u);
+        QVERIFY(fTablet->NoTabletConnected());
+        QVERIFY2(fTablet->NoTabletReason().contains("Recorded Digitizer was disconnected"),
+                 qPrintable(fTablet->NoTabletReason()));
+        QVERIFY(fUi.boxes.empty());
     }
 
     void settleTimerAndStreamMode()

@@ -200,6 +200,15 @@ private:
     // The window starts on a fresh project once the event loop runs; a
     // project is opened after that.
     static void started(TfrmEarthMain& w) { QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); })); }
+    // The totals list shows as many decimals as the tool's, chosen in
+    // Options > Decimal Places.
+    static void decimalsOf(TfrmEarthBase& w, headless::Calculator& c)
+    {
+        TMainMenus& m = w.Menus();
+        w.ChooseDecimals(m.mnuOptDecimalsLength, c.host.numberDecimalsL());
+        w.ChooseDecimals(m.mnuOptDecimalsArea, c.host.numberDecimalsA());
+        w.ChooseDecimals(m.mnuOptDecimalsVolume, c.host.numberDecimalsV());
+    }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
     // The totals the window shows, row by row.
     static QStringList shownTotals(TfrmEarthBase& w)
@@ -233,21 +242,13 @@ private:
         QVERIFY(calculate && calculate->isVisible() && calculate->isEnabled());
         QTest::mouseClick(calculate, Qt::LeftButton);
     }
-    // The window shown as the user sees it, with the tool's decimals chosen
-    // in Options > Decimal Places.
+    // The window shown as the user sees it, with the tool's decimals.
     static void showLikeTheTool(TfrmEarthMain& w, headless::Calculator& c)
     {
         w.resize(1100, 760);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        chooseToolDecimals(w, c);
-    }
-    static void chooseToolDecimals(TfrmEarthBase& w, headless::Calculator& c)
-    {
-        TMainMenus& m = w.Menus();
-        w.ChooseDecimals(m.mnuOptDecimalsLength, c.host.numberDecimalsL());
-        w.ChooseDecimals(m.mnuOptDecimalsArea, c.host.numberDecimalsA());
-        w.ChooseDecimals(m.mnuOptDecimalsVolume, c.host.numberDecimalsV());
+        decimalsOf(w, c);
     }
 
 private slots:
@@ -266,7 +267,7 @@ private slots:
         TfrmEarthMain w;
         started(w);
         // The list shows as many decimals as the tool's.
-        chooseToolDecimals(w, *expected.calc);
+        decimalsOf(w, *expected.calc);
         QVERIFY(w.OpenProjectFile(path));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
         // The Takeoff page is ready with the first kind.
@@ -1005,6 +1006,38 @@ private slots:
         QCOMPARE(w.pages.size(), std::size_t{1});
         QVERIFY(w.pages.front() > 0);
         QVERIFY(!w.Busy());
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The sample project the README and the help name opens, calculates to
+    // the tool's figures and prints from the Reports menu as it is.
+    void sampleProjectOpensCalculatesAndPrints()
+    {
+        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        Expected expected(path);
+        CapturingMain w;
+        started(w);
+        decimalsOf(w, *expected.calc);
+        QVERIFY(w.OpenProjectFile(path));
+        QVERIFY(ui.boxes.empty());
+        TMainMenus& m = w.Menus();
+        run(w, m.actProjCalculate);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(shownTotals(w), expectedTotals(*expected.calc, m.mnuOptDimensionsUseExponents->isChecked()));
+        QVERIFY(expected.calc->doc.GridTotalSubCut() > 0 && expected.calc->doc.GridTotalSubFill() > 0);
+        emit m.mnuReports->aboutToShow();
+        for (const char* item : {"mnuRptCutFillSummary", "mnuRptTrench"}) {
+            auto* action = m.mnuReports->findChild<QAction*>(QLatin1String(item));
+            if (!action)
+                action = w.findChild<QAction*>(QLatin1String(item));
+            QVERIFY2(action && action->isEnabled(), item);
+            QVERIFY(m.commands->execute(action));
+        }
+        QCOMPARE(w.pages.size(), std::size_t{2});
+        QVERIFY(w.pages[0] > 0 && w.pages[1] > 0);
         QVERIFY(ui.exceptions.empty());
     }
 

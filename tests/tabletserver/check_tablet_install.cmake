@@ -1,6 +1,6 @@
 # Installs the tablet component into a fresh prefix and checks that the
 # driver, the server and the registration tool are there, and that the
-# server was registered with its installed path.
+# server was registered with its installed path; stages the udev rule.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{HOLLENBRAK_CLASSES} ${WORK}/classes.ini)
@@ -31,4 +31,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component tabl
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT result EQUAL 0 OR EXISTS ${WORK}/classes.ini OR NOT EXISTS ${WORK}/stage/usr/lib/hollenbrak/libwintab32.so.1)
   message(FATAL_ERROR "staged install: ${result} ${out}${err}")
+endif()
+
+# The udev rule, staged where udev reads rules, granting the seat's user access.
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component udev --prefix /usr
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(rule ${WORK}/stage/etc/udev/rules.d/70-hollenbrak-tablet.rules)
+if(NOT result EQUAL 0 OR NOT EXISTS ${rule})
+  message(FATAL_ERROR "udev rule not staged: ${result} ${out}${err}")
+endif()
+file(READ ${rule} rules)
+if(NOT rules MATCHES "ENV{ID_INPUT_TABLET}==\"1\", TAG\\+=\"uaccess\"")
+  message(FATAL_ERROR "unexpected udev rule:\n${rules}")
 endif()

@@ -415,6 +415,52 @@ private slots:
         QCOMPARE(tablet.CloseTabletContext(), -8);
     }
 
+    // A tablet plugged in after the server started is found by the
+    // presence timer; one unplugged while open closes the context with it;
+    // plugged in again it is found again. Each change is an axis change.
+    void tabletComesAndGoes()
+    {
+        wtsim_set_device_name("");
+        TQMVTabletInterface_X tablet;
+        Recorder rec;
+        rec.attach(tablet);
+        QCOMPARE(tablet.Initialize(), -1);
+        QVERIFY(tablet.NoTabletConnected());
+        QCOMPARE(tablet.LibHandle(), TWintabLibrary(0));
+
+        wtsim_set_device_name("Late Tablet");
+        QTRY_VERIFY_WITH_TIMEOUT(tablet.LibHandle() != 0, 3 * TQMVTabletInterface_X::PresenceInterval);
+        QCOMPARE(rec.events, std::vector<int>{4});
+        QVERIFY(!tablet.NoTabletConnected());
+        QCOMPARE(tablet.GetDvcName(), std::string("Late Tablet"));
+        QCOMPARE(tablet.GetXAxisMax(), 24000);
+        QCOMPARE(tablet.OpenContext(true), 0);
+
+        // Unplugged: the driver tells the open context.
+        const HCTX lost = tablet.Context();
+        wtsim_set_device_name("");
+        wtsim_info_changed();
+        QTRY_COMPARE(tablet.LibHandle(), TWintabLibrary(0));
+        QCOMPARE(rec.events, (std::vector<int>{4, 2, 3, 4}));
+        QVERIFY(!tablet.TabletOpen());
+        QCOMPARE(tablet.Context(), HCTX(0));
+        QVERIFY(!wtsim_is_open(lost));
+        QVERIFY(tablet.NoTabletConnected());
+        QCOMPARE(tablet.OpenTablet(), 0);
+        QCOMPARE(tablet.CloseTabletContext(), -9);
+
+        // Another tablet in its place while nothing is open.
+        wtsim_set_device_name("Second Tablet");
+        QTRY_VERIFY_WITH_TIMEOUT(tablet.LibHandle() != 0, 3 * TQMVTabletInterface_X::PresenceInterval);
+        QCOMPARE(tablet.GetDvcName(), std::string("Second Tablet"));
+        wtsim_set_device_name("Third Tablet");
+        QTRY_COMPARE_WITH_TIMEOUT(tablet.GetDvcName(), std::string("Third Tablet"),
+                                  3 * TQMVTabletInterface_X::PresenceInterval);
+        QCOMPARE(rec.events, (std::vector<int>{4, 2, 3, 4, 4, 4}));
+        QCOMPARE(tablet.OpenContext(true), 0);
+        QCOMPARE(tablet.CloseTabletContext(), 0);
+    }
+
     void deviceQueries()
     {
         TQMVTabletInterface_X tablet;

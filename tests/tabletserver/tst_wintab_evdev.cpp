@@ -1,13 +1,21 @@
 // The evdev driver fed with recorded input_event records through a socket
-// pair, and its answers when there is no device to read.
+// pair, and its answers when there is no device to read; where the machine
+// has /dev/uinput, over a device the kernel makes.
+#include "platform/wintab/evdev_devices.h"
 #include "platform/wintab/wintab_evdev.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <linux/input.h>
 
+#include <linux/uinput.h>
+
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +37,7 @@ struct Driver {
     WTNOTABLETREASONA_FN reason = get<WTNOTABLETREASONA_FN>(WT_ENTRY_NOTABLETREASON);
     decltype(&wtevdev_attach) attach = get<decltype(&wtevdev_attach)>("wtevdev_attach");
     decltype(&wtevdev_reset) reset = get<decltype(&wtevdev_reset)>("wtevdev_reset");
+    decltype(&wtevdev_fail_grab) failGrab = get<decltype(&wtevdev_fail_grab)>("wtevdev_fail_grab");
 
     std::string text(WTUINT category, WTUINT index) const
     {
@@ -110,7 +119,72 @@ struct Packet {
     int32_t y;
 };
 
+// A described device: its name, key codes, properties and X range.
+WTEVDEV_DEVICE described(const char* name, std::initializer_list<uint16_t> codes, uint32_t properties = 0,
+                         int32_t range = 20000, int32_t resolution = 100)
+{
+    WTEVDEV_DEVICE d{};
+    std::snprintf(d.name, sizeof d.name, "%s", name);
+    d.xMax = d.yMax = range;
+    d.xResolution = d.yResolution = resolution;
+    d.properties = properties;
+    for (uint16_t c : codes)
+        d.codes[d.nCodes++] = c;
+    return d;
+}
+
+// A device made by the kernel through /dev/uinput; closed, it is unplugged.
+class UinputDevice {
+public:
+    UinputDevice(const char* name, std::initializer_list<uint16_t> keys)
+    {
+        fFd = ::open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fFd < 0)
+            return;
+        ioctl(fFd, UI_SET_EVBIT, EV_KEY);
+        ioctl(fFd, UI_SET_EVBIT, EV_ABS);
+        ioctl(fFd, UI_SET_EVBIT, EV_SYN);
+        for (uint16_t k : keys)
+            ioctl(fFd, UI_SET_KEYBIT, k);
+        ioctl(fFd, UI_SET_PROPBIT, INPUT_PROP_POINTER);
+        for (int axis : {ABS_X, ABS_Y}) {
+            uinput_abs_setup abs{};
+            abs.code = static_cast<__u16>(axis);
+            abs.absinfo.maximum = 25400;
+            abs.absinfo.resolution = 100;
+            ioctl(fFd, UI_ABS_SETUP, &abs);
+        }
+        uinput_setup setup{};
+        std::snprintf(setup.name, sizeof setup.name, "%s", name);
+        setup.id.bustype = BUS_VIRTUAL;
+        if (ioctl(fFd, UI_DEV_SETUP, &setup) < 0 || ioctl(fFd, UI_DEV_CREATE) < 0) {
+            ::close(fFd);
+            fFd = -1;
+        }
+    }
+    ~UinputDevice() { unplug(); }
+    bool ok() const { return fFd >= 0; }
+    void unplug()
+    {
+        if (fFd < 0)
+            return;
+        ioctl(fFd, UI_DEV_DESTROY);
+        ::close(fFd);
+        fFd = -1;
+    }
+    void send(const std::vector<input_event>& events)
+    {
+        for (const input_event& e : events)
+            QCOMPARE(write(fFd, &e, sizeof e), ssize_t(sizeof e));
+    }
+
+private:
+    int fFd = -1;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(WTEVDEV_DEVICE)
 
 class EvdevDriverTest : public QObject {
     Q_OBJECT
@@ -206,6 +280,229 @@ private slots:
         QCOMPARE(fDriver.text(WTI_DEVICES, DVC_NAME), std::string());
         QVERIFY2(fDriver.why().find("disconnected") != std::string::npos, fDriver.why().c_str());
         QVERIFY(fDriver.close(ctx));
+    }
+
+    // Which devices serve as a digitizer, and which of them serves best.
+    void ranksDigitizers_data()
+    {
+        QTest::addColumn<WTEVDEV_DEVICE>("device");
+        QTest::addColumn<QString>("refusal");
+        const uint32_t direct = 1u << INPUT_PROP_DIRECT;
+        const uint32_t buttonpad = 1u << INPUT_PROP_BUTTONPAD;
+        const uint32_t pointer = 1u << INPUT_PROP_POINTER;
+        QTest::newRow("touchpad") << described("Touchpad", {BTN_LEFT, BTN_TOOL_FINGER, BTN_TOUCH}, buttonpad) << "touchpad";
+        QTest::newRow("touchscreen") << described("Touchscreen", {BTN_TOUCH}, direct) << "touchscreen";
+        QTest::newRow("joystick") << described("Joystick", {BTN_TRIGGER, BTN_THUMB}) << "joystick";
+        QTest::newRow("motion sensor")
+            << described("Accelerometer", {}, 1u << INPUT_PROP_ACCELEROMETER) << "motion sensor";
+        QTest::newRow("tablet pad") << described("Tablet Pad", {BTN_0, BTN_1, BTN_STYLUS}, 0, 1) << "no surface";
+        QTest::newRow("nothing to press") << described("Position Sensor", {}) << "no pen or puck buttons";
+        QTest::newRow("pen display") << described("Pen Display", {BTN_TOOL_PEN, BTN_TOUCH, BTN_STYLUS}, direct) << "";
+        QTest::newRow("absolute pointer, no resolution")
+            << described("Digitizer", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE}, pointer, 20000, 0) << "";
+    }
+    void ranksDigitizers()
+    {
+        QFETCH(WTEVDEV_DEVICE, device);
+        QFETCH(QString, refusal);
+        const QString why = QString::fromStdString(wtevdev::Refusal(device));
+        QVERIFY2(refusal.isEmpty() ? why.isEmpty() : why.contains(refusal), qPrintable(why));
+        QCOMPARE(wtevdev::Rank(device) > 0, refusal.isEmpty());
+    }
+
+    void prefersPuckPenNumberedPointerThenVirtualMachine()
+    {
+        const int puck = wtevdev::Rank(described("Puck", {BTN_TOOL_MOUSE, BTN_LEFT, BTN_RIGHT}));
+        const int pen = wtevdev::Rank(described("Pen", {BTN_TOOL_PEN, BTN_TOUCH, BTN_STYLUS, BTN_STYLUS2}));
+        const int numbered = wtevdev::Rank(described("Keyed", {BTN_0, BTN_1, BTN_2, BTN_3}));
+        const int pointer = wtevdev::Rank(described("Pointer", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE}));
+        const int unknown = wtevdev::Rank(described("Pointer", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE}, 0, 20000, 0));
+        const int qemu = wtevdev::Rank(described("QEMU QEMU USB Tablet", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE}));
+        QVERIFY(puck > pen);
+        QVERIFY(pen > numbered);
+        QVERIFY(numbered > pointer);
+        QVERIFY(pointer > unknown);
+        QVERIFY(unknown > qemu);
+        QVERIFY(qemu > 0);
+        // More buttons rank higher among equals.
+        QVERIFY(wtevdev::Rank(described("Pointer", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA})) > pointer);
+    }
+
+    // Every button of the device gets a bit, also those the kernel leaves
+    // unnamed: BTN_0 + 10 .. + 15 as buttons 10 to 15, others on the
+    // lowest free bits.
+    void everyButtonGetsABit()
+    {
+        int fds[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fFeed = fds[1];
+        WTEVDEV_DEVICE d = described("Sixteen Button Puck", {});
+        for (uint16_t c = BTN_0; c <= BTN_0 + 15; ++c)
+            d.codes[d.nCodes++] = c;
+        d.codes[d.nCodes++] = 0x118;
+        d.codes[d.nCodes++] = BTN_TRIGGER_HAPPY;
+        d.codes[d.nCodes++] = BTN_TOOL_MOUSE;
+        QCOMPARE(fDriver.attach(fds[0], &d), 0);
+        uint8_t buttons = 0;
+        fDriver.info(WTI_CURSORS, CSR_BUTTONS, &buttons);
+        QCOMPARE(int(buttons), 18);
+        Window window;
+        LOGCONTEXTA record{};
+        fDriver.info(WTI_DEFCONTEXT, 0, &record);
+        const HCTX ctx = fDriver.open(&window.iface, &record, 1);
+        QVERIFY(ctx != 0);
+        const std::pair<uint16_t, uint32_t> presses[] = {
+            {BTN_0 + 12, 1u << 12}, {BTN_0 + 15, 1u << 15}, {0x118, 1u << 16}, {BTN_TRIGGER_HAPPY, 1u << 17}};
+        std::size_t sent = 0;
+        for (const auto& [code, bit] : presses) {
+            send(fFeed, {ev(EV_KEY, code, 1), ev(EV_SYN, SYN_REPORT, 0), ev(EV_KEY, code, 0), ev(EV_SYN, SYN_REPORT, 0)});
+            sent += 2;
+            QTRY_COMPARE(window.count(), sent);
+            WTUINT oldest = 0;
+            WTUINT newest = 0;
+            QVERIFY(fDriver.range(ctx, &oldest, &newest));
+            Packet p{};
+            QVERIFY(fDriver.packet(ctx, oldest, &p));
+            QCOMPARE(p.buttons, bit);
+            QVERIFY(fDriver.packet(ctx, newest, &p));
+            QCOMPARE(p.buttons, 0u);
+        }
+        QVERIFY(fDriver.close(ctx));
+    }
+
+    // A device that does not report its resolution counts as the other axis
+    // does, else as the environment says, else at 1000 lines per inch.
+    void unknownResolution_data()
+    {
+        QTest::addColumn<int>("xResolution");
+        QTest::addColumn<int>("yResolution");
+        QTest::addColumn<QByteArray>("linesPerInch");
+        QTest::addColumn<int>("xMax");
+        QTest::addColumn<int>("yMax");
+        // 25400 x 12700 raw counts.
+        QTest::newRow("both reported") << 100 << 100 << QByteArray() << 10000 << 5000;
+        QTest::newRow("Y from X") << 100 << 0 << QByteArray() << 10000 << 5000;
+        QTest::newRow("neither: 1000 per inch") << 0 << 0 << QByteArray() << 25400 << 12700;
+        QTest::newRow("neither: 2540 per inch") << 0 << 0 << QByteArray("2540") << 10000 << 5000;
+        QTest::newRow("neither: nonsense taken as 1000") << 0 << 0 << QByteArray("-4") << 25400 << 12700;
+    }
+    void unknownResolution()
+    {
+        QFETCH(int, xResolution);
+        QFETCH(int, yResolution);
+        QFETCH(QByteArray, linesPerInch);
+        QFETCH(int, xMax);
+        QFETCH(int, yMax);
+        if (linesPerInch.isEmpty())
+            qunsetenv("HOLLENBRAK_EVDEV_RESOLUTION");
+        else
+            qputenv("HOLLENBRAK_EVDEV_RESOLUTION", linesPerInch);
+        const auto restore = qScopeGuard([] { qunsetenv("HOLLENBRAK_EVDEV_RESOLUTION"); });
+        int fds[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fFeed = fds[1];
+        WTEVDEV_DEVICE d = puck();
+        d.xResolution = xResolution;
+        d.yResolution = yResolution;
+        QCOMPARE(fDriver.attach(fds[0], &d), 0);
+        AXIS x{};
+        AXIS y{};
+        fDriver.info(WTI_DEVICES, DVC_X, &x);
+        fDriver.info(WTI_DEVICES, DVC_Y, &y);
+        QCOMPARE(x.axMax, xMax);
+        QCOMPARE(y.axMax, yMax);
+        QCOMPARE(x.axResolution, WTFIX32(1000u << 16));
+        // A position scales as the axis does: the far corner is the axis' end.
+        Window window;
+        LOGCONTEXTA record{};
+        fDriver.info(WTI_DEFCONTEXT, 0, &record);
+        const HCTX ctx = fDriver.open(&window.iface, &record, 1);
+        send(fFeed, {ev(EV_ABS, ABS_X, 25400), ev(EV_ABS, ABS_Y, 0), ev(EV_SYN, SYN_REPORT, 0)});
+        QTRY_COMPARE(window.count(), std::size_t(1));
+        Packet p{};
+        QVERIFY(fDriver.packet(ctx, window.last().second, &p));
+        QCOMPARE(p.x, xMax);
+        QCOMPARE(p.y, yMax);
+        fDriver.close(ctx);
+    }
+
+    // A device another program has grabbed would send us nothing: the open
+    // is refused and the driver says why.
+    void grabbedByAnotherProgram()
+    {
+        int fds[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fFeed = fds[1];
+        const WTEVDEV_DEVICE d = puck();
+        fDriver.attach(fds[0], &d);
+        fDriver.failGrab(EBUSY);
+        Window window;
+        LOGCONTEXTA record{};
+        fDriver.info(WTI_DEFCONTEXT, 0, &record);
+        QCOMPARE(fDriver.open(&window.iface, &record, 1), HCTX(0));
+        QVERIFY2(fDriver.why().find("held by another program") != std::string::npos, fDriver.why().c_str());
+        // The device itself is still there; once let go, it opens.
+        QCOMPARE(fDriver.text(WTI_DEVICES, DVC_NAME), std::string("Test Digitizer"));
+        fDriver.failGrab(0);
+        const HCTX ctx = fDriver.open(&window.iface, &record, 1);
+        QVERIFY(ctx != 0);
+        QCOMPARE(fDriver.reason(nullptr, 0), WTUINT(0));
+        QVERIFY(fDriver.close(ctx));
+    }
+
+    // Over a device the kernel makes: found among /dev/input, read, grabbed
+    // (a second grab is refused), unplugged and plugged in again.
+    void uinputDeviceIsFoundAndFollowed()
+    {
+        UinputDevice probe("Gravelon Probe", {BTN_LEFT});
+        if (!probe.ok())
+            QSKIP("No /dev/uinput to make a device with: the recorded streams above stand in for it.");
+        probe.unplug();
+        auto device = std::make_unique<UinputDevice>("Gravelon Test Puck", std::initializer_list<uint16_t>{
+                                                         BTN_TOOL_MOUSE, BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_0 + 12});
+        QVERIFY(device->ok());
+        const auto best = [] {
+            const auto tablets = wtevdev::Scan("/dev/input").tablets;
+            return tablets.empty() ? std::string() : std::string(tablets.front().device.name);
+        };
+        // udev may take a moment to make the node.
+        QTRY_VERIFY_WITH_TIMEOUT(!best().empty(), 10000);
+        if (best() != "Gravelon Test Puck")
+            QSKIP("A digitizer better than the test's own is attached to this machine.");
+        fDriver.reset();
+        QCOMPARE(fDriver.text(WTI_DEVICES, DVC_NAME), std::string("Gravelon Test Puck"));
+        Window window;
+        LOGCONTEXTA record{};
+        fDriver.info(WTI_DEFCONTEXT, 0, &record);
+        const HCTX ctx = fDriver.open(&window.iface, &record, 1);
+        QVERIFY(ctx != 0);
+        // Grabbed: nobody else may have it meanwhile.
+        bool refused = false;
+        for (const wtevdev::Candidate& c : wtevdev::Scan("/dev/input").tablets)
+            if (std::string(c.device.name) == "Gravelon Test Puck") {
+                const int other = ::open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+                refused = other >= 0 && ioctl(other, EVIOCGRAB, 1) < 0 && errno == EBUSY;
+                if (other >= 0)
+                    ::close(other);
+            }
+        QVERIFY(refused);
+        device->send({ev(EV_ABS, ABS_X, 2540), ev(EV_ABS, ABS_Y, 2540), ev(EV_KEY, BTN_0 + 12, 1),
+                      ev(EV_SYN, SYN_REPORT, 0)});
+        QTRY_VERIFY(window.count() >= 1);
+        Packet p{};
+        QVERIFY(fDriver.packet(ctx, window.last().second, &p));
+        QCOMPARE(p.buttons, 1u << 12);
+        QCOMPARE(p.x, 1000);
+        QCOMPARE(p.y, 9000);
+        // Unplugged: the context hears of it and the driver says why.
+        device->unplug();
+        QTRY_COMPARE(window.last().first, WTUINT(WT_INFOCHANGE));
+        QVERIFY(fDriver.close(ctx));
+        QVERIFY2(fDriver.why().find("disconnected") != std::string::npos, fDriver.why().c_str());
+        // Plugged in again: found when next asked for.
+        device = std::make_unique<UinputDevice>("Gravelon Test Puck", std::initializer_list<uint16_t>{
+                                                    BTN_TOOL_MOUSE, BTN_LEFT, BTN_RIGHT});
+        QTRY_COMPARE_WITH_TIMEOUT(fDriver.text(WTI_DEVICES, DVC_NAME), std::string("Gravelon Test Puck"), 10000);
     }
 
     void noTabletGivesTheReason_data()

@@ -143,9 +143,10 @@ _Static_assert(sizeof(LOGCONTEXTA) == 172, "context record is 172 bytes");
 #define WT_ENTRY_GET "WTGetA"
 #define WT_ENTRY_QUEUEPACKETSEX "WTQueuePacketsEx"
 
-/* Optional: why the driver reports no device. Copies the reason (at most
-   size bytes, zero-terminated) and answers the bytes it needs, terminator
-   included; 0 while a device is present. */
+/* Optional: why the driver reports no device, or why it refused the last
+   open of a device it has. Copies the reason (at most size bytes,
+   zero-terminated) and answers the bytes it needs, terminator included; 0
+   when there is nothing to say. */
 #define WT_ENTRY_NOTABLETREASON "WTNoTabletReasonA"
 typedef WTUINT (*WTNOTABLETREASONA_FN)(char* buffer, WTUINT size);
 

@@ -1,24 +1,29 @@
-// Tablet driver over Linux evdev: finds a tablet among /dev/input/event*,
-// reports its axes in 1000 counts per inch (or centimetre) with Y up, grabs
-// it while a context is open, and queues one packet per input frame.
+// Tablet driver over Linux evdev: takes the best digitizer among
+// /dev/input/event* (or the one it is told), reports its axes in 1000 counts
+// per inch (or centimetre) with Y up, grabs it while a context is open, and
+// queues one packet per input frame. A tablet plugged in later is found when
+// the driver is next asked for one; one unplugged is reported to the open
+// contexts.
 #include "wintab_evdev.h"
+#include "evdev_devices.h"
 #include "wintab_queue.h"
 
 #include <linux/input.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <type_traits>
 #include <unistd.h>
@@ -29,6 +34,10 @@ namespace {
 constexpr int queueCapacity = 32;
 constexpr int maxContexts = 16;
 constexpr WTLONG countsPerUnit = 1000;
+// What a device that does not report its resolution is taken to count.
+constexpr double defaultLinesPerInch = 1000.0;
+// How often the device list is looked at again when asked for a tablet.
+constexpr auto rescanInterval = std::chrono::seconds(1);
 
 struct ButtonCode {
     uint16_t code;
@@ -37,13 +46,16 @@ struct ButtonCode {
 };
 
 // Kernel key codes to the driver's button bits. A device has one family of
-// these, so the families may share bits.
+// these, so the families may share bits. Numbered buttons 10 to 15 have no
+// names in the kernel's table but are the same family.
 const ButtonCode defaultButtons[] = {
     {BTN_LEFT, 0, "Left"}, {BTN_RIGHT, 1, "Right"}, {BTN_MIDDLE, 2, "Middle"}, {BTN_SIDE, 3, "Side"},
     {BTN_EXTRA, 4, "Extra"}, {BTN_FORWARD, 5, "Forward"}, {BTN_BACK, 6, "Back"}, {BTN_TASK, 7, "Task"},
     {BTN_TOUCH, 0, "Tip"}, {BTN_STYLUS, 1, "Barrel"}, {BTN_STYLUS2, 2, "Upper Barrel"}, {BTN_STYLUS3, 3, "Third Barrel"},
     {BTN_0, 0, nullptr}, {BTN_1, 1, nullptr}, {BTN_2, 2, nullptr}, {BTN_3, 3, nullptr}, {BTN_4, 4, nullptr},
     {BTN_5, 5, nullptr}, {BTN_6, 6, nullptr}, {BTN_7, 7, nullptr}, {BTN_8, 8, nullptr}, {BTN_9, 9, nullptr},
+    {BTN_0 + 10, 10, nullptr}, {BTN_0 + 11, 11, nullptr}, {BTN_0 + 12, 12, nullptr}, {BTN_0 + 13, 13, nullptr},
+    {BTN_0 + 14, 14, nullptr}, {BTN_0 + 15, 15, nullptr},
 };
 
 using wtdriver::Context;
@@ -52,26 +64,30 @@ using wtdriver::answerBytes;
 using wtdriver::answerText;
 using wtdriver::answerValue;
 
-bool testBit(const std::vector<unsigned long>& bits, unsigned bit)
-{
-    const unsigned per = sizeof(unsigned long) * 8;
-    return bit / per < bits.size() && (bits[bit / per] >> (bit % per)) & 1UL;
-}
-
-std::vector<unsigned long> readBits(int fd, unsigned type, unsigned max)
-{
-    std::vector<unsigned long> bits(max / (sizeof(unsigned long) * 8) + 1, 0);
-    if (ioctl(fd, EVIOCGBIT(type, bits.size() * sizeof(unsigned long)), bits.data()) < 0)
-        std::fill(bits.begin(), bits.end(), 0);
-    return bits;
-}
-
-// The user-configured table, "code:bit,code:bit", over the default one.
-std::map<uint16_t, int> buttonTable()
+// Every button of the device gets a bit: the known families theirs, any
+// other the lowest bit still free. "code:bit,code:bit" from the environment
+// comes on top.
+std::map<uint16_t, int> buttonTable(const WTEVDEV_DEVICE& device)
 {
     std::map<uint16_t, int> table;
+    uint32_t used = 0;
     for (const ButtonCode& b : defaultButtons)
-        table[b.code] = b.bit;
+        if (wtevdev::HasCode(device, b.code)) {
+            table[b.code] = b.bit;
+            used |= 1u << b.bit;
+        }
+    for (uint32_t i = 0; i < device.nCodes && i < WTEVDEV_MAX_CODES; ++i) {
+        const uint16_t code = device.codes[i];
+        if (wtevdev::IsTool(code) || table.count(code))
+            continue;
+        int bit = 0;
+        while (bit < 32 && (used >> bit) & 1u)
+            ++bit;
+        if (bit == 32)
+            break;
+        table[code] = bit;
+        used |= 1u << bit;
+    }
     const char* custom = std::getenv("HOLLENBRAK_EVDEV_BUTTONS");
     for (const char* p = custom ? custom : ""; *p;) {
         char* end = nullptr;
@@ -97,57 +113,22 @@ std::string buttonName(uint16_t code, int bit)
     return "Button " + std::to_string(bit);
 }
 
-bool isTablet(int fd)
-{
-    const auto abs = readBits(fd, EV_ABS, ABS_MAX);
-    const auto keys = readBits(fd, EV_KEY, KEY_MAX);
-    if (!testBit(abs, ABS_X) || !testBit(abs, ABS_Y))
-        return false;
-    // Touchpads report BTN_TOOL_FINGER and no pen tool.
-    const bool pen = testBit(keys, BTN_TOOL_PEN) || testBit(keys, BTN_STYLUS);
-    const bool puck = testBit(keys, BTN_TOOL_MOUSE) || testBit(keys, BTN_TOOL_LENS) || testBit(keys, BTN_0);
-    return pen || puck;
-}
-
-bool describe(int fd, WTEVDEV_DEVICE& d)
-{
-    d = WTEVDEV_DEVICE{};
-    input_absinfo x{};
-    input_absinfo y{};
-    if (ioctl(fd, EVIOCGABS(ABS_X), &x) < 0 || ioctl(fd, EVIOCGABS(ABS_Y), &y) < 0)
-        return false;
-    if (ioctl(fd, EVIOCGNAME(sizeof d.name - 1), d.name) < 0)
-        std::strcpy(d.name, "Tablet");
-    d.xMin = x.minimum;
-    d.xMax = x.maximum;
-    d.xResolution = x.resolution;
-    d.yMin = y.minimum;
-    d.yMax = y.maximum;
-    d.yResolution = y.resolution;
-    const auto keys = readBits(fd, EV_KEY, KEY_MAX);
-    d.puck = testBit(keys, BTN_TOOL_MOUSE) || testBit(keys, BTN_TOOL_LENS) || !testBit(keys, BTN_TOOL_PEN);
-    for (unsigned code = 0; code <= KEY_MAX && d.nCodes < WTEVDEV_MAX_CODES; ++code)
-        if (testBit(keys, code) && (code < BTN_TOOL_PEN || code > BTN_TOOL_LENS))
-            d.codes[d.nCodes++] = static_cast<uint16_t>(code);
-    return true;
-}
-
-std::string openFailure(const std::string& path, int error)
-{
-    if (error == EACCES || error == EPERM)
-        return "The tablet " + path + " may not be read by this user (" + std::strerror(error) +
-               "). Add the user to the 'input' group and log in again.";
-    return "The tablet " + path + " cannot be opened: " + std::strerror(error) + ".";
-}
-
 struct Driver {
     std::mutex lock;
     bool probed = false;
+    std::chrono::steady_clock::time_point lastScan{};
+    std::string chosen;        // the device named by the environment at the last look
     std::string reason;        // why there is no device
+    std::string openFailure;   // why the last open was refused
     std::string path;          // the device file; empty when attached
+    dev_t node = 0;            // its device number, to notice a replacement
     int fd = -1;
     bool attached = false;
+    bool grabbed = false;
+    int grabError = 0;
     WTEVDEV_DEVICE device{};
+    double xPerMm = 0.0;       // counts per millimetre, as reported or assumed
+    double yPerMm = 0.0;
     bool present = false;
     WTUINT units = TU_INCHES;
     std::map<uint16_t, int> buttons;
@@ -174,19 +155,33 @@ Driver& driver()
 
 double mmPerUnit(const Driver& d) { return d.units == TU_CENTIMETERS ? 10.0 : 25.4; }
 
-// Raw counts to driver counts; an unknown resolution keeps the raw counts.
-int32_t scale(const Driver& d, int64_t counts, int32_t resolution)
+// Counts per millimetre of one axis: its own, else the other axis's, else
+// what the environment says, else the usual digitizer's 1000 lines per inch.
+double perMm(int32_t own, int32_t other)
 {
-    if (resolution <= 0)
-        return static_cast<int32_t>(counts);
-    return static_cast<int32_t>(std::llround(static_cast<double>(counts) * countsPerUnit / resolution / mmPerUnit(d)));
+    if (own > 0)
+        return own;
+    if (other > 0)
+        return other;
+    const char* configured = std::getenv("HOLLENBRAK_EVDEV_RESOLUTION");
+    const double lpi = configured ? std::strtod(configured, nullptr) : 0.0;
+    return (lpi > 0.0 && std::isfinite(lpi) ? lpi : defaultLinesPerInch) / 25.4;
 }
 
-AXIS axis(const Driver& d, int32_t min, int32_t max, int32_t resolution)
+// Raw counts to driver counts.
+int32_t scale(const Driver& d, int64_t counts, double perMillimetre)
 {
-    return AXIS{0, scale(d, static_cast<int64_t>(max) - min, resolution), d.units,
+    const double v = static_cast<double>(counts) * countsPerUnit / perMillimetre / mmPerUnit(d);
+    return static_cast<int32_t>(std::llround(std::clamp(v, -2.0e9, 2.0e9)));
+}
+
+AXIS axis(const Driver& d, int32_t min, int32_t max, double perMillimetre)
+{
+    return AXIS{0, scale(d, static_cast<int64_t>(max) - min, perMillimetre), d.units,
                 static_cast<WTFIX32>(countsPerUnit) << 16};
 }
+AXIS xAxis(const Driver& d) { return axis(d, d.device.xMin, d.device.xMax, d.xPerMm); }
+AXIS yAxis(const Driver& d) { return axis(d, d.device.yMin, d.device.yMax, d.yPerMm); }
 
 void adopt(Driver& d, const WTEVDEV_DEVICE& device)
 {
@@ -194,60 +189,104 @@ void adopt(Driver& d, const WTEVDEV_DEVICE& device)
     d.device.name[sizeof d.device.name - 1] = '\0';
     d.present = true;
     d.reason.clear();
-    d.buttons = buttonTable();
+    d.openFailure.clear();
+    // Nothing of another device's state carries over.
+    d.mask = 0;
+    d.rawX = device.xMin;
+    d.rawY = device.yMin;
+    d.frameChanged = d.dropping = false;
+    d.xPerMm = perMm(device.xResolution, device.yResolution);
+    d.yPerMm = perMm(device.yResolution, device.xResolution);
+    d.buttons = buttonTable(device);
     d.buttonNames.clear();
-    for (uint32_t i = 0; i < device.nCodes && i < WTEVDEV_MAX_CODES; ++i) {
-        auto it = d.buttons.find(device.codes[i]);
-        if (it == d.buttons.end())
+    for (const auto& [code, bit] : d.buttons) {
+        if (!wtevdev::HasCode(device, code))
             continue;
-        if (d.buttonNames.size() <= static_cast<std::size_t>(it->second))
-            d.buttonNames.resize(static_cast<std::size_t>(it->second) + 1);
-        if (d.buttonNames[static_cast<std::size_t>(it->second)].empty())
-            d.buttonNames[static_cast<std::size_t>(it->second)] = buttonName(device.codes[i], it->second);
+        if (d.buttonNames.size() <= static_cast<std::size_t>(bit))
+            d.buttonNames.resize(static_cast<std::size_t>(bit) + 1);
+        if (d.buttonNames[static_cast<std::size_t>(bit)].empty())
+            d.buttonNames[static_cast<std::size_t>(bit)] = buttonName(code, bit);
     }
     for (std::size_t i = 0; i < d.buttonNames.size(); ++i)
         if (d.buttonNames[i].empty())
             d.buttonNames[i] = "Button " + std::to_string(i);
 }
 
+std::string disconnected(const Driver& d) { return "The tablet " + std::string(d.device.name) + " was disconnected."; }
+
+// Whether the device file still leads to the device taken.
+bool stillThere(const Driver& d)
+{
+    struct stat st{};
+    return stat(d.path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == d.node;
+}
+
+void take(Driver& d, const std::string& path, const WTEVDEV_DEVICE& device)
+{
+    struct stat st{};
+    d.path = path;
+    d.node = stat(path.c_str(), &st) == 0 ? st.st_rdev : 0;
+    adopt(d, device);
+}
+
+// Looks for the device, again when none is there, when the one taken went
+// away or when the environment names another; never while a context is open,
+// and at most once a second unless the choice changed.
 void probe(Driver& d)
 {
-    if (d.probed)
+    if (d.attached)
         return;
+    const char* env = std::getenv("HOLLENBRAK_EVDEV_DEVICE");
+    const std::string named = env ? env : "";
+    if (d.probed) {
+        if (!d.contexts.empty())
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        const bool choiceChanged = named != d.chosen;
+        if (!choiceChanged && now - d.lastScan < rescanInterval)
+            return;
+        d.lastScan = now;
+        if (d.present && !choiceChanged && stillThere(d))
+            return;
+        if (d.present && !choiceChanged)
+            d.reason = disconnected(d);
+        d.present = false;
+    } else {
+        d.lastScan = std::chrono::steady_clock::now();
+    }
+    const std::string lost = d.probed && !d.present ? d.reason : std::string();
     d.probed = true;
+    d.chosen = named;
+    d.path.clear();
     const char* units = std::getenv("HOLLENBRAK_EVDEV_UNITS");
     d.units = units && std::strcmp(units, "cm") == 0 ? TU_CENTIMETERS : TU_INCHES;
-    std::vector<std::string> candidates;
-    const char* named = std::getenv("HOLLENBRAK_EVDEV_DEVICE");
-    if (named && *named) {
-        candidates.push_back(named);
-    } else if (DIR* dir = opendir("/dev/input")) {
-        while (dirent* e = readdir(dir))
-            if (std::strncmp(e->d_name, "event", 5) == 0)
-                candidates.push_back(std::string("/dev/input/") + e->d_name);
-        closedir(dir);
-        std::sort(candidates.begin(), candidates.end());
-    }
-    std::string refused;
-    for (const std::string& path : candidates) {
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (!named.empty()) {
+        const int fd = open(named.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            if (refused.empty() || errno == EACCES || errno == EPERM)
-                refused = openFailure(path, errno);
-            continue;
-        }
-        WTEVDEV_DEVICE device{};
-        const bool tablet = isTablet(fd) && describe(fd, device);
-        close(fd);
-        if (tablet) {
-            d.path = path;
-            adopt(d, device);
+            d.reason = wtevdev::OpenFailure(named, errno);
             return;
         }
-        if (named && *named)
-            refused = path + " is not a tablet: it reports no absolute X and Y with pen or puck buttons.";
+        WTEVDEV_DEVICE device{};
+        const bool described = wtevdev::Describe(fd, device);
+        close(fd);
+        if (!described) {
+            d.reason = named + " is not a tablet: it reports no absolute X and Y.";
+            return;
+        }
+        take(d, named, device);
+        return;
     }
-    d.reason = !refused.empty() ? refused : "No tablet was found among /dev/input/event*.";
+    const wtevdev::ScanResult found = wtevdev::Scan("/dev/input");
+    if (!found.tablets.empty()) {
+        take(d, found.tablets.front().path, found.tablets.front().device);
+        return;
+    }
+    if (!found.refused.empty())
+        d.reason = found.refused;
+    else if (lost.find("disconnected") != std::string::npos)
+        d.reason = lost;
+    else
+        d.reason = "No tablet was found among /dev/input/event*.";
 }
 
 LOGCONTEXTA defaultContext(const Driver& d)
@@ -260,8 +299,8 @@ LOGCONTEXTA defaultContext(const Driver& d)
     c.lcPktData = PK_BUTTONS | PK_X | PK_Y;
     c.lcMoveMask = PK_X | PK_Y;
     c.lcBtnDnMask = c.lcBtnUpMask = 0xFFFFFFFFu;
-    const AXIS x = axis(d, d.device.xMin, d.device.xMax, d.device.xResolution);
-    const AXIS y = axis(d, d.device.yMin, d.device.yMax, d.device.yResolution);
+    const AXIS x = xAxis(d);
+    const AXIS y = yAxis(d);
     c.lcInExtX = c.lcOutExtX = x.axMax;
     c.lcInExtY = c.lcOutExtY = y.axMax;
     c.lcSensX = c.lcSensY = 1u << 16;
@@ -277,8 +316,8 @@ void postAll(Driver& d, WTUINT offset, WTUINT serial)
 
 void emitPacket(Driver& d)
 {
-    const int32_t x = scale(d, static_cast<int64_t>(d.rawX) - d.device.xMin, d.device.xResolution);
-    const int32_t y = scale(d, static_cast<int64_t>(d.device.yMax) - d.rawY, d.device.yResolution);
+    const int32_t x = scale(d, static_cast<int64_t>(d.rawX) - d.device.xMin, d.xPerMm);
+    const int32_t y = scale(d, static_cast<int64_t>(d.device.yMax) - d.rawY, d.yPerMm);
     const WTUINT serial = d.nextSerial++;
     for (auto& [handle, ctx] : d.contexts) {
         if (static_cast<int>(ctx.queue.size()) >= queueCapacity) {
@@ -343,7 +382,7 @@ void readLoop(int fd, int wakeFd)
             continue;
         std::lock_guard g(d.lock);
         if (n <= 0) {
-            deviceLost(d, "The tablet " + std::string(d.device.name) + " was disconnected.");
+            deviceLost(d, disconnected(d));
             return;
         }
         // A pipe may split a record; keep the rest for the next read.
@@ -366,24 +405,41 @@ bool startReading(Driver& d)
     if (d.fd < 0) {
         d.fd = open(d.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (d.fd < 0) {
-            deviceLost(d, openFailure(d.path, errno));
+            const int error = errno;
+            if (error == ENOENT || error == ENODEV)
+                deviceLost(d, disconnected(d));
+            else
+                d.openFailure = wtevdev::OpenFailure(d.path, error);
             return false;
         }
     }
-    // Grabbed, so that the puck does not also move the desktop pointer.
-    if (!d.attached)
-        ioctl(d.fd, EVIOCGRAB, 1);
-    if (pipe2(d.wake, O_CLOEXEC) < 0)
+    // Grabbed, so that the puck does not also move the desktop pointer. A
+    // device that another program has grabbed sends it everything and us
+    // nothing; a recorded stream cannot be grabbed and needs no grab.
+    const int grab = d.grabError ? (errno = d.grabError, -1) : ioctl(d.fd, EVIOCGRAB, 1);
+    if (grab < 0 && errno == EBUSY) {
+        d.openFailure = "The tablet " + std::string(d.device.name) +
+                        " is held by another program, which takes all of its input. Close that program and "
+                        "start again.";
+        if (!d.attached) {
+            close(d.fd);
+            d.fd = -1;
+        }
         return false;
+    }
+    d.grabbed = grab == 0;
+    if (pipe2(d.wake, O_CLOEXEC) < 0) {
+        d.openFailure = std::string("The tablet cannot be read: ") + std::strerror(errno) + ".";
+        return false;
+    }
     // A device read afresh starts from the kernel's state of its keys and
     // axes; a descriptor kept open continues where it left off.
     if (!d.attached) {
-        std::vector<unsigned long> keys((KEY_MAX / (sizeof(unsigned long) * 8)) + 1, 0);
+        const std::vector<unsigned long> keys = wtevdev::KeysDown(d.fd);
         d.mask = 0;
-        if (ioctl(d.fd, EVIOCGKEY(keys.size() * sizeof(unsigned long)), keys.data()) >= 0)
-            for (const auto& [code, bit] : d.buttons)
-                if (testBit(keys, code))
-                    d.mask |= 1u << bit;
+        for (const auto& [code, bit] : d.buttons)
+            if (wtevdev::TestBit(keys, code))
+                d.mask |= 1u << bit;
         input_absinfo a{};
         if (ioctl(d.fd, EVIOCGABS(ABS_X), &a) >= 0)
             d.rawX = a.value;
@@ -391,6 +447,7 @@ bool startReading(Driver& d)
             d.rawY = a.value;
     }
     d.frameChanged = d.dropping = false;
+    d.openFailure.clear();
     d.reader = std::thread(readLoop, d.fd, d.wake[0]);
     return true;
 }
@@ -410,8 +467,10 @@ void stopReading(std::unique_lock<std::mutex>& held)
     close(d.wake[0]);
     close(d.wake[1]);
     d.wake[0] = d.wake[1] = -1;
-    if (!d.attached && d.fd >= 0) {
+    if (d.grabbed && d.fd >= 0)
         ioctl(d.fd, EVIOCGRAB, 0);
+    d.grabbed = false;
+    if (!d.attached && d.fd >= 0) {
         close(d.fd);
         d.fd = -1;
     }
@@ -460,8 +519,8 @@ WTUINT WTInfoA(WTUINT category, WTUINT index, void* out)
         case DVC_NCSRTYPES: return device ? answerValue<WTUINT>(1, out) : 0;
         case DVC_FIRSTCSR: return device ? answerValue<WTUINT>(0, out) : 0;
         case DVC_PKTRATE: return device ? answerValue<WTUINT>(100, out) : 0;
-        case DVC_X: return device ? answerValue(axis(d, d.device.xMin, d.device.xMax, d.device.xResolution), out) : 0;
-        case DVC_Y: return device ? answerValue(axis(d, d.device.yMin, d.device.yMax, d.device.yResolution), out) : 0;
+        case DVC_X: return device ? answerValue(xAxis(d), out) : 0;
+        case DVC_Y: return device ? answerValue(yAxis(d), out) : 0;
         }
         return 0;
     case WTI_CURSORS:
@@ -489,14 +548,15 @@ WTUINT WTNoTabletReasonA(char* buffer, WTUINT size)
     Driver& d = driver();
     std::lock_guard g(d.lock);
     probe(d);
-    if (d.present)
+    const std::string& why = d.present ? d.openFailure : d.reason;
+    if (why.empty())
         return 0;
     if (buffer && size) {
-        const std::size_t n = std::min<std::size_t>(d.reason.size(), size - 1);
-        std::memcpy(buffer, d.reason.data(), n);
+        const std::size_t n = std::min<std::size_t>(why.size(), size - 1);
+        std::memcpy(buffer, why.data(), n);
         buffer[n] = '\0';
     }
-    return static_cast<WTUINT>(d.reason.size() + 1);
+    return static_cast<WTUINT>(why.size() + 1);
 }
 
 HCTX WTOpenA(HWTWND window, LOGCONTEXTA* record, WTBOOL enable)
@@ -606,10 +666,15 @@ void wtevdev_reset(void)
         close(d.fd);
     d.fd = -1;
     d.attached = false;
+    d.grabbed = false;
+    d.grabError = 0;
     d.present = false;
     d.probed = false;
+    d.chosen.clear();
     d.reason.clear();
+    d.openFailure.clear();
     d.path.clear();
+    d.node = 0;
     d.overflows = 0;
 }
 
@@ -618,6 +683,13 @@ int wtevdev_overflows(void)
     Driver& d = driver();
     std::lock_guard g(d.lock);
     return d.overflows;
+}
+
+void wtevdev_fail_grab(int error)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    d.grabError = error;
 }
 
 } // extern "C"

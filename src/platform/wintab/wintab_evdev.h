@@ -3,14 +3,20 @@
    records (a pipe or a socket), without /dev/input.
 
    The driver itself is set up by the environment:
-     HOLLENBRAK_EVDEV_DEVICE   the device file; else the first tablet among
-                               /dev/input/event* (absolute X and Y with pen
-                               or puck buttons)
-     HOLLENBRAK_EVDEV_UNITS    "cm" for centimetre axes; inches otherwise
-     HOLLENBRAK_EVDEV_BUTTONS  "code:bit,..." kernel key codes mapped to
-                               button bits over the built-in table
-   Reading a device needs read access to it, usually membership of the
-   group "input". */
+     HOLLENBRAK_EVDEV_DEVICE     the device file; else the best digitizer
+                                 among /dev/input/event* (a puck before a
+                                 pen before an absolute pointer)
+     HOLLENBRAK_EVDEV_UNITS      "cm" for centimetre axes; inches otherwise
+     HOLLENBRAK_EVDEV_BUTTONS    "code:bit,..." kernel key codes mapped to
+                                 button bits over the built-in table
+     HOLLENBRAK_EVDEV_RESOLUTION lines per inch of a device that does not
+                                 report its resolution (1000 when unset)
+   The environment is read again whenever no context is open, so a changed
+   device choice takes effect without a restart. A tablet plugged in later
+   is found when it is next asked for (at most once a second), and one
+   unplugged is reported to the open contexts.
+   Reading a device needs read access to it: the udev rule installed with
+   the driver gives it to the user at the seat. */
 #ifndef GRAVELON_WINTAB_EVDEV_H
 #define GRAVELON_WINTAB_EVDEV_H
 
@@ -29,8 +35,9 @@ typedef struct tagWTEVDEV_DEVICE {
     int32_t xMin, xMax, xResolution;
     int32_t yMin, yMax, yResolution;
     int32_t puck; /* 1: a puck (mouse-like cursor), 0: a pen */
+    uint32_t properties; /* 1 << INPUT_PROP_* of the device */
     uint32_t nCodes;
-    uint16_t codes[WTEVDEV_MAX_CODES]; /* the key codes the device has */
+    uint16_t codes[WTEVDEV_MAX_CODES]; /* the key codes from BTN_MISC on, tools included */
 } WTEVDEV_DEVICE;
 
 /* Serves the device from fd from now on; the driver owns fd and closes it
@@ -41,6 +48,9 @@ int wtevdev_attach(int fd, const WTEVDEV_DEVICE* device);
 void wtevdev_reset(void);
 /* Packets lost because a context's queue was full. */
 int wtevdev_overflows(void);
+/* From now on grabbing the device fails with this errno (0: as the kernel
+   answers), as when another program holds the device. */
+void wtevdev_fail_grab(int error);
 
 #ifdef __cplusplus
 }
