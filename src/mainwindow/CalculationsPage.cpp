@@ -5,6 +5,8 @@
 #include "ui_CalculationsPage.h"
 
 #include <QLabel>
+#include <QPalette>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QToolButton>
 
@@ -31,7 +33,9 @@ TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std:
         fStale->setVisible(false);
         layout->addWidget(fStale);
         layout->addWidget(ui->rlvTotals, 1);
-        ui->layCalculations->insertWidget(at, column, 1);
+        // The column takes the list's share of the page's width.
+        column->setSizePolicy(ui->rlvTotals->sizePolicy());
+        ui->layCalculations->insertWidget(at, column);
     }
     ui->rlvTotals->setColumnCount(3);
     ui->rlvTotals->setHeaderLabels({QString(), QStringLiteral("    CY"), QStringLiteral("    L CY")});
@@ -139,7 +143,12 @@ void TCalculationsPage::showTotalsState()
     // A list with nothing in it has nothing to be out of date.
     const bool stale = !fTotalsCurrent && ui->rlvTotals->topLevelItemCount() > 0;
     fStale->setVisible(stale);
-    ui->rlvTotals->setEnabled(!stale);
+    // Greyed, but still scrolled and copied as before.
+    QPalette palette = ui->rlvTotals->palette();
+    const QPalette normal = ui->rlvTotals->style()->standardPalette();
+    palette.setColor(QPalette::Active, QPalette::Text, normal.color(stale ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+    palette.setColor(QPalette::Inactive, QPalette::Text, normal.color(stale ? QPalette::Disabled : QPalette::Inactive, QPalette::Text));
+    ui->rlvTotals->setPalette(palette);
 }
 
 bool TCalculationsPage::totalsShownAsCurrent() const { return fStale->isHidden(); }

@@ -449,13 +449,14 @@ private slots:
         QVERIFY2(std::abs(fill - 120000.0 / 27.0) < 0.005, qPrintable(QString::number(fill)));
         QCOMPARE(shownTotals(w).filter(QStringLiteral("  Fill:")).value(0),
                  QStringLiteral("  Fill:|") + QString::number(120000.0 / 27.0, 'f', w.NumberDecimals_V()));
+        DialogShot(&w, QStringLiteral("calculations-current"));
 
         // Balance: the totals are stale until calculated again.
         ui.answer(gv::MsgButton::Yes);
         w.Menus().actProjBalance->trigger();
         QVERIFY(!w.CalculationsPage()->totalsShownAsCurrent());
         QVERIFY(w.CalculationsPage()->lblTotalsOutOfDate()->isVisible());
-        QVERIFY(!w.CalculationsPage()->rlvTotals()->isEnabled());
+        DialogShot(&w, QStringLiteral("calculations-out-of-date"));
         ui.answer(gv::MsgButton::No);
         calculateOnThePage(w);
         QVERIFY(w.CalculationsPage()->totalsShownAsCurrent());
