@@ -6,6 +6,10 @@
 //            (a spiral), a ring of another elevation around it
 //   ManyCorners  1000 x 1000 nodes, one surface area of 9,999 corners (a
 //            winding curb strip) on a plane
+//   Zigzag/K  1000 x 1000 nodes, one existing contour running back and forth
+//            over the site in K rows of K vertices two nodes apart, nothing
+//            else existing and one proposed spot in the middle (K 100 and 400:
+//            10,000 and 160,000 vertices)
 // Counters: seconds per step of the build (timed from caption to caption),
 // the peak memory of the build over what the process held before it, in
 // bytes per node, the grid's own bytes per node, and a checksum of the
@@ -189,6 +193,26 @@ void ManyCorners(benchmark::State& state)
     Build(state, size, false, 0, std::move(d));
 }
 
+void Zigzag(benchmark::State& state)
+{
+    const synthetic::Size size{1000, 1000, 0, 0, 0, 0};
+    const auto K = static_cast<std::int32_t>(state.range(0));
+    TQMVSurfaceData d;
+    TQMVSurfaceData::Contour zigzag;
+    zigzag.Contour_No = 1;
+    zigzag.Elevation = 100;
+    const double x0 = 500 - K, y0 = 500 - K;
+    for (std::int32_t row = 0; row < K; ++row)
+        for (std::int32_t k = 0; k < K; ++k) {
+            const std::int32_t col = row % 2 == 0 ? k : K - 1 - k;
+            zigzag.Points.push_back({x0 + 2.0 * col, y0 + 2.0 * row});
+        }
+    d.Contours.push_back(std::move(zigzag));
+    d.Points.push_back({500.5, 500.5, 101, true});
+    d.Regions.push_back(Square(2, 5, 995));
+    Build(state, size, false, 0, std::move(d));
+}
+
 const synthetic::Size Typical{707, 707, 15000, 40, 400, 20};
 const synthetic::Size Large{1732, 1732, 240000, 160, 2000, 80};
 const synthetic::Size Limit{5000, 5000, 240000, 300, 4000, 150};
@@ -204,3 +228,4 @@ BENCHMARK(Large_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Limit_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongContour)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ManyCorners)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zigzag)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -160,8 +160,8 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
     const TQMVRealPoint P = TabletToDrawing(TQMVRealPoint{double(X), double(Y)});
     fLastDigitized = P;
     const TQMVRealPoint& extent = dmDirt->HeaderInfo()->DrawingExtent;
-    const bool outside = !std::isfinite(P.X) || !std::isfinite(P.Y) || P.X < 0 || P.Y < 0 ||
-                         (extent.X > 0 && P.X > extent.X) || (extent.Y > 0 && P.Y > extent.Y);
+    const bool outside = !std::isfinite(P.X) || !std::isfinite(P.Y) || P.X < 0 || P.Y < 0 || P.X > extent.X ||
+                         P.Y > extent.Y;
     if (outside) {
         if (fTakeoffMode != tm_AreaElev && fTakeoffMode != tm_Region && fTakeoffMode != tm_Trench)
             return;

@@ -51,6 +51,17 @@ void BuildCalcGrid(TdmDirt& doc)
 
 } // namespace
 
+std::string AsSentence(std::string reason)
+{
+    if (reason.empty())
+        return reason;
+    if (reason.front() >= 'a' && reason.front() <= 'z')
+        reason.front() = static_cast<char>(reason.front() - 'a' + 'A');
+    if (reason.back() != '.' && reason.back() != '!' && reason.back() != '?')
+        reason += '.';
+    return reason;
+}
+
 void CalculateGrid(TdmDirt& doc)
 {
     doc.LoadRegions();

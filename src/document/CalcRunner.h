@@ -23,6 +23,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A reason as the window shows it on its own: a sentence, where the tools
+// print it after the file's name.
+std::string AsSentence(std::string reason);
+
 // Calculate's steps on a document whose grid is laid out: the region and
 // area sets, the elevations check, the grid's quantities. A missing set of
 // elevations throws CalcError; a set that cannot be built, gv::Abort.

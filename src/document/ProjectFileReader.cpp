@@ -20,7 +20,6 @@ namespace {
 // way the document's own reading steps do. They are protected members; this
 // names them for the reader.
 struct DocAccess : TdmDirt_Base {
-    using TdmDirt_Base::CalculateOffset;
     using TdmDirt_Base::fInhibitPolyChange;
     using TdmDirt_Base::fProposed;
     using TdmDirt_Base::fRecsRead;
@@ -641,10 +640,9 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
         first = false;
     });
     if (corners > 1) {
-        (doc.*(&DocAccess::CalculateOffset))();
+        doc.LoadCurrentAreaOffset(false);
         if (!(firstPoint.X == lastPoint.X && firstPoint.Y == lastPoint.Y))
-            gv::showMessage(doc.UI(), gv::MsgIcon::Warning, "Area not closed",
-                            "Area " + std::to_string(areas) + " has been closed by the program. Please check this area.");
+            TdmDirt_Base::WarnAreaClosed(doc.UI(), std::to_string(areas));
     }
 }
 

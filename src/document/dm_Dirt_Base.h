@@ -34,6 +34,7 @@ class TQMVStrataArray;
 class TQMVBoringLog;
 class TdmSurfaceSource;
 struct TAreaRecord;
+struct TAreaVertex;
 
 using TOnDMStatusEvent = gv::Event<const std::string&, void*>;
 using TOnRegionDataChangeEvent = gv::Event<bool, void*>;
@@ -261,7 +262,8 @@ public:
     bool CloseArea(double& X, double& Y);
     // Completes the current area (or drops it when it has no corner) and adds it to its set.
     void CloseAreaEndLine();
-    // Closes the current region on its first point and adds it to its set.
+    // Closes the current region on its first point and adds it to its set;
+    // its points are cleaned as its ring in the set keeps them.
     bool CloseRegion(double& X, double& Y);
     // Copies the layers of area idxOld to area idxNew.
     void CopyPolyLayers(std::int32_t idxOld, std::int32_t idxNew);
@@ -357,10 +359,16 @@ public:
     void setBoringProperties(bool EnterDepths, std::int32_t SurfaceElevationType, bool Strip);
     // Layers ordered by material with their areas as details, and back.
     void setMaterialReport(bool ModeOn);
-    // The current area's overcut outline, its area and perimeter figures and
-    // its layer volumes. An area that cannot be measured (too few corners, no
-    // scale yet) keeps the figures it had.
+    // The current area's corners cleaned as its ring loads them, its overcut
+    // outline, its area and perimeter figures and its layer volumes. An area
+    // that cannot be measured (too few corners, no scale yet) keeps the
+    // figures it had; the user is told why, unless the scale is missing.
     virtual void CalculateOffset();
+    // The same; tellUser false leaves the user's messages to the caller (a
+    // file being read tells of its areas its own way).
+    void LoadCurrentAreaOffset(bool tellUser);
+    // The warning for an area whose ring the program closed; area names it.
+    static void WarnAreaClosed(gv::IUserInterface& ui, const std::string& area);
 
     // ---- the calculation ----
     // The whole calculation at a resolution (0 Low, 1 Medium, 2 High, 3 Very
@@ -468,8 +476,9 @@ public:
     // ---- the current area as a plain record ----
     // Its corners, overcut outline and layers.
     TAreaRecord ReadCurrentArea();
-    // Writes back what differs from before: area figures, layer volumes,
-    // the backfill layer and the overcut outline.
+    // Writes back what differs from before: the corners (as the load cleaned
+    // them), area figures, layer volumes, the backfill layer and the overcut
+    // outline.
     void StoreCurrentArea(const TAreaRecord& rec, const TAreaRecord& before);
 
     // ---- soil-type views ----
@@ -644,6 +653,8 @@ protected:
     bool fPolyFilter = false;
     bool fPolyChanged = false;
     std::int32_t fNumberingSuspended = 0;
+    // While closing an area: its set says once what is wrong with its ring.
+    std::int32_t fQuietAreaErrors = 0;
 
     // User-defined fields 1 to 8 (index 0 to 7).
     std::array<std::string, 8> fFieldCaption;
@@ -731,6 +742,12 @@ private:
     static std::int32_t NextNumber(std::int32_t& counter);
     // Deletes every record the detail table shows for its master's current record.
     static void DeleteDetails(gv::Dataset& detail);
+    // The master's current object gets these points, numbered 1, 2, 3 ...
+    // With a master given, numbered by this call alone, its LastPoint
+    // counter kept at or above the last number.
+    void ReplacePoints(TQMVwwMemTableXY& xy, const std::vector<TAreaVertex>& points, TQMVMemTableDirt* master);
+    // The region source's points, as its ring in the set of that type kept them.
+    void CleanRegionPoints(const TAreaPolySource& source, std::int32_t type);
     // The strata of a new record: where it goes and its number.
     void BeforeStratumInsert();
     // The normal record filter of a table (null when it has none).

@@ -4,6 +4,7 @@
 #include "document/dm_Dirt_Base.h"
 
 #include "document/dm_Dirt_Internal.h"
+#include "geometry/QMVPolyOffset.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <algorithm>
@@ -226,6 +227,9 @@ bool TdmDirt_Base::CloseArea(double& X, double& Y)
     xy.FldY->setAsFloat(Y);
     xy.ElevationField->setAsFloat(elevation);
     xy.post();
+    // Ending the area next adds it to its set, which tells what is wrong.
+    ++fQuietAreaErrors;
+    gv::ScopeGuard loud([this] { --fQuietAreaErrors; });
     CalculateOffset();
     return true;
 }
@@ -241,6 +245,9 @@ void TdmDirt_Base::CloseAreaEndLine()
     }
     gv::Field& completed = a.fieldByName("Completed");
     if (!completed.asBoolean()) {
+        // Adding the area to its set tells what is wrong with its ring, once.
+        ++fQuietAreaErrors;
+        gv::ScopeGuard loud([this] { --fQuietAreaErrors; });
         a.edit();
         completed.setAsBoolean(true);
         a.post();
@@ -274,15 +281,33 @@ bool TdmDirt_Base::CloseRegion(double& X, double& Y)
     xy.FldY->setAsFloat(Y);
     xy.post();
 
+    const TAreaPolySource source = CurrentRegionSource();
     const std::int32_t type = r.TypeField->asInteger();
     if (type == rt_IncludeExclude && r.IncExcField->asBoolean() && OnCalcGridSize) {
         OnCalcGridSize.raise(this);
         LoadRegions();
         LoadAreas();
-        return true;
+    } else {
+        AddCurrentRegionToSet();
     }
-    AddCurrentRegionToSet();
+    CleanRegionPoints(source, type);
     return true;
+}
+
+void TdmDirt_Base::CleanRegionPoints(const TAreaPolySource& source, std::int32_t type)
+{
+    const TQMVBoundsArray* set = RegionSet(type);
+    const TQMVAreaPoly* poly = set ? set->AreaPoly(set->GetAreaIndex(source.Object_No)) : nullptr;
+    if (!poly || poly->KeptEverySourcePoint(source.Points.size()))
+        return;
+    TQMVMemTableRegion& r = tblRegion;
+    if (r.IndexField->asInteger() != source.Object_No && !r.GoToObject(source.Object_No))
+        return;
+    std::vector<TAreaVertex> points;
+    points.reserve(poly->KeptSource().size());
+    for (const std::size_t i : poly->KeptSource())
+        points.push_back({source.Points[i].X, source.Points[i].Y, 0.0});
+    ReplacePoints(tblRegionXY, points, &r);
 }
 
 void TdmDirt_Base::AddCurrentRegionToSet()

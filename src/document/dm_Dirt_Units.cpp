@@ -10,8 +10,10 @@
 #include "platform/core/ScopeGuard.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using dmdirt::WritableField;
@@ -285,6 +287,12 @@ std::vector<TAreaVertex> Vertices(TQMVwwMemTableXY& xy)
     return out;
 }
 
+// Equal to the last bit, so that a corner that is not a number still equals itself.
+bool SameBits(const std::vector<TAreaVertex>& a, const std::vector<TAreaVertex>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TAreaVertex)) == 0);
+}
+
 } // namespace
 
 TAreaRecord TdmDirt_Base::ReadCurrentArea()
@@ -318,6 +326,11 @@ void TdmDirt_Base::StoreCurrentArea(const TAreaRecord& rec, const TAreaRecord& b
     // What is written back here is no new area change.
     ++fInhibitPolyChange;
     gv::ScopeGuard lower([this] { --fInhibitPolyChange; });
+
+    // The corners as the load cleaned them, so that the overcut outline and
+    // the backfill walk pair corner with corner.
+    if (!SameBits(rec.Corners, before.Corners))
+        ReplacePoints(tblPolyXY, rec.Corners, &a);
 
     if (Differs(*a.AreaField, rec.Area) || Differs(*a.PerimeterField, rec.Perimeter) ||
         Differs(*a.OffsetAreaField, rec.OffsetArea) || Differs(*a.OffsetPerimeterField, rec.OffsetPerimeter) ||
@@ -379,25 +392,53 @@ void TdmDirt_Base::StoreCurrentArea(const TAreaRecord& rec, const TAreaRecord& b
         }
     }
 
-    if (rec.OffsetCorners != before.OffsetCorners) {
-        TQMVwwMemTableXY& o = tblPolyOffsetXY;
-        DeleteDetails(o);
-        gv::ControlsDisabled quiet(o);
-        // Numbered 1, 2, 3 ... like the corners they follow, whoever adds the area.
-        dmdirt::WritableField number(*o.PointNoField);
+    // Numbered 1, 2, 3 ... like the corners they follow, whoever adds the area.
+    if (rec.OffsetCorners != before.OffsetCorners)
+        ReplacePoints(tblPolyOffsetXY, rec.OffsetCorners, nullptr);
+}
+
+void TdmDirt_Base::ReplacePoints(TQMVwwMemTableXY& xy, const std::vector<TAreaVertex>& points,
+                                 TQMVMemTableDirt* master)
+{
+    DeleteDetails(xy);
+    std::optional<NumberingSuspension> numbering;
+    if (master)
+        numbering.emplace(*this);
+    {
+        gv::ControlsDisabled quiet(xy);
+        dmdirt::WritableField number(*xy.PointNoField);
+        const bool elevations = xy.ElevationField && xy.ElevationField->kind() == gv::FieldKind::Data;
         std::int32_t n = 0;
-        for (const TAreaVertex& v : rec.OffsetCorners) {
-            o.append();
-            o.PointNoField->setAsInteger(++n);
-            o.FldX->setAsFloat(v.X);
-            o.FldY->setAsFloat(v.Y);
-            o.ElevationField->setAsFloat(v.Elevation);
-            o.post();
+        for (const TAreaVertex& v : points) {
+            xy.append();
+            xy.PointNoField->setAsInteger(++n);
+            xy.FldX->setAsFloat(v.X);
+            xy.FldY->setAsFloat(v.Y);
+            if (elevations)
+                xy.ElevationField->setAsFloat(v.Elevation);
+            xy.post();
         }
+    }
+    if (!master)
+        return;
+    gv::Field& counter = master->fieldByName("LastPoint");
+    const auto last = static_cast<std::int32_t>(points.size());
+    if (counter.asInteger() < last) {
+        master->edit();
+        counter.setAsInteger(last);
+        master->post();
     }
 }
 
-void TdmDirt_Base::CalculateOffset()
+void TdmDirt_Base::CalculateOffset() { LoadCurrentAreaOffset(fQuietAreaErrors == 0); }
+
+void TdmDirt_Base::WarnAreaClosed(gv::IUserInterface& ui, const std::string& area)
+{
+    gv::showMessage(ui, gv::MsgIcon::Warning, "Area not closed",
+                    "Area " + area + " has been closed by the program. Please check this area.");
+}
+
+void TdmDirt_Base::LoadCurrentAreaOffset(bool tellUser)
 {
     TQMVMemTableArea& a = tblPoly;
     if (!fPolyOffset || !a.active() || a.isEmpty() || dmdirt::Editing(a))
@@ -420,12 +461,24 @@ void TdmDirt_Base::CalculateOffset()
     const double largest = std::numeric_limits<double>::max();
     try {
         p.LoadAreaPolyReal(rec, limited ? fProjectWidth : largest, limited ? fProjectHeight : largest);
-    } catch (const e_AreaPolyError&) {
+    } catch (const e_AreaPolyError& e) {
+        // The ring cannot be measured: said here as the set loads say it.
+        if (tellUser)
+            gv::showMessage(fUI, gv::MsgIcon::Error, e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
         return;
     } catch (const e_AreaCalcException&) {
+        // No scale yet: nothing to measure by, and Calculate says so itself.
         return;
-    } catch (const std::out_of_range&) {
+    } catch (const std::out_of_range& e) {
+        if (tellUser)
+            gv::showMessage(fUI, gv::MsgIcon::Error, e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
         return;
     }
     StoreCurrentArea(rec, before);
+    if (tellUser && p.NearlyClosed()) {
+        std::string area = std::to_string(rec.Poly_No);
+        if (!rec.Name.empty())
+            area += " - " + rec.Name;
+        WarnAreaClosed(fUI, area);
+    }
 }

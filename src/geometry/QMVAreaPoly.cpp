@@ -288,10 +288,22 @@ std::span<const TPolyPoint> TQMVAreaPoly::Vertices() const
     return std::span<const TPolyPoint>(fPoly.data(), n);
 }
 
+bool TQMVAreaPoly::KeptEverySourcePoint(std::size_t sourceCount) const
+{
+    if (fKeptSource.size() != sourceCount)
+        return false;
+    for (std::size_t i = 0; i < sourceCount; ++i)
+        if (fKeptSource[i] != i)
+            return false;
+    return true;
+}
+
 void TQMVAreaPoly::initialize()
 {
     fMinX = fMinY = fMaxX = fMaxY = 0.0;
     fPoly.clear();
+    fKeptSource.clear();
+    fNearlyClosed = false;
     fInclude = false;
     fParentIdx = -1;
     fDepth = 0.0;
@@ -307,13 +319,15 @@ void TQMVAreaPoly::BeginLoad(double ProjWidth, double ProjHeight, const TQMVReal
     fMinY = ProjHeight;
     fMaxY = -ProjHeight;
     fPoly.clear();
+    fKeptSource.clear();
+    fNearlyClosed = false;
     fPolyCount = 0;
     // Differs from the first point, so that the first point is always kept.
     fPrevRounded = TQMVRealPoint{RoundTo4Decimals(first.X - 1), RoundTo4Decimals(first.Y - 1)};
     VerticesChanged();
 }
 
-void TQMVAreaPoly::AddSourceVertex(double X, double Y, double Elevation)
+void TQMVAreaPoly::AddSourceVertex(std::size_t Source, double X, double Y, double Elevation)
 {
     const TQMVRealPoint rounded{RoundTo4Decimals(X), RoundTo4Decimals(Y)};
     if (rounded == fPrevRounded)
@@ -330,6 +344,7 @@ void TQMVAreaPoly::AddSourceVertex(double X, double Y, double Elevation)
     const double y = fCADCoordinates ? (fCADOriginY - Y) / fTicsPerGrid
                                      : (Y + fCalculationOffset.Y) / fTicsPerGrid;
     fPoly.push_back(TPolyPoint{TQMVRealPoint{x, y}, Elevation});
+    fKeptSource.push_back(Source);
     fMinX = std::min(fMinX, X);
     fMaxX = std::max(fMaxX, X);
     fMinY = std::min(fMinY, Y);
@@ -340,11 +355,14 @@ void TQMVAreaPoly::FinishLoad(const TQMVRealPoint& first, double firstElevation,
 {
     fPolygonClosed = sourceClosed;
     if (!sourceClosed)
-        AddSourceVertex(first.X, first.Y, firstElevation);
+        AddSourceVertex(0, first.X, first.Y, firstElevation);
     // A last point that equals the first only to 4 decimals made the closing
     // vertex a duplicate; close the ring on the first vertex itself.
-    if (fPoly.size() >= 2 && fPoly.back().Point != fPoly.front().Point)
+    if (fPoly.size() >= 2 && fPoly.back().Point != fPoly.front().Point) {
         fPoly.back() = fPoly.front();
+        fKeptSource.back() = fKeptSource.front();
+        fNearlyClosed = !sourceClosed;
+    }
     fPolyCount = static_cast<std::int32_t>(fPoly.size());
     VerticesChanged();
 }
@@ -364,7 +382,7 @@ void TQMVAreaPoly::LoadFromArray(std::span<const TQMVRealPoint> Points,
         fPolygonClosed = false;
     } else {
         for (std::size_t i = 0; i < Points.size(); ++i)
-            AddSourceVertex(Points[i].X, Points[i].Y, elevation(i));
+            AddSourceVertex(i, Points[i].X, Points[i].Y, elevation(i));
         FinishLoad(first, elevation(0), Points.front() == Points.back());
     }
     CalcArea();

@@ -189,6 +189,15 @@ public:
     TXYPoint PolyPoint(std::int32_t Index) const;
     // The vertices held, element 0 being vertex 1.
     std::span<const TPolyPoint> Vertices() const;
+    // Per vertex of the last load, the source point it was taken from: the
+    // repeats are left out, and the closing vertex is source point 0, also
+    // where a last point equal to the first only to 4 decimals was replaced.
+    const std::vector<std::size_t>& KeptSource() const { return fKeptSource; }
+    // Whether the load kept the source points as given, one vertex each.
+    bool KeptEverySourcePoint(std::size_t sourceCount) const;
+    // Whether the source was open and its last point equalled the first only
+    // to 4 decimals, so that the load put the first point in its place.
+    bool NearlyClosed() const { return fNearlyClosed; }
 
     // Empty polygon: no vertices, box (0, 0, 0, 0), exclude, no parent, depth 0.
     virtual void initialize();
@@ -223,7 +232,7 @@ public:
 protected:
     // The steps of a load, shared by every source of points.
     void BeginLoad(double ProjWidth, double ProjHeight, const TQMVRealPoint& first);
-    void AddSourceVertex(double X, double Y, double Elevation);
+    void AddSourceVertex(std::size_t Source, double X, double Y, double Elevation);
     // Closes the ring with the first source point and settles PolyCount.
     void FinishLoad(const TQMVRealPoint& first, double firstElevation, bool sourceClosed);
     void VerticesChanged();
@@ -258,5 +267,7 @@ private:
     std::int32_t fUnits = 0;
 
     TQMVRealPoint fPrevRounded; // last source point kept, rounded to 4 decimals
+    std::vector<std::size_t> fKeptSource;
+    bool fNearlyClosed = false;
     mutable std::unique_ptr<TPolyRingScanner> fScanner;
 };

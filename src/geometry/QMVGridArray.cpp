@@ -481,28 +481,44 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
         idx.Built = true;
         // Past one candidate in eight nodes the rings find one within a step or two.
         const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
-        for (std::int32_t c = 0; c < NumCols() && !idx.UseRings; ++c)
+        for (std::int32_t c = 0; c < NumCols(); ++c)
             for (std::int32_t r = 0; r < NumRows(); ++r) {
                 const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
-                if (candidate(slot))
-                    idx.Nodes.push_back({c, r, slot.PointNo});
+                if (!candidate(slot))
+                    continue;
+                ++idx.Total;
+                ++idx.PerPointNo[slot.PointNo];
+                if (idx.UseRings)
+                    continue;
+                idx.Nodes.push_back({c, r, slot.PointNo});
                 if (idx.Nodes.size() > most) {
                     idx.UseRings = true;
-                    break;
+                    std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
                 }
             }
-        if (idx.UseRings)
-            std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
-        else if (!idx.Nodes.empty())
+        if (!idx.UseRings && !idx.Nodes.empty())
             BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
     }
-    if (idx.UseRings || !InGrid(O.X, O.Y))
-        return FindNearestKnown(O, Proposed, AcceptAny);
     TNearestNode best;
+    const TViewGridSlot* ownSlot = InGrid(O.X, O.Y) ? &NodeAt(O.X, O.Y).GridPoints[s] : nullptr;
+    const std::int32_t own = ownSlot ? ownSlot->PointNo : pn_None;
+    const std::int32_t lineNo = own == pn_PointElevation ? pn_None : own;
+    // Nothing but the searching node and its own line: every search would
+    // pass every candidate (a contour crossing the site many times) to find
+    // none. Candidates only ever leave, so the counts never fall short.
+    std::size_t others = idx.Total;
+    if (lineNo != pn_None) {
+        const auto line = idx.PerPointNo.find(lineNo);
+        others -= line == idx.PerPointNo.end() ? 0 : line->second;
+    } else if (ownSlot && own != pn_None && candidate(*ownSlot)) {
+        --others; // a spot's own node
+    }
+    if (others == 0)
+        return best;
+    if (idx.UseRings || !ownSlot)
+        return FindNearestKnown(O, Proposed, AcceptAny);
     if (idx.Boxes.empty())
         return best;
-    const std::int32_t own = NodeAt(O.X, O.Y).GridPoints[s].PointNo;
-    const std::int32_t lineNo = own == pn_PointElevation ? pn_None : own;
     std::int64_t bestD2 = 0, bestKey = 0;
     auto look = [&](const KnownIndex::Candidate& k) {
         const std::int32_t c = k.Col, r = k.Row;

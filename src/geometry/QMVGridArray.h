@@ -21,6 +21,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using TNotifyEvent = gv::Event<void*>;
@@ -88,6 +89,10 @@ protected:
         bool UseRings = false; // too many candidates: the ring search is as quick
         std::vector<Candidate> Nodes;
         std::vector<Box> Boxes; // the root first
+        // Every candidate counted by its point number, the ring search's
+        // included: a search from a line that holds them all finds nothing.
+        std::size_t Total = 0;
+        std::unordered_map<std::int32_t, std::size_t> PerPointNo;
     };
 
     // The known elevations.

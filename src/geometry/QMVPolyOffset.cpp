@@ -96,13 +96,19 @@ void TQMVPolyOffset::LoadAreaPolyReal(TAreaRecord& theRecord, double ProjWidth, 
     const TQMVRealPoint firstPoint{first.X, first.Y};
     BeginLoad(ProjWidth, ProjHeight, firstPoint);
     if (!corners.empty()) {
-        for (const TAreaVertex& v : corners)
-            AddSourceVertex(v.X, v.Y, v.Elevation);
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            AddSourceVertex(i, corners[i].X, corners[i].Y, corners[i].Elevation);
         const TAreaVertex& last = corners.back();
         FinishLoad(firstPoint, first.Elevation, first.X == last.X && first.Y == last.Y);
     }
-    if (!Calculating()) {
-        theRecord.Corners = ToDrawing(Vertices());
+    // The cleaned ring goes back as the corners it kept, to the last digit:
+    // a ring that needed no cleaning comes back unchanged.
+    if (!Calculating() && !KeptEverySourcePoint(corners.size())) {
+        std::vector<TAreaVertex> kept;
+        kept.reserve(KeptSource().size());
+        for (const std::size_t i : KeptSource())
+            kept.push_back(corners[i]);
+        theRecord.Corners = std::move(kept);
     }
     CalcArea();
 

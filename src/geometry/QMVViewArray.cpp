@@ -247,11 +247,15 @@ void TQMVCalcArray::TrenchElevations(std::int32_t trenchNo)
         walked += step(i + 1);
         pts[i].Invert = pts[F].Invert - walked * firstPitch;
     }
+    // The trench is as long as the runs its volumes are taken over, its
+    // ends beyond the known inverts included.
+    length += walked;
     walked = 0.0;
     for (std::size_t i = E + 1; i < pts.size(); ++i) {
         walked += step(i);
         pts[i].Invert = pts[E].Invert + walked * lastPitch;
     }
+    length += walked;
 
     // Depths below the proposed surface; a bottom above it is reported once per square.
     gv::Dataset& t = *fTableTrench;

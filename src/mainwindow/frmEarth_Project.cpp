@@ -240,7 +240,7 @@ void TfrmEarthBase::actProjCalculateExecute()
         fGridCalculated = headless::CreateCalcGrid(*dmDirt, dmDirt->BusyDialog());
     } catch (const headless::CalcError& e) {
         fGridCalculated = false;
-        ask(gv::MsgIcon::None, {}, e.what(), gv::MsgButton::Ok, gv::MsgButton::Ok);
+        ask(gv::MsgIcon::None, {}, headless::AsSentence(e.what()), gv::MsgButton::Ok, gv::MsgButton::Ok);
         return;
     }
     if (fGridCalculated)

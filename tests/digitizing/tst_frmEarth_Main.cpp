@@ -385,6 +385,38 @@ private slots:
         QCOMPARE(contours[1][1].Y, 500.0);
     }
 
+    // Beyond the drawing's extent a point is taken only for an outline
+    // (area, region, trench); a drawing whose width is 0 has no inside.
+    void pointsBeyondTheDrawingAreTakenOnlyForOutlines_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("x");
+        QTest::newRow("beyond the right edge") << 1000.0 << 1100;
+        QTest::newRow("on the right edge") << 1000.0 << 1000;
+        QTest::newRow("a drawing 0 wide") << 0.0 << 100;
+    }
+    void pointsBeyondTheDrawingAreTakenOnlyForOutlines()
+    {
+        QFETCH(double, width);
+        QFETCH(int, x);
+        const bool inside = x <= width;
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        readyToDigitize(w, 3, tm_ContourLine);
+        w.dmDirt->HeaderInfo()->DrawingExtent.X = width;
+        press(w, 1, x, 900);
+        press(w, 1, 0, 900);
+        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(1));
+        QCOMPARE(contours[0].size(), std::size_t(inside ? 2 : 1));
+
+        readyToDigitize(w, 0, tm_Region);
+        w.dmDirt->HeaderInfo()->DrawingExtent.X = width;
+        press(w, 1, x, 900);
+        press(w, 1, 0, 900);
+        QCOMPARE(w.dmDirt->tblRegionXY.recordCount(), std::size_t(2));
+    }
+
     void shapeButtonsWorkOnlyInModesWithShapes()
     {
         TfrmEarthMain w;
@@ -630,8 +662,9 @@ private slots:
         QCOMPARE(gvtest::AllRows(d.tblPoly, {"Poly_No", "Type", "Offset", "Color", "LineWidth", "LineStyle", "FillStyle"}),
                  (gvtest::Rows{"1 1 0 43520 3 2 4", "2 1 0 43520 3 2 4"}));
         const gvtest::Rows corners = gvtest::AllRows(d.tblPolyXY, {"Poly_No", "X", "Y", "Elevation"});
-        QCOMPARE(gvtest::Rows(corners.end() - 3, corners.end()),
-                 (gvtest::Rows{"2 300 400 98", "2 400 400 99", "2 400 500 100"}));
+        // The source's open ring, closed on the copy's first corner.
+        QCOMPARE(gvtest::Rows(corners.end() - 4, corners.end()),
+                 (gvtest::Rows{"2 300 400 98", "2 400 400 99", "2 400 500 100", "2 300 400 98"}));
         QCOMPARE(gvtest::AllRows(d.tblPolyLayer, {"Poly_No", "Depth", "Material"}),
                  (gvtest::Rows{"1 0.5 Sand", "2 0.5 Sand"}));
         QVERIFY2(ui.boxes.empty(), ui.boxes.empty() ? "" : ui.boxes[0].text.c_str());

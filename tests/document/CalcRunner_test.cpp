@@ -102,3 +102,33 @@ TEST(CalcRunner, AProjectSwitchedBetweenMillimetresAndMetresCalculatesAsTheOther
         }
     }
 }
+
+// The tools lay out the grid before they calculate: a project whose
+// boundary cannot carry a grid is refused there, with the reason the
+// window shows as a sentence of its own.
+TEST(CalcRunner, AProjectWithoutAnIncludedBoundaryIsRefused)
+{
+    const struct {
+        const char* file;
+        const char* reason;
+        const char* sentence;
+    } cases[] = {
+        {"exclude_only.ewd", "the project has no project boundary", "The project has no project boundary."},
+        {"flat_boundary.ewd", "the project boundary has no width or no height",
+         "The project boundary has no width or no height."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        headless::Calculator calc;
+        calc.Open(Fixture(c.file));
+        try {
+            calc.LayOutGrid();
+            ADD_FAILURE() << "laid out";
+        } catch (const headless::CalcError& e) {
+            EXPECT_STREQ(e.what(), c.reason);
+            EXPECT_EQ(headless::AsSentence(e.what()), c.sentence);
+        }
+    }
+    EXPECT_EQ(headless::AsSentence("No existing elevations. Can not calculate."),
+              "No existing elevations. Can not calculate.");
+}

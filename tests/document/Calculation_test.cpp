@@ -343,6 +343,60 @@ TEST_F(Calculation, TheCutAndFillOfOneArea)
     EXPECT_EQ(unchanged, "kept");
 }
 
+// A 100 x 100 ft basement with a 2 ft overcut under a 2 ft layer: the
+// band's midline runs 1 ft out, 4 x 102 ft, 2 ft wide and 2 ft deep, so the
+// backfill is 2 x 408 x 2 = 1632 ft³, whether a corner was taken twice or
+// the corners were never closed.
+TEST_F(Calculation, BackfillPairsEachCornerWithItsOvercutCorner)
+{
+    Boundary(400);
+    Level(100, 100);
+    auto square = [](TQMVRealPoint at) {
+        const double x = at.X, y = at.Y;
+        return std::vector<CornerSpec>{{x, y, 100}, {x + 100, y, 100}, {x + 100, y + 100, 100}, {x, y + 100, 100},
+                                       {x, y, 100}};
+    };
+    struct Case {
+        const char* what;
+        TQMVRealPoint at;
+        std::vector<CornerSpec> corners;
+        std::int32_t no = 0;
+    };
+    Case cases[] = {{"as drawn", {50, 50}, {}}, {"second corner twice", {250, 50}, {}}, {"not closed", {50, 250}, {}}};
+    for (Case& c : cases)
+        c.corners = square(c.at);
+    cases[1].corners.insert(cases[1].corners.begin() + 1, cases[1].corners[1]);
+    cases[2].corners.pop_back();
+    for (Case& c : cases)
+        c.no = AddArea({true, c.corners, {{2.0, "Stone"}}, {}, 2.0, at_Basement});
+    Calculate();
+    auto& a = doc.tblPoly;
+    a.setFiltered(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(a.GoToObject(c.no));
+        double backfill = -1;
+        for (doc.tblPolyLayer.first(); !doc.tblPolyLayer.eof(); doc.tblPolyLayer.next())
+            if (doc.tblPolyLayer.BackFillField->asBoolean())
+                backfill = doc.tblPolyLayer.VolumeField->asFloat();
+        EXPECT_NEAR(backfill, CY(2 * 408 * 2), 1e-9);
+        // The corners as the ring keeps them: no repeat, closed, numbered afresh.
+        const std::vector<CornerSpec> kept = square(c.at);
+        auto& xy = doc.tblPolyXY;
+        ASSERT_EQ(xy.recordCount(), kept.size());
+        std::int32_t n = 0;
+        for (xy.first(); !xy.eof(); xy.next()) {
+            const CornerSpec& k = kept[static_cast<std::size_t>(n)];
+            EXPECT_EQ(xy.PointNoField->asInteger(), ++n);
+            EXPECT_EQ(xy.FldX->asFloat(), k.X);
+            EXPECT_EQ(xy.FldY->asFloat(), k.Y);
+        }
+        EXPECT_GE(a.fieldByName("LastPoint").asInteger(), n) << "the next corner gets a number of its own";
+        EXPECT_EQ(doc.tblPolyOffsetXY.recordCount(), kept.size());
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(Calculation, AnUnchangedProjectReusesItsSurface)
 {
     Boundary();

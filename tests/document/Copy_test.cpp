@@ -130,10 +130,11 @@ TEST_F(Copy, RegionToAreaIsExistingWhenIncluded)
     EXPECT_EQ(AllRows(doc.tblPoly,
                       {"Poly_No", "Proposed", "Type", "Area_Name", "Color", "LineWidth", "LineStyle", "FillStyle",
                        "Note", "Group", "Negative", "Offset", "Completed", "LastPoint"}),
-              (Rows{"1 0 0 pad 43520 2 1 4 note 0 0 0 1 4", "2 1 0 pad 43520 2 1 4 note 0 0 0 1 4"}));
+              (Rows{"1 0 0 pad 43520 2 1 4 note 0 0 0 1 5", "2 1 0 pad 43520 2 1 4 note 0 0 0 1 5"}));
+    // The region's open outline: each area's ring closed on its first corner.
     EXPECT_EQ(AllRows(doc.tblPolyXY, {"Poly_No", "Poly_Point_No", "X", "Y", "Elevation"}),
-              (Rows{"1 1 0 0 97.5", "1 2 50 0 97.5", "1 3 50 50 97.5", "1 4 0 50 97.5", "2 1 0 0 97.5",
-                     "2 2 50 0 97.5", "2 3 50 50 97.5", "2 4 0 50 97.5"}));
+              (Rows{"1 1 0 0 97.5", "1 2 50 0 97.5", "1 3 50 50 97.5", "1 4 0 50 97.5", "1 5 0 0 97.5",
+                     "2 1 0 0 97.5", "2 2 50 0 97.5", "2 3 50 50 97.5", "2 4 0 50 97.5", "2 5 0 0 97.5"}));
     EXPECT_GE(doc.aaExisting.AreaIndex(1), 0);
     EXPECT_GE(doc.aaProposed.AreaIndex(2), 0);
     EXPECT_EQ(doc.tblPoly.Selected(), 2) << "the new area is selected";
@@ -148,8 +149,9 @@ TEST_F(Copy, AreaPlacedElsewhereCarriesItsLayersAndStaysSelected)
     EXPECT_EQ(AllRows(doc.tblPoly,
                       {"Poly_No", "Proposed", "Color", "LineWidth", "LineStyle", "FillStyle", "Type", "Completed",
                        "LastPoint", "LastLayer"}),
-              (Rows{"7 1 1193046 3 2 9 0 1 4 2", "8 1 1193046 3 2 9 0 1 4 2"}));
-    EXPECT_EQ(AllRows(doc.tblPolyXY, {"Poly_No", "Poly_Point_No", "X", "Y", "Elevation"}).back(), "8 4 500 300 101");
+              (Rows{"7 1 1193046 3 2 9 0 1 4 2", "8 1 1193046 3 2 9 0 1 5 2"}));
+    // The source's open ring, closed on the copy's first corner.
+    EXPECT_EQ(AllRows(doc.tblPolyXY, {"Poly_No", "Poly_Point_No", "X", "Y", "Elevation"}).back(), "8 5 500 200 98");
     EXPECT_EQ(AllRows(doc.tblPolyLayer, {"Poly_No", "Poly_Layer_No", "Depth", "Material"}),
               (Rows{"7 1 0.5 Sand", "7 2 1.5 Clay", "8 1 0.5 Sand", "8 2 1.5 Clay"}));
     EXPECT_GE(doc.aaProposed.AreaIndex(8), 0);

@@ -322,7 +322,7 @@ TEST_F(DocumentEvents, EventsAndMessagesOfOneEditingSession)
 {
     doc.setTakeoffMode(5);
     TakeLog();
-    AddArea({false, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}}});
+    AddArea({false, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}, {0, 0, 1}}});
     auto& t = doc.tblPoly;
     ASSERT_TRUE(t.GoToObject(1));
     TakeLog();
@@ -335,8 +335,8 @@ TEST_F(DocumentEvents, EventsAndMessagesOfOneEditingSession)
     EXPECT_EQ(Posted(), Messages{gv::WM_AREASCHANGED});
 
     t.deleteRecord();
-    // Its three corners and the area; the area sets are rebuilt when the message is handled.
-    EXPECT_EQ(TakeLog(), (Log{"data", "data", "data", "data"}));
+    // Its four corners and the area; the area sets are rebuilt when the message is handled.
+    EXPECT_EQ(TakeLog(), (Log{"data", "data", "data", "data", "data"}));
     EXPECT_EQ(Posted(), Messages{gv::WM_AREASCHANGED});
 }
 

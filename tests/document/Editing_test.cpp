@@ -149,6 +149,61 @@ TEST_F(Editing, ClosingAreasAndRegions)
     EXPECT_EQ(Shown(doc.tblRegion), (Numbers{1, 2}));
 }
 
+// Closing an area of one corner: the user is told once that it cannot be
+// measured, by the set it was to join, and the closing stops there.
+TEST_F(Editing, ClosingAnAreaThatCannotBeMeasuredSaysSoOnce)
+{
+    AddArea({false, {{5, 5, 7}}, {}, {}, 0.0, at_Surface, false, false});
+    double x = -1, y = -1;
+    EXPECT_TRUE(doc.CloseArea(x, y));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_THROW(doc.CloseAreaEndLine(), gv::Abort);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Area Error");
+    EXPECT_EQ(ui.boxes[0].text, "Error 41 calculating area and perimeter of area 1 - Area 1.\n\n"
+                                "Not enough points to calculate area.");
+}
+
+// Closing a region cleans its points as its ring keeps them: a point taken
+// twice in a row (or again within 4 decimals) is stored once, and the points
+// are numbered afresh.
+TEST_F(Editing, ClosingARegionDropsItsRepeatedPoints)
+{
+    doc.tblRegion.setFiltered(false);
+    int gridSize = 0;
+    doc.OnCalcGridSize = [&gridSize](void*) { ++gridSize; };
+    const std::vector<TQMVRealPoint> strip{{10, 10}, {50, 10}, {50, 10}, {50, 50}, {50.00001, 50}, {10, 50}};
+    const std::vector<TQMVRealPoint> boundary{{0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const std::vector<TQMVRealPoint> kept[] = {{{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}},
+                                               {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}};
+    const std::int32_t regions[] = {AddRegion({rt_TopsoilStrip, true, strip}),
+                                    AddRegion({rt_IncludeExclude, true, boundary})};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(doc.tblRegion.GoToObject(regions[k]));
+        double x = -1, y = -1;
+        EXPECT_TRUE(doc.CloseRegion(x, y));
+        ASSERT_TRUE(doc.tblRegion.GoToObject(regions[k]));
+        auto& xy = doc.tblRegionXY;
+        ASSERT_EQ(xy.recordCount(), kept[k].size());
+        std::int32_t n = 0;
+        for (xy.first(); !xy.eof(); xy.next()) {
+            EXPECT_EQ((TQMVRealPoint{xy.FldX->asFloat(), xy.FldY->asFloat()}), kept[k][static_cast<std::size_t>(n)]);
+            EXPECT_EQ(xy.PointNoField->asInteger(), ++n);
+        }
+        // A point added later gets a number of its own.
+        xy.append();
+        xy.FldX->setAsFloat(1);
+        xy.FldY->setAsFloat(1);
+        xy.post();
+        EXPECT_GT(xy.PointNoField->asInteger(), n);
+        xy.deleteRecord();
+    }
+    EXPECT_EQ(gridSize, 1);
+    EXPECT_GE(doc.baTopsoilStrip.AreaIndex(regions[0]), 0);
+    EXPECT_GE(doc.baProject.AreaIndex(regions[1]), 0);
+}
+
 TEST_F(Editing, ChangingAreaElevationsAndStyles)
 {
     AddArea({false, {{0, 0, 1}, {5, 0, 2}, {5, 5, 3}}});

@@ -213,7 +213,7 @@ TEST_F(PhaseSaveTest, ProposedObjectsBecomeExistingOnesWithTheirPointsAndLayers)
     std::vector<double> elevations;
     for (fresh.tblPolyXY.first(); !fresh.tblPolyXY.eof(); fresh.tblPolyXY.next())
         elevations.push_back(fresh.tblPolyXY.ElevationField->asFloat());
-    EXPECT_EQ(elevations, std::vector<double>(4, 98.0));
+    EXPECT_EQ(elevations, std::vector<double>(5, 98.0)) << "the open ring closed when read";
     ASSERT_EQ(fresh.tblPolyLayer.recordCount(), 1u);
     EXPECT_EQ(fresh.tblPolyLayer.fieldByName("Material").asString(), "Gravel");
 

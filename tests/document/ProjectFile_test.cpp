@@ -224,7 +224,8 @@ TEST_F(ProjectFileTest, EveryObjectHeaderLineAndTheBalanceListRoundTripByteForBy
     EXPECT_NE(first.find("\r\n[Contour Line]=1\t100\t255\t0\t1\t3\t\"first \"\"line\"\"/nsecond\"\tCircle3\r\n"
                          "1\t0\t0\t2\t500\t10\t3\t1000\t0\t\r\n"),
               std::string::npos);
-    EXPECT_NE(first.find("\r\n[Area Elevation]=1\t16711680\t0\t2\t1\t1\t4\tArea 1\tFalse\t0\tNorth\tTrue\t\"\""
+    // The area's open ring was closed when its overcut was set: five corners.
+    EXPECT_NE(first.find("\r\n[Area Elevation]=1\t16711680\t0\t2\t1\t1\t5\tArea 1\tFalse\t0\tNorth\tTrue\t\"\""
                          "\tRectangle3\t1.5\t1\r\n1\t0.5\tGravel\t0\t\"\"\r\n"),
               std::string::npos);
     EXPECT_NE(first.find("\r\n0=1\tJob\tRiverside \xE9tude\t1\r\n"), std::string::npos) << "Windows-1252 bytes";

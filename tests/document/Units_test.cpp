@@ -14,6 +14,16 @@ namespace {
 
 class Units : public ProjectFixture {
 protected:
+    // An English project drawn at a foot per drawing unit.
+    void FootPerUnit()
+    {
+        THeaderInfo& h = *doc.HeaderInfo();
+        h.Units = 3;
+        h.Factor = 12.0;
+        h.Resolution = 1;
+        h.TabletFactor = 1.0;
+    }
+
     // A metric project in millimetres with one value in every field the
     // unit switch converts, and the runs and pitch it leaves alone (metres
     // and a percentage whatever the elevation unit).
@@ -372,11 +382,7 @@ TEST_F(Units, TheDocumentMeasuresByTheProjectScale)
 
 TEST_F(Units, ACompletedAreaGetsItsOvercutOutlineAreasAndLayerVolumes)
 {
-    THeaderInfo& h = *doc.HeaderInfo();
-    h.Units = 3;
-    h.Factor = 12.0; // one drawing unit is one foot
-    h.Resolution = 1;
-    h.TabletFactor = 1.0;
+    FootPerUnit();
     AddArea({true, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}}, {{3.0, "Sand"}, {2.7, "Rock", true}}, {}, 1.0});
     auto& a = doc.tblPoly;
     a.setFiltered(false);
@@ -413,13 +419,48 @@ TEST_F(Units, ACompletedAreaGetsItsOvercutOutlineAreasAndLayerVolumes)
     EXPECT_EQ(outline.recordCount(), 5u);
     EXPECT_EQ(messages.count(gv::WM_AREASCHANGED), 1u);
 
-    // An area that cannot be measured keeps its figures.
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // An area that cannot be measured keeps its figures, and the edit says
+    // why, as loading the areas and Calculate do.
     AddArea({true, {{5, 5, 1}}});
     ASSERT_TRUE(a.GoToObject(2));
     a.edit();
     a.AreaField->setAsFloat(7.0);
     a.post();
+    EXPECT_EQ(a.AreaField->asFloat(), 7.0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Area Error");
+    EXPECT_EQ(ui.boxes[0].icon, gv::MsgIcon::Error);
+    EXPECT_EQ(ui.boxes[0].text, "Error 41 calculating area and perimeter of area 2 - Area 2.\n\n"
+                                "Not enough points to calculate area.");
     doc.CalculateOffset();
     EXPECT_EQ(a.AreaField->asFloat(), 7.0);
-    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
+// The last corner equals the first only to 4 decimals: the program closes
+// the ring on the first corner, puts that in the table and says so, at the
+// edit as when the area is read from a file.
+TEST_F(Units, ANearlyClosedAreaIsClosedOnItsFirstCornerAndTheUserIsTold)
+{
+    FootPerUnit();
+    AddArea({true, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}, {0.00003, -0.00002, 1}}, {}, {}, 0.0,
+             at_Surface, false, true, 0xFF0000, 2, 0, 1, "Lot"});
+    auto& a = doc.tblPoly;
+    a.setFiltered(false);
+    ASSERT_TRUE(a.GoToObject(1));
+    doc.CalculateOffset();
+    EXPECT_DOUBLE_EQ(a.AreaField->asFloat(), 100.0);
+    auto& xy = doc.tblPolyXY;
+    ASSERT_EQ(xy.recordCount(), 5u);
+    xy.last();
+    EXPECT_EQ(xy.FldX->asFloat(), 0.0);
+    EXPECT_EQ(xy.FldY->asFloat(), 0.0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Area not closed");
+    EXPECT_EQ(ui.boxes[0].text, "Area 1 - Lot has been closed by the program. Please check this area.");
+    // Closed now: the next edit has nothing to say.
+    doc.CalculateOffset();
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }

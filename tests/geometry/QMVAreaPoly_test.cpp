@@ -87,6 +87,35 @@ TEST(AreaPolyLoad, RingClosedOnlyToFourDecimalsIsSnappedShut)
     EXPECT_EQ(b.Area(), 100.0);
 }
 
+TEST(AreaPolyLoad, TellsWhichSourcePointsItKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<TQMVRealPoint> pts;
+        std::vector<std::size_t> kept;
+        bool nearlyClosed;
+    };
+    const Case cases[] = {
+        {"closed as given", {P(0, 0), P(10, 0), P(10, 10), P(0, 0)}, {0, 1, 2, 3}, false},
+        {"open: closed on the first", {P(0, 0), P(10, 0), P(10, 10)}, {0, 1, 2, 0}, false},
+        {"a corner given twice", {P(0, 0), P(10, 0), P(10, 0), P(10, 10), P(0, 0)}, {0, 1, 3, 4}, false},
+        {"a repeat to 4 decimals", {P(0, 0), P(10, 0), P(10.00001, 0), P(10, 10), P(0, 0)}, {0, 1, 3, 4}, false},
+        {"last point the first to 4 decimals", {P(0, 0), P(10, 0), P(10, 10), P(0.00003, 0)}, {0, 1, 2, 0}, true},
+        {"closed after a point the first to 4 decimals",
+         {P(0, 0), P(10, 0), P(10, 10), P(0.00001, 0), P(0, 0)},
+         {0, 1, 2, 0},
+         false},
+    };
+    for (const Case& c : cases) {
+        Poly p;
+        p.load(c.pts);
+        EXPECT_EQ(p.KeptSource(), c.kept) << c.what;
+        EXPECT_EQ(p.KeptEverySourcePoint(c.pts.size()), c.what == cases[0].what) << c.what;
+        EXPECT_EQ(p.NearlyClosed(), c.nearlyClosed) << c.what;
+        EXPECT_EQ(p.Area(), 50.0) << c.what;
+    }
+}
+
 TEST(AreaPolyLoad, VerticesMoveToCalculationUnits)
 {
     Poly p;

@@ -820,3 +820,43 @@ TEST(SurfaceLiteral, NearestKnownNodeFromTheIndexKeepsTheRingSearchTies)
                 }
     }
 }
+
+// One line holding every candidate (a contour running back and forth over
+// the site): a search from it finds nothing, and at once; with a spot
+// besides, the spot. Dense enough for the ring search, or sparse enough for
+// the tree of boxes, the answers are those of the plain search.
+TEST(SurfaceLiteral, NearestKnownNodeWhenOneLineHoldsEveryCandidate)
+{
+    struct Index : TQMVGridArray {
+        using TQMVGridArray::ForgetIndexes;
+        using TQMVGridArray::NearestKnownIndexed;
+    };
+    for (const std::int32_t rowStep : {2, 9})
+        for (const bool spot : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "rows " << rowStep << (spot ? ", a spot" : ""));
+            Index g;
+            g.setNumCols(60);
+            g.setNumRows(60);
+            g.setGridFactor(1);
+            g.AllocateViewArray();
+            g.OnInCalculation = [](const TXYPoint&, bool& out, void*) { out = false; };
+            g.InitializeArray();
+            for (std::int32_t r = 1; r < g.NumRows(); r += rowStep)
+                for (std::int32_t c = 1; c < g.NumCols() - 1; ++c)
+                    g.setPoint(c, r, 3, fb_ContourVertex, 100.0, false, false);
+            if (spot)
+                g.setPoint(0, 59, pn_PointElevation, fb_PointElevation, 90.0, false, false);
+            g.ForgetIndexes();
+            for (bool any : {false, true})
+                for (std::int32_t c = 0; c < g.NumCols(); ++c)
+                    for (std::int32_t r = 0; r < g.NumRows(); ++r) {
+                        const TNearestNode a = g.FindNearestKnown({c, r}, false, any);
+                        const TNearestNode b = g.NearestKnownIndexed({c, r}, false, any);
+                        ASSERT_EQ(a.Found(), b.Found()) << "at (" << c << ", " << r << ") " << any;
+                        ASSERT_EQ(a.Node, b.Node) << "at (" << c << ", " << r << ") " << any;
+                        ASSERT_EQ(a.Elevation, b.Elevation);
+                    }
+            const TNearestNode fromLine = g.NearestKnownIndexed({5, 1}, false, false);
+            EXPECT_EQ(fromLine.Found(), spot);
+        }
+}

@@ -233,7 +233,7 @@ TEST_F(TrenchModel, InvertsBeyondTheKnownOnesFollowTheNearestStretch)
                                        {40, 10, 98}, {50, 10, 0, true}});
     Calculate();
     EXPECT_EQ(PointValues(no, "Inverse_Elevation"), (std::vector<double>{101, 100, 99, 98, 98, 98}));
-    EXPECT_DOUBLE_EQ(TrenchValue(no, "Length"), 30.0);
+    EXPECT_DOUBLE_EQ(TrenchValue(no, "Length"), 50.0) << "the ends beyond the known inverts count";
 
     // Only the second and third of four known: both ends take that stretch's pitch.
     const std::int32_t two = AddTrench({1, 12, 0, 0, 0, 0, 0, 0, 0},
@@ -243,6 +243,37 @@ TEST_F(TrenchModel, InvertsBeyondTheKnownOnesFollowTheNearestStretch)
     ASSERT_EQ(inv.size(), 4u);
     EXPECT_DOUBLE_EQ(inv[0], 99.5);
     EXPECT_DOUBLE_EQ(inv[3], 103.0);
+}
+
+TEST_F(TrenchModel, TheStartFollowsTheFirstStretchWhateverComesAfterIt)
+{
+    Surface(40, 20, 4.0, Flat(110.0));
+    // Falling 0.1 a foot from 20 to 30, then 0.4 a foot to 40: the start at
+    // 10 continues the first stretch (101), the end at 50 the last (91).
+    const std::int32_t no = AddTrench({1, 12, 0, 0, 0, 0, 0, 0, 0}, {{10, 10, 0, true}, {20, 10, 100}, {30, 10, 99},
+                                                                     {40, 10, 95}, {50, 10, 0, true}});
+    // The same start with a steep drop far down the trench.
+    const std::int32_t drop = AddTrench({1, 12, 0, 0, 0, 0, 0, 0, 0}, {{10, 20, 0, true}, {20, 20, 100}, {30, 20, 99},
+                                                                       {140, 20, 98}, {150, 20, 88}});
+    Calculate();
+    const std::vector<double> inv = PointValues(no, "Inverse_Elevation");
+    ASSERT_EQ(inv.size(), 5u);
+    EXPECT_NEAR(inv[0], 101.0, 1e-12);
+    EXPECT_NEAR(inv[4], 91.0, 1e-12);
+    EXPECT_NEAR(PointValues(drop, "Inverse_Elevation")[0], 101.0, 1e-12);
+    EXPECT_DOUBLE_EQ(TrenchValue(no, "Length"), 40.0);
+    EXPECT_DOUBLE_EQ(TrenchValue(drop, "Length"), 140.0);
+}
+
+TEST_F(TrenchModel, ALengthMatchesTheRunItsVolumesCover)
+{
+    Surface(40, 20, 4.0, Flat(105.0));
+    // 40 ft, known only between 10 and 30: one foot wide, 5 ft deep all along.
+    const std::int32_t no = AddTrench({1, 12, 0, 0, 0, 0, 0, 0, 0},
+                                      {{10, 10, 0, true}, {20, 10, 100}, {40, 10, 100}, {50, 10, 0, true}});
+    Calculate();
+    EXPECT_DOUBLE_EQ(TrenchValue(no, "Length"), 40.0);
+    EXPECT_NEAR(TrenchValue(no, "Cut"), 40.0 * 5 / 27, 1e-9) << "the section, 1 ft x 5 ft, all along";
 }
 
 TEST_F(TrenchModel, TrenchesWithoutTwoKnownInvertsStopTheCalculation)

@@ -1170,12 +1170,14 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("told");
         QTest::newRow("boundary without height") << QStringLiteral("flat_boundary.ewd") << QStringLiteral("width");
+        QTest::newRow("only exclude regions") << QStringLiteral("exclude_only.ewd")
+                                              << QStringLiteral("The project has no project boundary.");
     }
     void calculateFails()
     {
         QFETCH(QString, file);
         QFETCH(QString, told);
-        TfrmEarthMain w;
+        CapturingMain w;
         started(w);
         QVERIFY(w.OpenProjectFile(copyOf(file)));
         run(w, w.Menus().actProjCalculate);
@@ -1184,6 +1186,21 @@ private slots:
         QVERIFY2(QString::fromStdString(ui.boxes.back().text).contains(told), ui.boxes.back().text.c_str());
         QVERIFY(w.Menus().actProjCalculate->isEnabled());
         QVERIFY(!w.Menus().actProjBalance->isEnabled());
+
+        // A report calculates first: refused the same way, it prints nothing.
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        w.UpdateTaskAvailability();
+        TMainMenus& m = w.Menus();
+        emit m.mnuReports->aboutToShow();
+        const std::size_t boxes = ui.boxes.size();
+        QVERIFY(m.commands->execute(m.mnuRptCutFillSummary));
+        QVERIFY(!w.GetCalculated());
+        QVERIFY(w.pages.empty());
+        QVERIFY(ui.boxes.size() > boxes);
+        QVERIFY2(QString::fromStdString(ui.boxes.back().text).contains(told), ui.boxes.back().text.c_str());
+        QVERIFY(!m.actProjBalance->isEnabled());
         QVERIFY(ui.exceptions.empty());
     }
 

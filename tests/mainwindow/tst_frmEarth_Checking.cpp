@@ -45,7 +45,7 @@ public:
         AddPoint({false, 105.0, {10, 10}});           // 1: inside area 1
         AddPoint({false, 111.0, {40, 40}});           // 2: above
         AddArea({false, {{0, 0, 105}, {20, 0, 105}, {20, 20, 105}, {0, 20, 105}}});
-        AddArea({false, {{0, 0, 105}, {5, 0, 105}, {5, 5, 105}}});               // 2: three corners
+        AddArea({false, {{0, 0, 105}, {5, 0, 105}}});                            // 2: two corners
         AddArea({false, {{0, 0, 105}, {5, 0, 105}, {5, 5, 99}, {0, 5, 105}}});   // 3: a corner below
         AddDesignLine({false, {{0, 0, 105}, {9, 9, 106}}});
         AddDesignLine({false, {{0, 0, 105}, {9, 9, 111}}}); // 2: above

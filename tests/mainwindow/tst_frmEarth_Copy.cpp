@@ -122,8 +122,9 @@ private slots:
         QCOMPARE(areas.size(), std::size_t(2));
         QCOMPARE(areas[1], std::string("2 0 pad 43520 2 1 4"));
         const Rows corners = AllRows(d.tblPolyXY, {"Poly_No", "X", "Y", "Elevation"});
-        QCOMPARE(Rows(corners.end() - 4, corners.end()),
-                 (Rows{"2 0 0 97.5", "2 50 0 97.5", "2 50 50 97.5", "2 0 50 97.5"}));
+        // The region's open outline, closed on the area's first corner.
+        QCOMPARE(Rows(corners.end() - 5, corners.end()),
+                 (Rows{"2 0 0 97.5", "2 50 0 97.5", "2 50 50 97.5", "2 0 50 97.5", "2 0 0 97.5"}));
     }
 
     void areaToTopsoilStrip()
@@ -145,7 +146,8 @@ private slots:
         QCOMPARE(regions.size(), std::size_t(2));
         QCOMPARE(regions[1], std::string("2 1 1 Copied_from_area_1"));
         const Rows points = AllRows(d.tblRegionXY, {"Region_No", "X", "Y"});
-        QCOMPARE(Rows(points.end() - 3, points.end()), (Rows{"2 100 100", "2 200 100", "2 200 200"}));
+        // The area's open ring was closed when the project was read.
+        QCOMPARE(Rows(points.end() - 4, points.end()), (Rows{"2 100 100", "2 200 100", "2 200 200", "2 100 100"}));
     }
 
     void cancelAddsNothingAndBoringLogsRefuseAStrip()
