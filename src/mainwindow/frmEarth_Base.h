@@ -292,6 +292,9 @@ public:
     TCalcGridSizing& GridSizing() { return *fSizing; }
     void SelectGridSizeButton(std::int32_t size);
     void ComputeGridSize();
+    // A size typed in Other counts from when the user leaves the edit; a
+    // Calculate or a save before that takes it too.
+    void TakeTypedGridSize();
     // The factor edit lost focus: a text that is not a number is refused
     // and the last good one comes back.
     bool CheckFactorEdit(std::int32_t which);
@@ -394,6 +397,7 @@ private:
     QString fGoodFactor[TEarthworkTotals::FactorCount];
     bool fFirstPointFlag = true;
     bool fApplyingHeader = false;
+    bool fGridSizeTyped = false;
 
 public:
 

@@ -31,6 +31,7 @@ void TfrmEarthBase::ConnectGrid()
     connect(page, &TCalculationsPage::gridOtherEdited, this, [this] {
         gv::guardedCall([this] {
             fSizing->setOtherText(fCalculations->edtGridOther()->text().toStdString());
+            fGridSizeTyped = true;
             InvalidateCalculation();
             dmDirt->setChanged(false, true);
         });
@@ -63,6 +64,7 @@ void TfrmEarthBase::SelectGridSizeButton(std::int32_t size)
 
 void TfrmEarthBase::ComputeGridSize()
 {
+    fGridSizeTyped = false;
     fSizing->setOtherText(fCalculations->edtGridOther()->text().toStdString());
     fSizing->ComputeGridSize();
     ShowGridChoice();
@@ -75,6 +77,12 @@ void TfrmEarthBase::GridSizeChanged(bool dataChanged)
     const bool canCalculate = fSizing->GridSizeChanged(dataChanged);
     fMenus.actProjCalculate->setEnabled(canCalculate && fAlProject->bound(fMenus.actProjCalculate));
     ShowGridChoice();
+}
+
+void TfrmEarthBase::TakeTypedGridSize()
+{
+    if (fGridSizeTyped)
+        ComputeGridSize();
 }
 
 bool TfrmEarthBase::FindProjectExtents() { return fSizing->FindProjectExtents(); }

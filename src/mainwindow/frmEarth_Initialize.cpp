@@ -82,6 +82,7 @@ void TfrmEarthBase::InitializeControls()
 
     fCalculations->setSlopeBoundaries(false);
     fSizing->setSelectedButton(-1);
+    fGridSizeTyped = false;
     ShowGridChoice();
     setQuietly(fCalculations->rgResolution(), 0);
     dmDirt->setGridSize(0);

@@ -242,6 +242,8 @@ void TfrmEarthBase::StoreUDFFields()
 
 void TfrmEarthBase::StoreOverviewFields()
 {
+    // So does a grid size still in its edit.
+    TakeTypedGridSize();
     StoreUDFFields();
     THeaderInfo& h = *dmDirt->HeaderInfo();
     // An edit that only shows the header's value with the page's decimals

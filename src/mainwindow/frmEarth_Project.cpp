@@ -224,6 +224,7 @@ void TfrmEarthBase::actProjCalculateExecute()
     // the user calculates; one the panel refuses stops the calculation.
     if (!CommitTakeoffEdits())
         return;
+    TakeTypedGridSize();
     dmDirt->SetupMaterialDisplay(false);
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;

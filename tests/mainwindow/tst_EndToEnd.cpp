@@ -396,6 +396,89 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // A project opened and looked round is the project as stored: its grid
+    // stays where it was placed, nothing counts as a change, New asks
+    // nothing and the file is not rewritten.
+    void anOpenedProjectIsUntouched_data()
+    {
+        QTest::addColumn<QString>("file");
+        // 0 File > Open, 1 Recent Projects, 2 command line, 3 File > Open after
+        // the window saved the project with a size of its own typed in Other
+        QTest::addColumn<int>("route");
+        for (const char* file : {"placed_fill.ewd", "placed_metric.ewd", "placed_strata.ewd", "placed_trench.ewd",
+                                 "placed_auto.ewd", "level_fill.ewd"})
+            QTest::addRow("%s, File > Open", file) << QString::fromLatin1(file) << 0;
+        QTest::newRow("recent projects") << QStringLiteral("placed_fill.ewd") << 1;
+        QTest::newRow("command line") << QStringLiteral("placed_metric.ewd") << 2;
+        QTest::newRow("other size") << QStringLiteral("placed_fill.ewd") << 3;
+    }
+    void anOpenedProjectIsUntouched()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, route);
+        const QString path = copyOf(file);
+        if (route == 3) {
+            TfrmEarthMain first;
+            started(first);
+            first.show();
+            QVERIFY(QTest::qWaitForWindowActive(&first));
+            openByMenu(first, path);
+            QTest::mouseClick(first.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton);
+            TQMVRadioGroup* sizes = first.CalculationsPage()->rgGridSize();
+            QTest::mouseClick(sizes->Buttons().at(sizes->Buttons().size() - 1), Qt::LeftButton);
+            QLineEdit* other = first.CalculationsPage()->edtGridOther();
+            QVERIFY(other->isVisible());
+            other->setFocus();
+            other->selectAll();
+            // Calculate and Save take the size still in the edit.
+            QTest::keyClicks(other, QStringLiteral("25"));
+            ui.answer(gv::MsgButton::No);
+            calculateOnThePage(first);
+            QCOMPARE(first.dmDirt->GridSize(), 25);
+            other->setFocus();
+            other->selectAll();
+            QTest::keyClicks(other, QStringLiteral("50"));
+            first.Menus().actProjSave->trigger();
+            QVERIFY(!first.dmDirt->Changed());
+            QCOMPARE(storedGrid(path).size, 50);
+            route = 0;
+        }
+        const QByteArray before = bytesOf(path);
+        const StoredGrid stored = storedGrid(path);
+        TfrmEarthMain w;
+        started(w);
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (route == 0) {
+            openByMenu(w, path);
+        } else if (route == 1) {
+            w.MRUFileList()->InsertItem(0, path);
+            QVERIFY(!w.MRUFileList()->MenuItems().isEmpty());
+            w.MRUFileList()->MenuItems().first()->trigger();
+        } else {
+            w.StartUp({path});
+        }
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+        // The user looks at every page open to an uncalculated project.
+        for (int page : {tpTakeoff, tpCalculations, tpCrossSections, tpGridData, tpOverview}) {
+            QAbstractButton* button = w.rgTask()->Buttons().at(page);
+            if (button->isEnabled())
+                QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!w.dmDirt->Changed());
+        // A project without a size gets the one the tool would pick; a stored one stays.
+        if (stored.size > 0)
+            QCOMPARE(gridOf(*w.dmDirt), stored);
+        const std::size_t asked = ui.boxes.size();
+        w.Menus().actProjNew->trigger();
+        QCOMPARE(ui.boxes.size(), asked);
+        QVERIFY(w.dmDirt->FileName().empty());
+        QCOMPARE(bytesOf(path), before);
+        QVERIFY(ui.exceptions.empty());
+    }
+
     // An elevation changed in the properties panel counts at the next
     // Calculate, saved or still being typed; until then the totals say
     // they are out of date.
