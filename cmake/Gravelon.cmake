@@ -12,16 +12,22 @@ endfunction()
 
 # One library per source folder, its files found by glob so that new units
 # need no edit here. A folder with no sources yet becomes an interface library.
-# gravelon_folder_library(<target> <folder> [DEPS ...])
+# STATIC keeps a library static also when GRAVELON_SHARED_LIBS is on, for code
+# built with hidden symbols that is linked into the tablet server as well.
+# gravelon_folder_library(<target> <folder> [NO_QT] [STATIC] [DEPS ...])
 function(gravelon_folder_library target folder)
-  cmake_parse_arguments(ARG "NO_QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;STATIC" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui ${folder}/*.qrc)
   list(FILTER _sources EXCLUDE REGEX "_main\\.cpp$")
   set(_cpp ${_sources})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
-    add_library(${target} STATIC ${_sources})
+    if(GRAVELON_SHARED_LIBS AND NOT ARG_STATIC)
+      add_library(${target} SHARED ${_sources})
+    else()
+      add_library(${target} STATIC ${_sources})
+    endif()
     target_include_directories(${target} PUBLIC ${folder} ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     if(ARG_NO_QT)

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DGRAVELON_SANITIZE=ON -DGRAVELON_WERROR=ON
+      -DGRAVELON_SANITIZE=ON -DGRAVELON_WERROR=ON -DGRAVELON_SHARED_LIBS=ON
 cmake --build build/test -j"$(nproc)"
 cd build/test
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -198,6 +198,18 @@ file(READ "${csv}" t)
 if(NOT r EQUAL 0 OR NOT t MATCHES "^A1\tO.B.\t1.2\t" OR t MATCHES "Total")
   fail("squares.csv with tabs and no headers: ${r}: ${t}")
 endif()
+# The summary has no rows of its own: without headers it keeps its lines;
+# the text file starts with the rows, not the title.
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill-summary "${csv}" RESULT_VARIABLE r)
+file(READ "${csv}" t)
+if(NOT r EQUAL 0 OR NOT t MATCHES "Total Cut:\t555.6\t" OR t MATCHES "Page:" OR t MATCHES "Cut and Fill Summary")
+  fail("summary.csv with tabs and no headers: ${r}: ${t}")
+endif()
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill "${WORK}/squares.txt" RESULT_VARIABLE r)
+file(READ "${WORK}/squares.txt" t)
+if(NOT r EQUAL 0 OR NOT t MATCHES "^A1 " OR t MATCHES "Cut and Fill Report")
+  fail("squares.txt without headers: ${r}: ${t}")
+endif()
 
 # --- the section reports: drawn pictures, so the file is what is checked
 execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" cross-sections "${WORK}/sections.pdf" RESULT_VARIABLE r)
@@ -231,6 +243,14 @@ list(LENGTH after now)
 if(NOT r EQUAL 0 OR NOT text MATCHES "K11" OR NOT text MATCHES "F0\\.00" OR NOT now LESS 4 OR NOT was GREATER 100)
   fail("plan-cut-fill without elevations: exit ${r}; ${was} elevations before, ${now} after")
 endif()
+# The HTML pages carry their pictures.
+foreach(report plan-cut-fill 3d takeoff)
+  execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" ${report} "${WORK}/${report}.html" RESULT_VARIABLE r)
+  file(READ "${WORK}/${report}.html" html)
+  if(NOT r EQUAL 0 OR NOT html MATCHES "<img src=\"data:image/png;base64,[A-Za-z0-9+/]+=*\"")
+    fail("${report}.html: exit ${r}; no picture")
+  endif()
+endforeach()
 execute_process(COMMAND "${TOOL}" "${DATA}/flat_boundary.ewd" takeoff "${WORK}/takeoff.pdf" RESULT_VARIABLE r ERROR_VARIABLE e)
 pdf_text(text "${WORK}/takeoff.pdf")
 string(REGEX REPLACE "[ \n]+" " " text "${text}")
@@ -245,6 +265,7 @@ foreach(case "${DATA}/level_fill.ewd;soil-analysis;${WORK}/x.pdf"
              "${DATA}/level_fill.ewd;cut-fill;${WORK}/no/such/folder/x.pdf"
              "${DATA}/level_fill.ewd;no-such-report;${WORK}/x.pdf"
              "${DATA}/level_fill.ewd;cut-fill;${WORK}/x.doc"
+             "${DATA}/level_fill.ewd;3d;${WORK}/x.csv"
              "${DATA}/level_fill.ewd;Grid Data;${WORK}/x.doc"
              "${DATA}/level_fill.ewd;Grid Data;${WORK}/no/such/folder/x.pdf")
   execute_process(COMMAND "${TOOL}" ${case} RESULT_VARIABLE r ERROR_VARIABLE e)

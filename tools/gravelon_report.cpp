@@ -4,7 +4,8 @@
 //
 // Opens and calculates a project without a window, prepares the named
 // report as the Reports menu does, and writes OUT as PDF, XLSX, CSV, HTML,
-// RTF or text by its suffix. The report settings (CSV separator, export
+// RTF or text by its suffix (a picture report as PDF or HTML, the HTML
+// holding its pictures). The report settings (CSV separator, export
 // headers, unit symbols, decimals, report font) come from the program's
 // settings file when there is one, else from their defaults; the plan
 // cut/fill map draws the contours and elevations the settings file chose. A file that
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -122,6 +124,7 @@ public:
     {
         gv::report::ExportFormat format{};
         gv::report::formatOfFileName(out_, format);
+        Offered(report.exportFormats, format);
         const gv::report::PreparedReport prepared = report.prepare(format != gv::report::ExportFormat::Pdf);
         gv::report::exportReport(prepared, format, out_, report.csvSeparator);
     }
@@ -129,12 +132,28 @@ public:
     {
         gv::report::ExportFormat format{};
         gv::report::formatOfFileName(out_, format);
+        if (!reports.empty())
+            Offered(reports.front()->exportFormats, format);
         const gv::report::PreparedReport prepared = gv::report::prepareComposite(
             reports, QString::fromStdString(title), format != gv::report::ExportFormat::Pdf);
         gv::report::exportReport(prepared, format, out_, reports.empty() ? QChar(',') : reports.front()->csvSeparator);
     }
 
 private:
+    // A picture report has no rows to write as a table: the formats its
+    // preview offers are the ones it is written in.
+    static void Offered(const std::vector<gv::report::ExportFormat>& offered, gv::report::ExportFormat format)
+    {
+        if (std::find(offered.begin(), offered.end(), format) != offered.end())
+            return;
+        std::string names;
+        for (const gv::report::ExportFormat f : offered) {
+            const QString filter = gv::report::filterOf(f);
+            names += (names.empty() ? "" : ", ") + filter.left(filter.indexOf(QLatin1Char('('))).trimmed().toStdString();
+        }
+        throw gv::report::ExportError("this report is written only as " + names);
+    }
+
     headless::Calculator& calc_;
     QString out_;
     TReportOptions options_;

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QGuiApplication>
 #include <QTimer>
 #include "platform/ui/GuardedCall.h"
@@ -27,24 +28,6 @@
 #include <functional>
 
 namespace {
-
-bool IsDrawingMode(TTakeoffMode m)
-{
-    switch (m) {
-    case tm_ContourLine:
-    case tm_PointElev:
-    case tm_AreaElev:
-    case tm_Region:
-    case tm_Trench:
-    case tm_CopyArea:
-    case tm_DesignLine:
-    case tm_BoringLog:
-    case tm_Length:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsLineMode(TTakeoffMode m)
 {
@@ -63,14 +46,11 @@ std::int32_t TfrmEarthMain::CurrentKind() const { return TakeoffPage()->cmbTakeo
 void TfrmEarthMain::TabletInterfaceDigitizerButton(const TMyPacket& packet, bool moved, std::int32_t action,
                                                    std::int32_t lastAction, std::int32_t buttonNo)
 {
-    if (fTakeoffMode != tm_None && fTakeoffMode != tm_SetElev)
+    const TTakeoffMode mode = TakeoffMode();
+    // A button held across the start or end of elevation entry does not repeat.
+    if (mode != tm_None && mode != tm_SetElev)
         TabletInterface->SetLastButtonAction(action);
-    if (IsDrawingMode(fTakeoffMode) && (moved || lastAction != action))
-        DoDigitizerCommand(action, packet.pkX, packet.pkY);
-    else if (fTakeoffMode == tm_SetElev)
-        DoSetElevationKey(action, buttonNo);
-    else if (fTakeoffMode == tm_Edit)
-        SelectWithPuck(action, packet.pkX, packet.pkY);
+    fTakeoffState->Tool().Puck({action, lastAction, buttonNo, packet.pkX, packet.pkY, moved});
 }
 
 void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std::int32_t Y)
@@ -120,15 +100,11 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
         Menus().actDecreaseElevation->trigger();
         break;
     case daPopupMenu:
-        fWasDigitizing = true;
-        fOldTakeoffMode = fTakeoffMode;
-        CloseTabletHook();
-        StopDigitizing();
-        // The plan's view commands, where the puck's hand is.
-        Menus().mnuView->popup(mapToGlobal(QPoint(width() / 4, height() / 4)));
+        // The plan view's menu, where the puck's hand is.
+        PopupPlanMenu(ViewPopup(), mapToGlobal(QPoint(width() / 4, height() / 4)));
         break;
     case daDeleteLastPoint:
-        fCommands->DeleteLastPointCommand();
+        alTakeoff().execute(Menus().actDeleteLastPoint);
         break;
     case daArc:
     case daCircleCenterRadius:
@@ -137,7 +113,7 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
         static constexpr TShape shapes[] = {TShape::Arc, TShape::CircleCenterRadius, TShape::Circle3Points,
                                             TShape::Rectangle};
         const TShape shape = shapes[action - daArc];
-        if (fCommands->TakeoffCommand() == tc_Normal && HasShapes(fTakeoffMode))
+        if (fCommands->TakeoffCommand() == tc_Normal && HasShapes(TakeoffMode()))
             fCommands->StartShape(shape);
         // one press starts the command and gives its first point
         if (TTakeoffCommands::ShapeOf(fCommands->TakeoffCommand()) == shape)
@@ -163,7 +139,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
     const bool outside = !std::isfinite(P.X) || !std::isfinite(P.Y) || P.X < 0 || P.Y < 0 || P.X > extent.X ||
                          P.Y > extent.Y;
     if (outside) {
-        if (fTakeoffMode != tm_AreaElev && fTakeoffMode != tm_Region && fTakeoffMode != tm_Trench)
+        if (TakeoffMode() != tm_AreaElev && TakeoffMode() != tm_Region && TakeoffMode() != tm_Trench)
             return;
         ClipOutsidePoint(P);
     }
@@ -172,7 +148,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
         if (newObject)
             SaveNewObject();
         const TQMVDirtDrawEngine& pen = *pzPlan->DrawEngine();
-        switch (fTakeoffMode) {
+        switch (TakeoffMode()) {
         case tm_PointElev:
             dmDirt->SavePoint(pen.LineColor(), static_cast<std::int32_t>(pen.PointStyle()), pen.LineWidth(), fElevation,
                               ProposedSide(), P.X, P.Y, {});
@@ -202,7 +178,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
             SaveShapeVertex(P);
             break;
         }
-        if (IsLineMode(fTakeoffMode)) {
+        if (IsLineMode(TakeoffMode())) {
             if (newObject)
                 pzPlan->MoveToPoint(P);
             else
@@ -233,17 +209,30 @@ void TfrmEarthMain::SelectWithPuck(std::int32_t action, std::int32_t X, std::int
 bool TfrmEarthMain::PickAt(TQMVRealPoint P, bool reopenTablet)
 {
     pzPlan->SetShowCursor(false);
+    const bool tabletWasOpen = GetTabletOpen();
     // Leaving select mode comes first, as the select button's release does.
     ToggleSelectMode();
     const std::int32_t kind = CurrentKind();
-    if (!dmDirt->SelectTest(kind, ProposedSide(), P, PickRadius()))
+    // The hit is marked on the plan as it stands, in the selection colour,
+    // which must not become the kind's style: a repaint still due comes first.
+    pzPlan->PaintBox()->repaint();
+    bool hit = false;
+    {
+        const QScopedValueRollback picking(fPicking, true);
+        hit = dmDirt->SelectTest(kind, ProposedSide(), P, PickRadius());
+    }
+    pzPlan->PaintBox()->update();
+    if (!hit) {
+        pzPlan->SetShowCursor(false);
         return false;
+    }
     fSelected = P;
     fSelectedType = kind;
     dmDirt->GoToSelection();
     if (kind == 6)
         TakeoffPage()->trenchDefPanel()->ChangeType();
-    if (reopenTablet && TabletInterface->TabletOpen()) {
+    // The puck that picked stays the pointer: its context opens again.
+    if (reopenTablet && tabletWasOpen && !GetTabletOpen()) {
         TabletInterface->enableTablet(false);
         TabletInterface->OpenTablet();
     }
@@ -261,30 +250,58 @@ void TfrmEarthMain::timSelectTimer()
     pzPlan->SetShowCursor(true);
 }
 
-bool TfrmEarthMain::MouseSelecting() const { return fTakeoffMode == tm_Edit && !GetTabletOpenConst(); }
+void TfrmEarthMain::SelectHover(const TQMVRealPoint& P)
+{
+    fTimSelect->stop();
+    fTimSelect->setInterval(100);
+    pzPlan->SetCursorXY(pzPlan->BmptoPBox(P));
+    pzPlan->SetShowCursor(true);
+    fTimSelect->start();
+}
 
-bool TfrmEarthMain::GetTabletOpenConst() const { return TabletInterface && TabletInterface->TabletOpen(); }
+void TfrmEarthMain::SelectModeBegins()
+{
+    pzPlan->SetSelectionCursor(true);
+    pzPlan->SetShowCursor(true);
+    // The cross-hair is the pointer over the plan.
+    pzPlan->PaintBox()->setCursor(Qt::BlankCursor);
+    // The puck picks as well as the mouse.
+    fSelectOpenedTablet = false;
+    if (fLibHandle && !GetTabletOpen()) {
+        OpenTabletHook();
+        fSelectOpenedTablet = GetTabletOpen();
+    }
+}
+
+void TfrmEarthMain::SelectModeEnds(TTakeoffMode to)
+{
+    fTimSelect->stop();
+    pzPlan->SetSelectionCursor(false);
+    pzPlan->SetShowCursor(GetTabletOpen());
+    pzPlan->PaintBox()->unsetCursor();
+    if (fSelectOpenedTablet && ActivityOf(to) != TTakeoffActivity::Takeoff)
+        CloseTabletHook();
+    fSelectOpenedTablet = false;
+}
+
+bool TfrmEarthMain::PlanInZoomMode() const { return pzPlan->ZoomMode() != zm_None; }
 
 void TfrmEarthMain::PlanMouseEvent(QEvent* e)
 {
-    if (!MouseSelecting())
+    // A zoom or pan mode has the mouse to itself.
+    if (PlanInZoomMode())
         return;
+    TTakeoffTool& tool = fTakeoffState->Tool();
     switch (e->type()) {
     case QEvent::MouseMove:
-        fTimSelect->stop();
-        fTimSelect->setInterval(100);
-        pzPlan->SetCursorXY(static_cast<QMouseEvent*>(e)->position().toPoint());
-        pzPlan->SetShowCursor(true);
-        fTimSelect->start();
+        tool.Hover(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()));
         break;
     case QEvent::Leave:
-        pzPlan->SetShowCursor(false);
+        tool.Leave();
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-            fTimSelect->stop();
-            PickAt(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()), false);
-        }
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            tool.Click(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()));
         break;
     default:
         break;
@@ -326,7 +343,12 @@ void TfrmEarthMain::CopyAreaCommand()
     }
     pzPlan->SetShowCursor(false);
     pzPlan->SetCopyArea(true);
-    SetTakeoffMode(tm_CopyArea);
+    // The copy is placed with the puck: digitizing starts for it, in the
+    // mode the area kind takes while the plan copies.
+    if (StartDigitizingDown())
+        SetTakeoffMode(tm_CopyArea);
+    else
+        StartDigitizing();
     Menus().actCopyArea->setChecked(true);
 }
 
@@ -383,8 +405,6 @@ void TfrmEarthMain::NewArea(std::int32_t previous, std::int32_t area, int attemp
 
 // ---- ITakeoffHost
 
-bool TfrmEarthMain::StartDigitizingDown() const { return fTakeoffMode != tm_None; }
-
 bool TfrmEarthMain::FirstPointFlag() const { return TabletInterface && TabletInterface->FirstPoint(); }
 
 void TfrmEarthMain::SetFirstPointFlag(bool value)
@@ -399,7 +419,7 @@ void TfrmEarthMain::SaveNewObject()
 {
     const TQMVDirtDrawEngine& pen = *pzPlan->DrawEngine();
     const bool proposed = ProposedSide();
-    switch (fTakeoffMode) {
+    switch (TakeoffMode()) {
     case tm_ContourLine:
         dmDirt->SaveContour(pen.LineColor(), pen.LineStyle(), pen.LineWidth(), fElevation, proposed, {});
         break;
@@ -426,7 +446,7 @@ void TfrmEarthMain::SaveNewObject()
 
 void TfrmEarthMain::SaveShapeVertex(const TQMVRealPoint& p)
 {
-    switch (fTakeoffMode) {
+    switch (TakeoffMode()) {
     case tm_ContourLine:
         dmDirt->SaveContourPoint(p.X, p.Y);
         break;

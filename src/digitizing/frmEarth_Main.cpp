@@ -2,7 +2,9 @@
 
 #include "digitizing/DrawingRegistration.h"
 #include "digitizing/TabletDevice.h"
+#include "digitizing/TakeoffTools.h"
 #include "digitizing/dlgDigBase.h"
+#include "mainwindow/PageControls.h"
 #include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
@@ -44,6 +46,7 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     CreateTemplate();
     BindDigitizerMenus();
     CreateReviewPanel();
+    CreateTools();
     UpdateWindowCaption();
     // The start-up message runs once the window is up and the loop runs.
     QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { StartupMessage(); }); });
@@ -387,8 +390,60 @@ void TfrmEarthMain::ReopenTabletHook()
     PositionTemplate();
 }
 
+void TfrmEarthMain::CreateTools()
+{
+    fDigitizeTool = std::make_unique<TDigitizeTool>(*this);
+    fSelectTool = std::make_unique<TSelectTool>(*this);
+    fElevationTool = std::make_unique<TElevationEntryTool>(*this);
+    fTakeoffState->SetTool(TTakeoffActivity::Takeoff, fDigitizeTool.get());
+    fTakeoffState->SetTool(TTakeoffActivity::Select, fSelectTool.get());
+    fTakeoffState->SetTool(TTakeoffActivity::ElevationEntry, fElevationTool.get());
+}
+
+void TfrmEarthMain::ResumeDigitizing()
+{
+    if (TakeoffPage()->sbResume()->ItemIndex() == 0)
+        StartDigitizing();
+    else
+        alTakeoff().execute(Menus().actStopTakeoff);
+    UpdateTakeoffActions();
+}
+
+void TfrmEarthMain::CloseCurrentObject()
+{
+    // Only an object begun and not yet closed is closed: closing it twice
+    // would add its first point again.
+    if (!fCommands->NewObject()) {
+        double x = 0.0, y = 0.0;
+        const bool closed = (TakeoffMode() == tm_AreaElev && dmDirt->CloseArea(x, y)) ||
+                            (TakeoffMode() == tm_Region && dmDirt->CloseRegion(x, y));
+        if (closed)
+            pzPlan->LineToPoint(TQMVRealPoint{std::nearbyint(x), std::nearbyint(y)});
+    }
+    SetFirstPointFlag(true);
+    TfrmEarthBase::CloseCurrentObject();
+    InvalidatePlan();
+}
+
+void TfrmEarthMain::SetSelectMode(bool endExamine)
+{
+    pzPlan->SetShowCursor(false);
+    if (SelectButtonDown() != fTakeoffState->Selecting()) {
+        // Keep the user's choice of the button: stopping shows the state.
+        const bool down = SelectButtonDown();
+        StopDigitizing();
+        setQuietly(TakeoffPage()->sbSelect(), down ? 0 : -1);
+    }
+    TfrmEarthBase::SetSelectMode(endExamine);
+}
+
 void TfrmEarthMain::StartDigitizing()
 {
+    // Digitizing ends select mode before the tablet opens for it.
+    if (fTakeoffState->Selecting()) {
+        setQuietly(TakeoffPage()->sbSelect(), -1);
+        SetSelectMode(true);
+    }
     SetFirstPointHook(true);
     if (TabletInterface && fLibHandle)
         TabletInterface->OpenTablet();
@@ -402,7 +457,7 @@ void TfrmEarthMain::StopDigitizing()
     EndCopyArea();
     CloseCurrentObject();
     CloseTabletHook();
-    fTakeoffMode = tm_None;
+    SetTakeoffMode(tm_None);
     TfrmEarthBase::StopDigitizing();
     FollowTabletWithTemplate();
 }

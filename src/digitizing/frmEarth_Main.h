@@ -8,6 +8,9 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
+
+#include <QRect>
 
 #include <QString>
 #include <QStringList>
@@ -62,14 +65,13 @@ public:
     void DrawWholePlan();
     // The objects the Takeoff page shows for the kind, over the boundaries.
     void DrawKind(int kind);
+    // Where the last paint of the plan put its labels; none overlaps another.
+    const std::vector<QRect>& LabelBoxes() const { return fLabelBoxes; }
 
     void AllocatePlanBitmap() override;
     bool GetCopyAreaActive() override;
     bool GetTabletOpen() override;
     void CloseTabletHook() override;
-    void MoveToFirstShapePoint() override {}
-    void MoveToSecondShapePoint() override {}
-    void DeleteLastPointHook() override {}
     TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) override;
     void SetDefaultPen() override;
     std::int32_t GetProjectResolution() override;
@@ -81,7 +83,12 @@ public:
     void OpenTabletHook() override;
     void RedrawPlan() override;
     void ReopenTabletHook() override;
-    void ResumeDigitizing() override {}
+    // Start Digitizing pressed: down starts digitizing, up stops it.
+    void ResumeDigitizing() override;
+    // Closes the area or region being traced on its first corner.
+    void CloseCurrentObject() override;
+    // Switching select mode on or off stops digitizing first.
+    void SetSelectMode(bool endExamine) override;
     void BindDrawEvents() override;
     void SetFirstPointHook(bool firstPoint) override;
     // The pen takes the drawing attributes of the current object's record.
@@ -129,7 +136,6 @@ public:
     void SetTakeoffElevation(double e) { fElevation = e; }
 
     // ITakeoffHost: the plan view's and the document's side
-    bool StartDigitizingDown() const override;
     bool FirstPointFlag() const override;
     void SetFirstPointFlag(bool value) override;
     void MovePenTo(const TQMVRealPoint& p) override;
@@ -164,11 +170,23 @@ public:
     void TemplateInterfaceSetElevation();
     // A puck button as a keypad key during elevation entry.
     void DoSetElevationKey(std::int32_t action, std::int32_t buttonNo);
+    // Elevation entry begins from a take-off mode; a template key types into it.
+    void ElevationEntryBegins(TTakeoffMode from);
+    void ElevationKeypad(std::int32_t keyCode);
     // Places the template where its settings say and enables it as the menu says.
     void PositionTemplate();
     void LocateTemplate(bool vertical);
 
     // ---- select mode (frmEarth_Dispatch.cpp)
+    // What select mode shows while it lasts: the selection cross-hair, no
+    // mouse pointer over the plan, the tablet open for the puck's pick.
+    void SelectModeBegins();
+    void SelectModeEnds(TTakeoffMode to);
+    // The pointer over the plan in select mode: the cross-hair follows it
+    // and the object under it is highlighted after a short rest.
+    void SelectHover(const TQMVRealPoint& P);
+    // The plan view's mouse is for zooming or panning, not for picking.
+    bool PlanInZoomMode() const;
     // Picks the object of the current kind at drawing point P, leaving
     // select mode; true when one was hit.
     bool PickAt(TQMVRealPoint P, bool reopenTablet);
@@ -211,7 +229,11 @@ public:
     // boundaries, the area popup for areas, else the plan view's own; none
     // while a zoom mode is on.
     QMenu* PlanPopup();
+    // The plan view's own menu (the puck's popup button shows it).
+    QMenu* ViewPopup();
     void ShowPlanPopup(const QPoint& at);
+    // A plan menu at a screen position; the tablet waits while it is open.
+    void PopupPlanMenu(QMenu* menu, const QPoint& globalAt);
     void zpTakeoffZoomModeChange();
     // The Define Trench dialog, created on first use.
     class Tdlg_DefineTrench* TrenchDialog();
@@ -235,6 +257,9 @@ private:
     // Before a painter draws: stores the kind's default or saves the pen.
     bool BeginPaint();
     void Label(const TQMVRealPoint& at, double value);
+    void Label(const TQMVRealPoint& at, const QString& text);
+    // The labels printed since the plan was cleared, in screen pixels.
+    std::vector<QRect> fLabelBoxes;
     bool LabelsShown() const;
     void LabelEach(const TQMVRealPoint* points, const double* elevations, std::int32_t count);
 
@@ -245,9 +270,16 @@ private:
     QString fOldElevation;
     QTimer* fTimSelect = nullptr;
     double PickRadius() const;
-    bool MouseSelecting() const;
-    bool GetTabletOpenConst() const;
     void PlanMouseEvent(QEvent* e);
+    // One tool per take-off activity (TakeoffTools.h).
+    std::unique_ptr<TTakeoffTool> fDigitizeTool;
+    std::unique_ptr<TTakeoffTool> fSelectTool;
+    std::unique_ptr<TTakeoffTool> fElevationTool;
+    void CreateTools();
+    // Select mode opened the tablet's context for the puck's pick.
+    bool fSelectOpenedTablet = false;
+    // A pick marks its hit: the painters keep the styles as they are.
+    bool fPicking = false;
     void CreateReviewPanel();
     TQMVRealPoint fLastDigitized{};
     TReviewPanel* fReviewPanel = nullptr;

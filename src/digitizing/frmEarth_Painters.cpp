@@ -81,6 +81,7 @@ void TfrmEarthMain::PaintPlan()
     pzPlan->SaveParameters();
     PaintScope restore(*pzPlan->DrawEngine(), true, [this] { pzPlan->RestoreParameters(); });
     pzPlan->Clear();
+    fLabelBoxes.clear();
     const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
     if (kind == ReviewKind) {
         DrawReviewView();
@@ -185,7 +186,7 @@ void TfrmEarthMain::DrawReview(const TReviewDisplay& r)
 bool TfrmEarthMain::BeginPaint()
 {
     const bool examine = Menus().mnuCheckingExamine && Menus().mnuCheckingExamine->isChecked();
-    if (fTakeoffMode == tm_Edit || examine) {
+    if (TakeoffMode() == tm_Edit || examine || fPicking) {
         pzPlan->SaveParameters();
         return true;
     }
@@ -200,7 +201,19 @@ bool TfrmEarthMain::LabelsShown() const
 
 void TfrmEarthMain::Label(const TQMVRealPoint& at, double value)
 {
-    pzPlan->DrawEngine()->PrintElevation(at, QString::number(value, 'f', fNumberDecimals_L));
+    Label(at, QString::number(value, 'f', fNumberDecimals_L));
+}
+
+void TfrmEarthMain::Label(const TQMVRealPoint& at, const QString& text)
+{
+    TQMVDirtDrawEngine& e = *pzPlan->DrawEngine();
+    // A label that would run into one already printed is left out.
+    const QRect box = e.ElevationRect(at, text);
+    for (const QRect& taken : fLabelBoxes)
+        if (box.intersects(taken))
+            return;
+    fLabelBoxes.push_back(box);
+    e.PrintElevation(at, text);
 }
 
 // Each point's elevation at its point, but for points without one.
@@ -259,7 +272,7 @@ void TfrmEarthMain::DrawBoring(GV_PAINTER_ARGS)
     e.SetPointStyle(PointStyle);
     e.PointAt(Points[0]);
     if (LabelsShown())
-        e.PrintElevation(Points[0], QString::fromStdString(dmDirt->Boring_ID()));
+        Label(Points[0], QString::fromStdString(dmDirt->Boring_ID()));
 }
 
 void TfrmEarthMain::DrawContour(GV_PAINTER_ARGS)

@@ -82,9 +82,6 @@ void TfrmEarthMain::CreateTemplate()
     const auto action = [this](QAction* a) {
         return [this, a] { gv::guardedCall([&] { a->trigger(); }); };
     };
-    const auto choose = [this](TQMVRadioGroup* (TTakeoffPage::*group)() const, int index) {
-        return [this, group, index] { gv::guardedCall([&] { (TakeoffPage()->*group)()->SetItemIndex(index); }); };
-    };
     TMainMenus& m = Menus();
     t->OnStopDigitizing = action(m.actStopTakeoff);
     t->OnDeleteLastPoint = action(m.actDeleteLastPoint);
@@ -97,10 +94,10 @@ void TfrmEarthMain::CreateTemplate()
     t->OnIncreaseElevation = action(m.actIncreaseElevation);
     t->OnDecreaseElevation = action(m.actDecreaseElevation);
     t->OnSaveFile = action(m.actProjSave);
-    t->OnInclude = choose(&TTakeoffPage::rgIncludeExclude, 0);
-    t->OnExclude = choose(&TTakeoffPage::rgIncludeExclude, 1);
-    t->OnExisting = choose(&TTakeoffPage::rgProposed, 0);
-    t->OnProposed = choose(&TTakeoffPage::rgProposed, 1);
+    t->OnInclude = action(m.actInclude);
+    t->OnExclude = action(m.actExclude);
+    t->OnExisting = action(m.actExisting);
+    t->OnProposed = action(m.actProposed);
     t->OnSelect = [this] { gv::guardedCall([&] { TemplateInterfaceSelect(); }); };
     t->OnSetElevation = [this] { gv::guardedCall([&] { TemplateInterfaceSetElevation(); }); };
     t->OnNumericPad = [this](std::int32_t key) { gv::guardedCall([&] { TemplateInterfaceNumericPad(key); }); };
@@ -222,7 +219,8 @@ void TfrmEarthMain::TemplateInterfaceSelect() { ToggleSelectMode(); }
 void TfrmEarthMain::TemplateInterfaceSetElevation()
 {
     EndCopyArea();
-    switch (fTakeoffMode) {
+    const TTakeoffMode mode = TakeoffMode();
+    switch (mode) {
     case tm_ContourLine:
     case tm_PointElev:
     case tm_AreaElev:
@@ -233,24 +231,29 @@ void TfrmEarthMain::TemplateInterfaceSetElevation()
         return;
     }
     QLineEdit* edit = TakeoffPage()->edtElevation();
-    if (fTakeoffMode == tm_SetElev) {
+    if (mode == tm_SetElev) {
         edit->setText(FixedElevation(fElevation, fNumberDecimals_L));
     } else {
-        if (fTakeoffMode != tm_AreaElev && fTakeoffMode != tm_Trench)
+        // An area or trench goes on at the new elevation; a contour ends.
+        if (mode != tm_AreaElev && mode != tm_Trench)
             CloseCurrentObject();
-        fOldTakeoffMode = fTakeoffMode;
-        fOldElevation = edit->text();
-        fTakeoffMode = tm_SetElev;
-        TabletInterface->SetAllowTrace(false);
+        SetTakeoffMode(tm_SetElev);
     }
     edit->setFocus();
     edit->selectAll();
 }
 
-void TfrmEarthMain::TemplateInterfaceNumericPad(std::int32_t keyCode)
+void TfrmEarthMain::ElevationEntryBegins(TTakeoffMode from)
 {
-    if (fTakeoffMode != tm_SetElev)
-        return;
+    fTakeoffState->SetOldMode(from);
+    fOldElevation = TakeoffPage()->edtElevation()->text();
+    TabletInterface->SetAllowTrace(false);
+}
+
+void TfrmEarthMain::TemplateInterfaceNumericPad(std::int32_t keyCode) { fTakeoffState->Tool().Keypad(keyCode); }
+
+void TfrmEarthMain::ElevationKeypad(std::int32_t keyCode)
+{
     if (keyCode == 13) {
         EndSetElevation();
         return;
@@ -260,11 +263,11 @@ void TfrmEarthMain::TemplateInterfaceNumericPad(std::int32_t keyCode)
 
 void TfrmEarthMain::EndSetElevation()
 {
-    if (fTakeoffMode != tm_SetElev)
+    if (TakeoffMode() != tm_SetElev)
         return;
     emit TakeoffPage()->elevationEdited();
-    fTakeoffMode = fOldTakeoffMode;
-    TabletInterface->SetAllowTrace(fTakeoffMode != tm_PointElev);
+    SetTakeoffMode(fTakeoffState->OldMode());
+    TabletInterface->SetAllowTrace(TakeoffMode() != tm_PointElev);
 }
 
 void TfrmEarthMain::DoSetElevationKey(std::int32_t action, std::int32_t buttonNo)
@@ -289,7 +292,7 @@ void TfrmEarthMain::DoSetElevationKey(std::int32_t action, std::int32_t buttonNo
         SendKeyCode(edit, 35);
     } else if (buttonNo == 15) {
         emit TakeoffPage()->elevationEdited();
-        fTakeoffMode = fOldTakeoffMode;
+        SetTakeoffMode(fTakeoffState->OldMode());
     }
     TemplateInterface->PlaySound("SystemAsterisk");
 }

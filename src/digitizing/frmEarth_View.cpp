@@ -153,8 +153,6 @@ void TfrmEarthMain::ConnectViewCommands()
     m.commands->bind(m.mnuViewGridColor, [this] { mnuViewGridColorClick(); });
     connect(m.mnuOptTraceResolution, &QMenu::aboutToShow, this,
             [this] { gv::guardedCall([&] { mnuOptTraceResolutionClick(); }); });
-    // "Cop&y Area" is ticked while the plan view copies an area.
-    connect(m.mnuTakeoff, &QMenu::aboutToShow, this, [this] { Menus().actCopyArea->setChecked(pzPlan->CopyArea()); });
     pzPlan->OnZoomModeChange = [this](QObject*) { gv::guardedCall([&] { zpTakeoffZoomModeChange(); }); };
     pzPlan->PaintBox()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pzPlan->PaintBox(), &QWidget::customContextMenuRequested, this,
@@ -238,6 +236,13 @@ QMenu* TfrmEarthMain::PlanPopup()
 {
     if (pzPlan->ZoomMode() != zm_None)
         return nullptr;
+    ViewPopup();
+    const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
+    return kind == 0 ? popCopyRegion : kind == 5 ? popArea : popView;
+}
+
+QMenu* TfrmEarthMain::ViewPopup()
+{
     TMainMenus& m = Menus();
     if (!popCopyRegion) {
         popCopyRegion = new QMenu(this);
@@ -246,7 +251,6 @@ QMenu* TfrmEarthMain::PlanPopup()
         popArea = new QMenu(this);
         popArea->setObjectName(QStringLiteral("popArea"));
         popArea->addAction(m.actCopyArea);
-        connect(popArea, &QMenu::aboutToShow, this, [this] { Menus().actCopyArea->setChecked(pzPlan->CopyArea()); });
         popView = new QMenu(this);
         popView->setObjectName(QStringLiteral("popView"));
         popView->addActions({m.actStopTakeoff, m.actDeleteLastPoint, m.actNewObject});
@@ -257,24 +261,27 @@ QMenu* TfrmEarthMain::PlanPopup()
         popView->addAction(m.actArc);
         popView->addMenu(m.mnuTakeoffCircle);
         popView->addAction(m.actRectangle);
+        popView->addSeparator();
+        popView->addAction(actCutFill);
+        for (QMenu* menu : {popCopyRegion, popArea, popView})
+            connect(menu, &QMenu::aboutToShow, this, [this] { gv::guardedCall([&] { UpdateCopyActions(); }); });
     }
-    const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
-    return kind == 0 ? popCopyRegion : kind == 5 ? popArea : popView;
+    return popView;
 }
 
 void TfrmEarthMain::ShowPlanPopup(const QPoint& at)
 {
-    QMenu* menu = PlanPopup();
-    if (!menu)
-        return;
-    if (menu == popView) {
-        CloseTabletHook();
-        StopDigitizing();
-    } else if (GetTabletOpen()) {
-        // The menu takes the puck's input; its closing gives it back.
+    if (QMenu* menu = PlanPopup())
+        PopupPlanMenu(menu, pzPlan->PaintBox()->mapToGlobal(at));
+}
+
+void TfrmEarthMain::PopupPlanMenu(QMenu* menu, const QPoint& globalAt)
+{
+    // The menu takes the puck's input; its closing gives it back and
+    // digitizing goes on where it was.
+    if (StartDigitizingDown())
         Commands().BeginInterruption();
-    }
-    menu->popup(pzPlan->PaintBox()->mapToGlobal(at));
+    menu->popup(globalAt);
 }
 
 void TfrmEarthMain::zpTakeoffZoomModeChange()

@@ -378,6 +378,18 @@ void TQMVDirtDrawEngine::PrintElevation(const TQMVRealPoint& thePoint, const QSt
     fCanvas->drawText(QPoint(at.x() + 2, at.y() + 2 + fm.ascent()), theElevation);
 }
 
+QRect TQMVDirtDrawEngine::ElevationRect(const TQMVRealPoint& thePoint, const QString& theElevation)
+{
+    RequireDrawingToScreen();
+    if (!fCanvas)
+        return {};
+    QFont f = fCanvas->font();
+    f.setPointSize(8);
+    const QFontMetrics fm(f, fCanvas->device());
+    const QPoint at = ToScreen(thePoint);
+    return {at.x() + 2, at.y() + 2, fm.horizontalAdvance(theElevation), fm.height()};
+}
+
 int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
 {
     if (!OnDeskewGridPoint)

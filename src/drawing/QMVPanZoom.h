@@ -189,6 +189,9 @@ public:
     virtual void PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count);
     virtual void Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative);
     virtual void PrintElevation(const TQMVRealPoint& thePoint, const QString& theElevation);
+    // The screen box PrintElevation fills with this text at this point; an
+    // empty box without a canvas.
+    QRect ElevationRect(const TQMVRealPoint& thePoint, const QString& theElevation);
 
 protected:
     void RequireDrawingToScreen() const;

@@ -283,7 +283,7 @@ void TMainMenus::build(QMainWindow& window, TActionList& alProject, TActionList&
                                   {{QStringLiteral("Comma"), 0}, {QStringLiteral("Tab"), 1}}, 0);
     mnuRptCSVComma = valueItem(mnuRptCSVSeparator, 0);
     mnuRptCSVTab = valueItem(mnuRptCSVSeparator, 1);
-    mnuRptExportHeaders = b.check(mnuReports, "mnuRptExportHeaders", QStringLiteral("Export Headers"), false);
+    mnuRptExportHeaders = b.check(mnuReports, "mnuRptExportHeaders", QStringLiteral("Export Headers"), true);
 
     mnuHelp = b.menu(nullptr, "mnuHelp", QStringLiteral("&Help"));
     mnuHelpContents = b.item(mnuHelp, "mnuHelpContents", QStringLiteral("&Contents..."));

@@ -34,8 +34,22 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     setupRadioGroup(ui->rgIncludeExclude, {QStringLiteral("Include"), QStringLiteral("Exclude")}, 0,
                     QStringLiteral("Include or Exclude"), changed);
 
-    // The option panels sit in the bar before its closing spacer.
+    // Start Digitizing and Select Object follow the kind box.
     const auto bar = ui->layTakeoffBar;
+    const auto toggle = [this, bar](const char* name, const QString& hint, auto signal) {
+        auto* g = new TQMVRadioGroup;
+        g->setObjectName(QString::fromLatin1(name));
+        g->setToolTip(hint);
+        setupToggle(g, hint, false, [this, signal] { emit (this->*signal)(); });
+        // The group sizes its button to itself: room for the caption.
+        g->setMinimumSize(g->fontMetrics().horizontalAdvance(hint) + 24, 28);
+        bar->insertWidget(bar->indexOf(ui->cmbTakeoff) + 1, g);
+        return g;
+    };
+    fSelect = toggle("sbSelect", QStringLiteral("Select Object"), &TTakeoffPage::selectClicked);
+    fResume = toggle("sbResume", QStringLiteral("Start Digitizing"), &TTakeoffPage::resumeClicked);
+
+    // The option panels sit in the bar before its closing spacer.
     const auto panel = [](const char* name) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
@@ -81,11 +95,29 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     fElevation = edit("edtElevation");
     fElevation->setAccessibleName(QStringLiteral("Elevation"));
     fLblElevation->setBuddy(fElevation);
+    // The elevation's up-down: its arrows step the elevation up and down.
+    fElevationUpDown = new QWidget;
+    fElevationUpDown->setObjectName(QStringLiteral("udElevation"));
+    auto* arrows = new QVBoxLayout(fElevationUpDown);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    const auto arrow = [this, arrows](const char* name, Qt::ArrowType type, const QString& caption, auto signal) {
+        auto* b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setArrowType(type);
+        b->setAccessibleName(caption);
+        b->setToolTip(caption);
+        b->setFixedSize(16, 11);
+        arrows->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, signal] { emit (this->*signal)(); });
+    };
+    arrow("udElevationUp", Qt::UpArrow, QStringLiteral("Increase Elevation"), &TTakeoffPage::elevationUp);
+    arrow("udElevationDown", Qt::DownArrow, QStringLiteral("Decrease Elevation"), &TTakeoffPage::elevationDown);
     fLblStep = label("lblElevationStep", QStringLiteral("Step"));
     fElevationStep = edit("edtElevationStep");
     fLblStep->setBuddy(fElevationStep);
     for (QWidget* w : {static_cast<QWidget*>(fLblElevation), static_cast<QWidget*>(fLblInv),
-                       static_cast<QWidget*>(fElevation), static_cast<QWidget*>(fCalcInv),
+                       static_cast<QWidget*>(fElevation), fElevationUpDown, static_cast<QWidget*>(fCalcInv),
                        static_cast<QWidget*>(fLblStep), static_cast<QWidget*>(fElevationStep)})
         elevLayout->addWidget(w);
     bar->insertWidget(at++, fElevations);

@@ -48,6 +48,11 @@ public:
     QLabel* lblInv() const { return fLblInv; }
     QCheckBox* cbCalcInvElev() const { return fCalcInv; }
     QLineEdit* edtElevation() const { return fElevation; }
+    // The elevation's up-down, beside the edit.
+    QWidget* udElevation() const { return fElevationUpDown; }
+    // The toggles Start Digitizing and Select Object: down is ItemIndex 0.
+    TQMVRadioGroup* sbResume() const { return fResume; }
+    TQMVRadioGroup* sbSelect() const { return fSelect; }
     QLabel* lblElevationStep() const { return fLblStep; }
     QLineEdit* edtElevationStep() const { return fElevationStep; }
     QLabel* lblDepth() const { return fLblDepth; }
@@ -64,6 +69,12 @@ signals:
     void displayChoiceChanged();
     void elevationEdited();
     void elevationStepEdited();
+    // The up-down's upper and lower arrow.
+    void elevationUp();
+    void elevationDown();
+    // Start Digitizing or Select Object was pressed (or toggled otherwise by the user).
+    void resumeClicked();
+    void selectClicked();
 
 private:
     std::unique_ptr<Ui::TTakeoffPage> ui;
@@ -78,6 +89,9 @@ private:
     QLineEdit* fElevation = nullptr;
     QLabel* fLblStep = nullptr;
     QLineEdit* fElevationStep = nullptr;
+    QWidget* fElevationUpDown = nullptr;
+    TQMVRadioGroup* fResume = nullptr;
+    TQMVRadioGroup* fSelect = nullptr;
     QLabel* fLblDepth = nullptr;
     QLineEdit* fDepth = nullptr;
     QStackedWidget* fPropertyPages = nullptr;

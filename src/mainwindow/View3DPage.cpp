@@ -34,7 +34,7 @@ QToolButton* T3DViewPage::sb3DReset() const { return ui->sb3DReset; }
 QToolButton* T3DViewPage::sb3DDisplayOB() const { return ui->sb3DDisplayOB; }
 QToolButton* T3DViewPage::sb3DMesh() const { return ui->sb3DMesh; }
 QComboBox* T3DViewPage::cbManipulate() const { return ui->cbManipulate; }
-QSpinBox* T3DViewPage::neZMag() const { return ui->neZMag; }
+TZMagSpinBox* T3DViewPage::neZMag() const { return ui->neZMag; }
 
 void T3DViewPage::setScaleLabels(const QString& low, const QString& centre, const QString& high)
 {

@@ -3,6 +3,7 @@
 // Task page 3: the calculated surface as a 3-D picture, its control strip
 // and the colour scale under it.
 
+#include "dialogframework/ZMagSpinBox.h"
 #include "drawing/qmv_plot3d_options.h"
 
 #include <QWidget>
@@ -13,7 +14,6 @@ namespace Ui {
 class T3DViewPage;
 }
 class QComboBox;
-class QSpinBox;
 class QToolButton;
 class TQMVRadioGroup;
 
@@ -35,7 +35,7 @@ public:
     QToolButton* sb3DDisplayOB() const;
     QToolButton* sb3DMesh() const;
     QComboBox* cbManipulate() const;
-    QSpinBox* neZMag() const;
+    TZMagSpinBox* neZMag() const;
     // The colour bar's low, centre and high texts.
     void setScaleLabels(const QString& low, const QString& centre, const QString& high);
     QString minLabel() const;

@@ -8,6 +8,7 @@
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/PosSaver.h"
+#include "dialogframework/ZMagSpinBox.h"
 #include "dialogs/dlg_3dColor.h"
 #include "document/HeaderInfo.h"
 #include "geometry/QMVViewArray.h"
@@ -74,11 +75,7 @@ void TfrmEarthBase::Connect3DView()
         f3DView->Plot3DView()->setMouseAction(gv::plot3d::MouseAction(std::clamp(index, 0, 6)));
     });
     connect(f3DView->neZMag(), &QSpinBox::valueChanged, this, [this](int) { gv::guardedCall([this] { neZMagChange(); }); });
-    fTimZ->setInterval(150);
-    connect(fTimZ, &QTimer::timeout, this, [this] {
-        fTimZ->stop();
-        f3DView->neZMag()->setSingleStep(1);
-    });
+    f3DView->neZMag()->setTimer(fTimZ);
     connect(f3DView, &T3DViewPage::dataChoiceChanged, this, [this] { gv::guardedCall([this] { rg3DDataChange(); }); });
     connect(f3DView, &T3DViewPage::viewChoiceChanged, this, [this] { gv::guardedCall([this] { rg3DViewChange(); }); });
     plot.OnMouseAction = [this](QObject*) { gv::guardedCall([this] { Store3DView(); }); };
@@ -288,12 +285,7 @@ void TfrmEarthBase::Store3DView()
 
 void TfrmEarthBase::neZMagChange()
 {
-    QSpinBox& z = *f3DView->neZMag();
-    // Held arrows speed up by tens; a pause of the timer puts the step back to one.
-    fTimZ->start();
-    const int step = z.singleStep();
-    if (step < 1000 && z.value() % (10 * step) == 0)
-        z.setSingleStep(step * 10);
+    const QSpinBox& z = *f3DView->neZMag();
     if (fBtnBusy || !f3DView->Plot3DView()->isVisible())
         return;
     f3DView->Plot3DView()->setScaleFactZ(z.value() / 10000.0);

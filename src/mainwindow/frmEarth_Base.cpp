@@ -249,10 +249,10 @@ bool TfrmEarthBase::GetCADScaling() const { return false; }
 
 void TfrmEarthBase::CloseCurrentObject()
 {
-    if (fTakeoffMode == tm_AreaElev)
+    if (TakeoffMode() == tm_AreaElev && !fCommands->NewObject())
         dmDirt->CloseAreaEndLine();
     SetFirstPointHook(true);
-    fNewObject = true;
+    fCommands->setNewObject(true);
 }
 
 void TfrmEarthBase::CalculateIfNeeded()
@@ -309,8 +309,8 @@ void TfrmEarthBase::ConnectPages()
     fMenus.mnuTakeoff->menuAction()->setVisible(false);
     fMenus.mnuChecking->menuAction()->setVisible(false);
     fSizing = std::make_unique<TCalcGridSizing>(*dmDirt);
-    fCommands = std::make_unique<TTakeoffCommands>(*this);
     ConnectTakeoff();
+    ConnectDigitizing();
     ConnectProperties();
     ConnectGrid();
     ConnectTotals();

@@ -23,6 +23,7 @@
 #include "mainwindow/ActionList.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TakeoffCommands.h"
+#include "mainwindow/TakeoffState.h"
 #include "reports/ReportCommands.h"
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IMessageSink.h"
@@ -129,7 +130,7 @@ public:
     void setNumberDecimals_A(std::int32_t v) { fNumberDecimals_A = v; }
     std::int32_t NumberDecimals_V() const { return fNumberDecimals_V; }
     void setNumberDecimals_V(std::int32_t v) { fNumberDecimals_V = v; }
-    TTakeoffMode TakeoffMode() const override { return fTakeoffMode; }
+    TTakeoffMode TakeoffMode() const override { return fTakeoffState->Mode(); }
 
     // gv::IDocumentHost
     std::string topsoilWasteFactor() const override { return TopsoilWasteFactor(); }
@@ -191,9 +192,6 @@ public:
     virtual bool GetCopyAreaActive() = 0;
     virtual bool GetTabletOpen() = 0;
     virtual void CloseTabletHook() = 0;
-    virtual void MoveToFirstShapePoint() = 0;
-    virtual void MoveToSecondShapePoint() = 0;
-    virtual void DeleteLastPointHook() = 0;
     virtual TQMVRealPoint TabletToDrawing(const TQMVRealPoint& tabletPoint) = 0;
     virtual void SetDefaultPen() = 0;
     virtual std::int32_t GetProjectResolution() = 0;
@@ -236,6 +234,13 @@ public:
     virtual void EndCopyArea();
     virtual void CloseCurrentObject();
     virtual void SetSelectMode(bool endExamine);
+    // Stop Takeoff while digitizing: the current object is closed in its own
+    // mode (after elevation entry) and digitizing stops.
+    void StopTakeoff();
+    // The Select Object button is down.
+    bool SelectButtonDown() const;
+    // Start Digitizing and Select Object show the take-off state.
+    void UpdateDigitizingButtons();
     virtual void ShowScale();
     virtual void SetAutoGridSize();
     // The plan painters, one per object event, in the document's argument
@@ -276,6 +281,10 @@ public:
     void cmbTakeoffSelect();
     // Corrects the box as its list closes (kinds the project cannot take).
     void cmbTakeoffCloseUp();
+    // A display choice changed (Takeoff/Both, Existing/Proposed,
+    // Include/Exclude): the object being traced is closed and the kind's
+    // table refiltered; select mode ends unless the change comes from it.
+    void DisplayChoiceChange(bool leaveSelectMode);
     // Filters the kind's table to the Existing/Proposed (Include/Exclude)
     // and Takeoff/Both choices; a new object takes its side from there.
     void ApplyDisplayChoice();
@@ -284,8 +293,13 @@ public:
     bool ProposedSide() const;
     void KindToTakeoffMode();
     QString GetObjectTypeCaption() const;
+    // The caption of the kind on the given side (Include for regions, Proposed for the others).
+    QString ObjectTypeCaption(bool side) const;
+    // The caption of the object in the properties panel, by its own side.
+    QString CurrentObjectCaption() const;
     void SetUnitLabels(std::int32_t units, std::int32_t meters);
     TTakeoffCommands& TakeoffCommands() { return *fCommands; }
+    TTakeoffState& TakeoffState() { return *fTakeoffState; }
     double Elevation() const { return fElevation; }
     double ElevationStep() const { return fElevationStep; }
     void IncreaseElevation(double sign);
@@ -319,8 +333,8 @@ public:
     // The 3-D page from the project's 3-D settings.
     void Apply3DInfo();
     // ITakeoffHost (the frame's side; the digitizing window adds the plan view's)
-    TTakeoffMode OldTakeoffMode() const override { return fOldTakeoffMode; }
-    void SetOldTakeoffMode(TTakeoffMode mode) override { fOldTakeoffMode = mode; }
+    TTakeoffMode OldTakeoffMode() const override { return fTakeoffState->OldMode(); }
+    void SetOldTakeoffMode(TTakeoffMode mode) override { fTakeoffState->SetOldMode(mode); }
     bool StartDigitizingDown() const override;
     void ShowPrompt(const std::string& text) override;
     void ShowRefusal(const std::string& text) override;
@@ -339,16 +353,23 @@ protected:
     virtual bool PlanInvertsY() const { return false; }
     // The Start Digitizing button is shown: a drawing is ready for take-off.
     virtual bool StartDigitizingVisible() const { return true; }
+    // A tablet driver is there to digitize with.
+    virtual bool TabletDriverPresent() const { return fLibHandle != nullptr; }
     // Task availability: the result pages follow take-off and the surfaces held.
     void UpdateResultPages();
     void UpdateSoilPage();
     // Shows what the grid sizing holds in the size choice and its edit.
     void ShowGridChoice();
-    // The take-off commands, driven by this window as their host.
-    std::unique_ptr<TTakeoffCommands> fCommands;
+    // The take-off mode and the object in progress, driven by this window
+    // as their host; fCommands is the state's object in progress.
+    std::unique_ptr<TTakeoffState> fTakeoffState = std::make_unique<TTakeoffState>(*this);
+    TTakeoffCommands* fCommands = &fTakeoffState->Commands();
 
 private:
     void ConnectTakeoff();
+    void ConnectDigitizing();
+    // Stops digitizing until the window gives the activities tools of its own.
+    std::unique_ptr<TTakeoffTool> fStopTool;
     void ConnectGrid();
     void ConnectTotals();
     void ConnectOverview();
@@ -480,9 +501,16 @@ public:
     QAction* actCopyAsStrip = nullptr;
     QAction* actCopyAsRespread = nullptr;
     QAction* actCopyAsArea = nullptr;
+    // "Cut/Fill...": the cut and fill under the selected area.
+    QAction* actCutFill = nullptr;
     void CopyAreaAsContour();
     void CopyAreaAsDesignLine();
     void ChangeAreaElevation();
+    // "Cut/Fill..." of the plan's menu: the cut and fill under the selected area.
+    void CutFillUnderArea();
+    // The selected area is a surface or basement area (its outline carries
+    // elevations); the area table is moved to it.
+    bool SelectedAreaHasElevations();
     // Copy Area: the plan view carries the selected area's outline until a
     // point places the copy; run again, it ends.
     virtual void CopyAreaCommand() {}
@@ -636,14 +664,6 @@ protected:
     };
 
     // ---- shared fields ----
-    TTakeoffMode fTakeoffMode = tm_None;
-    TTakeoffMode fOldTakeoffMode = tm_None;
-    TTakeoffCommand fTakeoffCommand = tc_Normal;
-    std::vector<TQMVRealPoint> fPointArray;
-    bool fNewObject = true;
-    bool fSavedNewObject = false;
-    bool fWasFirst = false;
-    bool fWasDigitizing = false;
     double fElevation = 0.0;
     double fElevationStep = 0.0;
     std::int32_t fLastTakeoffIndex = -1;
@@ -685,7 +705,6 @@ private:
     std::int32_t fAutoSave = 0;
     bool fAutoSaveNow = false;
     bool fGridMessageDisplayed = false;
-    std::int32_t fZSlower = 0;
 
     // Factors parsed at the last totals computation.
     double fTopsoilWasteFactor = 0.0;

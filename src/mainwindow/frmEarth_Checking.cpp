@@ -73,7 +73,6 @@ void TfrmEarthBase::ConnectChecking()
          [=, this] { CheckCommand(fMenus.mnuCheckingInvalidStrata, kind(), false, true, false); });
     bind(fMenus.mnuCheckingContainment, [this] { ContainmentCommand(); });
     bind(fMenus.mnuCheckingExamine, [this] { ExamineCommand(); });
-    connect(fTakeoff, &TTakeoffPage::displayChoiceChanged, this, [this] { gv::guardedCall([this] { ClearChecks(); }); });
     // Escape on the take-off page that no control took leaves a check or the examine mode.
     fTakeoff->installEventFilter(new TEscapeFilter(fTakeoff, [this] {
         if (!CheckingActive())

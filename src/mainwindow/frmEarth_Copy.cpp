@@ -4,6 +4,7 @@
 
 #include "frmEarth_Base.h"
 
+#include "DocumentNotifier.h"
 #include "OverviewPage.h"
 #include "TakeoffPage.h"
 
@@ -12,11 +13,13 @@
 #include "dialogs/dlgCopyRegion.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/ui/GuardedCall.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -52,7 +55,14 @@ void TfrmEarthBase::ConnectCopy()
             });
         };
     };
+    actCutFill = new QAction(QStringLiteral("Cut/Fill..."), this);
+    actCutFill->setObjectName(QStringLiteral("actCutFill"));
+    fMenus.commands->bind(actCutFill, [this] { RunGuarded([this] { CutFillUnderArea(); }); });
     fAlTakeoff->bind(fMenus.actCopyArea, [this] { CopyAreaCommand(); });
+    // The commands follow the kind and the selection, and are offered again as the menus open.
+    connect(fMenus.mnuTakeoff, &QMenu::aboutToShow, this, [this] { gv::guardedCall([this] { UpdateCopyActions(); }); });
+    connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
+            [this] { gv::guardedCall([this] { UpdateCopyActions(); }); });
     fMenus.commands->bind(fMenus.actCopyAreaContour, busy(&TfrmEarthBase::CopyAreaAsContour));
     fMenus.commands->bind(fMenus.actCopyAreaDesignLine, busy(&TfrmEarthBase::CopyAreaAsDesignLine));
     fMenus.commands->bind(fMenus.actChangeAreaElevation, busy(&TfrmEarthBase::ChangeAreaElevation));
@@ -66,18 +76,53 @@ void TfrmEarthBase::UpdateCopyActions()
     actCopyAsStrip->setEnabled((region || area) && !fOverview->boringLogs());
     actCopyAsRespread->setEnabled(region || area);
     actCopyAsArea->setEnabled(region);
+    const bool copying = GetCopyAreaActive();
     fMenus.actCopyArea->setEnabled(area);
-    fMenus.actCopyArea->setChecked(GetCopyAreaActive());
+    fMenus.actCopyArea->setChecked(copying);
+    // An outline with elevations: a surface or basement area, not being placed.
+    const bool outline = area && !copying && SelectedAreaHasElevations();
+    for (QAction* a : {fMenus.actCopyAreaContour, fMenus.actCopyAreaDesignLine, fMenus.actChangeAreaElevation})
+        a->setEnabled(outline);
+    actCutFill->setEnabled(area && fGridCalculated);
 }
 
-void TfrmEarthBase::CopyAreaAsContour() { dmDirt->CopyAreaToContour(); }
+bool TfrmEarthBase::SelectedAreaHasElevations()
+{
+    TQMVMemTableArea& areas = dmDirt->tblPoly;
+    const std::int32_t selected = areas.Selected();
+    if (selected == -1 || !areas.active() || !areas.GoToObject(selected))
+        return false;
+    const std::int32_t type = areas.TypeField->asInteger();
+    return type == at_Surface || type == at_Basement;
+}
 
-void TfrmEarthBase::CopyAreaAsDesignLine() { dmDirt->CopyAreaToDesignLine(); }
+void TfrmEarthBase::CopyAreaAsContour()
+{
+    // The commands copy the current area: it must be the one selected.
+    if (SelectedAreaHasElevations())
+        dmDirt->CopyAreaToContour();
+    RedrawPlan();
+}
+
+void TfrmEarthBase::CopyAreaAsDesignLine()
+{
+    if (SelectedAreaHasElevations())
+        dmDirt->CopyAreaToDesignLine();
+    RedrawPlan();
+}
 
 void TfrmEarthBase::ChangeAreaElevation()
 {
-    dmDirt->ChangeAreaElevation(editValue(fTakeoff->edtElevation()));
+    if (SelectedAreaHasElevations())
+        dmDirt->ChangeAreaElevation(editValue(fTakeoff->edtElevation()));
     InvalidatePlan();
+}
+
+void TfrmEarthBase::CutFillUnderArea()
+{
+    const std::int32_t area = dmDirt->tblPoly.Selected();
+    if (area != -1 && fGridCalculated)
+        fReports->popViewCutFillClick(area);
 }
 
 void TfrmEarthBase::CopyRegion(std::int32_t iDest)

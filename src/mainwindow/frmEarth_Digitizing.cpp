@@ -1,5 +1,6 @@
 // Starting and stopping digitizing: what the window locks while points are
-// being taken, and what it offers again afterwards.
+// being taken, and what it offers again afterwards; select mode, and the
+// Start Digitizing and Select Object buttons that follow the take-off state.
 
 #include "frmEarth_Base.h"
 
@@ -8,7 +9,10 @@
 #include "TakeoffCommands.h"
 #include "TakeoffPage.h"
 
+#include "PageControls.h"
+
 #include "dialogframework/QMV_RadioGroup.h"
+#include "platform/ui/GuardedCall.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -21,20 +25,28 @@ namespace {
 constexpr int kLengthKind = 9;
 constexpr int kReviewKind = 10;
 
+// Stopping while digitizing, for a window that gives no tools of its own.
+class TStopTool final : public TTakeoffTool {
+public:
+    explicit TStopTool(TfrmEarthBase& frame) : f(frame) {}
+    void Stop() override { f.StopTakeoff(); }
+
+private:
+    TfrmEarthBase& f;
+};
+
 } // namespace
 
 void TfrmEarthBase::StartDigitizing()
 {
     dmDirt->SaveChanges();
     fCommands->CancelCommand();
-    fTakeoffCommand = tc_Normal;
     SetObjectButtons(false);
     SetDigitizingMenus(true);
-    if (fTakeoffMode != tm_ScaleRegister)
+    if (TakeoffMode() != tm_ScaleRegister)
         KindToTakeoffMode();
-    fNewObject = true;
     fCommands->setNewObject(true);
-    fMenus.actDeleteLastPoint->setEnabled(fAlTakeoff->bound(fMenus.actDeleteLastPoint));
+    UpdateTakeoffActions();
 }
 
 void TfrmEarthBase::StopDigitizing()
@@ -50,6 +62,7 @@ void TfrmEarthBase::StopDigitizing()
         SetObjectButtons(table && table->active() && !table->isEmpty());
     }
     SetDigitizingMenus(false);
+    UpdateTakeoffActions();
 }
 
 // Delete Object on every kind's panel; Change All Styles with it, while the
@@ -78,4 +91,80 @@ void TfrmEarthBase::SetDigitizingMenus(bool on)
     offer(fMenus.actProjCalculate, !on && !fGridCalculated);
     offer(fMenus.actProjBalance, !on && fGridCalculated && !dmDirt->HaveBorings() && fBalance != 0);
     offer(fMenus.actProjUndoBalance, !on && dmDirt->BalanceAdjustmentCount() > 0);
+}
+
+void TfrmEarthBase::ConnectDigitizing()
+{
+    fStopTool = std::make_unique<TStopTool>(*this);
+    fTakeoffState->SetTool(TTakeoffActivity::Takeoff, fStopTool.get());
+    fTakeoffState->SetTool(TTakeoffActivity::ElevationEntry, fStopTool.get());
+    fTakeoffState->OnModeChange = [this] { UpdateDigitizingButtons(); };
+    connect(fTakeoff, &TTakeoffPage::resumeClicked, this, [this] { gv::guardedCall([this] { ResumeDigitizing(); }); });
+    connect(fTakeoff, &TTakeoffPage::selectClicked, this, [this] { gv::guardedCall([this] { SetSelectMode(true); }); });
+    fAlTakeoff->bind(fMenus.actDeleteLastPoint, [this] {
+        if (!UndoCommandStep())
+            DeleteLastPoint();
+    });
+    UpdateDigitizingButtons();
+}
+
+// The buttons show the take-off state; only a user's press changes it.
+void TfrmEarthBase::UpdateDigitizingButtons()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const bool kind = k >= 0 && k < kReviewKind && StartDigitizingVisible();
+    TQMVRadioGroup* resume = fTakeoff->sbResume();
+    TQMVRadioGroup* select = fTakeoff->sbSelect();
+    setQuietly(resume, fTakeoffState->Digitizing() ? 0 : -1);
+    setQuietly(select, fTakeoffState->Selecting() ? 0 : -1);
+    resume->setEnabled(kind && !fTakeoffState->Selecting() && TabletDriverPresent());
+    select->setEnabled(kind);
+}
+
+bool TfrmEarthBase::SelectButtonDown() const { return fTakeoff->sbSelect()->ItemIndex() == 0; }
+
+bool TfrmEarthBase::UndoCommandStep() { return fCommands->UndoCommandStep(); }
+
+void TfrmEarthBase::DeleteLastPoint() { fCommands->DeleteLastPoint(); }
+
+void TfrmEarthBase::ToggleSelectMode()
+{
+    if (!StartDigitizingVisible())
+        return;
+    if (TakeoffMode() == tm_AreaElev || TakeoffMode() == tm_Region)
+        CloseCurrentObject();
+    EndCopyArea();
+    EndSetElevation();
+    setQuietly(fTakeoff->sbSelect(), SelectButtonDown() ? -1 : 0);
+    SetSelectMode(true);
+}
+
+void TfrmEarthBase::SetSelectMode(bool endExamine)
+{
+    const bool down = SelectButtonDown();
+    if (down) {
+        // A pick finds what the plan shows of the chosen side alone.
+        if (fTakeoff->rgView()->ItemIndex() != 0) {
+            setQuietly(fTakeoff->rgView(), 0);
+            DisplayChoiceChange(false);
+        }
+        ResetZoomButtons();
+        ResetZoomMode();
+        if (endExamine && fMenus.mnuCheckingExamine->isChecked())
+            fMenus.mnuCheckingExamine->trigger();
+        fSelected = {-1, -1};
+        dmDirt->ResetSelections(fTakeoff->cmbTakeoff()->currentIndex());
+        SetTakeoffMode(tm_Edit);
+    } else if (fTakeoffState->Selecting()) {
+        SetTakeoffMode(tm_None);
+    }
+    SetDigitizingMenus(down || fTakeoffState->Digitizing());
+    UpdateDigitizingButtons();
+}
+
+void TfrmEarthBase::StopTakeoff()
+{
+    EndSetElevation();
+    CloseCurrentObject();
+    StopDigitizing();
 }

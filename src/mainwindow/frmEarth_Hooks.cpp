@@ -14,11 +14,6 @@
 #include <QMenu>
 
 void TfrmEarthBase::DrawReviewView() {}
-bool TfrmEarthBase::UndoCommandStep() { return false; }
-
-void TfrmEarthBase::DeleteLastPoint() {}
-void TfrmEarthBase::ToggleSelectMode() {}
-void TfrmEarthBase::SetSelectMode(bool) {}
 
 #define GV_PAINTER(name)                                                                                          \
     void TfrmEarthBase::name(std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,     \

@@ -63,7 +63,6 @@ void TfrmEarthBase::InitializeControls()
     fView2Index = -1;
     fElevation = 0.0;
     fElevationStep = 0.0;
-    fNewObject = true;
     fCommands->setNewObject(true);
     fSelectedType = -1;
     fBitMapAllocated = false;

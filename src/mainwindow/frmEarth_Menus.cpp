@@ -13,11 +13,11 @@
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
+#include "reports/dlg_ReportFont.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFontDialog>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStyle>
@@ -118,12 +118,7 @@ void TfrmEarthBase::BindLeftoverCommands()
     c.bind(fMenus.mnuRptExportHeaders, [] {});
     for (QAction* a : {fMenus.mnuRptCSVComma, fMenus.mnuRptCSVTab})
         c.bind(a, [a] { a->setChecked(true); });
-    c.bind(fMenus.mnuRptFont, [this] {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, fReportFont, this, QStringLiteral("Report Font"));
-        if (ok)
-            fReportFont = font;
-    });
+    c.bind(fMenus.mnuRptFont, [this] { TdlgReportFont::Execute(this, fReportFont, fReportFontColor); });
     fAlTakeoff->bind(fMenus.actDeleteLastPoint, [this] {
         if (!UndoCommandStep())
             DeleteLastPoint();

@@ -49,7 +49,7 @@ void TfrmEarthBase::ConnectPrompts()
 
 std::uint32_t TfrmEarthBase::PromptMessage() const
 {
-    switch (fTakeoffMode) {
+    switch (TakeoffMode()) {
     case tm_PointElev: return gv::WM_PROMPTPOINTELEV;
     case tm_DesignLine: return gv::WM_PROMPTDESIGNLINE;
     case tm_ContourLine: return gv::WM_PROMPTCONTOUR;
@@ -178,7 +178,7 @@ bool TfrmEarthBase::ShowElevationDialog(bool showUpDown, bool showCalculate, int
     }
     fTakeoff->edtElevation()->setText(Tdlg_Elevation::FormatElevation(dlg.Elevation, fNumberDecimals_L));
     fElevation = dlg.Elevation;
-    QAction* showAgain = fTakeoffMode == tm_AreaElev ? fMenus.mnuOptShowAreaElevDlg : fMenus.mnuOptShowElevDlg;
+    QAction* showAgain = TakeoffMode() == tm_AreaElev ? fMenus.mnuOptShowAreaElevDlg : fMenus.mnuOptShowElevDlg;
     showAgain->setChecked(dlg.ShowAgain);
     if (dataSet && dataSet->active() && !dataSet->isEmpty()) {
         if (dataSet->state() == gv::DatasetState::Browse)
@@ -234,7 +234,6 @@ bool TfrmEarthBase::ShowPropertiesDialog(std::int32_t kind, gv::DataSource* data
         if (objects && objects->active() && !objects->isEmpty())
             objects->deleteRecord();
     }
-    fNewObject = true;
     fCommands->setNewObject(true);
     SetFirstPointHook(true);
     StopDigitizing();

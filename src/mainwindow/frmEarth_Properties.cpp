@@ -573,13 +573,12 @@ QString TfrmEarthBase::PanelQuestion(const QString& text) const
 void TfrmEarthBase::DeletePanelObject()
 {
     if (fMenus.mnuOptConfirmDeletions->isChecked()) {
-        const QString text = PanelQuestion(QStringLiteral("delete this ") + GetObjectTypeCaption());
+        const QString text = PanelQuestion(QStringLiteral("delete this ") + CurrentObjectCaption());
         if (gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, fAppString.toStdString(), text.toStdString(),
                             gv::MsgButton::Ok | gv::MsgButton::Cancel, gv::MsgButton::Cancel) != gv::MsgButton::Ok)
             return;
     }
     dmDirt->DeleteObject();
-    fNewObject = true;
     fCommands->setNewObject(true);
     SetFirstPointHook(true);
     RedrawPlan();
@@ -607,7 +606,6 @@ void TfrmEarthBase::ChangeAllStyles()
                         gv::MsgButton::Ok | gv::MsgButton::Cancel, gv::MsgButton::Cancel) != gv::MsgButton::Ok)
         return;
     dmDirt->ChangeObject();
-    fNewObject = true;
     fCommands->setNewObject(true);
     SetFirstPointHook(true);
     RedrawPlan();

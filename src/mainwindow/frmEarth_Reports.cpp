@@ -85,6 +85,8 @@ void TfrmEarthBase::mnuReportsClick()
 {
     for (const auto& [action, id] : reportActions(fMenus))
         action->setEnabled(fReports->Enabled(id));
+    // The area reports need a take-off to report on.
+    fMenus.mnuRptArea->menuAction()->setEnabled(fRgTask->getButtonEnabled(tpTakeoff));
 }
 
 bool TfrmEarthBase::SelectAreaFilter(std::int32_t& which, bool& savedProposed, bool& savedShowBoth)
@@ -163,9 +165,11 @@ TSectionOptions TfrmEarthBase::SectionOptions() const
     o.BeforeRespread = fCrossSections->beforeRespread();
     o.CrossSectionsPage = CurrentPage() == tpCrossSections;
     o.GridColor = const_cast<TfrmEarthBase*>(this)->GetPlanGridColor();
-    o.BoundaryColor = fDefaultValues->Record(drBoundaryInclude).ObjectColor;
-    o.ExistingColor = fDefaultValues->Record(drContourExisting).ObjectColor;
-    o.ProposedColor = fDefaultValues->Record(drContourProposed).ObjectColor;
+    // The style defaults' own colours: the records follow the object the
+    // plan drew last.
+    o.BoundaryColor = fDefaultValues->BoundaryLineColor;
+    o.ExistingColor = fDefaultValues->ExistingLineColor;
+    o.ProposedColor = fDefaultValues->ProposedLineColor;
     return o;
 }
 
@@ -222,8 +226,6 @@ void TfrmEarthBase::actProjBoringSetupExecute()
 
 bool TfrmEarthBase::RunBoringSetup(TBoringSetupDlg& dlg)
 {
-    // Lives as long as the dialog component.
-    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg] { dlg.StateChange(); });
     // While the dialog is open its pages already work with the choices
     // made so far: new soil types, the strata's editable column.
     TBoringSetupDlg* open = &dlg;
@@ -248,6 +250,12 @@ bool TfrmEarthBase::RunBoringSetup(TBoringSetupDlg& dlg)
 void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
 {
     TdmDirt& doc = *dmDirt;
+    // Save Changes and Cancel Changes follow the boring record's state; the
+    // connection lives as long as the dialog component.
+    connect(fNotifier, &TDocumentNotifier::stateChanged, &dlg, [&dlg, &doc](gv::DataSource* source) {
+        if (source == &doc.dsBorings)
+            dlg.StateChange();
+    });
     dlg.setFont(font());
     dlg.SetINIFile(IniFile());
     dlg.SetINISection(QStringLiteral("Boring Log Setup"));

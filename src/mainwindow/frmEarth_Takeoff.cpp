@@ -6,6 +6,7 @@
 
 #include "CalculationsPage.h"
 #include "OverviewPage.h"
+#include "PageControls.h"
 #include "TakeoffPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
@@ -104,7 +105,6 @@ void TfrmEarthBase::ConnectTakeoff()
         CloseCurrentObject();
         StopDigitizing();
         fTakeoff->cmbTakeoff()->setCurrentIndex(kReview);
-        fNewObject = true;
         fCommands->setNewObject(true);
         cmbTakeoffSelect();
     });
@@ -114,14 +114,12 @@ void TfrmEarthBase::ConnectTakeoff()
             fAlTakeoff->execute(kindActions[std::size_t(k)]);
     });
     bind(fMenus.actStopTakeoff, [this] {
-        // Toggles what runs: without a tablet the context never opens, and
-        // asking it would start again and again and never stop.
-        if (StartDigitizingDown()) {
-            CloseCurrentObject();
-            StopDigitizing();
-        } else {
+        // Toggles what runs: the take-off state says, not the tablet, whose
+        // context never opens without a driver.
+        if (fTakeoffState->Digitizing())
+            fTakeoffState->Tool().Stop();
+        else
             StartDigitizing();
-        }
         UpdateTakeoffActions();
     });
     const auto choose = [this](TQMVRadioGroup* group, int index) {
@@ -146,17 +144,8 @@ void TfrmEarthBase::ConnectTakeoff()
             cmbTakeoffSelect();
         });
     });
-    connect(page, &TTakeoffPage::displayChoiceChanged, this, [this] {
-        gv::guardedCall([this] {
-            if (fTakeoff->cmbTakeoff()->currentIndex() != kReview && fTakeoff->cmbTakeoff()->currentIndex() >= 0)
-                SetDefaultPen();
-            ApplyDisplayChoice();
-            dmDirt->GoToSelection();
-            dmDirt->setTakeoffProposed(fTakeoff->rgProposed()->ItemIndex() == 1);
-            UpdateChangeAllStyles();
-            UpdateTakeoffActions();
-        });
-    });
+    connect(page, &TTakeoffPage::displayChoiceChanged, this,
+            [this] { gv::guardedCall([this] { DisplayChoiceChange(true); }); });
     const auto readInto = [](QLineEdit* edit, double& field) {
         const std::string text = edit->text().trimmed().toStdString();
         double v = 0.0;
@@ -165,6 +154,9 @@ void TfrmEarthBase::ConnectTakeoff()
         else if (gv::parseFloat(text, v))
             field = v;
     };
+    // The up-down's arrows run the elevation commands.
+    connect(page, &TTakeoffPage::elevationUp, this, [this] { fAlTakeoff->execute(fMenus.actIncreaseElevation); });
+    connect(page, &TTakeoffPage::elevationDown, this, [this] { fAlTakeoff->execute(fMenus.actDecreaseElevation); });
     connect(page, &TTakeoffPage::elevationEdited, this,
             [this, readInto] { readInto(fTakeoff->edtElevation(), fElevation); });
     connect(page, &TTakeoffPage::elevationStepEdited, this,
@@ -209,16 +201,20 @@ void TfrmEarthBase::cmbTakeoffCloseUp()
 
 void TfrmEarthBase::cmbTakeoffSelect()
 {
-    if (fTakeoffMode == tm_AreaElev || fTakeoffMode == tm_Region)
+    if (TakeoffMode() == tm_AreaElev || TakeoffMode() == tm_Region)
         CloseCurrentObject();
     const int k = fTakeoff->cmbTakeoff()->currentIndex();
     if (k == fLastTakeoffIndex || k < 0 || k >= kKindCount)
         return;
+    // The object being traced was of the kind before.
+    CloseCurrentObject();
     dmDirt->SaveChanges();
     ClearChecks();
-    SetSelectMode(true);
+    if (SelectButtonDown()) {
+        setQuietly(fTakeoff->sbSelect(), -1);
+        SetSelectMode(true);
+    }
     fCommands->CancelCommand();
-    fTakeoffCommand = tc_Normal;
 
     ShowKindPanels(k);
     if (k != kArea)
@@ -246,6 +242,27 @@ void TfrmEarthBase::cmbTakeoffSelect()
         dmDirt->GoToSelection();
     }
     fLastTakeoffIndex = k;
+    UpdateTakeoffActions();
+}
+
+void TfrmEarthBase::DisplayChoiceChange(bool leaveSelectMode)
+{
+    // The object being traced belongs to the side it began on.
+    CloseCurrentObject();
+    fCommands->CancelCommand();
+    ClearChecks();
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    if (k != kReview && k >= 0)
+        SetDefaultPen();
+    if (leaveSelectMode && SelectButtonDown()) {
+        setQuietly(fTakeoff->sbSelect(), -1);
+        SetSelectMode(true);
+    }
+    ApplyDisplayChoice();
+    dmDirt->GoToSelection();
+    dmDirt->setTakeoffProposed(fTakeoff->rgProposed()->ItemIndex() == 1);
+    UpdateChangeAllStyles();
+    RedrawPlan();
     UpdateTakeoffActions();
 }
 
@@ -281,9 +298,11 @@ void TfrmEarthBase::KindToTakeoffMode()
         SetTakeoffMode(kindModes[std::size_t(k)]);
 }
 
-void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffMode = mode; }
+void TfrmEarthBase::SetTakeoffMode(TTakeoffMode mode) { fTakeoffState->SetMode(mode); }
 
-QString TfrmEarthBase::GetObjectTypeCaption() const
+QString TfrmEarthBase::GetObjectTypeCaption() const { return ObjectTypeCaption(ProposedSide()); }
+
+QString TfrmEarthBase::ObjectTypeCaption(bool side) const
 {
     const int k = fTakeoff->cmbTakeoff()->currentIndex();
     // With no kind chosen the messages still need a noun.
@@ -293,12 +312,23 @@ QString TfrmEarthBase::GetObjectTypeCaption() const
     if (k == kStrip || k == kRespread)
         caption += QStringLiteral(" Region");
     if (k >= kBoundary && k <= kRespread)
-        caption.prepend(fTakeoff->rgIncludeExclude()->ItemIndex() == 1 ? QStringLiteral("Excluded ")
-                                                                       : QStringLiteral("Included "));
+        caption.prepend(side ? QStringLiteral("Included ") : QStringLiteral("Excluded "));
     if (in(k, {kContour, kPoint, kArea, kDesignLine}))
-        caption.prepend(fTakeoff->rgProposed()->ItemIndex() == 1 ? QStringLiteral("Proposed ")
-                                                                 : QStringLiteral("Existing "));
+        caption.prepend(side ? QStringLiteral("Proposed ") : QStringLiteral("Existing "));
     return caption;
+}
+
+QString TfrmEarthBase::CurrentObjectCaption() const
+{
+    // With both sides shown the object in the panel may be of the other side.
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const TQMVMemTableDirt* table = dmDirt->KindTable(k);
+    const char* sideField = k >= kBoundary && k <= kRespread                 ? "Include"
+                            : in(k, {kContour, kPoint, kArea, kDesignLine}) ? "Proposed"
+                                                                             : nullptr;
+    const gv::Field* side = table && sideField && table->active() && !table->isEmpty() ? table->findField(sideField)
+                                                                                       : nullptr;
+    return ObjectTypeCaption(side && !side->isNull() ? side->asBoolean() : ProposedSide());
 }
 
 void TfrmEarthBase::UpdateTakeoffActions()
@@ -333,9 +363,13 @@ void TfrmEarthBase::UpdateTakeoffActions()
     fMenus.actCircle3Points->setEnabled(fCommands->CircleEnabled(k, digitizing));
     fMenus.actCircleCenterRadius->setEnabled(fCommands->CircleEnabled(k, digitizing));
     fMenus.actRectangle->setEnabled(fCommands->CircleEnabled(k, digitizing));
-    const bool elevationSteps = digitizing && k >= kContour && k <= kTrench;
+    const bool elevationSteps = digitizing && k >= kContour && k <= kDesignLine;
     fMenus.actIncreaseElevation->setEnabled(elevationSteps);
     fMenus.actDecreaseElevation->setEnabled(elevationSteps);
+    fTakeoff->udElevation()->setEnabled(elevationSteps);
+    if (actCutFill)
+        UpdateCopyActions();
+    UpdateDigitizingButtons();
 }
 
 void TfrmEarthBase::IncreaseElevation(double sign)
@@ -356,7 +390,6 @@ void TfrmEarthBase::BeginNewObject()
     EndCopyArea();
     CloseCurrentObject();
     EndSetElevation();
-    fNewObject = true;
     fCommands->setNewObject(true);
     SetFirstPointHook(true);
     StartDigitizing();
@@ -364,11 +397,11 @@ void TfrmEarthBase::BeginNewObject()
 
 void TfrmEarthBase::EndCopyArea()
 {
-    if (fTakeoffMode == tm_CopyArea)
+    if (TakeoffMode() == tm_CopyArea)
         SetTakeoffMode(StartDigitizingDown() ? tm_AreaElev : tm_None);
 }
 
-bool TfrmEarthBase::StartDigitizingDown() const { return const_cast<TfrmEarthBase*>(this)->GetTabletOpen(); }
+bool TfrmEarthBase::StartDigitizingDown() const { return fTakeoffState->Digitizing(); }
 
 void TfrmEarthBase::ShowPrompt(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
 

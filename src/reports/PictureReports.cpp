@@ -145,9 +145,9 @@ void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, d
     if (labels.empty() && outlines.empty())
         return;
     const auto flat = [&at](double c, double r) { return at(c, r, 0); };
-    QRectF frame = PlanMapFrame(flat, nodes, skip, outlines);
-    if (!bound.isNull())
-        frame = frame.isNull() ? bound : frame.intersected(bound);
+    // The labels of the outer nodes reach past the map into the picture's
+    // margin: only the picture itself cuts them.
+    const QRectF frame = bound.isNull() ? PlanMapFrame(flat, nodes, skip, outlines) : bound;
     p.save();
     if (!bound.isNull())
         p.setClipRect(bound, Qt::IntersectClip);

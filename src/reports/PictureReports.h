@@ -100,8 +100,8 @@ QRectF PlanMapFrame(const std::function<QPointF(double, double)>& at, const QSiz
                     const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines);
 
 // What the plan map draws over the surface, on the preview and the print:
-// the outlines, then the node labels kept inside the map's frame (and inside
-// bound, when it is not null).
+// the outlines, then the node labels kept inside bound (the picture), or
+// inside the map's frame when bound is null.
 void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, double)>& at, const QSize& nodes,
                       const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines,
                       const std::vector<TNodeLabel>& labels, bool elevations, const QRectF& bound = {});

@@ -78,6 +78,7 @@ TReportOptions ReportOptionsOf(const gv::IniFile* ini)
     o.UseExponents = ini->ReadBool(s, "Use Exponents", false);
     o.ReportFont.family = ini->ReadString(s, "Report Font Name", o.ReportFont.family);
     o.ReportFont.pointSize = ini->ReadInteger(s, "Report Font Size", 10);
+    o.ReportFont.color = ini->ReadInteger(s, "Report Font Color", o.ReportFont.color);
     o.PlanCFContour = ini->ReadInteger(s, "Plan Cut Fill Contour Lines", 0);
     TPlot3DColors& c = o.Plot3DColors;
     c.Max = ini->ReadInteger(s, TPlot3DColors::MaxKey, c.Max);

@@ -1,5 +1,7 @@
 #include "ReportForms.h"
 
+#include "platform/ui/QMV_Base_Paint.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ gv::report::TextStyle styleOf(const gv::FontInfo& f, const gv::report::TextStyle
     s.bold = f.bold;
     s.italic = f.italic;
     s.underline = f.underline;
-    s.color = QColor(f.color & 0xFF, (f.color >> 8) & 0xFF, (f.color >> 16) & 0xFF);
+    s.color = gv::toQColor(f.color);
     return s;
 }
 
@@ -143,7 +145,7 @@ void TfrmBase_Rpt::BeforePrint()
     TfrmBase_Rpt_Graphic::BeforePrint();
     const bool on = !QuickRep1.exporting() || ExportHeader;
     PageHeaderBand1->enabled = on;
-    SummaryBand1->enabled = on;
+    SummaryBand1->enabled = on || QuickRep1.summaryIsBody();
     PageFooterBand1->enabled = on;
     QuickRep1.exportHeaders = ExportHeader;
     const int lines = MemoLines();

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cmath>
@@ -75,9 +76,14 @@ void TfrmTakeoff_Rpt::AlignImages()
 void TfrmTakeoff_Rpt::PaintTakeoff(QPainter& p, const QRectF& target)
 {
     p.save();
-    p.setPen(QPen(Qt::black, 0));
+    // The frame a quarter of a millimetre wide, drawn inside the picture:
+    // a line on its edge would lose its outer half to the picture's clip.
+    const double perMm = QRImagePlot->rect.width > 0 ? target.width() / QRImagePlot->rect.width : 1.0;
+    const double frame = std::max(1.0, 0.25 * perMm);
+    p.setPen(QPen(Qt::black, frame));
     p.setBrush(Qt::white);
-    p.drawRect(target);
+    p.drawRect(target.adjusted(frame / 2, frame / 2, -frame / 2, -frame / 2));
+    p.setPen(QPen(Qt::black, 0));
     const TTakeoffFit fit = FitTakeoff(fDrawing.Extent, target.width(), target.height());
     if (fit.Empty) {
         p.drawText(target, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kEmptyTakeoffNote));

@@ -295,7 +295,7 @@ Tdlg_Plot3DReport::Tdlg_Plot3DReport(QWidget* parent) : Tdlg_Plot3DRpt_Base(pare
                              QStringLiteral("Rotate X Only"), QStringLiteral("Rotate Z Only")});
     manipulate->setBuddy(cmbManipulate);
     auto* z = new QLabel(QStringLiteral("Z %"), this);
-    neZMag = new QSpinBox(this);
+    neZMag = new TZMagSpinBox(this);
     neZMag->setRange(1, 20000);
     neZMag->setGroupSeparatorShown(false);
     z->setBuddy(neZMag);
@@ -304,11 +304,8 @@ Tdlg_Plot3DReport::Tdlg_Plot3DReport(QWidget* parent) : Tdlg_Plot3DRpt_Base(pare
     fExtra->addWidget(z);
     fExtra->addWidget(neZMag);
     timZ = new QTimer(this);
-    timZ->setInterval(150);
-    connect(timZ, &QTimer::timeout, this, [this] {
-        timZ->stop();
-        neZMag->setSingleStep(1);
-    });
+    timZ->setInterval(100);
+    neZMag->setTimer(timZ);
     connect(cmbManipulate, &QComboBox::currentIndexChanged, this, [this](int i) {
         using gv::plot3d::MouseAction;
         static const MouseAction actions[] = {MouseAction::None,       MouseAction::Zoom,        MouseAction::Pan,
@@ -336,11 +333,6 @@ void Tdlg_Plot3DReport::showEvent(QShowEvent* e)
 
 void Tdlg_Plot3DReport::neZMagChange()
 {
-    // Held arrows speed up by tens; a pause puts the step back to one.
-    timZ->start();
-    const int step = neZMag->singleStep();
-    if (step < 1000 && neZMag->value() % (10 * step) == 0)
-        neZMag->setSingleStep(step * 10);
     Plot3DPreview->setScaleFactZ(neZMag->value() / 10000.0);
 }
 

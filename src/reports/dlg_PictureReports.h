@@ -8,6 +8,7 @@
 #include "PictureReports.h"
 #include "TakeoffReport.h"
 
+#include "dialogframework/ZMagSpinBox.h"
 #include "dialogframework/dlg_Base.h"
 #include "drawing/qmv_plot3d_options.h"
 
@@ -95,7 +96,7 @@ public:
     explicit Tdlg_Plot3DReport(QWidget* parent = nullptr);
 
     QComboBox* cmbManipulate = nullptr;
-    QSpinBox* neZMag = nullptr;
+    TZMagSpinBox* neZMag = nullptr;
     QTimer* timZ = nullptr;
 
     void SetDisplay(int value) override;

@@ -5,6 +5,7 @@
 // test's own; the simulated driver's packets.
 
 #include "digitizing/TabletSound.h"
+#include "document/TQMVMemTable_Dirt.h"
 #include "digitizing/tablet_if.h"
 #include "platform/automation/Automation.h"
 #include "platform/core/IUserInterface.h"
@@ -13,15 +14,31 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QWidget>
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tablettest {
+
+// The objects of one kind as a document's visit gives them: points per object.
+inline std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
+{
+    std::vector<std::vector<TQMVRealPoint>> out;
+    const TObjectChangeEvent saved = event;
+    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
+                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
+        out.emplace_back(pts, pts + count);
+    };
+    visit();
+    event = saved;
+    return out;
+}
 
 template <class Fn>
 Fn symbol(const char* library, const char* name)
@@ -59,6 +76,60 @@ inline void screenshot(QWidget& w, const QString& name)
     QCoreApplication::processEvents();
     w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
+
+// The simulated puck on the tablet component's open context: each packet
+// is waited for until the component took it (a button change starts the
+// settle wait, which is run out at once; the wait may also have run out by
+// itself, and the component has then passed the packet on).
+class SimPuck {
+public:
+    explicit SimPuck(TQMVTabletInterface& tablet)
+        : fTablet(tablet), fSend(symbol<decltype(&wtsim_send_packet)>(GRAVELON_SIM_DRIVER, "wtsim_send_packet"))
+    {
+        const auto cursor = tablet.OnUpdateCursor;
+        tablet.OnUpdateCursor = [this, cursor](const TMyPacket& p, TQMVTabletInterface* t) {
+            ++fTaken;
+            cursor(p, t);
+        };
+        const auto button = tablet.OnDigitizerButton;
+        tablet.OnDigitizerButton = [this, button](const TMyPacket& p, bool moved, std::int32_t action,
+                                                  std::int32_t lastAction, std::int32_t buttonNo,
+                                                  TQMVTabletInterface* t) {
+            ++fTaken;
+            button(p, moved, action, lastAction, buttonNo, t);
+        };
+        const auto command = tablet.OnTestCommand;
+        tablet.OnTestCommand = [this, command](const TMyPacket& p, bool changed, bool& isCommand,
+                                               TQMVTabletInterface* t) {
+            ++fTaken;
+            command(p, changed, isCommand, t);
+        };
+    }
+    // The buttons (bit 0 the first) held at tablet position x, y; false when
+    // the tablet component took nothing.
+    bool send(std::uint32_t buttons, int x, int y)
+    {
+        return fSend(1, buttons, x, y, 1) != 0 && settle();
+    }
+    // A press of the first button at x, y and its release.
+    bool tap(int x, int y) { return press(1u, x, y); }
+    bool press(std::uint32_t buttons, int x, int y) { return send(buttons, x, y) && send(0, x, y); }
+
+private:
+    bool settle()
+    {
+        const int before = fTaken;
+        const QDeadlineTimer bound(5000);
+        while (!fTablet.SettleTimerActive() && fTaken == before && !bound.hasExpired())
+            QCoreApplication::processEvents();
+        if (fTablet.SettleTimerActive())
+            fTablet.TimerExpired();
+        return fTaken > before;
+    }
+    TQMVTabletInterface& fTablet;
+    decltype(&wtsim_send_packet) fSend;
+    int fTaken = 0;
+};
 
 // The sounds asked for, in order.
 class SoundLog final : public gv::tablet::SoundPlayer {

@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
 #include <utility>
 
 class DigitizingChainTest : public QObject {
@@ -83,41 +84,14 @@ class DigitizingChainTest : public QObject {
             click(w, 1u << 0, x, y);
     }
 
-    // Packets the tablet took at once, without waiting for its buttons to settle.
-    int fDirectPackets = 0;
-    void countDirectPackets(TfrmEarthMain& w)
-    {
-        const auto window = w.Tablet()->OnUpdateCursor;
-        w.Tablet()->OnUpdateCursor = [this, window](const TMyPacket& p, TQMVTabletInterface* t) {
-            ++fDirectPackets;
-            window(p, t);
-        };
-    }
-    // Waits for the packet just sent; a settle wait it started runs out at once.
-    bool settle(TfrmEarthMain& w)
-    {
-        const int before = fDirectPackets;
-        const QDeadlineTimer bound(5000);
-        while (!w.Tablet()->SettleTimerActive() && fDirectPackets == before && !bound.hasExpired())
-            QCoreApplication::processEvents();
-        const bool waiting = w.Tablet()->SettleTimerActive();
-        if (waiting)
-            w.Tablet()->TimerExpired();
-        return waiting || fDirectPackets > before;
-    }
+    // The puck on the window's tablet, waited for packet by packet.
+    std::unique_ptr<tablettest::SimPuck> fPuck;
+    void countDirectPackets(TfrmEarthMain& w) { fPuck = std::make_unique<tablettest::SimPuck>(*w.Tablet()); }
     // A press of puck buttons (the point button unless told) at (x, y). The
     // tablet's context is the first one opened.
-    bool press(TfrmEarthMain& w, int x, int y, std::uint32_t buttons = 1)
-    {
-        return fSend(1, buttons, x, y, 1) != 0 && settle(w);
-    }
+    bool press(TfrmEarthMain&, int x, int y, std::uint32_t buttons = 1) { return fPuck->send(buttons, x, y); }
     // A press at (x, y) and its release.
-    bool tap(TfrmEarthMain& w, int x, int y, std::uint32_t buttons = 1)
-    {
-        if (!press(w, x, y, buttons))
-            return false;
-        return fSend(1, 0, x, y, 1) != 0 && settle(w);
-    }
+    bool tap(TfrmEarthMain&, int x, int y, std::uint32_t buttons = 1) { return fPuck->press(buttons, x, y); }
     template <class Fn>
     Fn sim(const char* name)
     {

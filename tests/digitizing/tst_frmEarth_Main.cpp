@@ -56,6 +56,8 @@ bool waitForStartup(TfrmEarthMain& w)
     return QTest::qWaitFor([&] { return w.StartupHandled(); });
 }
 
+using tablettest::objects;
+
 // The simulated tablet for the windows made until the answer goes; without
 // it the window finds no tablet.
 auto simulatedTablet()
@@ -63,20 +65,6 @@ auto simulatedTablet()
     qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_SIM_DRIVER);
     tablettest::symbol<decltype(&wtsim_reset)>(GRAVELON_SIM_DRIVER, "wtsim_reset")();
     return qScopeGuard([] { qunsetenv("HOLLENBRAK_WINTAB_LIBRARY"); });
-}
-
-// The objects of one kind as the document's visit gives them: points per object.
-std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event, const std::function<void()>& visit)
-{
-    std::vector<std::vector<TQMVRealPoint>> out;
-    const TObjectChangeEvent saved = event;
-    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
-                pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
-        out.emplace_back(pts, pts + count);
-    };
-    visit();
-    event = saved;
-    return out;
 }
 
 // The drawing scaled and lying on the tablet as it is, ready for take-off.

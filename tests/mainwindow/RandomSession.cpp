@@ -289,7 +289,13 @@ void RandomSession::step()
 void RandomSession::finishStep()
 {
     if (fClock.elapsed() - fFinishStarted > fOpt.hangSeconds * 1000) {
-        dumpRecent("dialogs would not close at the end of the session");
+        QWidget* open = QApplication::activePopupWidget();
+        if (!open)
+            open = QApplication::activeModalWidget();
+        const std::string why = "dialogs would not close at the end of the session: "
+                                + (open ? describe(open).toStdString() : std::string("none in front"))
+                                + ", nested loops " + std::to_string(fDepth);
+        dumpRecent(why.c_str());
         fResult = SessionResult::Stuck;
         fDriver = nullptr;
         QApplication::exit(1);

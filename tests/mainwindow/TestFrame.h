@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,9 +26,6 @@ public:
     bool GetCopyAreaActive() override { return false; }
     bool GetTabletOpen() override { return false; }
     void CloseTabletHook() override {}
-    void MoveToFirstShapePoint() override {}
-    void MoveToSecondShapePoint() override {}
-    void DeleteLastPointHook() override {}
     TQMVRealPoint TabletToDrawing(const TQMVRealPoint& p) override { return p; }
     void SetDefaultPen() override {}
     std::int32_t GetProjectResolution() override { return 1000; }
@@ -135,4 +133,31 @@ inline void saveFixture(const QString& path)
     p.doc.SetFileName(path.toStdString());
     TProjectFile file(p.doc);
     QVERIFY(file.SaveFile());
+}
+
+// A contour across the project, existing or proposed, in a colour.
+inline void addContour(TdmDirt_Base& doc, bool proposed, TColor color = 0, double elevation = 99.0)
+{
+    TQMVMemTableContour& t = doc.tblContour;
+    const bool filtered = t.filtered();
+    t.setFiltered(false);
+    TdmDirt_Base::NumberingSuspension numbering(doc);
+    const std::int32_t no = ++doc.Counter(TdmDirt_Base::ctContour);
+    t.append();
+    t.IndexField->setAsInteger(no);
+    t.ProposedField->setAsBoolean(proposed);
+    t.ElevationField->setAsFloat(elevation);
+    t.ColorField->setAsInteger(color);
+    t.fieldByName("LastPoint").setAsInteger(2);
+    t.post();
+    QVERIFY(t.GoToObject(no));
+    TQMVwwMemTableXY& xy = *t.TableXY();
+    for (const auto& [n, x, y] : {std::tuple{1, 10.0, 100.0}, {2, 190.0, 120.0}}) {
+        xy.append();
+        xy.PointNoField->setAsInteger(n);
+        xy.FldX->setAsFloat(x);
+        xy.FldY->setAsFloat(y);
+        xy.post();
+    }
+    t.setFiltered(filtered);
 }

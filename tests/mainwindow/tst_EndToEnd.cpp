@@ -10,9 +10,12 @@
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "mainwindow/dlg_Startup.h"
+#include "TestFrame.h"
 
 #include "dialogs/DialogTest.h"
+#include "dialogs/def_values_dirt.h"
 #include "dialogframework/PosSaver.h"
+#include "dialogframework/dlg_Base.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
 #include "dialogs/dlgBoringSetup.h"
@@ -20,6 +23,8 @@
 #include "platform/report/PrinterPage.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPreview.h"
+#include "reports/dlg_ReportFont.h"
 #include "document/CalcRunner.h"
 #include "document/EarthworkTotals.h"
 #include "platform/core/Fakes.h"
@@ -34,6 +39,9 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QProcess>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -180,6 +188,35 @@ struct WhenShown {
     }
 };
 
+// The first page of a PDF as pdftoppm draws it at 100 pixels to the inch;
+// null without pdftoppm.
+QImage pdfPage(const QString& pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return {};
+    QProcess p;
+    p.start(tool, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                   pdf + QStringLiteral("-page")});
+    p.waitForFinished(120000);
+    return QImage(pdf + QStringLiteral("-page.png"));
+}
+
+// Pixels of about the colour.
+int pixelsLike(const QImage& image, const QColor& color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) < 60 && std::abs(c.green() - color.green()) < 60 &&
+                std::abs(c.blue() - color.blue()) < 60)
+                ++n;
+        }
+    return n;
+}
+
 } // namespace
 
 class tst_EndToEnd : public QObject {
@@ -249,6 +286,42 @@ private:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         decimalsOf(w, c);
+    }
+
+    // Reports wait, as take-off does, for the drawing's place on the tablet.
+    static void readyForReports(TfrmEarthMain& w)
+    {
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        w.UpdateTaskAvailability();
+    }
+    // The window, started, on a copy of a test project ready for reports.
+    void openForReports(TfrmEarthMain& w, const char* name)
+    {
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QLatin1String(name))));
+        readyForReports(w);
+    }
+    // Runs a report from the Reports menu and saves its preview as each
+    // suffix asks ("saved.csv" ...); the files' texts (empty for a PDF).
+    QStringList saveFromPreview(TfrmEarthMain& w, QAction* item, const std::vector<const char*>& suffixes)
+    {
+        QStringList texts;
+        WhenShown<gv::report::ReportPreview> save([&](gv::report::ReportPreview* p) {
+            for (const char* suffix : suffixes) {
+                const QString file = dir.filePath(QStringLiteral("saved.") + QLatin1String(suffix));
+                QFile::remove(file);
+                p->saveTo(file);
+                texts << (QLatin1String(suffix) == QLatin1String("pdf") ? QString() : QString::fromUtf8(bytesOf(file)));
+            }
+        });
+        emit w.Menus().mnuReports->aboutToShow();
+        [&] { QVERIFY(w.Menus().commands->execute(item)); }();
+        [&] { QVERIFY(save.acted); }();
+        while (texts.size() < static_cast<qsizetype>(suffixes.size()))
+            texts << QString();
+        return texts;
     }
 
 private slots:
@@ -1068,13 +1141,7 @@ private slots:
         QFETCH(bool, calculateFirst);
         QFETCH(QString, item);
         CapturingMain w;
-        started(w);
-        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("level_fill.ewd"))));
-        // reports wait, as take-off does, for the drawing's place on the tablet
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        w.UpdateTaskAvailability();
+        openForReports(w, "level_fill.ewd");
         TMainMenus& m = w.Menus();
         if (calculateFirst)
             run(w, m.actProjCalculate);
@@ -1090,6 +1157,131 @@ private slots:
         QCOMPARE(w.pages.size(), std::size_t{1});
         QVERIFY(w.pages.front() > 0);
         QVERIFY(!w.Busy());
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The Reports menu's set-up reaches what the preview saves: the font's
+    // colour prints, "CSV Separator" and "Export Headers" shape every CSV
+    // and text file, and the summary, which has no rows of its own, keeps
+    // its lines without headers.
+    void theReportSetUpReachesTheSavedFiles()
+    {
+        TfrmEarthMain w;
+        openForReports(w, "topsoil_trench.ewd");
+        TMainMenus& m = w.Menus();
+        run(w, m.actProjCalculate);
+
+        WhenShown<TdlgReportFont> font([](TdlgReportFont* d) {
+            QTest::keyClick(d->cmbColor(), Qt::Key_R);
+            DialogShot(d, QStringLiteral("report-font"));
+            QTest::mouseClick(d->Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QVERIFY(m.commands->execute(m.mnuRptFont));
+        QVERIFY(font.acted);
+        QCOMPARE(w.ReportFontColor(), TColor(0x0000FF));
+
+        // Headers are exported unless the user says otherwise.
+        QVERIFY(m.mnuRptExportHeaders->isChecked());
+        QVERIFY(m.mnuRptCSVComma->isChecked());
+        m.mnuRptCSVTab->trigger();
+        m.mnuRptExportHeaders->trigger();
+        QVERIFY(!m.mnuRptExportHeaders->isChecked());
+        QVERIFY(!m.mnuRptCSVComma->isChecked());
+
+        const QStringList summary = saveFromPreview(w, m.mnuRptCutFillSummary, {"csv", "txt", "pdf"});
+        QVERIFY2(summary[0].contains(QStringLiteral("Total Cut:\t")), qPrintable(summary[0]));
+        QVERIFY2(summary[0].contains(QStringLiteral("Strip:\t370.4\t")), qPrintable(summary[0]));
+        QVERIFY(!summary[0].contains(QStringLiteral("Page:")));
+        QVERIFY(!summary[0].contains(QStringLiteral("Cut and Fill Summary")));
+        QVERIFY2(summary[1].startsWith(QStringLiteral("Project Area:")), qPrintable(summary[1].left(100)));
+        // The PDF prints everything, in the report font's red.
+        const QImage page = pdfPage(dir.filePath(QStringLiteral("saved.pdf")));
+        if (!page.isNull()) {
+            QVERIFY(pixelsLike(page, QColor(255, 0, 0)) > 1000);
+        }
+
+        QStringList squares = saveFromPreview(w, m.mnuRptCutFill, {"csv"});
+        QVERIFY2(squares[0].startsWith(QStringLiteral("A1\tO.B.\t")), qPrintable(squares[0].left(200)));
+        QVERIFY(!squares[0].contains(QStringLiteral("Total")));
+
+        m.mnuRptCSVComma->trigger();
+        m.mnuRptExportHeaders->trigger();
+        QVERIFY(m.mnuRptExportHeaders->isChecked());
+        squares = saveFromPreview(w, m.mnuRptCutFill, {"csv", "txt"});
+        QVERIFY2(squares[0].contains(QStringLiteral("\r\nA1,O.B.,1.2,1.2,1.2,0.0,0.0,1.2,")), qPrintable(squares[0].left(600)));
+        QVERIFY(squares[0].contains(QStringLiteral("Total,555.6,555.6,370.4,185.2,185.2,370.4")));
+        QVERIFY(squares[1].startsWith(QStringLiteral("Cut and Fill Report\r\n")));
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The cross sections print in the style defaults' own colours, not in
+    // those of the contours the plan drew last.
+    void crossSectionsKeepTheirColours()
+    {
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(copyOf(QStringLiteral("topsoil_trench.ewd"))));
+        addContour(*w.dmDirt, false, 0xFF00FF);
+        addContour(*w.dmDirt, true, 0x00FFFF, 101.0);
+        readyForReports(w);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        // Contour lines, both sides in view.
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(3);
+        w.TakeoffPage()->rgView()->SetItemIndex(1);
+        // The plan drew the contours: new ones would continue their colours.
+        QTRY_COMPARE(w.QMVDefaultValues_Dirt1().Record(drContourExisting).ObjectColor, TColor(0xFF00FF));
+        QTRY_COMPARE(w.QMVDefaultValues_Dirt1().Record(drContourProposed).ObjectColor, TColor(0x00FFFF));
+        TMainMenus& m = w.Menus();
+        run(w, m.actProjCalculate);
+        w.rgTask()->SetItemIndex(tpCrossSections);
+        saveFromPreview(w, m.mnuRptCrossSection, {"pdf"});
+        const QImage page = pdfPage(dir.filePath(QStringLiteral("saved.pdf")));
+        if (page.isNull())
+            QSKIP("pdftoppm is not installed");
+        QVERIFY(pixelsLike(page, QColor(0, 128, 0)) > 50);  // existing
+        QVERIFY(pixelsLike(page, QColor(255, 0, 0)) > 50);  // proposed
+        QCOMPARE(pixelsLike(page, QColor(255, 0, 255)), 0);
+        QCOMPARE(pixelsLike(page, QColor(255, 255, 0)), 0);
+    }
+
+    // The plan map and the take-off drawing saved from the preview as HTML
+    // carry their pictures in the page, drawn, not blank.
+    void picturesReachTheSavedHtmlPage_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("plan cut/fill") << QStringLiteral("mnuRptPlanCF");
+        QTest::newRow("takeoff") << QStringLiteral("mnuRptTakeoff");
+    }
+    void picturesReachTheSavedHtmlPage()
+    {
+        QFETCH(QString, item);
+        TfrmEarthMain w;
+        openForReports(w, "topsoil_trench.ewd");
+        TMainMenus& m = w.Menus();
+        run(w, m.actProjCalculate);
+        auto* action = w.findChild<QAction*>(item);
+        QVERIFY(action);
+        // The preparation dialog's Preview opens the report preview.
+        WhenShown<TdlgBase> prepare([](TdlgBase* d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); });
+        const QString html = saveFromPreview(w, action, {"html"}).front();
+        QVERIFY(prepare.acted);
+        const QString tag = QStringLiteral("<img src=\"data:image/png;base64,");
+        const qsizetype at = html.indexOf(tag);
+        QVERIFY2(at > 0, qPrintable(html.left(400)));
+        const qsizetype start = at + tag.size();
+        const QByteArray png =
+            QByteArray::fromBase64(html.mid(start, html.indexOf(QLatin1Char('"'), start) - start).toLatin1());
+        const QImage picture = QImage::fromData(png, "PNG");
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() > 200);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                drawn += picture.pixelColor(x, y) != QColor(Qt::white);
+        QVERIFY2(drawn > 500, qPrintable(QString::number(drawn)));
         QVERIFY(ui.exceptions.empty());
     }
 
@@ -1484,6 +1676,10 @@ private slots:
         QCOMPARE(ini->ReadString(main, "Report Font Name"), std::string("DejaVu Serif"));
         QCOMPARE(ini->ReadInteger(main, "Report Font Size"), 13);
         QCOMPARE(ini->ReadInteger(main, "Report Font Color"), 0x0000FF);
+        // gravelon-report prints in the same font and colour.
+        const TReportOptions tool = ReportOptionsOf(ini.get());
+        QCOMPARE(tool.ReportFont.family, std::string("DejaVu Serif"));
+        QCOMPARE(tool.ReportFont.color, 0x0000FF);
         QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 300);
         QCOMPARE(ini->ReadString("User Defined Fields", "Caption_3"), std::string("Foreman: "));
         // The plan cut/fill map's contours, as the dialog left them.

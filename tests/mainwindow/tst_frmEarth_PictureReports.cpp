@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <tuple>
-
 namespace {
 
 // With GRAVELON_SCREENSHOT_DIR set (scripts/pages-screenshots.sh), the
@@ -45,32 +43,6 @@ bool withDialog(QAction* item, const std::function<void(Dialog&)>& look)
     });
     item->trigger();
     return seen;
-}
-
-// A contour at elevation 99 across the project, existing or proposed.
-void addContour(TdmDirt_Base& doc, bool proposed)
-{
-    TQMVMemTableContour& t = doc.tblContour;
-    const bool filtered = t.filtered();
-    t.setFiltered(false);
-    TdmDirt_Base::NumberingSuspension numbering(doc);
-    const std::int32_t no = ++doc.Counter(TdmDirt_Base::ctContour);
-    t.append();
-    t.IndexField->setAsInteger(no);
-    t.ProposedField->setAsBoolean(proposed);
-    t.ElevationField->setAsFloat(99.0);
-    t.fieldByName("LastPoint").setAsInteger(2);
-    t.post();
-    QVERIFY(t.GoToObject(no));
-    TQMVwwMemTableXY& xy = *t.TableXY();
-    for (const auto& [n, x, y] : {std::tuple{1, 10.0, 100.0}, {2, 190.0, 120.0}}) {
-        xy.append();
-        xy.PointNoField->setAsInteger(n);
-        xy.FldX->setAsFloat(x);
-        xy.FldY->setAsFloat(y);
-        xy.post();
-    }
-    t.setFiltered(filtered);
 }
 
 // A window whose plan map "Contours" choice is set as the settings file's

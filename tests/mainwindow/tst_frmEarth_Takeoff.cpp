@@ -164,7 +164,9 @@ private slots:
         QCOMPARE(page->propertyPages()->currentWidget()->objectName(), properties);
         QCOMPARE(w.Menus().actNewObject->isEnabled(), kind != 10);
         QCOMPARE(w.Menus().actInclude->isVisible(), includeExclude);
-        QCOMPARE(w.Menus().actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
+        // Review closes the tablet: take-off can be started again.
+        QCOMPARE(w.Menus().actStopTakeoff->text(),
+                 kind == 10 ? QStringLiteral("Start Takeoff") : QStringLiteral("Stop Takeoff"));
         shot(w, tpTakeoff, QStringLiteral("takeoff-kind%1").arg(kind));
     }
 

@@ -207,33 +207,30 @@ private slots:
         }
     }
 
-    void thePlanMapsLabelsStayInsideItsFrame_data()
+    void thePlanMapsLabelsArePrintedWhole_data()
     {
-        QTest::addColumn<int>("shownCols"); // the cells drawn of 4 x 4 nodes, from the left
         QTest::addColumn<bool>("elevations");
-        QTest::newRow("whole grid") << 3 << true;
-        QTest::newRow("whole grid, no elevations") << 3 << false;
-        QTest::newRow("last column outside the project") << 2 << true;
+        QTest::newRow("with elevations") << true;
+        QTest::newRow("without elevations") << false;
     }
-    void thePlanMapsLabelsStayInsideItsFrame()
+    void thePlanMapsLabelsArePrintedWhole()
     {
-        QFETCH(int, shownCols);
         QFETCH(bool, elevations);
-        // Squares of two cells: the last labelled column and row lie one cell
-        // from the frame, too close for a label block.
+        // 10 x 10 nodes, labels two cells apart (a dense map, its labels
+        // about as wide as that); the last column lies on the map's right
+        // edge, where its labels reach into the picture's margin.
         Squares sq;
-        for (const int c : {0, 2})
-            for (const int r : {0, 2})
-                if (c < shownCols)
-                    sq.add(qPrintable(QStringLiteral("N%1%2").arg(c).arg(r)), "1.00", c, r, 101.0, 100.0);
+        for (const int c : {0, 2, 9})
+            sq.add(qPrintable(QStringLiteral("N%1").arg(c)), "1.00", c, 4, 101.0, 100.0);
         const QSize size(240, 240);
         TSurfacePicture pic;
-        pic.Matrix.resize(4, 4);
+        pic.Matrix.resize(10, 10);
         pic.Preview = QSizeF(size);
-        pic.View = FittedView(pic.Preview, 4, 4, 0, 0);
+        pic.View = FittedView(pic.Preview, 10, 10, 0, 0);
         pic.View.meshVisible = false;
-        pic.Nodes = QSize(4, 4);
-        pic.Skip = [shownCols](int c, int) { return c > shownCols; };
+        pic.View.colorLow = pic.View.colorMid = pic.View.colorHigh = QColor(Qt::white);
+        pic.Nodes = QSize(10, 10);
+        pic.Skip = [](int, int) { return false; };
         pic.Labels = NodeLabels(sq.t);
         pic.PrintElevations = elevations;
         QImage image(size, QImage::Format_RGB32);
@@ -245,20 +242,36 @@ private slots:
             p.setFont(f);
             PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
         }
+        // The ink right of each node and under its cross: every label block
+        // is as wide as the others, none cut at the map's edge.
         const gv::plot3d::Projection at(pic.Matrix, pic.View);
-        const QRectF frame = QRectF(at.project(1, 1, 0), at.project(shownCols + 1, 4, 0)).normalized();
-        int inside = 0;
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) {
-                if (qGray(image.pixel(x, y)) > 96)
-                    continue;
-                QVERIFY2(frame.adjusted(-1, -1, 1, 1).contains(QPointF(x, y)),
-                         qPrintable(QStringLiteral("ink at %1,%2 outside the frame").arg(x).arg(y)));
-                if (x > at.project(3, 1, 0).x() + 2 && y > at.project(1, 3, 0).y() + 2)
-                    ++inside;
-            }
-        // The last node's label is printed, inside.
-        QCOMPARE(inside > 0, shownCols == 3);
+        const double spacing = at.project(3, 1, 0).x() - at.project(1, 1, 0).x();
+        std::vector<int> widths;
+        for (const TNodeLabel& l : pic.Labels) {
+            if (l.Col == 2)
+                continue; // its block runs into the first one's space
+            const QPointF node = at.project(l.Col + 1, l.Row + 1, 0);
+            int left = size.width(), right = -1;
+            for (int y = int(node.y()) + 7; y < int(node.y() + 0.4 * spacing); ++y)
+                for (int x = std::max(0, int(node.x() - spacing / 2)); x < std::min(size.width(), int(node.x() + spacing)); ++x)
+                    if (qGray(image.pixel(x, y)) <= 96) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            QVERIFY2(right > left, qPrintable(l.Name));
+            widths.push_back(right - left);
+        }
+        QCOMPARE(widths.size(), std::size_t(2));
+        for (const int w : widths)
+            QVERIFY2(std::abs(w - widths.front()) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(w).arg(widths.front())));
+        // The last column's labels reach past the map's right edge.
+        const int edge = int(at.project(10, 1, 0).x());
+        QVERIFY(edge + 4 < size.width());
+        bool past = false;
+        for (int y = 0; y < size.height() && !past; ++y)
+            for (int x = edge + 2; x < size.width() && !past; ++x)
+                past = qGray(image.pixel(x, y)) <= 96;
+        QVERIFY(past);
     }
 
     void theTakeoffIsFittedToThePage_data()
@@ -339,6 +352,67 @@ private slots:
                 ++grid;
             }
         QVERIFY(grid > 0);
+    }
+
+    // The picture's frame prints on all four sides, on the screen's preview
+    // as on a printer.
+    void theTakeoffFrameIsWhole_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("preview") << 96.0;
+        QTest::newRow("printer") << 300.0;
+    }
+    void theTakeoffFrameIsWhole()
+    {
+        QFETCH(double, dpi);
+        headless::Calculator calc;
+        calc.Open(GRAVELON_CALC_DATA "/report_totals.ewd");
+        calc.LayOutGrid();
+        TfrmTakeoff_Rpt form(calc.doc);
+        form.ApplyPrinterSettings(TestPrinter(false));
+        form.AlignImages();
+        form.setDrawing(TakeoffDrawingOf(calc.doc, calc.host));
+        const gv::report::PreparedReport page = form.QuickRep1.prepare();
+        const double k = dpi / 25.4;
+        QImage image(int(page.pageWidth * k), int(page.pageLength * k), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            gv::report::paintPage(p, page, 0, k, k);
+        }
+        // The picture's place on the page.
+        QRectF r;
+        for (const gv::report::Primitive& item : page.pages[0].items)
+            if (item.kind == gv::report::Primitive::Kind::Image)
+                r = QRectF(item.rect.left * k, item.rect.top * k, item.rect.width * k, item.rect.height * k);
+        QVERIFY(!r.isNull());
+        const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+        const auto column = [&](double x) {
+            int n = 0;
+            for (int y = int(r.top() + r.height() * 0.4); y < int(r.top() + r.height() * 0.6); ++y)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dark(int(x) + dx, y)) {
+                        ++n;
+                        break;
+                    }
+            return n;
+        };
+        const auto row = [&](double y) {
+            int n = 0;
+            for (int x = int(r.left() + r.width() * 0.4); x < int(r.left() + r.width() * 0.6); ++x)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dark(x, int(y) + dy)) {
+                        ++n;
+                        break;
+                    }
+            return n;
+        };
+        const int across = int(r.top() + r.height() * 0.6) - int(r.top() + r.height() * 0.4);
+        const int down = int(r.left() + r.width() * 0.6) - int(r.left() + r.width() * 0.4);
+        QCOMPARE(column(r.left()), across);
+        QCOMPARE(column(r.right() - 1), across);
+        QCOMPARE(row(r.top()), down);
+        QCOMPARE(row(r.bottom() - 1), down);
     }
 
     void anEmptyTakeoffPrintsItsFrameAndANote()

@@ -102,8 +102,19 @@ private slots:
         QCOMPARE(plot.Centre().y(), plot.height() / 2 + int(std::nearbyint(20.0 / 82.0 * plot.height())));
         QCOMPARE(plot.GridCols(), 42);
         shot(dlg, QStringLiteral("dlg_Plot3DReport"));
+        // "Z %" held up speeds up by tens (101 to 110 by ones, to 200 by
+        // tens, then 300) and exaggerates the preview by its value; a pause
+        // puts the step back.
+        dlg.neZMag->setValue(100);
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(dlg.neZMag, Qt::Key_Up);
+        QCOMPARE(dlg.neZMag->value(), 300);
+        QCOMPARE(plot.ScaleFactZ(), 0.03);
+        QCOMPARE(dlg.neZMag->timer(), dlg.timZ);
+        QTRY_COMPARE(dlg.neZMag->singleStep(), 1);
         dlg.btnPrint->click();
         QCOMPARE(shown, &form.QuickRep1);
+        QCOMPARE(form.Picture().View.scaleZ, 0.03);
         QCOMPARE(dlg.result(), int(mrOk));
         QCOMPARE(form.PlotCaption(), QStringLiteral("Cut and Fill"));
         QCOMPARE(form.MinElevation(), QStringLiteral("3.0 (Max Cut)"));

@@ -24,8 +24,15 @@ void appendPrepared(PreparedReport& into, PreparedReport&& part)
         }
         into.pages.push_back(std::move(page));
     }
+    const std::size_t rowBase = into.rows.size();
     for (Row& row : part.rows)
         into.rows.push_back(std::move(row));
+    for (RowPicture picture : part.pictures) {
+        picture.beforeRow += rowBase;
+        if (picture.image >= 0)
+            picture.image += imageBase;
+        into.pictures.push_back(picture);
+    }
 }
 
 PreparedReport prepareComposite(const std::vector<Report*>& reports, const QString& title, bool forExport)
@@ -42,6 +49,7 @@ PreparedReport prepareComposite(const std::vector<Report*>& reports, const QStri
             out.pageLength = part.pageLength;
             out.landscape = part.landscape;
             out.exportHeaders = part.exportHeaders;
+            out.summaryIsBody = part.summaryIsBody;
             first = false;
         }
         appendPrepared(out, std::move(part));

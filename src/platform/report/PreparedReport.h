@@ -67,6 +67,15 @@ struct Row {
     std::vector<Cell> cells;
 };
 
+// A picture between the rows (an image control of a band): the HTML export
+// shows it before rows[beforeRow], at its printed size.
+struct RowPicture {
+    std::size_t beforeRow = 0;
+    int image = -1; // index into PreparedReport::images
+    double width = 0; // millimetres
+    double height = 0;
+};
+
 struct PreparedReport {
     QString title;
     double pageWidth = 215.9;   // millimetres, as printed
@@ -76,8 +85,12 @@ struct PreparedReport {
     std::vector<std::function<void(QPainter&, const QRectF&)>> images;
     std::vector<Page> pages;
     std::vector<Row> rows;
+    std::vector<RowPicture> pictures;
     // Tabular exports carry header, summary and footer rows too.
     bool exportHeaders = true;
+    // The report has no detail band: its summary is what it reports, and
+    // an export without headers still carries it.
+    bool summaryIsBody = false;
 
     // The rows a tabular export writes.
     std::vector<const Row*> exportedRows() const;

@@ -28,7 +28,7 @@ std::vector<const Row*> PreparedReport::exportedRows() const
     std::vector<const Row*> out;
     out.reserve(rows.size());
     for (const Row& r : rows)
-        if (exportHeaders || r.kind == RowKind::Detail)
+        if (exportHeaders || r.kind == RowKind::Detail || (summaryIsBody && r.kind == RowKind::Summary))
             out.push_back(&r);
     return out;
 }
@@ -207,6 +207,7 @@ public:
         out_.pageLength = r_.page.length;
         out_.landscape = r_.page.landscape;
         out_.exportHeaders = r_.exportHeaders;
+        out_.summaryIsBody = r_.summaryIsBody();
         collectSumFields();
 
         gv::Dataset* ds = r_.dataset();
@@ -489,8 +490,15 @@ private:
         if (b.frame.right)
             line(x0 + w, y_, 0, b.height);
 
-        // Exported cells by line on the band, left to right.
-        std::vector<std::pair<std::pair<double, double>, Cell>> cells;
+        // Exported cells (and pictures) by line on the band, left to right.
+        struct Placed {
+            double top = 0;
+            double left = 0;
+            Cell cell;
+            int picture = -1; // index into out_.images
+            Rect size;
+        };
+        std::vector<Placed> cells;
         for (const auto& cp : b.controls()) {
             const Control& c = *cp;
             if (!c.enabled)
@@ -509,6 +517,8 @@ private:
                 out_.images.push_back(c.paint);
                 p.image = static_cast<int>(out_.images.size() - 1);
                 page.items.push_back(p);
+                if (record && c.paint)
+                    cells.push_back({c.rect.top, c.rect.left, {}, p.image, c.rect});
                 continue;
             }
             Cell cell;
@@ -523,31 +533,40 @@ private:
                     const QStringList lines = cell.text.split(QLatin1Char('\n'));
                     for (int i = 0; i < lines.size(); ++i)
                         if (!lines[i].isEmpty())
-                            cells.push_back({{c.rect.top + i * lineHeight, c.rect.left}, Cell{lines[i], {}, {}}});
+                            cells.push_back({c.rect.top + i * lineHeight, c.rect.left, Cell{lines[i], {}, {}}, -1, {}});
                 } else {
-                    cells.push_back({{c.rect.top, c.rect.left}, std::move(cell)});
+                    cells.push_back({c.rect.top, c.rect.left, std::move(cell), -1, {}});
                 }
             }
         }
         if (cells.empty())
             return;
-        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b2) {
+        std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b2) {
             // Controls within 1 mm of each other's top share a line.
-            if (std::abs(a.first.first - b2.first.first) >= 1.0)
-                return a.first.first < b2.first.first;
-            return a.first.second < b2.first.second;
+            if (std::abs(a.top - b2.top) >= 1.0)
+                return a.top < b2.top;
+            return a.left < b2.left;
         });
         Row row{rowKind, {}};
-        double top = cells.front().first.first;
-        for (auto& [pos, cell] : cells) {
-            if (std::abs(pos.first - top) >= 1.0) {
+        double top = 0;
+        const auto flush = [&] {
+            if (!row.cells.empty())
                 out_.rows.push_back(std::move(row));
-                row = Row{rowKind, {}};
-                top = pos.first;
+            row = Row{rowKind, {}};
+        };
+        for (Placed& placed : cells) {
+            if (placed.picture >= 0) {
+                flush();
+                out_.pictures.push_back({out_.rows.size(), placed.picture, placed.size.width, placed.size.height});
+                continue;
             }
-            row.cells.push_back(std::move(cell));
+            if (!row.cells.empty() && std::abs(placed.top - top) >= 1.0)
+                flush();
+            if (row.cells.empty())
+                top = placed.top;
+            row.cells.push_back(std::move(placed.cell));
         }
-        out_.rows.push_back(std::move(row));
+        flush();
     }
 };
 

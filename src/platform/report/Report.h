@@ -159,6 +159,10 @@ public:
     std::vector<Band*> bands(BandKind kind) const;
     Band* band(BandKind kind) const;
 
+    // No detail or sub-detail band: the summary is what the report reports,
+    // and exports without headers keep it.
+    bool summaryIsBody() const { return bands(BandKind::Detail).empty() && bands(BandKind::SubDetail).empty(); }
+
     // True while a run is meant for an export (hooks may leave bands out).
     bool exporting() const { return exporting_; }
     // Runs the report once.

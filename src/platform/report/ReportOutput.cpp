@@ -1,11 +1,13 @@
 #include "ReportOutput.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <QPageLayout>
@@ -19,6 +21,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #if defined(__GLIBC__)
@@ -403,7 +406,8 @@ void writeText(const PreparedReport& report, const QString& fileName)
             if (row.kind == RowKind::Detail)
                 widths[i] = std::max(widths[i], static_cast<int>(row.cells[i].text.size()));
         }
-    QString out = report.title.isEmpty() ? QString() : report.title + QLatin1String("\r\n");
+    // The title is a header: an export without headers starts with the rows.
+    QString out = report.title.isEmpty() || !report.exportHeaders ? QString() : report.title + QLatin1String("\r\n");
     for (const Row* rowp : report.exportedRows()) {
         const Row& row = *rowp;
         QString line;
@@ -420,21 +424,77 @@ void writeText(const PreparedReport& report, const QString& fileName)
     writeTextFile(fileName, out);
 }
 
+namespace {
+
+// A picture of the report as PNG bytes, drawn at a fixed resolution.
+QByteArray pngOf(const PreparedReport& report, const RowPicture& picture)
+{
+    constexpr double dpi = 150;
+    const auto pixels = [](double mm) {
+        const double px = std::clamp(mm / 25.4 * dpi, 1.0, 6000.0);
+        return std::isfinite(px) ? static_cast<int>(std::lround(px)) : 1;
+    };
+    QImage image(pixels(picture.width), pixels(picture.height), QImage::Format_RGB32);
+    const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    const auto& paint = report.images[static_cast<std::size_t>(picture.image)];
+    if (paint) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF all(QPointF(0, 0), QSizeF(image.size()));
+        painter.setClipRect(all);
+        paint(painter, all);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
 void writeHtml(const PreparedReport& report, const QString& fileName)
 {
     QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
                   report.title.toHtmlEscaped() +
                   QStringLiteral("</title>\n<style>body{font-family:'Liberation Sans',Arial,sans-serif;font-size:10pt}"
-                                 "td{padding:1px 6px}td.n{text-align:right}</style></head><body>\n<table>\n");
+                                 "td{padding:1px 6px}td.n{text-align:right}img{display:block}</style></head><body>\n");
+    // The pictures go in the page itself, so the file stands alone.
+    bool inTable = false;
+    std::size_t next = 0;
+    const auto picturesBefore = [&](std::size_t row) {
+        for (; next < report.pictures.size() && report.pictures[next].beforeRow <= row; ++next) {
+            const RowPicture& pic = report.pictures[next];
+            if (pic.image < 0 || pic.image >= static_cast<int>(report.images.size()))
+                continue;
+            if (inTable)
+                out += QStringLiteral("</table>\n");
+            inTable = false;
+            out += QStringLiteral("<img src=\"data:image/png;base64,%1\" alt=\"\" style=\"width:%2mm;height:%3mm\">\n")
+                       .arg(QString::fromLatin1(pngOf(report, pic).toBase64()))
+                       .arg(pic.width, 0, 'f', 1)
+                       .arg(pic.height, 0, 'f', 1);
+        }
+    };
     for (const Row* rowp : report.exportedRows()) {
         const Row& row = *rowp;
+        picturesBefore(static_cast<std::size_t>(rowp - report.rows.data()));
+        if (!inTable)
+            out += QStringLiteral("<table>\n");
+        inTable = true;
         out += QStringLiteral("<tr>");
         for (const Cell& c : row.cells)
             out += (c.number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) + c.text.toHtmlEscaped() +
                    QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
-    out += QStringLiteral("</table>\n</body></html>\n");
+    picturesBefore(report.rows.size());
+    if (inTable)
+        out += QStringLiteral("</table>\n");
+    out += QStringLiteral("</body></html>\n");
     writeTextFile(fileName, out);
 }
 
@@ -461,12 +521,13 @@ void writeRtf(const PreparedReport& report, const QString& fileName, const std::
 {
     QString out = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}{\\f1 %1;}}\\fs20\n")
                       .arg(rtfEscape(caption ? caption->family : QStringLiteral("Liberation Sans")));
-    if (caption)
+    // The title is a header: an export without headers holds the rows alone.
+    if (report.exportHeaders && caption)
         out += QStringLiteral("\\pard\\qc{\\f1\\fs%1%2 ")
                    .arg(static_cast<int>(caption->pointSize * 2))
                    .arg(caption->bold ? QStringLiteral("\\b") : QString()) +
                rtfEscape(report.title) + QStringLiteral("}\\par\\pard\n");
-    else
+    else if (report.exportHeaders)
         out += QStringLiteral("{\\b ") + rtfEscape(report.title) + QStringLiteral("}\\par\n");
     for (const Row* rowp : report.exportedRows()) {
         const Row& row = *rowp;

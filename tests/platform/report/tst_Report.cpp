@@ -5,6 +5,9 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -183,6 +186,76 @@ private slots:
         QCOMPARE(readAll(file), QStringLiteral("R1;1,000.50\r\nR2;2,001.00\r\nR3;3,001.50\r\n"));
         // The pages keep everything.
         QVERIFY(texts(p, 0).contains(QStringLiteral("Heading")));
+    }
+
+    // A report whose summary is all it reports (no detail band) keeps it
+    // in an export without headers; the text and rich text exports leave
+    // the title out with the other headers.
+    void exportsWithoutHeadersKeepASummaryThatIsTheBody()
+    {
+        gv::Dataset ds;
+        fill(ds, 3);
+        Report r;
+        r.title = QStringLiteral("Totals");
+        r.setDataset(&ds);
+        r.addBand(BandKind::PageHeader, 10).addLabel(QStringLiteral("Heading"), {0, 0, 60, 5});
+        Band& s = r.addBand(BandKind::Summary, 6);
+        s.addLabel(QStringLiteral("Total"), {0, 0, 30, 5});
+        s.addSum("Amount", {40, 0, 40, 5});
+        r.exportHeaders = false;
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("r.csv")), txt = dir.filePath(QStringLiteral("r.txt"));
+        for (const bool forExport : {false, true}) {
+            const PreparedReport p = r.prepare(forExport);
+            writeCsv(p, csv, QLatin1Char(';'));
+            QCOMPARE(readAll(csv), QStringLiteral("Total;6,003.00\r\n"));
+            writeText(p, txt);
+            QCOMPARE(readAll(txt), QStringLiteral("Total  6,003.00\r\n"));
+        }
+        // With a detail band the summary is a header like the others.
+        gv::Dataset rows;
+        fill(rows, 1);
+        Report detail;
+        build(detail, rows);
+        detail.exportHeaders = false;
+        writeText(detail.prepare(), txt);
+        QCOMPARE(readAll(txt), QStringLiteral("R1  1,000.50\r\n"));
+        writeRtf(detail.prepare(), dir.filePath(QStringLiteral("r.rtf")));
+        QVERIFY(!readAll(dir.filePath(QStringLiteral("r.rtf"))).contains(QStringLiteral("Test Report")));
+    }
+
+    // The HTML page shows a band's pictures where they print, between the
+    // rows above and below them, as PNG images in the page itself.
+    void htmlShowsThePictures()
+    {
+        Report r;
+        r.title = QStringLiteral("Picture");
+        gv::Dataset one;
+        one.addIntegerField("N");
+        one.open();
+        one.append();
+        one.fieldByName("N").setAsInteger(1);
+        one.post();
+        r.setDataset(&one);
+        Band& d = r.addBand(BandKind::Detail, 80);
+        d.addLabel(QStringLiteral("Above"), {0, 0, 40, 5});
+        d.addImage({0, 10, 50, 40}, [](QPainter& p, const QRectF& target) { p.fillRect(target, QColor(0, 0, 255)); });
+        d.addLabel(QStringLiteral("Below"), {0, 60, 40, 5});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("r.html"));
+        writeHtml(r.prepare(true), file);
+        const QString html = readAll(file);
+        const QRegularExpression img(QStringLiteral("<img src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\"[^>]*"
+                                                    "style=\"width:50.0mm;height:40.0mm\">"));
+        const QRegularExpressionMatch m = img.match(html);
+        QVERIFY2(m.hasMatch(), qPrintable(html.left(400)));
+        QVERIFY(html.indexOf(QStringLiteral("Above")) < m.capturedStart());
+        QVERIFY(html.indexOf(QStringLiteral("Below")) > m.capturedEnd());
+        QImage picture;
+        QVERIFY(picture.loadFromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG"));
+        // 150 pixels to the inch, filled as the report prints it.
+        QCOMPARE(picture.size(), QSize(295, 236));
+        QCOMPARE(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0, 0, 255));
     }
 
     void spreadsheetCellsAreNumbers()

@@ -1,0 +1,501 @@
+// Take-off on the plan by every route a user takes: the simulated puck on
+// the tablet, the command template, the mouse on the plan, the menus and
+// their keys. Each route must reach the same take-off state: the rows it
+// leaves in the document and what the plan shows afterwards.
+
+#include "TabletTestRig.h"
+
+#include "digitizing/frmEarth_Main.h"
+#include "digitizing/dlgDigBase.h"
+#include "digitizing/qmv_Template_Dirt.h"
+#include "digitizing/qmvbutton.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "drawing/QMVPanZoom.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/TakeoffPage.h"
+#include "platform/core/Fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using tablettest::objects;
+using Shape = std::vector<TQMVRealPoint>;
+
+namespace {
+
+// Puck buttons: the first takes points, the others these actions.
+constexpr std::uint32_t PointButton = 1u << 0;
+constexpr std::uint32_t DeleteButton = 1u << 1;
+constexpr std::uint32_t NewObjectButton = 1u << 2;
+constexpr std::uint32_t SelectButton = 1u << 3;
+constexpr std::uint32_t PopupButton = 1u << 4;
+
+// The command template, located with its lower left corner here (tablet units).
+constexpr int TemplateX = 10000;
+constexpr int TemplateY = 2000;
+// The centre of a template square, from its horizontal layout.
+QPoint square(int left, int bottom, int right, int top)
+{
+    return {TemplateX + (left + right) / 2, TemplateY + (bottom + top) / 2};
+}
+const QPoint TemplateDeleteLastPoint = square(950, 0, 1800, 375);
+const QPoint TemplateSelect = square(950, 475, 1800, 850);
+const QPoint TemplateContourLine = square(2850, 950, 3700, 1325);
+
+bool dark(QRgb c) { return (c & 0xFFFFFF) != 0xFFFFFF; }
+
+} // namespace
+
+class TakeoffRoutesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir fDir;
+    gv::FakeUserInterface fUi;
+
+    // The window, its puck and the puck's buttons, for one test.
+    struct Session {
+        TfrmEarthMain w;
+        TQMVButtonHandler buttons;
+        std::unique_ptr<tablettest::SimPuck> puck;
+    };
+
+    // A project whose drawing lies on the tablet as it is, 1000 units each
+    // way, shown on the Takeoff page; nobody answers the new objects' dialogs.
+    std::unique_ptr<Session> start()
+    {
+        auto s = std::make_unique<Session>();
+        TfrmEarthMain& w = s->w;
+        if (!QTest::qWaitFor([&] { return w.StartupHandled(); }))
+            return nullptr;
+        s->buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        s->buttons.entry(1) = TButtonInfo{daDeleteLastPoint, 0, {}};
+        s->buttons.entry(2) = TButtonInfo{daNewObject, 0, {}};
+        s->buttons.entry(3) = TButtonInfo{daSelect, 0, {}};
+        s->buttons.entry(4) = TButtonInfo{daPopupMenu, 0, {}};
+        w.Tablet()->SetButtonHandler(&s->buttons);
+        s->puck = std::make_unique<tablettest::SimPuck>(*w.Tablet());
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Factor = 1200;
+        h.Scale = "1\" = 100'";
+        h.Units = 3;
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        h.Skew = 0.0;
+        h.DrawingExtent = {1000, 1000};
+        h.OriginalDistance = 1000 * std::sqrt(2.0);
+        w.UpdateTaskAvailability();
+        w.resize(1000, 700);
+        w.show();
+        w.activateWindow();
+        // The menus' keys reach the active window only.
+        if (!QTest::qWaitForWindowActive(&w))
+            return nullptr;
+        // Showing the window restores the saved choices; this one afterwards.
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        return s;
+    }
+
+    // One row per route a user takes.
+    static void routes(std::initializer_list<const char*> names)
+    {
+        QTest::addColumn<QString>("route");
+        for (const char* r : names)
+            QTest::newRow(r) << QString::fromLatin1(r);
+    }
+    // A session for a route; the template route has its template located.
+    std::unique_ptr<Session> start(const QString& route)
+    {
+        auto s = start();
+        if (s && route == QLatin1String("template"))
+            locateTemplate(s->w);
+        return s;
+    }
+
+    static Shape contour(TfrmEarthMain& w, std::size_t i)
+    {
+        const auto all = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        return i < all.size() ? all[i] : Shape{};
+    }
+    static std::size_t contours(TfrmEarthMain& w)
+    {
+        return objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }).size();
+    }
+    // The drawing point a tablet position is taken at.
+    static TQMVRealPoint at(TfrmEarthMain& w, int x, int y) { return w.TabletToDrawing({double(x), double(y)}); }
+    // Whether the plan shows ink within two pixels of a drawing point.
+    static bool inkAt(TfrmEarthMain& w, const TQMVRealPoint& p)
+    {
+        const QImage plan = w.PlanView()->PaintBox()->grab().toImage();
+        const QPoint c = w.PlanView()->BmptoPBox(p);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (plan.rect().contains(c + QPoint(dx, dy)) && dark(plan.pixel(c + QPoint(dx, dy))))
+                    return true;
+        return false;
+    }
+    // The right mouse button on the plan at a drawing point: its context menu.
+    static void rightClick(TfrmEarthMain& w, const TQMVRealPoint& p)
+    {
+        QWidget* box = w.PlanView()->PaintBox();
+        const QPoint pos = w.PlanView()->BmptoPBox(p);
+        QTest::mousePress(box, Qt::RightButton, {}, pos);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, box->mapToGlobal(pos));
+        QApplication::sendEvent(box, &menu);
+        QTest::mouseRelease(box, Qt::RightButton, {}, pos);
+    }
+    static TQMVRealPoint mid(const TQMVRealPoint& a, const TQMVRealPoint& b) { return {(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
+
+    // Whether the plan shows the colour (0x00BBGGRR) within two pixels of a drawing point.
+    static bool colourAt(TfrmEarthMain& w, const TQMVRealPoint& p, TColor colour)
+    {
+        const QImage plan = w.PlanView()->PaintBox()->grab().toImage();
+        const QPoint c = w.PlanView()->BmptoPBox(p);
+        const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (plan.rect().contains(c + QPoint(dx, dy)) && (plan.pixel(c + QPoint(dx, dy)) & 0xFFFFFF) ==
+                                                                   (want & 0xFFFFFF))
+                    return true;
+        return false;
+    }
+    // The command template located from its menu and enabled.
+    static void locateTemplate(TfrmEarthMain& w)
+    {
+        TMainMenus& m = w.Menus();
+        w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
+            auto& locate = dynamic_cast<TdlgLocateTemplate&>(d);
+            locate.fLocatePoint0 = {TemplateX, TemplateY};
+            locate.fLocatePoint1 = {TemplateX + 6550, TemplateY + 1800};
+            return int(mrOk);
+        };
+        m.mnuOptCommandTemplateHorizontal->trigger();
+        m.mnuOptCommandTemplateEnabled->trigger();
+        QVERIFY(w.Template()->Enabled());
+    }
+
+    // Starts a contour at elevation 100 from the Takeoff menu's key and
+    // takes the points with the puck.
+    static bool traceContour(Session& s, std::initializer_list<QPoint> points)
+    {
+        TfrmEarthMain& w = s.w;
+        QTest::keyClick(&w, Qt::Key_F5);
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        for (const QPoint& p : points)
+            if (!s.puck->tap(p.x(), p.y()))
+                return false;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fDir.isValid());
+        tablettest::isolate(fUi);
+        QVERIFY(tablettest::useSimulatedTablet(fDir.filePath("classes.ini")));
+    }
+    void init() { fUi = gv::FakeUserInterface(); }
+
+    // Delete Last Point takes the contour's last vertex back by every route,
+    // and the plan no longer shows the segment to it.
+    void deleteLastPointByEveryRoute_data()
+    {
+        routes({"menu", "keys", "plan menu", "puck", "template"});
+    }
+    void deleteLastPointByEveryRoute()
+    {
+        QFETCH(QString, route);
+        auto s = start(route);
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        QVERIFY(traceContour(*s, {{200, 300}, {400, 300}, {600, 350}}));
+        const TQMVRealPoint a = at(w, 200, 300), b = at(w, 400, 300), c = at(w, 600, 350);
+        QCOMPARE(contour(w, 0).size(), std::size_t(3));
+        QVERIFY(inkAt(w, mid(b, c)));
+
+        if (route == QLatin1String("menu")) {
+            emit m.mnuTakeoff->aboutToShow();
+            QVERIFY(m.actDeleteLastPoint->isEnabled());
+            m.actDeleteLastPoint->trigger();
+        } else if (route == QLatin1String("keys")) {
+            QTest::keyClick(&w, Qt::Key_Backspace, Qt::AltModifier);
+        } else if (route == QLatin1String("plan menu")) {
+            rightClick(w, a);
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+            QCOMPARE(menu->objectName(), QStringLiteral("popView"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(m.actDeleteLastPoint).center());
+        } else if (route == QLatin1String("puck")) {
+            QVERIFY(s->puck->press(DeleteButton, 500, 500));
+        } else {
+            QVERIFY(s->puck->tap(TemplateDeleteLastPoint.x(), TemplateDeleteLastPoint.y()));
+        }
+        QTRY_COMPARE(contour(w, 0), (Shape{a, b}));
+        QVERIFY(inkAt(w, mid(a, b)));
+        QVERIFY(!inkAt(w, mid(b, c)));
+        // digitizing goes on from the vertex that is left
+        QVERIFY(w.StartDigitizingDown());
+        QVERIFY(w.Tablet()->TabletOpen());
+        QVERIFY(s->puck->tap(700, 300));
+        QCOMPARE(contour(w, 0), (Shape{a, b, at(w, 700, 300)}));
+    }
+
+    // A pick with the mouse, the puck or after the template's Select selects
+    // the object under it: the panel shows it, the plan marks it, and select
+    // mode ends.
+    void selectByEveryRoute_data()
+    {
+        routes({"mouse", "puck", "template"});
+    }
+    void selectByEveryRoute()
+    {
+        QFETCH(QString, route);
+        auto s = start(route);
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
+        QVERIFY(s->puck->press(NewObjectButton, 0, 0));
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("110"));
+        QVERIFY(s->puck->tap(200, 600) && s->puck->tap(600, 600));
+        QCOMPARE(contours(w), std::size_t(2));
+        const TQMVRealPoint first = mid(at(w, 200, 300), at(w, 600, 300));
+
+        TQMVRadioGroup* select = w.TakeoffPage()->sbSelect();
+        TQMVRadioGroup* resume = w.TakeoffPage()->sbResume();
+        QCOMPARE(resume->ItemIndex(), 0); // digitizing
+        if (route == QLatin1String("mouse")) {
+            QTest::keyClick(&w, Qt::Key_F8); // stop take-off
+            QCOMPARE(resume->ItemIndex(), -1);
+            QTest::mouseClick(select->Buttons()[0], Qt::LeftButton);
+        } else if (route == QLatin1String("puck")) {
+            QVERIFY(s->puck->press(SelectButton, 0, 0));
+        } else {
+            QVERIFY(s->puck->tap(TemplateSelect.x(), TemplateSelect.y()));
+        }
+        QCOMPARE(select->ItemIndex(), 0);
+        QCOMPARE(w.TakeoffMode(), tm_Edit);
+        QVERIFY(!resume->isEnabled());
+        QVERIFY(w.PlanView()->SelectionCursor());
+        QVERIFY(!m.actProjSave->isEnabled());
+        QCOMPARE(w.dmDirt->tblContour.Selected(), -1);
+
+        // A pick finds the object whose vertex lies within eight pixels.
+        if (route == QLatin1String("mouse"))
+            QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {},
+                              w.PlanView()->BmptoPBox(at(w, 200, 300)) + QPoint(3, 2));
+        else
+            QVERIFY(s->puck->tap(202, 301));
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+        auto* elevation = w.TakeoffPage()->propertyPages()->widget(3)->findChild<QLineEdit*>("edElevation");
+        QVERIFY(elevation);
+        QCOMPARE(elevation->text().toDouble(), 100.0);
+        QVERIFY(elevation->isEnabled());
+        QCOMPARE(select->ItemIndex(), -1);
+        QCOMPARE(w.TakeoffMode(), tm_None);
+        QVERIFY(!w.PlanView()->SelectionCursor());
+        QVERIFY(resume->isEnabled());
+        QVERIFY(m.actProjSave->isEnabled());
+        QVERIFY(colourAt(w, first, 0xFF00FF));
+        // the puck that picked is still the pointer
+        QCOMPARE(w.Tablet()->TabletOpen(), route != QLatin1String("mouse"));
+    }
+
+    // While a zoom or pan button is down the plan's mouse belongs to it: a
+    // click selects nothing.
+    void aClickInAZoomModeSelectsNothing()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QTest::mouseClick(w.TakeoffPage()->sbSelect()->Buttons()[0], Qt::LeftButton);
+        QCOMPARE(w.TakeoffMode(), tm_Edit);
+        QTest::mouseClick(w.sbPan, Qt::LeftButton);
+        QVERIFY(w.PlanInZoomMode());
+        const QPoint on = w.PlanView()->BmptoPBox(at(w, 200, 300)) + QPoint(3, 2);
+        QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {}, on);
+        QCOMPARE(w.dmDirt->tblContour.Selected(), -1);
+        QCOMPARE(w.TakeoffMode(), tm_Edit);
+        QTest::mouseClick(w.sbPan, Qt::LeftButton);
+        QVERIFY(!w.PlanInZoomMode());
+        QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {}, on);
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+    }
+
+    // The puck's popup button shows the plan's own menu; the tablet waits
+    // while it is open, and the contour goes on when it closes.
+    void thePucksPopupGivesTheTabletBack()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        QVERIFY(traceContour(*s, {{200, 300}, {400, 300}}));
+        // the release finds the tablet closed for the menu
+        QVERIFY(s->puck->send(PopupButton, 0, 0));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->objectName(), QStringLiteral("popView"));
+        QVERIFY(!w.Tablet()->TabletOpen());
+        QCOMPARE(w.Menus().actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(w.Tablet()->TabletOpen());
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        QVERIFY(s->puck->tap(600, 300));
+        QCOMPARE(contours(w), std::size_t(1));
+        QCOMPARE(contour(w, 0), (Shape{at(w, 200, 300), at(w, 400, 300), at(w, 600, 300)}));
+    }
+
+    // Changing Existing/Proposed or the kind ends the object being traced:
+    // an area or region is closed on its first corner and the next point
+    // begins a new object; closing an included boundary sizes the grid.
+    void aChangeOfSideOrKindEndsTheObject()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TTakeoffPage* page = w.TakeoffPage();
+        TdmDirt& d = *w.dmDirt;
+        QVERIFY(traceContour(*s, {{200, 300}, {400, 300}}));
+        QTest::mouseClick(page->rgProposed()->Buttons()[1], Qt::LeftButton);
+        QVERIFY(w.StartDigitizingDown());
+        QVERIFY(s->puck->tap(200, 500) && s->puck->tap(400, 500));
+        const auto existing = objects(d.OnContourEvent(), [&] { d.ScanContour(false, false); });
+        const auto proposed = objects(d.OnContourEvent(), [&] { d.ScanContour(true, false); });
+        QCOMPARE(existing, (std::vector<Shape>{{at(w, 200, 300), at(w, 400, 300)}}));
+        QCOMPARE(proposed, (std::vector<Shape>{{at(w, 200, 500), at(w, 400, 500)}}));
+
+        // an area half traced, then the other side
+        QTest::keyClick(&w, Qt::Key_F7);
+        QVERIFY(s->puck->tap(100, 100) && s->puck->tap(300, 100) && s->puck->tap(300, 200));
+        QTest::mouseClick(page->rgProposed()->Buttons()[0], Qt::LeftButton);
+        const auto areas = objects(d.OnAreaEvent(), [&] { d.ScanArea(true, false); });
+        QCOMPARE(areas.size(), std::size_t(1));
+        QCOMPARE(areas[0], (Shape{at(w, 100, 100), at(w, 300, 100), at(w, 300, 200), at(w, 100, 100)}));
+
+        // a boundary half traced, then another kind
+        const double before = d.HeaderInfo()->Calc_Max_X;
+        w.Menus().actProjectBoundary->trigger();
+        QCOMPARE(w.TakeoffMode(), tm_Region);
+        QVERIFY(s->puck->tap(50, 50) && s->puck->tap(950, 50) && s->puck->tap(950, 950) && s->puck->tap(50, 950));
+        QTest::keyClick(&w, Qt::Key_F6);
+        QCOMPARE(w.TakeoffMode(), tm_PointElev);
+        const auto regions = objects(d.OnRegionEvent(), [&] { d.ScanRegion(0, true, false, false); });
+        QCOMPARE(regions.size(), std::size_t(1));
+        QCOMPARE(regions[0].size(), std::size_t(5));
+        QCOMPARE(regions[0].back(), regions[0].front());
+        QVERIFY(d.baProject.Count() == 1);
+        QVERIFY(d.HeaderInfo()->Calc_Max_X != before);
+        QCOMPARE(d.HeaderInfo()->Calc_Max_X, at(w, 950, 950).X);
+    }
+
+    // A kind chosen from the Takeoff menu, its key, the template or the
+    // box is applied alike: the box, the properties panel and the mode
+    // follow, the plan keeps the objects where they were, and the menus
+    // agree with whether points are being taken.
+    void aKindIsAppliedAlikeByEveryRoute_data() { routes({"menu", "keys", "template", "box"}); }
+    void aKindIsAppliedAlikeByEveryRoute()
+    {
+        QFETCH(QString, route);
+        auto s = start(route);
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TTakeoffPage* page = w.TakeoffPage();
+        m.actProjectBoundary->trigger();
+        QVERIFY(s->puck->tap(100, 100) && s->puck->tap(900, 100) && s->puck->tap(900, 900));
+        const TQMVRealPoint edge = mid(at(w, 100, 100), at(w, 900, 100));
+        QVERIFY(inkAt(w, edge));
+        const QPoint shownAt = w.PlanView()->BmptoPBox(edge);
+
+        if (route == QLatin1String("menu"))
+            m.actContourLine->trigger();
+        else if (route == QLatin1String("keys"))
+            QTest::keyClick(&w, Qt::Key_F5);
+        else if (route == QLatin1String("template"))
+            QVERIFY(s->puck->tap(TemplateContourLine.x(), TemplateContourLine.y()));
+        else {
+            page->cmbTakeoff()->setFocus();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(page->cmbTakeoff(), Qt::Key_Down);
+        }
+        QCOMPARE(page->cmbTakeoff()->currentIndex(), 3);
+        QCOMPARE(page->propertyPages()->currentIndex(), 3);
+        QVERIFY(m.actContourLine->isChecked());
+        QVERIFY(inkAt(w, edge));
+        QCOMPARE(w.PlanView()->BmptoPBox(edge), shownAt);
+        const auto agree = [&] {
+            const bool taking = w.StartDigitizingDown();
+            QCOMPARE(m.actStopTakeoff->text(), taking ? QStringLiteral("Stop Takeoff") : QStringLiteral("Start Takeoff"));
+            for (QMenu* menu : {m.mnuReports, m.mnuOptions, m.mnuChecking})
+                QCOMPARE(menu->menuAction()->isEnabled(), !taking);
+        };
+        QVERIFY(w.StartDigitizingDown());
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        agree();
+        // the boundary was closed on its first corner
+        const auto regions = objects(w.dmDirt->OnRegionEvent(), [&] { w.dmDirt->ScanRegion(0, true, false, false); });
+        QCOMPARE(regions.size(), std::size_t(1));
+        QCOMPARE(regions[0].size(), std::size_t(4));
+        page->edtElevation()->setText(QStringLiteral("100"));
+        QVERIFY(s->puck->tap(200, 500) && s->puck->tap(600, 500));
+        QCOMPARE(contours(w), std::size_t(1));
+        QTest::keyClick(&w, Qt::Key_F8);
+        agree();
+    }
+
+    // The elevation steps for every kind that takes elevations, the design
+    // line too, by the up-down's arrows and the keys; each step begins a
+    // new object at the new elevation.
+    void elevationStepsReachTheDesignLine()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TTakeoffPage* page = w.TakeoffPage();
+        auto* up = page->udElevation()->findChild<QToolButton*>("udElevationUp");
+        QVERIFY(up);
+        m.actDesignLine->trigger();
+        page->edtElevation()->setText(QStringLiteral("100"));
+        page->edtElevationStep()->setText(QStringLiteral("0.25"));
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actIncreaseElevation->isEnabled() && m.actDecreaseElevation->isEnabled());
+        QVERIFY(up->isEnabled());
+        QVERIFY(s->puck->tap(200, 300) && s->puck->tap(600, 300));
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(page->edtElevation()->text(), QStringLiteral("100.25"));
+        QVERIFY(s->puck->tap(200, 500) && s->puck->tap(600, 500));
+        QTest::keyClick(&w, Qt::Key_F12);
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(page->edtElevation()->text(), QStringLiteral("99.75"));
+        QVERIFY(s->puck->tap(200, 700) && s->puck->tap(600, 700));
+        QList<double> firsts;
+        const TObjectChangeEvent saved = w.dmDirt->OnDesignLineEvent();
+        w.dmDirt->OnDesignLineEvent() = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t,
+                                            TZRPointStyle, std::int32_t, pElevationArray e, bool, pXYRealArray,
+                                            std::int32_t, bool, void*) { firsts << e[0]; };
+        w.dmDirt->ScanDesignLine(false, true);
+        w.dmDirt->OnDesignLineEvent() = saved;
+        QCOMPARE(firsts, (QList<double>{100.0, 100.25, 99.75}));
+        // not while no points are taken
+        QTest::keyClick(&w, Qt::Key_F8);
+        QVERIFY(!m.actIncreaseElevation->isEnabled() && !up->isEnabled());
+    }
+};
+
+QTEST_MAIN(TakeoffRoutesTest)
+#include "tst_takeoff_routes.moc"
