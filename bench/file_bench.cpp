@@ -1,19 +1,25 @@
 // Reading and writing a project file of 200,000 contour vertices, 20,000
 // spot elevations and 500 areas; the same project at a quarter and a half
-// of that size shows how the time grows with it.
+// of that size shows how the time grows with it. Also reading a settings
+// file of many keys.
 
 #include "document/ProjectFileLines.h"
 #include "document/ProjectFileReader.h"
 #include "document/ProjectFileWriter.h"
 #include "document/dm_Dirt.h"
 #include "platform/core/Fakes.h"
+#include "platform/core/IniFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,5 +121,27 @@ void BM_WriteProject(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
 }
 BENCHMARK(BM_WriteProject)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Reading a settings file of 10,000 and 100,000 keys: keys are found by an
+// index, so the time grows with the file, not with its square.
+void BM_ReadSettings(benchmark::State& state)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("gv_bench_ini_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "Gravelon.ini").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[Project Files]\r\nProject Count=2147483647\r\n";
+        for (std::int64_t i = 0; i < state.range(0); ++i)
+            out << "Key" << i << '=' << i << "\r\n";
+    }
+    for (auto _ : state) {
+        const auto ini = gv::IniFile::open(path);
+        benchmark::DoNotOptimize(ini->ReadInteger("Project Files", "Key1"));
+    }
+    state.counters["keys"] = static_cast<double>(state.range(0));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ReadSettings)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

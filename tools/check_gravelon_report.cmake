@@ -259,6 +259,13 @@ if(NOT r EQUAL 0 OR NOT e STREQUAL "" OR NOT text MATCHES "nothing to draw")
 endif()
 
 # --- failures: one line, exit status 2
+function(expect_refused what)
+  string(REGEX MATCHALL "\n" breaks "${e}")
+  list(LENGTH breaks lines)
+  if(NOT r EQUAL 2 OR NOT lines EQUAL 1)
+    fail("${what}: exit ${r}, ${lines} lines: ${e}")
+  endif()
+endfunction()
 foreach(case "${DATA}/level_fill.ewd;soil-analysis;${WORK}/x.pdf"
              "${DATA}/flat_boundary.ewd;cut-fill;${WORK}/x.pdf"
              "${WORK}/missing.ewd;cut-fill;${WORK}/x.pdf"
@@ -269,12 +276,116 @@ foreach(case "${DATA}/level_fill.ewd;soil-analysis;${WORK}/x.pdf"
              "${DATA}/level_fill.ewd;Grid Data;${WORK}/x.doc"
              "${DATA}/level_fill.ewd;Grid Data;${WORK}/no/such/folder/x.pdf")
   execute_process(COMMAND "${TOOL}" ${case} RESULT_VARIABLE r ERROR_VARIABLE e)
-  string(REGEX MATCHALL "\n" breaks "${e}")
-  list(LENGTH breaks lines)
-  if(NOT r EQUAL 2 OR NOT lines EQUAL 1)
-    fail("${case}: exit ${r}, ${lines} lines: ${e}")
-  endif()
+  expect_refused("${case}")
 endforeach()
 if(EXISTS "${WORK}/x.pdf")
   fail("a failed run left x.pdf behind")
 endif()
+
+# --- hostile outputs and inputs: each fails with one line and exit status 2,
+# leaving what was there as it was.
+set(hostile "${WORK}/hostile")
+file(MAKE_DIRECTORY "${hostile}")
+
+# Past a file-size limit (as on a full disk): the reason, the previous file
+# kept, no temporary file left, and no signal ending the tool.
+foreach(format csv txt rtf html pdf xlsx)
+  file(WRITE "${hostile}/limit.${format}" "previous")
+  execute_process(COMMAND sh -c "ulimit -f 2; exec \"$0\" \"$@\"" "${TOOL}" "${DATA}/topsoil_trench.ewd" cut-fill
+                          "${hostile}/limit.${format}" RESULT_VARIABLE r ERROR_VARIABLE e TIMEOUT 300)
+  # The workbook library has its say on standard error first: the limit
+  # holds for the memory it writes to as well.
+  if(NOT format MATCHES "^xlsx$")
+    expect_refused("file-size limit, ${format}")
+  endif()
+  file(READ "${hostile}/limit.${format}" kept)
+  file(GLOB left "${hostile}/limit.${format}?*")
+  if(NOT r EQUAL 2 OR NOT kept STREQUAL "previous" OR left OR NOT e MATCHES "File too large")
+    fail("file-size limit, ${format}: '${kept}' kept, left ${left}: ${e}")
+  endif()
+endforeach()
+
+# A full disk, where a small file system can be mounted for the test.
+execute_process(COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/full_disk_reports.sh" "${TOOL}" "${DATA}/topsoil_trench.ewd"
+                        "${hostile}/full" OUTPUT_VARIABLE full RESULT_VARIABLE r TIMEOUT 600)
+if(full MATCHES "no-namespace")
+  message(STATUS "no file system can be mounted here; the full disk is left to the file-size limit")
+else()
+  foreach(format csv txt rtf html pdf xlsx)
+    if(NOT full MATCHES "(^|\n)${format} 2 previous 0 1\n")
+      fail("full disk, ${format}: ${full}")
+    endif()
+  endforeach()
+endif()
+
+# A FIFO or a device at OUT is refused untouched, in every format.
+execute_process(COMMAND mkfifo "${hostile}/pipe")
+file(CREATE_LINK /dev/null "${hostile}/null" SYMBOLIC)
+foreach(format csv txt rtf html pdf xlsx)
+  foreach(name pipe null)
+    file(CREATE_LINK "${hostile}/${name}" "${hostile}/${name}.${format}" SYMBOLIC)
+    execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" cut-fill-summary "${hostile}/${name}.${format}"
+                    RESULT_VARIABLE r ERROR_VARIABLE e TIMEOUT 300)
+    expect_refused("${name}.${format}")
+    if(NOT e MATCHES "not a regular file")
+      fail("${name}.${format}: ${e}")
+    endif()
+  endforeach()
+endforeach()
+file(CREATE_LINK "${hostile}/pipe" "${hostile}/pipe.sqlite" SYMBOLIC)
+execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" "Grid Data" "${hostile}/pipe.sqlite" RESULT_VARIABLE r
+                ERROR_VARIABLE e TIMEOUT 300)
+expect_refused("pipe.sqlite")
+execute_process(COMMAND test -p "${hostile}/pipe" RESULT_VARIABLE still_fifo)
+if(NOT still_fifo EQUAL 0)
+  fail("the FIFO was replaced")
+endif()
+
+# The project itself as OUT, by its name, a link or a hard link.
+file(COPY_FILE "${DATA}/level_fill.ewd" "${hostile}/proj.csv")
+file(CREATE_LINK "${hostile}/proj.csv" "${hostile}/soft.csv" SYMBOLIC)
+file(CREATE_LINK "${hostile}/proj.csv" "${hostile}/hard.csv")
+foreach(out proj.csv soft.csv hard.csv)
+  execute_process(COMMAND "${TOOL}" "${hostile}/proj.csv" cut-fill-summary "${hostile}/${out}" RESULT_VARIABLE r
+                  ERROR_VARIABLE e)
+  expect_refused("the project as ${out}")
+  if(NOT e MATCHES "project file being reported")
+    fail("the project as ${out}: ${e}")
+  endif()
+endforeach()
+file(SHA256 "${DATA}/level_fill.ewd" want)
+file(SHA256 "${hostile}/proj.csv" have)
+if(NOT have STREQUAL want)
+  fail("the project was written over")
+endif()
+
+# A FIFO or a device as the project file: refused at once, not waited on.
+foreach(input "${hostile}/pipe" /dev/zero)
+  execute_process(COMMAND "${TOOL}" "${input}" cut-fill "${hostile}/x.pdf" RESULT_VARIABLE r ERROR_VARIABLE e
+                  TIMEOUT 120)
+  expect_refused("${input} as the project")
+  execute_process(COMMAND "${CALC}" "${input}" RESULT_VARIABLE r ERROR_VARIABLE e TIMEOUT 120)
+  expect_refused("gravelon-calc on ${input}")
+endforeach()
+
+# A settings file that is a FIFO, or a link to a device, is passed over;
+# one of 100,000 keys with a huge project count is read in one pass.
+set(ini "${WORK}/home/Documents/Hollenbrak/Gravelon/Gravelon.ini")
+file(RENAME "${ini}" "${ini}.kept")
+foreach(kind fifo device big)
+  file(REMOVE "${ini}")
+  if(kind STREQUAL "fifo")
+    execute_process(COMMAND mkfifo "${ini}")
+  elseif(kind STREQUAL "device")
+    file(CREATE_LINK /dev/zero "${ini}" SYMBOLIC)
+  else()
+    execute_process(COMMAND sh -c "{ printf '[Project Files]\\r\\nProject Count=2147483647\\r\\n'; i=0; while [ $i -lt 100000 ]; do printf 'Key%d=%d\\r\\n' $i $i; i=$((i+1)); done; } > \"$0\"" "${ini}")
+  endif()
+  execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" cut-fill-summary "${hostile}/settings-${kind}.csv"
+                  RESULT_VARIABLE r ERROR_VARIABLE e TIMEOUT 300)
+  if(NOT r EQUAL 0 OR NOT EXISTS "${hostile}/settings-${kind}.csv")
+    fail("settings file ${kind}: exit ${r}: ${e}")
+  endif()
+endforeach()
+file(REMOVE "${ini}")
+file(RENAME "${ini}.kept" "${ini}")

@@ -19,6 +19,7 @@
 
 #include "document/CalcRunner.h"
 
+#include "platform/core/FileAccess.h"
 #include "platform/core/IniFile.h"
 #include "platform/report/CompositeReport.h"
 #include "platform/report/Report.h"
@@ -210,6 +211,12 @@ int main(int argc, char** argv)
                          "odt, sqlite)");
     if (!gridData && !gv::report::formatOfFileName(QString::fromLocal8Bit(out.c_str()), format))
         return Fail(out, "the suffix names no format (pdf, xlsx, csv, html, rtf, txt)");
+    // Written over, the project would be lost.
+    if (gv::sameFile(out, file))
+        return Fail(out, "it is the project file being reported; the report needs a name of its own");
+    // Past a file-size limit the write fails and says so, instead of the
+    // signal ending the tool with a temporary file left behind.
+    gv::ignoreFileSizeSignal();
 
     // Fonts and painting without a display.
     if (!std::getenv("QT_QPA_PLATFORM"))

@@ -8,6 +8,7 @@
 #include "platform/automation/Automation.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ObjectCreation.h"
+#include "platform/core/FileAccess.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,11 @@ int main(int argc, char** argv)
     if (!ec)
         path = absolute.string();
 
+    // The loader would wait forever on a FIFO.
+    if (const std::string why = gv::libraryFileProblem(path); !why.empty()) {
+        std::fprintf(stderr, "hollenbrak-regsvr: cannot load %s: %s\n", library, why.c_str());
+        return 1;
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

@@ -251,6 +251,8 @@ QMenu* TfrmEarthMain::ViewPopup()
         popArea = new QMenu(this);
         popArea->setObjectName(QStringLiteral("popArea"));
         popArea->addAction(m.actCopyArea);
+        // The area kind's plan menu is this one: the cut and fill under the selected area belong here.
+        popArea->addAction(actCutFill);
         popView = new QMenu(this);
         popView->setObjectName(QStringLiteral("popView"));
         popView->addActions({m.actStopTakeoff, m.actDeleteLastPoint, m.actNewObject});

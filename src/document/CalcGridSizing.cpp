@@ -3,7 +3,11 @@
 #include "document/dm_Dirt_Base.h"
 #include "platform/core/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -175,6 +179,15 @@ void TCalcGridSizing::SetupCalculationGrid()
     h.CalculationOffset = RealPoint(-h.CalculationOrigin.X, -h.CalculationOrigin.Y);
     h.CalculationSize = RealPoint((h.Calc_Max_X + h.CalculationOffset.X) * 1.05,
                                   (h.Calc_Max_Y + h.CalculationOffset.Y) * 1.05);
+    // A boundary corner at 1E308 would otherwise end in "Value INF is out
+    // of the integer range", which names nothing.
+    for (const double squares : {h.CalculationSize.X / T, h.CalculationSize.Y / T})
+        if (!(std::abs(squares) < 2147483647.0)) {
+            char across[32];
+            std::snprintf(across, sizeof across, "%.6g", std::max(h.CalculationSize.X, h.CalculationSize.Y));
+            throw std::range_error(std::string("The project boundary reaches too far to lay out a grid: it spans ") +
+                                   across + " drawing units. Please check the project boundary.");
+        }
     h.NumCols = gv::roundToInt32(std::trunc(h.CalculationSize.X / T) + 1.0);
     h.NumRows = gv::roundToInt32(std::trunc(h.CalculationSize.Y / T) + 1.0);
     h.CalculationSize = RealPoint(T * h.NumCols, T * h.NumRows);

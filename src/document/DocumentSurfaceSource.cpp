@@ -134,6 +134,19 @@ void TdmSurfaceSource::Walk(TSurfaceTable table, const std::function<bool(const 
         return it == groups.end() ? none : it->second;
     };
     TSurfaceObject o;
+    // An object the model cannot place (a coordinate of 1E308) is named in
+    // the message, which would otherwise give only the number.
+    static constexpr const char* kinds[] = {"Contour Line", "Point Elevation", "Design Line", "Area", "Region"};
+    auto call = [&](const TSurfaceObject& object) {
+        try {
+            return visit(object);
+        } catch (const std::range_error& e) {
+            const bool sided = table != TSurfaceTable::Regions;
+            throw std::range_error((sided ? (object.Proposed ? "Proposed " : "Existing ") : std::string()) +
+                                   kinds[static_cast<int>(table)] + " " + std::to_string(object.Object_No) +
+                                   " lies too far from the grid to be calculated: " + e.what());
+        }
+    };
     switch (table) {
     case TSurfaceTable::Contours: {
         const Groups& groups = PointsOf(table);
@@ -144,7 +157,7 @@ void TdmSurfaceSource::Walk(TSurfaceTable table, const std::function<bool(const 
             const double elevation = c.ElevationField->asFloat();
             o.Elevations = std::span<const double>(&elevation, 1);
             o.Points = groupOf(groups, o.Object_No).Points;
-            if (!visit(o))
+            if (!call(o))
                 return;
         }
         break;
@@ -158,7 +171,7 @@ void TdmSurfaceSource::Walk(TSurfaceTable table, const std::function<bool(const 
             o.Proposed = p.ProposedField->asBoolean();
             o.Points = std::span<const TQMVRealPoint>(&xy, 1);
             o.Elevations = std::span<const double>(&elevation, 1);
-            if (!visit(o))
+            if (!call(o))
                 return;
         }
         break;
@@ -172,7 +185,7 @@ void TdmSurfaceSource::Walk(TSurfaceTable table, const std::function<bool(const 
             const Group& g = groupOf(groups, o.Object_No);
             o.Points = g.Points;
             o.Elevations = g.Elevations;
-            if (!visit(o))
+            if (!call(o))
                 return;
         }
         break;
@@ -193,7 +206,7 @@ void TdmSurfaceSource::Walk(TSurfaceTable table, const std::function<bool(const 
             o.Proposed = rec.Proposed;
             o.Negative = rec.Negative;
             o.Area = &rec;
-            const bool more = visit(o);
+            const bool more = call(o);
             fCurrent = nullptr;
             fBefore = nullptr;
             if (!more)
@@ -210,7 +223,7 @@ void TdmSurfaceSource::Walk(TSurfaceTable table, const std::function<bool(const 
             o.Proposed = r.IncExcField->asBoolean();
             o.Negative = !o.Proposed;
             o.Points = groupOf(groups, o.Object_No).Points;
-            if (!visit(o))
+            if (!call(o))
                 return;
         }
         break;

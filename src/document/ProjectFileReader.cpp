@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -91,6 +92,8 @@ struct TProjectFileReader::Impl {
     }
     bool StatusWanted() const { return doc.OnStatusMessageEvent.assigned(); }
     std::string SectionPrefix() { return proposed() ? "Reading Proposed " : "Reading Existing "; }
+    // The object a status prefix reads ("Proposed Contour Line 3").
+    static std::string ObjectOf(const std::string& prefix) { return prefix.substr(std::string("Reading ").size()); }
 
     // ---- numbering ----
     // Contours, points, areas, regions, trenches, design lines and lengths
@@ -142,13 +145,19 @@ struct TProjectFileReader::Impl {
     // before-insert handler off (the master's point counter is set from the
     // count), restored however the reading ends.
     template <typename Extra>
+    // `object` names the object in messages ("Region 1").
     void ReadPoints(TQMVwwMemTableXY& t, std::int32_t n, int perLine, const std::string& statusPrefix,
-                    Extra&& extra)
+                    const std::string& object, Extra&& extra)
     {
         gv::ScopedValue detach(t.beforeInsert, nullptr);
         std::int32_t i = 0;
         while (i < n) {
             std::string line = reader().ReadLine();
+            // A point line starts with a number: this one begins the next
+            // record, so the count is more than the points there are.
+            if (!line.empty() && line.front() == '[')
+                throw EProjectFileError(object + " claims " + std::to_string(n) + " points, but its point lines end after " +
+                                        std::to_string(i) + " (the count is wrong)");
             if (!statusPrefix.empty() && StatusWanted()) {
                 std::string probe = line;
                 Status(statusPrefix + "Point " + SplitTab(probe));
@@ -159,9 +168,13 @@ struct TProjectFileReader::Impl {
                 t.append();
                 Writable w(*t.PointNoField);
                 t.PointNoField->setAsInteger(i);
-                Set(*t.FldX, SplitTab(line));
-                Set(*t.FldY, SplitTab(line));
-                extra(line);
+                try {
+                    Set(*t.FldX, SplitTab(line));
+                    Set(*t.FldY, SplitTab(line));
+                    extra(line);
+                } catch (const gv::DatasetError& e) {
+                    throw EProjectFileError(object + ", point " + std::to_string(i) + ": " + e.what());
+                }
                 t.post();
             }
         }
@@ -483,7 +496,7 @@ void TProjectFileReader::Impl::ReadRegion(std::string s)
     t.fieldByName("Shape").setAsInteger(ShapeFromName(SplitTab(s)));
     t.fieldByName("LastPoint").setAsInteger(n);
     t.post();
-    ReadPoints(*t.TableXY(), n, 4, std::string(), [](std::string&) {});
+    ReadPoints(*t.TableXY(), n, 4, std::string(), "Region " + number, [](std::string&) {});
 }
 
 void TProjectFileReader::Impl::ReadContour(std::string s)
@@ -504,7 +517,7 @@ void TProjectFileReader::Impl::ReadContour(std::string s)
     t.fieldByName("LastPoint").setAsInteger(n);
     t.ProposedField->setAsBoolean(proposed());
     t.post();
-    ReadPoints(*t.TableXY(), n, 4, prefix + ", ", [](std::string&) {});
+    ReadPoints(*t.TableXY(), n, 4, prefix + ", ", ObjectOf(prefix), [](std::string&) {});
 }
 
 void TProjectFileReader::Impl::ReadLength(std::string s)
@@ -524,7 +537,8 @@ void TProjectFileReader::Impl::ReadLength(std::string s)
     t.post();
     TQMVwwMemTableXY& xy = *t.TableXY();
     gv::Field& segment = xy.fieldByName("Length");
-    ReadPoints(xy, n, 4, std::string(), [&segment](std::string& line) { Set(segment, SplitTab(line)); });
+    ReadPoints(xy, n, 4, std::string(), "Length " + t.IndexField->asString(),
+               [&segment](std::string& line) { Set(segment, SplitTab(line)); });
 }
 
 void TProjectFileReader::Impl::ReadPoint(std::string s)
@@ -632,7 +646,7 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
     TQMVwwMemTableXY& xy = *t.TableXY();
     bool first = true;
     TQMVRealPoint firstPoint, lastPoint;
-    ReadPoints(xy, corners, 4, prefix + ", ", [&](std::string& line) {
+    ReadPoints(xy, corners, 4, prefix + ", ", ObjectOf(prefix), [&](std::string& line) {
         Set(*xy.ElevationField, SplitTab(line));
         lastPoint = TQMVRealPoint{xy.FldX->asFloat(), xy.FldY->asFloat()};
         if (first)
@@ -663,7 +677,7 @@ void TProjectFileReader::Impl::ReadDesignLine(std::string s)
     t.fieldByName("LastPoint").setAsInteger(n);
     t.post();
     TQMVwwMemTableXY& xy = *t.TableXY();
-    ReadPoints(xy, n, 2, prefix + ", ", [&xy](std::string& line) { Set(*xy.ElevationField, SplitTab(line)); });
+    ReadPoints(xy, n, 2, prefix + ", ", ObjectOf(prefix), [&xy](std::string& line) { Set(*xy.ElevationField, SplitTab(line)); });
 }
 
 void TProjectFileReader::Impl::ReadTrench(std::string s)
@@ -690,7 +704,7 @@ void TProjectFileReader::Impl::ReadTrench(std::string s)
     t.fieldByName("LastPoint").setAsInteger(n);
     t.post();
     TQMVwwMemTableXYTrench& xy = *t.TableTrenchXY();
-    ReadPoints(xy, n, 2, std::string(), [&xy](std::string& line) {
+    ReadPoints(xy, n, 2, std::string(), "Trench Line " + t.IndexField->asString(), [&xy](std::string& line) {
         Set(*xy.InverseElevationField, SplitTab(line));
         Set(*xy.CalcElevationField, SplitTab(line));
     });
@@ -845,6 +859,14 @@ bool TProjectFileReader::Read(std::string bytes)
             t->setFiltered(false);
             filtered.push_back(t);
         }
+    // The window's controls follow the tables once the file is read, not
+    // field by field: with thousands of objects that was most of the time.
+    std::vector<std::unique_ptr<gv::ControlsDisabled>> quiet;
+    for (gv::Dataset* t : std::initializer_list<gv::Dataset*>{
+             &doc.tblRegion, &doc.tblRegionXY, &doc.tblContour, &doc.tblContourXY, &doc.tblLength, &doc.tblLengthXY,
+             &doc.tblPoint, &doc.tblPoly, &doc.tblPolyLayer, &doc.tblPolyXY, &doc.tblDes_Line, &doc.tblDes_LineXY,
+             &doc.tblTrench, &doc.tblTrenchXY, &doc.tblMaterial, &doc.tblBorings, &doc.tblBoringLogs})
+        quiet.push_back(std::make_unique<gv::ControlsDisabled>(*t));
     std::int32_t& inhibit = doc.*(&DocAccess::fInhibitPolyChange);
     inhibit = 1;
     gv::ScopeGuard restore([&] {

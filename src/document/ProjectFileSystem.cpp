@@ -2,12 +2,10 @@
 
 #include "document/ProjectFileLines.h"
 
+#include "platform/core/FileAccess.h"
+
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,84 +16,16 @@ std::string errnoText(int err)
     return std::strerror(err);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        const int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 std::string TPosixFileSystem::readFile(const std::string& path, std::string& bytes)
 {
-    bytes.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return errnoText(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return errnoText(errno);
-    if (!S_ISREG(st.st_mode))
-        return "it is not a regular file";
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errnoText(errno);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    return std::string();
+    return gv::readRegularFile(path, bytes);
 }
 
 std::string TPosixFileSystem::writeFileSynced(const std::string& path, std::string_view bytes)
 {
-    // Past a file-size limit a write then fails with EFBIG, as on a full
-    // disk, instead of the signal ending the program.
-    static const bool ignoreSizeSignal = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)ignoreSizeSignal;
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        return errnoText(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errnoText(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0)
-        return errnoText(errno);
-    if (::close(fd.release()) != 0)
-        return errnoText(errno);
-    return std::string();
+    return gv::writeFileSynced(path, bytes);
 }
 
 std::string TPosixFileSystem::rename(const std::string& from, const std::string& to)
@@ -120,36 +50,12 @@ bool TPosixFileSystem::fileExists(const std::string& path)
 
 void TPosixFileSystem::syncFolder(const std::string& folder)
 {
-    Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        (void)::fsync(fd.get());
+    gv::syncFolder(folder);
 }
 
 std::string TPosixFileSystem::saveTarget(const std::string& path, std::string& target)
 {
-    target = path;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0)
-            return errno == ENOENT ? std::string() : errnoText(errno); // a new file
-        if (S_ISREG(st.st_mode))
-            return {};
-        if (!S_ISLNK(st.st_mode))
-            return "it is not a regular file";
-        if (hops >= 40)
-            return errnoText(ELOOP);
-        char buf[PATH_MAX];
-        const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
-        if (n < 0)
-            return errnoText(errno);
-        const std::string link(buf, static_cast<std::size_t>(n));
-        if (!link.empty() && link[0] == '/') {
-            target = link;
-        } else {
-            const std::string dir = ExtractFileDir(target);
-            target = dir.empty() ? link : dir + "/" + link;
-        }
-    }
+    return gv::resolveSaveTarget(path, target);
 }
 
 TPosixFileSystem& TPosixFileSystem::instance()

@@ -1,6 +1,7 @@
 #include "geometry/GKernel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -49,9 +50,11 @@ std::int32_t RoundToInt32(double x)
 {
     // nearbyint rounds halves to even in the default rounding mode.
     const double r = std::nearbyint(x);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        throw std::range_error("Range check error: " + std::to_string(x) +
-                               " does not fit a 32-bit integer");
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", x);
+        throw std::range_error(std::string("Range check error: ") + text + " does not fit a 32-bit integer");
+    }
     return static_cast<std::int32_t>(r);
 }
 

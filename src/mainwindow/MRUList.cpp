@@ -7,6 +7,33 @@
 #include <QFontMetrics>
 #include <QMenu>
 
+#include <cctype>
+#include <climits>
+#include <map>
+
+namespace {
+
+// N of a key "Project N" as the list writes it (any case; N decimal, with
+// no sign or leading zero), else 0.
+int ProjectKeyPosition(const std::string& key)
+{
+    static const std::string prefix = "project ";
+    if (key.size() <= prefix.size() || key.size() > prefix.size() + 10 || key[prefix.size()] == '0')
+        return 0;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (static_cast<char>(std::tolower(static_cast<unsigned char>(key[i]))) != prefix[i])
+            return 0;
+    long long n = 0;
+    for (std::size_t i = prefix.size(); i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9')
+            return 0;
+        n = n * 10 + (key[i] - '0');
+    }
+    return n <= INT_MAX ? static_cast<int>(n) : 0;
+}
+
+} // namespace
+
 TMRUMenuItem::TMRUMenuItem(const QString& fullCaption, int itemNumber, QObject* parent)
     : QAction(parent), FFullCaption(fullCaption), ItemNumber(itemNumber)
 {
@@ -245,11 +272,14 @@ void TMRUFileList::LoadFromSettings(const gv::IniFile& ini, const std::string& s
 {
     fItems.clear();
     const int count = ini.ReadInteger(section, "Project Count", 0);
+    // Positions 1 to the count, from the keys the section holds: a count far
+    // past them (2147483647) costs nothing.
+    std::map<int, QString> entries;
+    for (const auto& [key, value] : ini.ReadSectionValues(section))
+        if (const int i = ProjectKeyPosition(key); i >= 1 && i <= count && !value.empty())
+            entries.emplace(i, QString::fromStdString(value));
     int next = 0;
-    for (int i = 1; i <= count; ++i) {
-        const QString name = QString::fromStdString(ini.ReadString(section, "Project " + std::to_string(i)));
-        if (name.isEmpty())
-            continue;
+    for (const auto& [i, name] : entries) {
         const int before = static_cast<int>(fItems.size());
         InsertItem(next, name);
         if (fItems.size() > before)

@@ -563,6 +563,10 @@ void TfrmEarthBase::CancelPanelChanges()
 {
     gv::takeRefusals(*fTakeoff->propertyPages());
     dmDirt->CancelChanges();
+    // Text typed but not yet written goes too: the editors show the record again.
+    gv::DataSource* source = KindDataSource(fTakeoff->cmbTakeoff()->currentIndex());
+    if (gv::Dataset* t = source ? source->dataSet() : nullptr; t && t->active())
+        t->refresh();
 }
 
 QString TfrmEarthBase::PanelQuestion(const QString& text) const

@@ -419,6 +419,14 @@ gv::HResult THollenbrak_Wintab::put_CtxName(const char* value) noexcept
 
 namespace {
 
+// Why the last object of this thread could not be made: the driver's own
+// words ("Error finding entry WTInfo in library ...").
+std::string& lastCreateError()
+{
+    thread_local std::string text;
+    return text;
+}
+
 class THollenbrak_WintabFactory final : public gv::IClassFactory {
 public:
     gv::HResult QueryInterface(const gv::Guid& iid, void** object) noexcept override
@@ -444,10 +452,14 @@ public:
         if (outer)
             return gv::status::NoAggregation;
         THollenbrak_Wintab* created = nullptr;
+        lastCreateError().clear();
         try {
             created = new THollenbrak_Wintab();
         } catch (const std::bad_alloc&) {
             return gv::status::OutOfMemory;
+        } catch (const std::exception& e) {
+            lastCreateError() = e.what();
+            return gv::status::Fail;
         } catch (...) {
             return gv::status::Fail;
         }
@@ -486,6 +498,11 @@ HOLLENBRAK_EXPORT gv::HResult DllGetClassObject(const gv::Guid* clsid, const gv:
     if (!(*clsid == CLASS_hollenbrak_wintab))
         return gv::status::ClassNotAvailable;
     return gFactory.QueryInterface(*iid, object);
+}
+
+HOLLENBRAK_EXPORT const char* DllGetErrorText()
+{
+    return lastCreateError().c_str();
 }
 
 HOLLENBRAK_EXPORT gv::HResult DllCanUnloadNow()

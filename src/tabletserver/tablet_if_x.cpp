@@ -1,5 +1,7 @@
 #include "tablet_if_x.h"
 
+#include "platform/core/FileAccess.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -27,6 +29,11 @@ TWintabLibrary loadLibrary(std::string& reason)
     // handle and call back into this library at any time.
     const char* configured = std::getenv("HOLLENBRAK_WINTAB_LIBRARY");
     if (configured && *configured) {
+        // The loader would wait forever on a FIFO.
+        if (const std::string why = gv::libraryFileProblem(configured); !why.empty()) {
+            reason = std::string(configured) + ": " + why;
+            return 0;
+        }
         if (void* h = dlopen(configured, RTLD_NOW | RTLD_LOCAL))
             return reinterpret_cast<TWintabLibrary>(h);
         const char* why = dlerror();

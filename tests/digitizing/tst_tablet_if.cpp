@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <linux/input.h>
 
 #include <dlfcn.h>
@@ -429,6 +432,32 @@ private slots:
         QVERIFY(fTablet->ServerAvailable());
         QCOMPARE(fTablet->LibHandle(), 0u);
         QVERIFY2(fTablet->NoTabletReason().contains("/nonexistent/event3"), qPrintable(fTablet->NoTabletReason()));
+    }
+
+    // A driver library without the entry points: the loader's words reach
+    // the user, not a bare "The operation failed."
+    void driverWithoutEntryPointsIsNamed()
+    {
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_TABLET_SERVER);
+        createTablet();
+        QVERIFY(!fTablet->ServerAvailable());
+        const QString reason = fTablet->NoTabletReason();
+        QVERIFY2(reason.contains("Error finding entry WTInfo"), qPrintable(reason));
+        QVERIFY2(!reason.contains("The operation failed"), qPrintable(reason));
+    }
+
+    // A FIFO named as the driver is refused at once; loading it would wait for
+    // a writer for ever.
+    void fifoAsDriverIsRefused()
+    {
+        const QByteArray fifo = fDir.filePath("libwintab32.so.1").toLocal8Bit();
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        qputenv("HOLLENBRAK_WINTAB_LIBRARY", fifo);
+        createTablet();
+        QCOMPARE(fTablet->LibHandle(), 0u);
+        const QString reason = fTablet->NoTabletReason();
+        QVERIFY2(reason.contains(fifo) && reason.contains("not a regular file"), qPrintable(reason));
+        ::unlink(fifo.constData());
     }
 };
 

@@ -132,6 +132,17 @@ class TakeoffRoutesTest : public QObject {
     {
         return objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }).size();
     }
+    // The first elevation of each object a document's visit gives.
+    static QList<double> firstElevations(TObjectChangeEvent& event, const std::function<void()>& visit)
+    {
+        QList<double> out;
+        const TObjectChangeEvent saved = event;
+        event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
+                    pElevationArray e, bool, pXYRealArray, std::int32_t, bool, void*) { out << e[0]; };
+        visit();
+        event = saved;
+        return out;
+    }
     // The drawing point a tablet position is taken at.
     static TQMVRealPoint at(TfrmEarthMain& w, int x, int y) { return w.TabletToDrawing({double(x), double(y)}); }
     // Whether the plan shows ink within two pixels of a drawing point.
@@ -483,17 +494,123 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F12);
         QCOMPARE(page->edtElevation()->text(), QStringLiteral("99.75"));
         QVERIFY(s->puck->tap(200, 700) && s->puck->tap(600, 700));
-        QList<double> firsts;
-        const TObjectChangeEvent saved = w.dmDirt->OnDesignLineEvent();
-        w.dmDirt->OnDesignLineEvent() = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t,
-                                            TZRPointStyle, std::int32_t, pElevationArray e, bool, pXYRealArray,
-                                            std::int32_t, bool, void*) { firsts << e[0]; };
-        w.dmDirt->ScanDesignLine(false, true);
-        w.dmDirt->OnDesignLineEvent() = saved;
-        QCOMPARE(firsts, (QList<double>{100.0, 100.25, 99.75}));
+        QCOMPARE(firstElevations(w.dmDirt->OnDesignLineEvent(), [&] { w.dmDirt->ScanDesignLine(false, true); }),
+                 (QList<double>{100.0, 100.25, 99.75}));
         // not while no points are taken
         QTest::keyClick(&w, Qt::Key_F8);
         QVERIFY(!m.actIncreaseElevation->isEnabled() && !up->isEnabled());
+    }
+
+    // A contour from start to end as a user takes it off: five points with
+    // the puck, two stepped back, finished, picked with the mouse, its
+    // elevation changed on the panel, a second change cancelled.
+    void aContourFromStartToEnd()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TTakeoffPage* page = w.TakeoffPage();
+        const auto elevationOf = [&] {
+            return firstElevations(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        };
+        QVERIFY(traceContour(*s, {{100, 300}, {300, 300}, {500, 300}, {700, 400}, {900, 400}}));
+        const TQMVRealPoint a = at(w, 100, 300), b = at(w, 300, 300), c = at(w, 500, 300), d = at(w, 700, 400);
+        QCOMPARE(contour(w, 0).size(), std::size_t(5));
+        QVERIFY(inkAt(w, mid(c, d)));
+
+        // two points back: the puck's button, then the keys
+        QVERIFY(s->puck->press(DeleteButton, 500, 500));
+        QTest::keyClick(&w, Qt::Key_Backspace, Qt::AltModifier);
+        QCOMPARE(contour(w, 0), (Shape{a, b, c}));
+        QVERIFY(inkAt(w, mid(b, c)));
+        QVERIFY(!inkAt(w, mid(c, d)));
+
+        // finished: nothing more is taken
+        QTest::keyClick(&w, Qt::Key_F8);
+        QVERIFY(!w.StartDigitizingDown());
+        QCOMPARE(w.TakeoffMode(), tm_None);
+        QCOMPARE(contours(w), std::size_t(1));
+
+        // picked on the plan
+        QTest::mouseClick(page->sbSelect()->Buttons()[0], Qt::LeftButton);
+        QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {}, w.PlanView()->BmptoPBox(b) + QPoint(2, 2));
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+        QVERIFY(colourAt(w, mid(a, b), 0xFF00FF));
+        auto* elevation = page->propertyPages()->widget(3)->findChild<QLineEdit*>("edElevation");
+        auto* save = page->propertyPages()->widget(3)->findChild<QToolButton*>("btnSaveChanges");
+        auto* cancel = page->propertyPages()->widget(3)->findChild<QToolButton*>("btnCancelChanges");
+        QVERIFY(elevation && save && cancel);
+        QCOMPARE(elevation->text().toDouble(), 100.0);
+
+        // its elevation changed on the panel and saved
+        elevation->selectAll();
+        QTest::keyClicks(elevation, QStringLiteral("105"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(elevationOf(), (QList<double>{105.0}));
+        QCOMPARE(contour(w, 0), (Shape{a, b, c}));
+        QVERIFY(inkAt(w, mid(b, c)));
+
+        // a second change taken back
+        elevation->selectAll();
+        QTest::keyClicks(elevation, QStringLiteral("99"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(elevation->text().toDouble(), 105.0);
+        QCOMPARE(elevationOf(), (QList<double>{105.0}));
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+    }
+
+    // The area copy commands wait for an area picked on the plan: with
+    // none they are not offered, with one they copy that one. The area's
+    // plan menu offers its cut and fill once the grid is calculated.
+    void copyCommandsFollowThePickedArea()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        const auto offered = [&] {
+            emit m.mnuTakeoff->aboutToShow();
+            return m.actCopyAreaContour->isEnabled();
+        };
+        QTest::keyClick(&w, Qt::Key_F7);
+        QVERIFY(!offered());
+        QVERIFY(!m.actCopyAreaDesignLine->isEnabled() && !m.actChangeAreaElevation->isEnabled());
+        QVERIFY(!m.actCopyArea->isEnabled());
+        // two areas; the one traced last is the one selected
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200) && s->puck->tap(600, 600));
+        QVERIFY(s->puck->press(NewObjectButton, 0, 0));
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("90"));
+        QVERIFY(s->puck->tap(700, 700) && s->puck->tap(900, 700) && s->puck->tap(900, 900));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(w.dmDirt->tblPoly.Selected(), 2);
+
+        QTest::mouseClick(w.TakeoffPage()->sbSelect()->Buttons()[0], Qt::LeftButton);
+        QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {},
+                          w.PlanView()->BmptoPBox(at(w, 600, 200)) + QPoint(2, 1));
+        QCOMPARE(w.dmDirt->tblPoly.Selected(), 1);
+        QVERIFY(offered());
+        QVERIFY(m.actCopyAreaDesignLine->isEnabled() && m.actChangeAreaElevation->isEnabled());
+
+        // the area's plan menu: Copy Area, and Cut/Fill only after a calculation
+        rightClick(w, at(w, 400, 400));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->objectName(), QStringLiteral("popArea"));
+        QAction* cutFill = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Cut/Fill..."))
+                cutFill = a;
+        QVERIFY(cutFill && !cutFill->isEnabled());
+        QVERIFY(m.actCopyArea->isEnabled());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        m.actCopyAreaContour->trigger();
+        QCOMPARE(contours(w), std::size_t(1));
+        QCOMPARE(contour(w, 0).front(), at(w, 200, 200));
+        QCOMPARE(firstElevations(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }),
+                 (QList<double>{100.0}));
     }
 };
 

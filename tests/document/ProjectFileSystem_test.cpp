@@ -2,6 +2,7 @@
 #include "document/ProjectFileLines.h"
 
 #include "ScriptedFileSystem.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SaveOnDisk : public ::testing::Test {
+class SaveOnDisk : public ::testing::Test, protected TempFolder {
 protected:
-    void SetUp() override
-    {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("gv_save_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    static std::string contents(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void put(const std::string& p, const std::string& text)
-    {
-        std::ofstream out(p, std::ios::binary);
-        out << text;
-    }
+    SaveOnDisk() : TempFolder("gv_save_") {}
     void save(const std::string& p, const std::string& bytes)
     {
         SaveFileThroughTemporary(TPosixFileSystem::instance(), p, bytes, kBackupExt,
                                  "Unable to create output file - ");
     }
-
-    fs::path dir;
 };
 
 TEST_F(SaveOnDisk, NewFileThenBackupOfThePrevious)

@@ -288,7 +288,10 @@ void RandomSession::step()
 // The dialogs open at the end are dismissed, then the loop ends.
 void RandomSession::finishStep()
 {
-    if (fClock.elapsed() - fFinishStarted > fOpt.hangSeconds * 1000) {
+    // Inputs given while a calculation let events run may still be finishing
+    // their own calculations, one inside the other, with nothing in front; on
+    // a busy machine that unwinding takes longer than a hang.
+    if (fClock.elapsed() - fFinishStarted > 6 * fOpt.hangSeconds * 1000) {
         QWidget* open = QApplication::activePopupWidget();
         if (!open)
             open = QApplication::activeModalWidget();

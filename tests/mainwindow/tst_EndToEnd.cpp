@@ -26,6 +26,7 @@
 #include "platform/report/ReportPreview.h"
 #include "reports/dlg_ReportFont.h"
 #include "document/CalcRunner.h"
+#include "document/ProjectFileLines.h"
 #include "document/EarthworkTotals.h"
 #include "platform/core/Fakes.h"
 #include "platform/core/IniFile.h"
@@ -58,12 +59,16 @@
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -234,6 +239,34 @@ private:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
+    // The header lines of a 200 x 200 ft site, up to its boundary's record,
+    // whose point count is `corners`.
+    static QStringList siteLines(qint64 corners)
+    {
+        QStringList lines{QStringLiteral("[Header]=12")};
+        for (int i = 1; i <= 8; ++i)
+            lines << QStringLiteral("0=%1\t\t\t0").arg(i);
+        lines << QStringLiteral("92=1\t0\t0\t0\t1\t0\t1") << QStringLiteral("94=0\t100\t100\t1\t1\t1\t1\t1\t50\t45\t0\t0\t0")
+              << QStringLiteral("95=20\t1\t1\t1\t1") << QStringLiteral("96=20\t0\t0\t0\t0\t0\t0")
+              << QStringLiteral("97=3\t\t1200\t100\t0\t1\t1") << QStringLiteral("98=0\t0\t0\t0\t\t\t")
+              << QStringLiteral("99=11000\t8500\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-1\t-1\t-1\t-1")
+              << QStringLiteral("93=0\t0\t0\t0\t0\t200\t0\t200\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0")
+              << QStringLiteral("[Region]=1\t0\tTrue\t0\t0\t0\t1\t1\t%1\tRegion 1\t\"\"\tPoints").arg(corners);
+        return lines;
+    }
+    // A project file of the lines with its checksum line.
+    QString writeProject(const QString& name, const QStringList& lines)
+    {
+        TProjectLineWriter w;
+        for (const QString& l : lines)
+            w.WriteLine(l.toStdString());
+        w.WriteChecksumLine();
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QByteArray::fromStdString(w.Bytes()));
+        return path;
+    }
     // The window starts on a fresh project once the event loop runs; a
     // project is opened after that.
     static void started(TfrmEarthMain& w) { QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); })); }
@@ -331,6 +364,151 @@ private slots:
         gv::setUserInterface(&ui);
     }
     void cleanup() { gv::setUserInterface(nullptr); }
+
+    // A project file that is a FIFO or a device, given on the command line:
+    // refused at once with the reason, not waited on or read without end.
+    void projectThatIsNoFile()
+    {
+        const QString fifo = dir.filePath(QStringLiteral("pipe.ewd"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString zero = dir.filePath(QStringLiteral("zero.ewd"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        for (const QString& path : {fifo, zero}) {
+            ui = gv::FakeUserInterface();
+            TfrmEarthMain w;
+            started(w);
+            w.StartUp({path});
+            QCOMPARE(ui.boxes.size(), std::size_t(1));
+            QVERIFY2(QString::fromStdString(ui.boxes[0].text).contains(QStringLiteral("not a regular file")),
+                     ui.boxes[0].text.c_str());
+            QVERIFY(QString::fromStdString(w.dmDirt->FileName()) != path);
+        }
+        ::unlink(QFile::encodeName(fifo).constData());
+    }
+
+    // Crafted projects get messages that name the object at fault.
+    void craftedProjectsNameTheObject_data()
+    {
+        QTest::addColumn<QString>("boundary");
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        const QString boundary = QStringLiteral("1\t0\t0\t2\t200\t0\t3\t200\t200\t4\t0\t200\t");
+        const QString spot = QStringLiteral("100\t100");
+        QTest::newRow("point count 2147483647")
+            << QStringLiteral("count") << spot << false
+            << QStringLiteral("Line 20: Region 1 claims 2147483647 points, but its point lines end after 4");
+        QTest::newRow("spot elevation at 1E308")
+            << boundary << QStringLiteral("1E308\t100") << true
+            << QStringLiteral("Existing Point Elevation 1 lies too far from the grid to be calculated");
+        QTest::newRow("boundary corner at 1E308")
+            << QStringLiteral("1\t0\t0\t2\t1E308\t0\t3\t200\t200\t4\t0\t200\t") << spot << true
+            << QStringLiteral("The project boundary reaches too far to lay out a grid");
+    }
+    void craftedProjectsNameTheObject()
+    {
+        QFETCH(QString, boundary);
+        QFETCH(QString, spot);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        const bool badCount = boundary == QStringLiteral("count");
+        QStringList lines = siteLines(badCount ? 2147483647 : 4);
+        lines << (badCount ? QStringLiteral("1\t0\t0\t2\t200\t0\t3\t200\t200\t4\t0\t200\t") : boundary)
+              << QStringLiteral("[Existing]") << QStringLiteral("[Point Elevation]=1\t100\t32768\t1\t1\t") + spot + QStringLiteral("\t\"\"")
+              << QStringLiteral("[Proposed]") << QStringLiteral("[Point Elevation]=2\t98\t32768\t1\t1\t100\t100\t\"\"");
+        const QString path = writeProject(QStringLiteral("crafted.ewd"), lines);
+        TfrmEarthMain w;
+        started(w);
+        QCOMPARE(w.OpenProjectFile(path), opens);
+        if (opens) {
+            THeaderInfo& h = *w.dmDirt->HeaderInfo();
+            h.Origin = {0, 0};
+            h.Shrink = 1.0;
+            w.alProject().execute(w.Menus().actProjCalculate);
+        }
+        QStringList said;
+        for (const auto& b : ui.boxes)
+            said << QString::fromStdString(b.text);
+        for (const auto& e : ui.exceptions)
+            said << QString::fromStdString(e);
+        QVERIFY2(said.join(QLatin1Char('\n')).contains(message), qPrintable(said.join(QLatin1Char('\n'))));
+        QVERIFY(!said.join(QLatin1Char('\n')).contains(QStringLiteral("out of the integer range")));
+    }
+
+    // 3,000 proposed areas with every corner on one point: the window opens
+    // the project without following each field of it (that took half a
+    // minute and 700 MB), and the calculation names the first area.
+    void manyDegenerateAreas()
+    {
+        QStringList lines = siteLines(4);
+        lines << QStringLiteral("1\t0\t0\t2\t200\t0\t3\t200\t200\t4\t0\t200\t") << QStringLiteral("[Existing]")
+              << QStringLiteral("[Point Elevation]=1\t100\t32768\t1\t1\t100\t100\t\"\"") << QStringLiteral("[Proposed]")
+              << QStringLiteral("[Point Elevation]=2\t98\t32768\t1\t1\t100\t100\t\"\"");
+        for (int k = 1; k <= 3000; ++k)
+            lines << QStringLiteral("[Area Elevation]=%1\t65280\t0\t2\t1\t1\t4\tA%1\tFalse\t0\t\tFalse\t\"\"\tPoints\t0\t1").arg(k)
+                  << QStringLiteral("1\t0.75\tGravel\t0\t\"\"")
+                  << QStringLiteral("1\t100\t100\t98\t2\t100\t100\t98\t3\t100\t100\t98\t4\t100\t100\t98\t");
+        const QString path = writeProject(QStringLiteral("areas.ewd"), lines);
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(w.OpenProjectFile(path));
+        QCOMPARE(w.dmDirt->tblPoly.recordCount(), std::size_t(3000));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (areas.ewd)"));
+        QVERIFY(!ui.boxes.empty());
+        QVERIFY2(QString::fromStdString(ui.boxes.front().text).contains(QStringLiteral("area 1 - A1")), ui.boxes.front().text.c_str());
+        QVERIFY(!w.dmDirt->Changed());
+    }
+
+    // A settings file that is a FIFO, a link to a device or larger than any
+    // settings file: the window starts all the same and says once why the
+    // settings are not kept.
+    void settingsFileThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("oversized") << QStringLiteral("big");
+    }
+    void settingsFileThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir ownHome;
+        qputenv("HOME", ownHome.path().toLocal8Bit());
+        const auto back = qScopeGuard([&] {
+            qputenv("HOME", home);
+            gv::resetSettingsProblemReport();
+        });
+        const QString ini = gv::settingsFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        if (kind == QStringLiteral("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0);
+        } else if (kind == QStringLiteral("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+        } else {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Main Form]\r\n");
+            f.write(QByteArray(int(gv::IniFile::kMaxFileBytes), ';'));
+        }
+        gv::resetSettingsProblemReport();
+        QVERIFY(!gv::prepareSettingsFile().ok);
+        {
+            TfrmEarthMain w;
+            started(w);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
+            QVERIFY(w.close());
+        }
+        int told = 0;
+        for (const gv::MessageBoxRequest& b : ui.boxes)
+            told += b.title == "Settings";
+        QCOMPARE(told, 1);
+        QVERIFY(ui.exceptions.empty());
+        QVERIFY(QFileInfo(ini).exists() && (kind == QStringLiteral("big")) == QFileInfo(ini).isFile());
+    }
 
     // Open, calculate, balance, undo the balance, save as, reopen.
     void projectRoundTrip()

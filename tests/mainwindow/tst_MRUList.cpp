@@ -141,6 +141,27 @@ private slots:
         QCOMPARE(ini->ReadString("Project Files", "Project 3"), std::string("/p/b.ewd"));
     }
 
+    // A crafted count costs nothing: the positions come from the keys there
+    // are, still only those from 1 to the count, in their order.
+    void hugeProjectCountReadsTheKeysThereAre()
+    {
+        QTemporaryDir dir;
+        const auto ini = gv::IniFile::open(dir.filePath(QStringLiteral("g.ini")).toStdString());
+        ini->WriteInteger("Project Files", "Project Count", 2147483647);
+        ini->WriteString("Project Files", "project 2147483647", "/p/last.ewd");
+        ini->WriteString("Project Files", "Project 3", "/p/b.ewd");
+        ini->WriteString("Project Files", "Project 1", "/p/a.ewd");
+        ini->WriteString("Project Files", "Project 03", "/p/not-a-position.ewd");
+        ini->WriteString("Project Files", "Project 0", "/p/zero.ewd");
+        ini->WriteString("Project Files", "Project -1", "/p/minus.ewd");
+        FileMenu f;
+        f.list.LoadFromSettings(*ini, "Project Files");
+        QCOMPARE(f.list.Items(), (QStringList{"/p/a.ewd", "/p/b.ewd", "/p/last.ewd"}));
+        ini->WriteInteger("Project Files", "Project Count", 2);
+        f.list.LoadFromSettings(*ini, "Project Files");
+        QCOMPARE(f.list.Items(), QStringList{"/p/a.ewd"});
+    }
+
     void autoSaveKeepsTheListItself()
     {
         QTemporaryDir dir;

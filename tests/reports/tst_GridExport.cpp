@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Lines = std::vector<std::string>;
 Q_DECLARE_METATYPE(Lines)
@@ -64,6 +67,7 @@ private slots:
     void footer();
     void dialogWritesChosenFormat();
     void dialogRefusesUnwritableFile();
+    void dialogLeavesWhatIsNoPlainFile();
     void dialogClipboard();
 };
 
@@ -273,6 +277,49 @@ void TestGridExport::dialogRefusesUnwritableFile()
     QVERIFY(!dlg.Export());
     QVERIFY2(message.startsWith(QStringLiteral("The file could not be written:")) && message.contains(QStringLiteral("does not exist")),
              qPrintable(message));
+}
+
+// A FIFO, a device and a read-only file typed as the name are refused with
+// the reason, left as they were, and the dialog stays open.
+void TestGridExport::dialogLeavesWhatIsNoPlainFile()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("null.csv"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString readOnly = dir.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile f(readOnly);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const auto& [name, reason] : std::vector<std::pair<QString, QString>>{
+             {fifo, QStringLiteral("not a regular file")},
+             {device, QStringLiteral("not a regular file")},
+             {readOnly, QStringLiteral("read-only")}}) {
+        QExport4Dialog dlg;
+        int asked = 0;
+        wire(dlg, asked);
+        dlg.SetFormat(gv::report::TableFormat::Csv);
+        dlg.show();
+        QTest::keyClick(dlg.edtFileName(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.edtFileName(), name);
+        QString message;
+        whenModal<QMessageBox>([&message](QMessageBox* box) {
+            message = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(dlg.btnExport(), Qt::LeftButton);
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY(dlg.isVisible());
+    }
+    QVERIFY(!QFileInfo(fifo).isFile() && QFileInfo(fifo).exists());
+    QCOMPARE(QFileInfo(device).symLinkTarget(), QStringLiteral("/dev/null"));
+    QFile kept(readOnly);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
 }
 
 void TestGridExport::dialogClipboard()

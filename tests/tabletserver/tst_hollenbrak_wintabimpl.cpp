@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -534,6 +535,64 @@ private slots:
         QCOMPARE(DllRegisterServer(), gv::status::RegistryDamaged);
         QCOMPARE(DllUnregisterServer(), gv::status::RegistryDamaged);
         QCOMPARE(readFile(fClasses), damaged);
+    }
+
+    // A FIFO, a device and an oversized file as the registry are refused at
+    // once with the reason, and never written over.
+    void registryThatIsNoFileIsRefused()
+    {
+        const QString fifo = fDir.filePath("pipe.ini");
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        const QString zero = fDir.filePath("zero.ini");
+        QVERIFY(QFile::link("/dev/zero", zero));
+        const QString huge = fDir.filePath("huge.ini");
+        writeFile(huge, "[a]\n" + std::string(gv::ClassRegistry::kMaxFileBytes, ';'));
+        for (const auto& [path, reason] : std::vector<std::pair<QString, std::string>>{
+                 {fifo, "it is not a regular file"}, {zero, "it is not a regular file"}, {huge, "it is larger than 1 MB"}}) {
+            gv::ClassRegistry registry;
+            std::string error;
+            QVERIFY(!registry.load(path.toStdString(), &error));
+            QVERIFY2(error.find(reason) != std::string::npos && error.find(path.toStdString()) != std::string::npos,
+                     error.c_str());
+            qputenv("HOLLENBRAK_CLASSES", path.toUtf8());
+            QCOMPARE(DllRegisterServer(), gv::status::RegistryDamaged);
+        }
+        QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(huge).size() > qint64(gv::ClassRegistry::kMaxFileBytes));
+    }
+
+    // Saved through a temporary file of a fresh name: a link planted at the
+    // old fixed name is not written through, and a registry that is a link
+    // is written at its target with the link kept.
+    void registrySavesThroughAFreshTemporaryFile()
+    {
+        const QString victim = fDir.filePath("victim");
+        writeFile(victim, "keep me");
+        QVERIFY(QFile::link(victim, fClasses + ".tmp"));
+        const QString real = fDir.filePath("real-classes.ini");
+        QVERIFY(QFile::rename(fClasses, real));
+        QVERIFY(QFile::link(real, fClasses));
+        QCOMPARE(DllUnregisterServer(), gv::status::Ok);
+        QCOMPARE(DllRegisterServer(), gv::status::Ok);
+        QCOMPARE(readFile(victim), std::string("keep me"));
+        QVERIFY(QFileInfo(fClasses).isSymLink());
+        QVERIFY(readFile(real).find(HollenbrakWintabProgID) != std::string::npos);
+        QCOMPARE(QDir(fDir.path()).entryList({QStringLiteral("*classes.ini*")}, QDir::Files | QDir::System),
+                 QStringList({QStringLiteral("classes.ini"), QStringLiteral("classes.ini.tmp"), QStringLiteral("real-classes.ini")}));
+    }
+
+    // Many classes read in one pass; the last of a repeated key counts.
+    void registryOfManyClasses()
+    {
+        std::string text;
+        for (int i = 0; i < 8000; ++i)
+            text += "[class" + std::to_string(i) + "]\nCLSID={00000000-0000-0000-0000-" + std::to_string(100000000000 + i) +
+                    "}\nCLSID={00000001-0000-0000-0000-" + std::to_string(100000000000 + i) + "}\n";
+        writeFile(fClasses, text);
+        gv::ClassRegistry registry;
+        std::string error;
+        QVERIFY2(registry.load(fClasses.toStdString(), &error), error.c_str());
+        QVERIFY(!registry.lookup("class7999", &error).has_value());
+        QVERIFY2(error.find("{00000001-0000-0000-0000-100000007999}") != std::string::npos, error.c_str());
     }
 
     void registryKeepsOtherClasses()

@@ -106,5 +106,9 @@ inline constexpr Guid IID_IConnectionPointContainer{0xB196B284, 0xBAB4, 0x101A, 
 // Exported by a server library.
 using DllGetClassObjectFn = HResult (*)(const Guid* clsid, const Guid* iid, void** object);
 using DllRegisterFn = HResult (*)();
+// Optional: the reason the library's last failed CreateInstance gave on
+// this thread ("" when it gave none), since a status code alone says little.
+using DllGetErrorTextFn = const char* (*)();
+inline constexpr const char* DllGetErrorTextSymbol = "DllGetErrorText";
 
 } // namespace gv

@@ -1,10 +1,12 @@
 #include "platform/automation/ClassRegistry.h"
 
+#include "platform/core/FileAccess.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace gv {
 
@@ -96,85 +98,79 @@ std::string ClassRegistryPath()
 bool ClassRegistry::load(const std::string& path, std::string* error)
 {
     fSections.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(error, "The class registry " + path + " cannot be read.");
+    fIndex.clear();
+    std::string content;
+    bool missing = false;
+    if (const std::string why = readRegularFile(path, content, kMaxFileBytes, &missing); !why.empty()) {
+        if (missing)
+            return true;
+        setError(error, "The class registry " + path + " cannot be read: " + why + ".");
         return false;
     }
+    auto damaged = [&](int number) {
+        setError(error, "The class registry " + path + " is damaged at line " + std::to_string(number) + ".");
+        fSections.clear();
+        fIndex.clear();
+        return false;
+    };
+    // The position of each key in its section, so that a long file is read
+    // in one pass.
+    std::vector<std::unordered_map<std::string, std::size_t>> keys;
+    std::istringstream in(content);
     std::string line;
     int number = 0;
-    Section* current = nullptr;
+    std::size_t current = std::string::npos;
     while (std::getline(in, line)) {
         ++number;
         const std::string text = trim(line);
         if (text.empty() || text[0] == ';' || text[0] == '#')
             continue;
         if (text.front() == '[') {
-            if (text.back() != ']' || text.size() < 3) {
-                setError(error, "The class registry " + path + " is damaged at line " + std::to_string(number) + ".");
-                fSections.clear();
-                return false;
-            }
-            current = &section(trim(text.substr(1, text.size() - 2)));
+            if (text.back() != ']' || text.size() < 3)
+                return damaged(number);
+            const std::string name = trim(text.substr(1, text.size() - 2));
+            section(name);
+            current = fIndex.at(name);
+            keys.resize(fSections.size());
             continue;
         }
         const auto eq = text.find('=');
-        if (eq == std::string::npos || eq == 0 || !current) {
-            setError(error, "The class registry " + path + " is damaged at line " + std::to_string(number) + ".");
-            fSections.clear();
-            return false;
-        }
+        if (eq == std::string::npos || eq == 0 || current == std::string::npos)
+            return damaged(number);
         const std::string key = trim(text.substr(0, eq));
         const std::string value = trim(text.substr(eq + 1));
-        bool replaced = false;
-        for (auto& kv : current->values)
-            if (kv.first == key) {
-                kv.second = value;
-                replaced = true;
-            }
-        if (!replaced)
-            current->values.emplace_back(key, value);
-    }
-    if (in.bad()) {
-        setError(error, "The class registry " + path + " cannot be read.");
-        fSections.clear();
-        return false;
+        auto& values = fSections[current].values;
+        const auto [at, added] = keys[current].emplace(key, values.size());
+        if (added)
+            values.emplace_back(key, value);
+        else
+            values[at->second].second = value; // the last of a repeated key counts
     }
     return true;
 }
 
 bool ClassRegistry::save(const std::string& path, std::string* error) const
 {
-    std::error_code ec;
-    const std::filesystem::path target(path);
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
+    const std::filesystem::path named(path);
+    if (named.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(named.parent_path(), ec);
+    }
     std::ostringstream out;
     for (const auto& s : fSections) {
         out << '[' << s.name << "]\n";
         for (const auto& [k, v] : s.values)
             out << k << '=' << v << '\n';
     }
-    // Written beside and renamed over, so that a failed write leaves the
-    // old registry whole.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << out.str();
-        file.flush();
-        if (!file) {
-            std::filesystem::remove(temp, ec);
-            setError(error, "The class registry " + path + " cannot be written.");
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        setError(error, "The class registry " + path + " cannot be written.");
+    // Through the file's links, by a temporary file of a fresh name renamed
+    // over it: a failed write leaves the old registry whole, and nothing
+    // planted beside it is written through.
+    std::string target;
+    std::string why = resolveSaveTarget(path, target);
+    if (why.empty())
+        why = replaceFile(target, out.str(), ".tmp");
+    if (!why.empty()) {
+        setError(error, "The class registry " + path + " cannot be written: " + why + ".");
         return false;
     }
     return true;
@@ -182,31 +178,32 @@ bool ClassRegistry::save(const std::string& path, std::string* error) const
 
 ClassRegistry::Section* ClassRegistry::find(const std::string& name)
 {
-    for (auto& s : fSections)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const auto it = fIndex.find(name);
+    return it == fIndex.end() ? nullptr : &fSections[it->second];
 }
 
 const ClassRegistry::Section* ClassRegistry::find(const std::string& name) const
 {
-    for (const auto& s : fSections)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const auto it = fIndex.find(name);
+    return it == fIndex.end() ? nullptr : &fSections[it->second];
 }
 
 ClassRegistry::Section& ClassRegistry::section(const std::string& name)
 {
     if (Section* s = find(name))
         return *s;
+    fIndex.emplace(name, fSections.size());
     fSections.push_back(Section{name, {}});
     return fSections.back();
 }
 
 void ClassRegistry::remove(const std::string& name)
 {
-    std::erase_if(fSections, [&](const Section& s) { return s.name == name; });
+    if (std::erase_if(fSections, [&](const Section& s) { return s.name == name; }) == 0)
+        return;
+    fIndex.clear();
+    for (std::size_t i = 0; i < fSections.size(); ++i)
+        fIndex.emplace(fSections[i].name, i);
 }
 
 void ClassRegistry::registerClass(const ClassEntry& entry)

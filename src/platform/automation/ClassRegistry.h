@@ -13,8 +13,10 @@
 
 #include "platform/automation/Automation.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,10 @@ struct ClassEntry {
 
 class ClassRegistry {
 public:
+    // A registry holds a few classes; a longer file (a device, a crafted
+    // file) is refused rather than read without end.
+    static constexpr std::uint64_t kMaxFileBytes = 1u << 20;
+
     // A missing file reads as an empty registry; a damaged one fails with
     // the line it stumbled on, and is never written over.
     bool load(const std::string& path, std::string* error);
@@ -60,6 +66,7 @@ private:
     void remove(const std::string& name);
 
     std::vector<Section> fSections;
+    std::unordered_map<std::string, std::size_t> fIndex; // by name
 };
 
 // Adds or removes one class in the registry file at ClassRegistryPath().

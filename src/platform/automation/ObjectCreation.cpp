@@ -1,5 +1,7 @@
 #include "platform/automation/ObjectCreation.h"
 
+#include "platform/core/FileAccess.h"
+
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/RunningObjectTable.h"
 
@@ -46,6 +48,11 @@ HResult CreateObjectFromLibrary(const std::string& library, const Guid& clsid, c
         return status::Pointer;
     *object = nullptr;
     const std::string progId = GuidToString(clsid);
+    // The loader would wait forever on a FIFO named in the registry.
+    if (const std::string why = libraryFileProblem(library); !why.empty()) {
+        setError(error, "The server library " + library + " cannot be loaded: " + why + ".");
+        return status::ModuleNotFound;
+    }
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
@@ -67,7 +74,11 @@ HResult CreateObjectFromLibrary(const std::string& library, const Guid& clsid, c
     factory->Release();
     if (Failed(hr)) {
         *object = nullptr;
-        setError(error, "The server of \"" + progId + "\" could not create its object: " + StatusText(hr));
+        std::string why = StatusText(hr);
+        if (auto text = reinterpret_cast<DllGetErrorTextFn>(dlsym(handle, DllGetErrorTextSymbol)))
+            if (const char* t = text(); t && *t)
+                why = t;
+        setError(error, "The server of \"" + progId + "\" could not create its object: " + why);
         return hr;
     }
     if (module) {

@@ -1,20 +1,13 @@
 #include "platform/core/IniFile.h"
 
 #include "platform/core/Cp1252.h"
+#include "platform/core/FileAccess.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <random>
-#include <sstream>
 #include <system_error>
-
-#include <unistd.h> // fsync
 
 namespace fs = std::filesystem;
 
@@ -58,6 +51,13 @@ bool equalNoCase(const std::string& a, const std::string& b)
         if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
     return true;
+}
+
+std::string lowerAsciiText(std::string s)
+{
+    for (char& c : s)
+        c = lowerAscii(c);
+    return s;
 }
 
 bool hasLineBreak(const std::string& s)
@@ -178,11 +178,6 @@ std::map<std::string, std::weak_ptr<IniFile>>& registry()
     return r;
 }
 
-std::string errnoText(int err)
-{
-    return std::error_code(err, std::generic_category()).message();
-}
-
 // Writes content to path through a temporary file in the same folder.
 void writeAtomically(const fs::path& path, const std::string& content)
 {
@@ -197,51 +192,8 @@ void writeAtomically(const fs::path& path, const std::string& content)
     if (fs::is_directory(path, ec))
         throw IniFileError(kCannotWrite, shown, "a folder of that name is in the way");
 
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    FILE* f = nullptr;
-    fs::path temp;
-    for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08llx.tmp", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-        temp = path;
-        temp += suffix;
-        errno = 0;
-        f = std::fopen(temp.c_str(), "wbx");
-        if (!f && errno != EEXIST)
-            break;
-    }
-    if (!f)
-        throw IniFileError(kCannotWrite, shown, errnoText(errno ? errno : EIO));
-
-    auto fail = [&](int err) {
-        if (f)
-            std::fclose(f);
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        throw IniFileError(kCannotWrite, shown, errnoText(err ? err : EIO));
-    };
-    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f) != content.size())
-        fail(errno);
-    if (std::fflush(f) != 0)
-        fail(errno);
-    if (::fsync(::fileno(f)) != 0 && errno != EINVAL)
-        fail(errno);
-    FILE* closing = f;
-    f = nullptr;
-    if (std::fclose(closing) != 0)
-        fail(errno);
-
-    // Keep the permissions of the file being replaced.
-    auto st = fs::status(path, ec);
-    if (!ec && fs::exists(st))
-        fs::permissions(temp, st.permissions(), ec);
-
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        throw IniFileError(kCannotWrite, shown, ec.message());
-    }
+    if (const std::string why = replaceFile(path.string(), content, ".tmp"); !why.empty())
+        throw IniFileError(kCannotWrite, shown, why);
 }
 
 } // namespace
@@ -279,21 +231,14 @@ IniFile::~IniFile()
 
 void IniFile::load()
 {
-    std::error_code ec;
-    const fs::path p(path_);
-    auto st = fs::status(p, ec);
-    if (ec || !fs::exists(st))
+    std::string content;
+    bool missing = false;
+    const std::string why = readRegularFile(path_, content, kMaxFileBytes, &missing);
+    if (missing)
         return; // a missing file reads as empty
-    if (fs::is_directory(st))
-        throw IniFileError("Cannot read the settings file", path_, "it is a folder");
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        throw IniFileError("Cannot read the settings file", path_, errnoText(errno ? errno : EIO));
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad())
-        throw IniFileError("Cannot read the settings file", path_, errnoText(errno ? errno : EIO));
-    parse(buf.str());
+    if (!why.empty())
+        throw IniFileError("Cannot read the settings file", path_, why);
+    parse(content);
 }
 
 void IniFile::parse(const std::string& raw)
@@ -318,10 +263,8 @@ void IniFile::parse(const std::string& raw)
             std::size_t close = t.rfind(']');
             std::string name = trim(close == std::string::npos || close == 0 ? t.substr(1) : t.substr(1, close - 1));
             current = findSection(name);
-            if (!current) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            if (!current)
+                current = &addSection(name);
             continue;
         }
         Entry e;
@@ -336,7 +279,7 @@ void IniFile::parse(const std::string& raw)
             e.value = line;
         }
         if (current)
-            current->entries.push_back(std::move(e));
+            current->add(std::move(e));
         else
             preamble_.push_back(e.isValue ? e.key + "=" + e.value : line);
     }
@@ -348,36 +291,57 @@ void IniFile::parse(const std::string& raw)
         preamble_.pop_back();
 }
 
+void IniFile::Section::add(Entry e)
+{
+    if (e.isValue)
+        index.emplace(lowerAsciiText(e.key), entries.size());
+    entries.push_back(std::move(e));
+}
+
+void IniFile::Section::reindex()
+{
+    index.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].isValue)
+            index.emplace(lowerAsciiText(entries[i].key), i);
+}
+
+IniFile::Section& IniFile::addSection(const std::string& name)
+{
+    sectionIndex_.emplace(lowerAsciiText(name), sections_.size());
+    sections_.push_back(Section{name, {}, {}});
+    return sections_.back();
+}
+
+void IniFile::reindexSections()
+{
+    sectionIndex_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        sectionIndex_.emplace(lowerAsciiText(sections_[i].name), i);
+}
+
 IniFile::Section* IniFile::findSection(const std::string& name)
 {
-    for (auto& s : sections_)
-        if (equalNoCase(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = sectionIndex_.find(lowerAsciiText(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::findSection(const std::string& name) const
 {
-    for (const auto& s : sections_)
-        if (equalNoCase(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = sectionIndex_.find(lowerAsciiText(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 IniFile::Entry* IniFile::findEntry(Section& s, const std::string& key)
 {
-    for (auto& e : s.entries)
-        if (e.isValue && equalNoCase(e.key, key))
-            return &e;
-    return nullptr;
+    const auto it = s.index.find(lowerAsciiText(key));
+    return it == s.index.end() ? nullptr : &s.entries[it->second];
 }
 
 const IniFile::Entry* IniFile::findEntry(const Section& s, const std::string& key)
 {
-    for (const auto& e : s.entries)
-        if (e.isValue && equalNoCase(e.key, key))
-            return &e;
-    return nullptr;
+    const auto it = s.index.find(lowerAsciiText(key));
+    return it == s.index.end() ? nullptr : &s.entries[it->second];
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
@@ -430,16 +394,14 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
         throw std::invalid_argument("The value of settings key \"" + key + "\" must be one line of text.");
     std::lock_guard lock(mutex_);
     Section* s = findSection(section);
-    if (!s) {
-        sections_.push_back(Section{section, {}});
-        s = &sections_.back();
-    }
+    if (!s)
+        s = &addSection(section);
     if (Entry* e = findEntry(*s, key)) {
         if (e->value == value && !unsaved_)
             return; // the file holds it already
         e->value = value;
     } else {
-        s->entries.push_back(Entry{key, value, true});
+        s->add(Entry{key, value, true});
     }
     save();
 }
@@ -518,6 +480,7 @@ void IniFile::EraseSection(const std::string& section)
     if (it == sections_.end())
         return;
     sections_.erase(it);
+    reindexSections();
     save();
 }
 
@@ -532,6 +495,7 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key)
     if (it == s->entries.end())
         return;
     s->entries.erase(it);
+    s->reindex();
     save();
 }
 

@@ -25,11 +25,13 @@
 // Names and values must be single lines; a key must not contain "=" and a
 // name must not be empty: such input throws std::invalid_argument.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,10 @@ private:
 
 class IniFile {
 public:
+    // A settings file is a few kilobytes; a longer one (a device, a crafted
+    // file) is refused rather than read without end.
+    static constexpr std::uint64_t kMaxFileBytes = 4u << 20;
+
     // The shared instance for a file. The file is read when the first handle
     // opens it; a missing file reads as empty and is not created until the
     // first write (or create()). Throws IniFileError when an existing file
@@ -109,11 +115,17 @@ private:
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        // The position of each key's entry, by the key in lower case.
+        std::unordered_map<std::string, std::size_t> index;
+        void add(Entry e);
+        void reindex();
     };
 
     explicit IniFile(std::string canonicalPath);
     void load();
     void parse(const std::string& content);
+    Section& addSection(const std::string& name);
+    void reindexSections();
     Section* findSection(const std::string& name);
     const Section* findSection(const std::string& name) const;
     static Entry* findEntry(Section& s, const std::string& key);
@@ -124,6 +136,7 @@ private:
     std::string path_;
     std::vector<std::string> preamble_; // lines before the first section
     std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> sectionIndex_; // by the name in lower case
     bool unsaved_ = false;
     mutable std::mutex mutex_;
 };

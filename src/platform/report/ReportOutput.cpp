@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QGlyphRun>
 #include <QTextLayout>
 #include <QPageLayout>
@@ -15,14 +16,20 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QTextStream>
+
+#include "platform/core/FileAccess.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -82,39 +89,78 @@ void writeTextFile(const QString& fileName, const QString& text)
     writeFileBytes(fileName, text.toUtf8());
 }
 
+[[noreturn]] void cannotWrite(const QString& fileName, const std::string& why)
+{
+    throw ExportError("cannot write " + fileName.toStdString() + ": " + why);
+}
+
+// Where an export of the name goes: the end of its links. A folder,
+// something that is not a regular file (a FIFO, a device) and a read-only
+// file are refused untouched.
+std::string outputTarget(const QString& fileName)
+{
+    if (const QString problem = folderProblem(QFileInfo(fileName)); !problem.isEmpty())
+        throw ExportError(problem.toStdString());
+    std::string target;
+    if (const std::string why = gv::resolveSaveTarget(QFile::encodeName(fileName).toStdString(), target); !why.empty())
+        cannotWrite(fileName, why);
+    if (target != QFile::encodeName(fileName).toStdString())
+        if (const QString problem = folderProblem(QFileInfo(QFile::decodeName(target.c_str()))); !problem.isEmpty())
+            throw ExportError(problem.toStdString());
+    if (gv::isReadOnlyFile(target))
+        cannotWrite(fileName, "the file is read-only");
+    return target;
+}
+
+// The temporary file of an export, beside its target.
+const char* const kPartSuffix = ".part";
+
+// Puts the whole temporary file in place of the target.
+void placeOutput(gv::TemporaryFile& temp, const std::string& target, const QString& fileName)
+{
+    std::string why = temp.finish();
+    if (why.empty())
+        why = temp.replace(target);
+    if (!why.empty())
+        cannotWrite(fileName, why);
+}
+
 } // namespace
 
 void writeBeside(const QString& fileName, const std::function<void(const QString&)>& write)
 {
-    const QFileInfo info(fileName);
-    if (const QString problem = folderProblem(info); !problem.isEmpty())
-        throw ExportError(problem.toStdString());
-    const QString part = info.absoluteFilePath() + QStringLiteral(".part");
-    QFile::remove(part);
-    try {
-        write(part);
-    } catch (...) {
-        QFile::remove(part);
-        throw;
+    const std::string target = outputTarget(fileName);
+    gv::TemporaryFile temp;
+    if (const std::string why = temp.create(target, kPartSuffix); !why.empty())
+        cannotWrite(fileName, why);
+    write(QFile::decodeName(temp.path().c_str()));
+    placeOutput(temp, target, fileName);
+}
+
+void writeDevice(const QString& fileName, const std::function<void(QIODevice&)>& write)
+{
+    const std::string target = outputTarget(fileName);
+    gv::TemporaryFile temp;
+    if (const std::string why = temp.create(target, kPartSuffix); !why.empty())
+        cannotWrite(fileName, why);
+    {
+        QFile file;
+        if (!file.open(temp.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            cannotWrite(fileName, file.errorString().toStdString());
+        write(file);
+        // A write that failed on the way (a full disk) stays the file's error.
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            cannotWrite(fileName, file.errorString().toStdString());
     }
-    QFile::remove(fileName);
-    if (!QFile::rename(part, fileName)) {
-        QFile::remove(part);
-        throw ExportError("cannot write " + fileName.toStdString());
-    }
+    placeOutput(temp, target, fileName);
 }
 
 void writeFileBytes(const QString& fileName, const QByteArray& bytes)
 {
-    const QFileInfo info(fileName);
-    if (const QString problem = folderProblem(info); !problem.isEmpty())
-        throw ExportError(problem.toStdString());
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ExportError("cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
-    // A full disk shows in the write or in the commit.
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw ExportError("cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
+    const std::string target = outputTarget(fileName);
+    if (const std::string why = gv::replaceFile(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), kPartSuffix);
+        !why.empty())
+        cannotWrite(fileName, why);
 }
 
 namespace {
@@ -367,13 +413,49 @@ QString filterOf(ExportFormat format)
 
 void writePdf(const PreparedReport& report, const QString& fileName)
 {
-    writeBeside(fileName, [&](const QString& part) {
-        QPdfWriter pdf(part);
+    writeDevice(fileName, [&](QIODevice& device) {
+        QPdfWriter pdf(&device);
         pdf.setResolution(600);
         pdf.setTitle(report.title);
         pdf.setCreator(QStringLiteral("Gravelon"));
         paintPages(pdf, report);
     });
+}
+
+namespace {
+
+bool isPlainNumber(const QString& t)
+{
+    bool ok = false;
+    QLocale::c().toDouble(QString(t).remove(QLatin1Char(',')), &ok);
+    return ok;
+}
+
+// A text a spreadsheet would take for a formula ("=", "+", "-", "@" first)
+// is opened by an apostrophe, so that it stays text.
+QString csvField(const Cell& c, QChar sep)
+{
+    QString t = plainText(c.text);
+    if (!c.number && !t.isEmpty() && QStringLiteral("=+-@").contains(t.front()) && !isPlainNumber(t))
+        t.prepend(QLatin1Char('\''));
+    if (t.contains(sep) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')))
+        t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return t;
+}
+
+} // namespace
+
+QString plainText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue;
+        out += ch;
+    }
+    return out;
 }
 
 void writeCsv(const PreparedReport& report, const QString& fileName, QChar sep)
@@ -384,10 +466,7 @@ void writeCsv(const PreparedReport& report, const QString& fileName, QChar sep)
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
             if (i > 0)
                 out += sep;
-            QString t = row.cells[i].text;
-            if (t.contains(sep) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
-                t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
-            out += t;
+            out += csvField(row.cells[i], sep);
         }
         out += QLatin1String("\r\n");
     }
@@ -407,15 +486,15 @@ void writeText(const PreparedReport& report, const QString& fileName)
                 widths[i] = std::max(widths[i], static_cast<int>(row.cells[i].text.size()));
         }
     // The title is a header: an export without headers starts with the rows.
-    QString out = report.title.isEmpty() || !report.exportHeaders ? QString() : report.title + QLatin1String("\r\n");
+    QString out = report.title.isEmpty() || !report.exportHeaders ? QString() : plainText(report.title) + QLatin1String("\r\n");
     for (const Row* rowp : report.exportedRows()) {
         const Row& row = *rowp;
         QString line;
         for (std::size_t i = 0; i < row.cells.size(); ++i) {
             const Cell& c = row.cells[i];
             const int w = row.kind == RowKind::Detail ? widths[i] : 0;
-            line += (i > 0 ? QStringLiteral("  ") : QString()) +
-                    (c.number ? c.text.rightJustified(w) : c.text.leftJustified(w));
+            const QString text = plainText(c.text);
+            line += (i > 0 ? QStringLiteral("  ") : QString()) + (c.number ? text.rightJustified(w) : text.leftJustified(w));
         }
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
@@ -459,7 +538,7 @@ QByteArray pngOf(const PreparedReport& report, const RowPicture& picture)
 void writeHtml(const PreparedReport& report, const QString& fileName)
 {
     QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
-                  report.title.toHtmlEscaped() +
+                  plainText(report.title).toHtmlEscaped() +
                   QStringLiteral("</title>\n<style>body{font-family:'Liberation Sans',Arial,sans-serif;font-size:10pt}"
                                  "td{padding:1px 6px}td.n{text-align:right}img{display:block}</style></head><body>\n");
     // The pictures go in the page itself, so the file stands alone.
@@ -487,7 +566,7 @@ void writeHtml(const PreparedReport& report, const QString& fileName)
         inTable = true;
         out += QStringLiteral("<tr>");
         for (const Cell& c : row.cells)
-            out += (c.number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) + c.text.toHtmlEscaped() +
+            out += (c.number ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) + plainText(c.text).toHtmlEscaped() +
                    QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
@@ -503,12 +582,16 @@ namespace {
 QString rtfEscape(const QString& t)
 {
     QString out;
-    for (const QChar ch : t) {
-        const char16_t u = ch.unicode();
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t u = t[i].unicode();
         if (u == '\\' || u == '{' || u == '}')
-            out += QLatin1Char('\\') + QString(ch);
+            out += QLatin1Char('\\') + QString(t[i]);
+        else if (u == '\n' || (u == '\r' && (i + 1 == t.size() || t[i + 1] != QLatin1Char('\n'))))
+            out += QLatin1String("\\line ");
+        else if (u < 0x20 && u != '\t')
+            continue; // a control character has no place in the text
         else if (u < 0x80)
-            out += ch;
+            out += t[i];
         else
             out += QStringLiteral("\\u%1?").arg(static_cast<short>(u));
     }
@@ -551,44 +634,112 @@ QString spreadsheetFormat(const std::string& mask)
     return QString::fromStdString(mask);
 }
 
+namespace {
+
+// A file in memory with a path, for a library that writes only to a named
+// file. The workbook library reports a full disk on standard error before
+// it answers; writing to memory, it meets none, and the bytes then go out as
+// every export's do.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(::memfd_create("gravelon-export", MFD_CLOEXEC)) {}
+    ~MemoryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    bool usable() const { return fd_ >= 0 && QFileInfo::exists(path()); }
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        char buf[1 << 16];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw ExportError(std::string("the workbook cannot be read back: ") + std::strerror(errno));
+            if (n == 0)
+                return out;
+            out.append(buf, n);
+            at += n;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void writeWorkbook(const PreparedReport& report, const QString& fileName, const QString& path, const XlsxSheet& look)
+{
+    const QByteArray pathBytes = QFile::encodeName(path);
+    lxw_workbook* book = workbook_new(pathBytes.constData());
+    if (!book)
+        throw ExportError("cannot write " + fileName.toStdString());
+    const QByteArray sheetName = look.name.toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(book, look.name.isEmpty() ? nullptr : sheetName.constData());
+    if (!sheet) {
+        workbook_close(book);
+        throw ExportError("the sheet name " + look.name.toStdString() + " is not allowed");
+    }
+    if (!look.pageFooter.isEmpty())
+        worksheet_set_footer(sheet, (QStringLiteral("&C") + plainText(look.pageFooter)).toUtf8().constData());
+    std::map<std::string, lxw_format*> formats;
+    lxw_row_t r = 0;
+    for (const Row* rowp : report.exportedRows()) {
+        const Row& row = *rowp;
+        lxw_col_t c = 0;
+        for (const Cell& cell : row.cells) {
+            lxw_error e = LXW_NO_ERROR;
+            if (cell.number) {
+                lxw_format*& f = formats[cell.mask];
+                if (!f && !cell.mask.empty()) {
+                    f = workbook_add_format(book);
+                    format_set_num_format(f, spreadsheetFormat(cell.mask).toUtf8().constData());
+                }
+                e = worksheet_write_number(sheet, r, c, *cell.number, f);
+            } else {
+                e = worksheet_write_string(sheet, r, c, plainText(cell.text).toUtf8().constData(), nullptr);
+            }
+            if (e != LXW_NO_ERROR) {
+                // A cell left out would pass unnoticed.
+                char at[32];
+                lxw_rowcol_to_cell(at, r, c);
+                workbook_close(book);
+                throw ExportError("cannot write " + fileName.toStdString() + ": cell " + at + ": " +
+                                  (e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED
+                                       ? std::string("the text is longer than the 32,767 characters a cell holds")
+                                       : std::string(lxw_strerror(e))));
+            }
+            ++c;
+        }
+        ++r;
+    }
+    errno = 0;
+    if (const lxw_error e = workbook_close(book); e != LXW_NO_ERROR) {
+        // The library names no reason for a failed write; the system does.
+        const int err = errno;
+        throw ExportError("cannot write " + fileName.toStdString() + ": " +
+                          (err == EFBIG || err == ENOSPC ? std::strerror(err) : lxw_strerror(e)));
+    }
+}
+
+} // namespace
+
 void writeXlsx(const PreparedReport& report, const QString& fileName, const XlsxSheet& look)
 {
-    writeBeside(fileName, [&](const QString& part) {
-        const QByteArray path = QFile::encodeName(part);
-        lxw_workbook* book = workbook_new(path.constData());
-        if (!book)
-            throw ExportError("cannot write " + fileName.toStdString());
-        const QByteArray sheetName = look.name.toUtf8();
-        lxw_worksheet* sheet = workbook_add_worksheet(book, look.name.isEmpty() ? nullptr : sheetName.constData());
-        if (!sheet) {
-            workbook_close(book);
-            throw ExportError("the sheet name " + look.name.toStdString() + " is not allowed");
-        }
-        if (!look.pageFooter.isEmpty())
-            worksheet_set_footer(sheet, (QStringLiteral("&C") + look.pageFooter).toUtf8().constData());
-        std::map<std::string, lxw_format*> formats;
-        lxw_row_t r = 0;
-        for (const Row* rowp : report.exportedRows()) {
-            const Row& row = *rowp;
-            lxw_col_t c = 0;
-            for (const Cell& cell : row.cells) {
-                if (cell.number) {
-                    lxw_format*& f = formats[cell.mask];
-                    if (!f && !cell.mask.empty()) {
-                        f = workbook_add_format(book);
-                        format_set_num_format(f, spreadsheetFormat(cell.mask).toUtf8().constData());
-                    }
-                    worksheet_write_number(sheet, r, c, *cell.number, f);
-                } else {
-                    worksheet_write_string(sheet, r, c, cell.text.toUtf8().constData(), nullptr);
-                }
-                ++c;
-            }
-            ++r;
-        }
-        if (const lxw_error e = workbook_close(book); e != LXW_NO_ERROR)
-            throw ExportError("cannot write " + fileName.toStdString() + ": " + lxw_strerror(e));
-    });
+    (void)outputTarget(fileName); // refused before the work
+    const MemoryFile memory;
+    if (!memory.usable()) {
+        writeBeside(fileName, [&](const QString& part) { writeWorkbook(report, fileName, part, look); });
+        return;
+    }
+    writeWorkbook(report, fileName, memory.path(), look);
+    writeFileBytes(fileName, memory.bytes());
 }
 
 void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName, QChar csvSeparator)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QIODevice;
 class QPainter;
 class QPrinter;
 class QPagedPaintDevice;
@@ -45,6 +46,10 @@ bool formatOfFileName(const QString& fileName, ExportFormat& format);
 // The file-dialog filter of a format, e.g. "PDF document (*.pdf)".
 QString filterOf(ExportFormat format);
 
+// The text without the control characters no text export carries: all
+// below a space but tab and the line breaks.
+QString plainText(const QString& text);
+
 void writePdf(const PreparedReport& report, const QString& fileName);
 void writeCsv(const PreparedReport& report, const QString& fileName, QChar separator);
 void writeText(const PreparedReport& report, const QString& fileName);
@@ -58,10 +63,17 @@ struct XlsxSheet {
 };
 void writeXlsx(const PreparedReport& report, const QString& fileName, const XlsxSheet& sheet = {});
 
-// Writes through a file beside the target, put in place only when whole;
-// write gets the path of that file.
+// Every export writes the same way: through the file's symbolic links, into
+// a temporary file of its own beside the target, flushed to the disk and
+// then renamed over the target, so that a failure (a full disk) leaves the
+// previous file as it was. A folder, something that is not a regular file
+// (a FIFO, a device) and a read-only file are refused untouched.
+//
+// write gets the path of the temporary file, for a library that opens it
+// by name.
 void writeBeside(const QString& fileName, const std::function<void(const QString&)>& write);
-// Writes the bytes in place of the file, all or nothing.
+// write gets the temporary file open for writing.
+void writeDevice(const QString& fileName, const std::function<void(QIODevice&)>& write);
 void writeFileBytes(const QString& fileName, const QByteArray& bytes);
 
 // Writes in the given format.

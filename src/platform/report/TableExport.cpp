@@ -54,6 +54,12 @@ QString xmlEscaped(const QString& t)
     return out;
 }
 
+// A text for a format whose records are lines: its line breaks become spaces.
+QString oneLine(const QString& t)
+{
+    return plainText(t).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 int decimalsOfMask(const std::string& mask)
 {
     const auto dot = mask.find('.');
@@ -125,24 +131,31 @@ PreparedReport preparedOf(const ExportTable& t, bool splitLines, bool captionsAs
 // ---------------------------------------------------------------------------
 // Zipped XML (OpenDocument, Office Open XML)
 
+// An archive built in memory; its bytes go out as every export's do.
 class ZipWriter {
 public:
-    explicit ZipWriter(const QString& fileName)
+    ZipWriter()
     {
-        int error = 0;
-        zip_ = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_error_t e;
+        zip_error_init(&e);
+        source_ = zip_source_buffer_create(nullptr, 0, 0, &e);
+        if (source_) {
+            zip_source_keep(source_); // read back after the archive closes
+            zip_ = zip_open_from_source(source_, ZIP_TRUNCATE, &e);
+        }
         if (!zip_) {
-            zip_error_t e;
-            zip_error_init_with_code(&e, error);
             const std::string reason = zip_error_strerror(&e);
             zip_error_fini(&e);
-            throw ExportError("cannot write " + fileName.toStdString() + ": " + reason);
+            throw ExportError("the archive cannot be made: " + reason);
         }
+        zip_error_fini(&e);
     }
     ~ZipWriter()
     {
         if (zip_)
             zip_discard(zip_);
+        if (source_)
+            zip_source_free(source_);
     }
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -161,15 +174,28 @@ public:
         if (stored && zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
             fail();
     }
-    void close()
+    // The whole archive.
+    QByteArray close()
     {
         if (zip_close(zip_) != 0)
             fail();
         zip_ = nullptr;
+        QByteArray out;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(source_, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || zip_source_open(source_) != 0)
+            throw ExportError(std::string("the archive cannot be read back: ") + zip_error_strerror(zip_source_error(source_)));
+        out.resize(static_cast<qsizetype>(st.size));
+        const zip_int64_t n = zip_source_read(source_, out.data(), st.size);
+        zip_source_close(source_);
+        if (n < 0 || static_cast<zip_uint64_t>(n) != st.size)
+            throw ExportError("the archive cannot be read back");
+        return out;
     }
 
 private:
     [[noreturn]] void fail() { throw ExportError(std::string("the file cannot be written: ") + zip_strerror(zip_)); }
+    zip_source_t* source_ = nullptr;
     zip_t* zip_ = nullptr;
     std::deque<QByteArray> data_; // the archive reads them when it closes
 };
@@ -234,15 +260,15 @@ QString odfManifest(const char* mediaType)
                           "</manifest:manifest>\n");
 }
 
-void writeOdf(const QString& part, const char* mediaType, const QString& content, const QString& styles)
+void writeOdf(const QString& fileName, const char* mediaType, const QString& content, const QString& styles)
 {
-    ZipWriter zip(part);
+    ZipWriter zip;
     // The media type first and uncompressed, so that a program knows the file by its first bytes.
     zip.add("mimetype", QLatin1String(mediaType), true);
     zip.add("content.xml", content);
     zip.add("styles.xml", styles);
     zip.add("META-INF/manifest.xml", odfManifest(mediaType));
-    zip.close();
+    writeFileBytes(fileName, zip.close());
 }
 
 void writeOds(const ExportTable& t, const QString& fileName, const TableExportOptions& o)
@@ -295,9 +321,7 @@ void writeOds(const ExportTable& t, const QString& fileName, const TableExportOp
         styles + QStringLiteral("</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"") +
         xmlEscaped(o.sheetTitle) + QStringLiteral("\" table:style-name=\"ta1\">\n") + rows +
         QStringLiteral("</table:table></office:spreadsheet></office:body></office:document-content>\n");
-    writeBeside(fileName, [&](const QString& part) {
-        writeOdf(part, "application/vnd.oasis.opendocument.spreadsheet", content, odfStyles(QStringLiteral("Default"), o.pageFooter));
-    });
+    writeOdf(fileName, "application/vnd.oasis.opendocument.spreadsheet", content, odfStyles(QStringLiteral("Default"), o.pageFooter));
 }
 
 void writeOdt(const ExportTable& t, const QString& fileName, const TableExportOptions& o)
@@ -339,9 +363,7 @@ void writeOdt(const ExportTable& t, const QString& fileName, const TableExportOp
             .arg(cs.pointSize)
             .arg(cs.bold ? QStringLiteral("bold") : QStringLiteral("normal")) +
         body + QStringLiteral("</office:text></office:body></office:document-content>\n");
-    writeBeside(fileName, [&](const QString& part) {
-        writeOdf(part, "application/vnd.oasis.opendocument.text", content, odfStyles(QStringLiteral("Standard"), o.pageFooter));
-    });
+    writeOdf(fileName, "application/vnd.oasis.opendocument.text", content, odfStyles(QStringLiteral("Standard"), o.pageFooter));
 }
 
 // A run of text with its tabs.
@@ -410,27 +432,25 @@ void writeDocx(const ExportTable& t, const QString& fileName, const TableExportO
 
     const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
     const QString rel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
-    writeBeside(fileName, [&](const QString& part) {
-        ZipWriter zip(part);
-        zip.add("[Content_Types].xml",
-                xml + QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                                     "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                                     "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
-                                     "</Types>\n"));
-        zip.add("_rels/.rels", xml + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                                    "<Relationship Id=\"rId1\" Type=\"") +
-                                   rel + QStringLiteral("officeDocument\" Target=\"word/document.xml\"/></Relationships>\n"));
-        zip.add("word/_rels/document.xml.rels",
-                xml + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                     "<Relationship Id=\"rId1\" Type=\"") +
-                    rel + QStringLiteral("footer\" Target=\"footer1.xml\"/></Relationships>\n"));
-        zip.add("word/document.xml", xml + QStringLiteral("<w:document ") + w + QStringLiteral("><w:body>\n") + body +
-                                         QStringLiteral("</w:body></w:document>\n"));
-        zip.add("word/footer1.xml", xml + QStringLiteral("<w:ftr ") + w + QStringLiteral(">") + footer + QStringLiteral("</w:ftr>\n"));
-        zip.close();
-    });
+    ZipWriter zip;
+    zip.add("[Content_Types].xml",
+            xml + QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                                 "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                                 "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
+                                 "</Types>\n"));
+    zip.add("_rels/.rels", xml + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                                "<Relationship Id=\"rId1\" Type=\"") +
+                               rel + QStringLiteral("officeDocument\" Target=\"word/document.xml\"/></Relationships>\n"));
+    zip.add("word/_rels/document.xml.rels",
+            xml + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"") +
+                rel + QStringLiteral("footer\" Target=\"footer1.xml\"/></Relationships>\n"));
+    zip.add("word/document.xml", xml + QStringLiteral("<w:document ") + w + QStringLiteral("><w:body>\n") + body +
+                                     QStringLiteral("</w:body></w:document>\n"));
+    zip.add("word/footer1.xml", xml + QStringLiteral("<w:ftr ") + w + QStringLiteral(">") + footer + QStringLiteral("</w:ftr>\n"));
+    writeFileBytes(fileName, zip.close());
 }
 
 // ---------------------------------------------------------------------------
@@ -472,15 +492,16 @@ QString sqlIdentifier(const QString& name)
 
 QString sqlString(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + plainText(text).replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\'');
 }
 
 void writeSql(const ExportTable& t, const QString& fileName, const TableExportOptions& o)
 {
     QString out;
     auto comments = [&out](const QStringList& texts) {
+        // A line break would end the comment and make the rest a statement.
         for (const QString& line : texts)
-            out += (line.isEmpty() ? QStringLiteral("--") : QStringLiteral("-- ") + line) + QLatin1Char('\n');
+            out += (line.isEmpty() ? QStringLiteral("--") : QStringLiteral("-- ") + oneLine(line)) + QLatin1Char('\n');
     };
     comments(t.header);
     QString names;
@@ -531,7 +552,7 @@ void writeDif(const ExportTable& t, const QString& fileName)
     for (const auto& row : grid)
         width = std::max(width, row.size());
     auto quoted = [](const QString& s) {
-        return QLatin1Char('"') + QString(s).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+        return QLatin1Char('"') + oneLine(s).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
     };
     QString out = QStringLiteral("TABLE\r\n0,1\r\n") + quoted(t.title) + QStringLiteral("\r\nVECTORS\r\n0,%1\r\n\"\"\r\n")
                                                                             .arg(width) +
@@ -563,8 +584,7 @@ void writeSylk(const ExportTable& t, const QString& fileName)
                 out += QStringLiteral("C") + at + QStringLiteral(";K") + numberText(*cell.number) + QStringLiteral("\r\n");
             } else if (!cell.text.isEmpty()) {
                 // A semicolon in a text is doubled; a line break would end the record.
-                QString text = cell.text;
-                text.replace(QLatin1Char(';'), QLatin1String(";;")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                const QString text = oneLine(cell.text).replace(QLatin1Char(';'), QLatin1String(";;"));
                 out += QStringLiteral("C") + at + QStringLiteral(";K\"") + text + QStringLiteral("\"\r\n");
             }
         }
@@ -607,7 +627,7 @@ void writeDbf(const ExportTable& t, const QString& fileName)
             int w = 1;
             for (const auto& row : t.rows)
                 if (i < row.size())
-                    w = std::max(w, static_cast<int>(row[i].text.toLatin1().size()));
+                    w = std::max(w, static_cast<int>(plainText(row[i].text).toLatin1().size()));
             fields.push_back({name, 'C', std::min(w, 254), 0});
         }
     }
@@ -651,7 +671,7 @@ void writeDbf(const ExportTable& t, const QString& fileName)
                     v = QByteArray(f.width, '*'); // does not fit, as dBASE shows it
                 v = v.rightJustified(f.width, ' ');
             } else {
-                v = (c ? c->text.toLatin1() : QByteArray()).left(f.width).leftJustified(f.width, ' ');
+                v = (c ? plainText(c->text).toLatin1() : QByteArray()).left(f.width).leftJustified(f.width, ' ');
             }
             out += v;
         }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using gv::IniFile;
@@ -263,4 +264,62 @@ TEST_F(IniFileTest, RejectsNamesThatCannotBeStored)
     EXPECT_THROW(ini->WriteString("S", "k", "two\nlines"), std::invalid_argument);
     EXPECT_THROW(IniFile::open(""), std::invalid_argument);
     EXPECT_FALSE(fs::exists(path("bad.ini")));
+}
+
+// A FIFO, a link to a device and an oversized file are refused at once with
+// the reason; none is waited on or read without end.
+TEST_F(IniFileTest, RefusesFifosDevicesAndOversizedFiles)
+{
+    ASSERT_EQ(::mkfifo(path("pipe.ini").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", path("zero.ini"));
+    writeFile(path("huge.ini"), "[S]\r\n" + std::string(IniFile::kMaxFileBytes, ';'));
+    for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"pipe.ini", "it is not a regular file"},
+             {"zero.ini", "it is not a regular file"},
+             {"huge.ini", "it is larger than 4 MB"}}) {
+        try {
+            IniFile::open(path(name));
+            ADD_FAILURE() << name;
+        } catch (const IniFileError& e) {
+            EXPECT_EQ(e.reason(), reason) << name;
+            EXPECT_NE(std::string(e.what()).find("Cannot read the settings file"), std::string::npos);
+        }
+    }
+}
+
+// Keys are found by an index: a long file reads in one pass, the first of a
+// repeated key (in any case) counts, and deleting keys and sections keeps
+// every other one where it was.
+TEST_F(IniFileTest, ManyKeysAndSectionsStayFoundThroughEdits)
+{
+    std::string text = "[Main Form]\r\n";
+    const int n = 100000;
+    for (int i = 0; i < n; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    text += "KEY7=repeated\r\n[Other]\r\nx=1\r\n[main form]\r\nKey8=later section\r\nextra=2\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "[S" + std::to_string(i) + "]\r\nv=" + std::to_string(i) + "\r\n";
+    writeFile(path("many.ini"), text);
+    auto ini = IniFile::open(path("many.ini"));
+    EXPECT_EQ(ini->ReadInteger("Main Form", "key0"), 0);
+    EXPECT_EQ(ini->ReadInteger("MAIN FORM", "Key99999"), 99999);
+    EXPECT_EQ(ini->ReadString("Main Form", "Key7"), "7");
+    EXPECT_EQ(ini->ReadString("Main Form", "Key8"), "8");
+    EXPECT_EQ(ini->ReadString("Main Form", "extra"), "2"); // a repeated section adds to the first
+    EXPECT_EQ(ini->ReadInteger("s1999", "V"), 1999);
+    EXPECT_EQ(ini->ReadSection("Main Form").size(), static_cast<std::size_t>(n + 1));
+
+    ini->DeleteKey("Main Form", "Key0");
+    EXPECT_FALSE(ini->ValueExists("Main Form", "Key0"));
+    EXPECT_EQ(ini->ReadInteger("Main Form", "Key1"), 1);
+    EXPECT_EQ(ini->ReadInteger("Main Form", "Key99999"), 99999);
+    ini->EraseSection("Other");
+    EXPECT_FALSE(ini->SectionExists("Other"));
+    EXPECT_EQ(ini->ReadInteger("S0", "v"), 0);
+    EXPECT_EQ(ini->ReadInteger("S1999", "v"), 1999);
+    ini->WriteInteger("New", "k", 5);
+    ini->WriteInteger("Main Form", "Key0", 10);
+    EXPECT_EQ(ini->ReadInteger("new", "K"), 5);
+    EXPECT_EQ(ini->ReadInteger("Main Form", "key0"), 10);
+    EXPECT_EQ(ini->ReadSections().back(), "New");
 }

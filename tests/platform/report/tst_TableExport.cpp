@@ -7,7 +7,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
+
+#include "support/TempFolder.h"
+
+#include <sys/stat.h>
 
 using namespace gv::report;
 
@@ -134,6 +139,10 @@ private slots:
     void pdf();
     void unwritableTarget_data();
     void unwritableTarget();
+    void outputPolicy_data();
+    void outputPolicy();
+    void injectedTexts();
+    void longSpreadsheetText();
     void datasetTable();
 };
 
@@ -330,6 +339,154 @@ void TestTableExport::unwritableTarget()
     }
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.x"))));
     QVERIFY_THROWS_EXCEPTION(ExportError, writeTable(sample(), f, dir.filePath(QStringLiteral("folder.x")), {}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestTableExport::outputPolicy_data()
+{
+    unwritableTarget_data();
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+} // namespace
+
+// One way of writing for every format: a full disk fails and keeps the
+// previous file; a FIFO, a device and a read-only file are refused
+// untouched; a link is written through and stays; a user's "OUT.part" is
+// never touched; nothing else is left behind.
+void TestTableExport::outputPolicy()
+{
+    QFETCH(int, format);
+    const auto f = static_cast<TableFormat>(format);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("grid.") + suffixOf(f));
+    const QByteArray previous("the previous export");
+    auto putPrevious = [&](const QString& file) {
+        QFile p(file);
+        QVERIFY(p.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        p.write(previous);
+    };
+    ExportTable big = sample();
+    for (int i = 0; i < 400; ++i)
+        big.rows.push_back({Cell{QStringLiteral("Row %1").arg(i), {}, {}}, Cell{QStringLiteral("1.00"), 1.0 + i, "#,##0.00"},
+                            Cell{QStringLiteral("2.00"), 2.0 * i, "#,##0.00"}});
+
+    putPrevious(out);
+    putPrevious(out + QStringLiteral(".part"));
+    try {
+        const FileSizeLimit limit(2048);
+        writeTable(big, f, out, {});
+        QFAIL("a write past the limit succeeded");
+    } catch (const ExportError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(out), e.what());
+    }
+    QCOMPARE(bytesOf(out), previous);
+    QCOMPARE(bytesOf(out + QStringLiteral(".part")), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("grid.") + suffixOf(f),
+                                                                   QStringLiteral("grid.") + suffixOf(f) + QStringLiteral(".part")}));
+
+    // Written through a link, which stays.
+    const QString link = dir.filePath(QStringLiteral("link.") + suffixOf(f));
+    QVERIFY(QFile::link(out, link));
+    writeTable(sample(), f, link, {});
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(bytesOf(out) != previous && !bytesOf(out).isEmpty());
+    QCOMPARE(bytesOf(out + QStringLiteral(".part")), previous);
+
+    // Refused untouched: a FIFO, a device, a read-only file.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.") + suffixOf(f));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("null.") + suffixOf(f));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString readOnly = dir.filePath(QStringLiteral("kept.") + suffixOf(f));
+    putPrevious(readOnly);
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const auto& [target, reason] : std::vector<std::pair<QString, QString>>{
+             {fifo, QStringLiteral("not a regular file")},
+             {device, QStringLiteral("not a regular file")},
+             {readOnly, QStringLiteral("read-only")}}) {
+        try {
+            writeTable(sample(), f, target, {});
+            QFAIL(qPrintable(target + QStringLiteral(" was written")));
+        } catch (const ExportError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+        }
+    }
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    QCOMPARE(QFileInfo(device).symLinkTarget(), QStringLiteral("/dev/null"));
+    QCOMPARE(bytesOf(readOnly), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 6); // nothing left over
+}
+
+// Texts that would run as formulas or statements, or break a record, stay
+// plain text in every export.
+void TestTableExport::injectedTexts()
+{
+    ExportTable t = sample();
+    t.header = {QStringLiteral("File: /tmp/a\nDROP TABLE \"EXPORT_TABLE\";\rCREATE TABLE evil (x);")};
+    t.footer = {QStringLiteral("=cmd|'/C calc'!A0")};
+    t.rows = {{Cell{QStringLiteral("=HYPERLINK(\"http://x\")"), {}, {}}, Cell{QStringLiteral("-3.00"), -3.0, "#,##0.00"},
+               Cell{QStringLiteral("+1"), {}, {}}},
+              {Cell{QStringLiteral("@SUM(A1)"), {}, {}}, Cell{QStringLiteral("-2+3"), {}, {}}, Cell{QStringLiteral("-12.5"), {}, {}}},
+              {Cell{QStringLiteral("lone\rCR"), {}, {}}, Cell{QStringLiteral("nul") + QChar(0) + QStringLiteral("here") + QChar(1) + QChar(0x1b), {}, {}},
+               Cell{QStringLiteral("tab\tkept"), {}, {}}}};
+    QTemporaryDir dir;
+    auto text = [&](TableFormat f) {
+        const QString file = dir.filePath(QStringLiteral("x.") + suffixOf(f));
+        writeTable(t, f, file, {});
+        return bytesOf(file);
+    };
+
+    // A text a spreadsheet would run opens with an apostrophe; numbers, and
+    // texts that are plain numbers, stay as they are.
+    const QByteArray csv = text(TableFormat::Csv);
+    QVERIFY2(csv.contains("\r\n\"'=HYPERLINK(\"\"http://x\"\")\",-3.00,+1\r\n'@SUM(A1),'-2+3,-12.5\r\n"
+                          "\"lone\rCR\",nulhere,tab\tkept\r\n'=cmd|'/C calc'!A0\r\n"),
+             csv.constData());
+
+    // Every text export is free of the controls but tab and the line breaks.
+    for (const TableFormat f : {TableFormat::Csv, TableFormat::Html, TableFormat::Rtf, TableFormat::Txt, TableFormat::Sql,
+                                TableFormat::Dif, TableFormat::Sylk, TableFormat::Xml}) {
+        const QByteArray bytes = text(f);
+        for (const char c : bytes)
+            QVERIFY2(uchar(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r', qPrintable(captionOf(f)));
+    }
+    const QByteArray rtf = text(TableFormat::Rtf);
+    QVERIFY2(rtf.contains("lone\\line CR") && !rtf.contains('\r' + QByteArray("CR")), rtf.constData());
+
+    // The file name's line breaks stay inside the comment.
+    const QByteArray sql = text(TableFormat::Sql);
+    QVERIFY2(sql.startsWith("-- File: /tmp/a DROP TABLE \"EXPORT_TABLE\"; CREATE TABLE evil (x);\n"), sql.constData());
+    QCOMPARE(sql.count("\nCREATE TABLE "), 1);
+    QVERIFY(!sql.contains("\nDROP"));
+    if (!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
+        const QString tables = run(QStringLiteral("sqlite3"), {QStringLiteral(":memory:")},
+                                   sql + "SELECT group_concat(name) FROM sqlite_master; SELECT count(*) FROM EXPORT_TABLE;\n");
+        QCOMPARE(tables, QStringLiteral("EXPORT_TABLE\n3\n"));
+    }
+}
+
+// A text longer than a spreadsheet cell holds fails with the cell's name
+// instead of leaving the cell empty.
+void TestTableExport::longSpreadsheetText()
+{
+    ExportTable t = sample();
+    t.rows[1][0].text = QString(40000, QLatin1Char('x'));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("g.xlsx"));
+    try {
+        writeTable(t, TableFormat::Xls, file, {});
+        QFAIL("the long text was left out");
+    } catch (const ExportError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("32,767")), e.what());
+    }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
