@@ -5,7 +5,9 @@
 
 #include <QGuiApplication>
 
-inline void ensureGuiApplication()
+// App is QGuiApplication, or QApplication where a benchmark shows widgets.
+template <typename App>
+inline void ensureApplicationOf()
 {
     if (QCoreApplication::instance())
         return;
@@ -14,5 +16,7 @@ inline void ensureGuiApplication()
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static App app(argc, argv);
 }
+
+inline void ensureGuiApplication() { ensureApplicationOf<QGuiApplication>(); }

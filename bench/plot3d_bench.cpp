@@ -1,6 +1,7 @@
 // Painting the 3-D view of a 500 x 500 matrix into a 1280 x 800 image, at
 // full detail and as the coarse frame shown while the user drags.
 
+#include "BenchApplication.h"
 #include "platform/plot3d/Plot3DWidget.h"
 
 #include <QApplication>
@@ -17,17 +18,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kNodes = 500;
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plot3d_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
+void ensureApplication() { ensureApplicationOf<QApplication>(); }
 
 // Rolling ground with a cut running across it, as a calculated site looks.
 gv::plot3d::ElevationMatrix site()

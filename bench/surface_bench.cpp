@@ -44,10 +44,13 @@ double Checksum(const TQMVGridArray& g)
     for (std::int32_t c = 0; c < g.NumCols(); ++c)
         for (std::int32_t r = 0; r < g.NumRows(); ++r)
             for (const TViewGridSlot& s : g.ViewPoint(c, r).GridPoints) {
+                // the slot's fields as they were before they shared a word
+                const std::int32_t flags = static_cast<std::int32_t>(s.FlagBits);
+                const bool pflag = s.PFlag;
                 mix(&s.Elevation, sizeof s.Elevation);
                 mix(&s.PointNo, sizeof s.PointNo);
-                mix(&s.FlagBits, sizeof s.FlagBits);
-                mix(&s.PFlag, sizeof s.PFlag);
+                mix(&flags, sizeof flags);
+                mix(&pflag, sizeof pflag);
             }
     return static_cast<double>(h >> 12); // exact in a double
 }
@@ -100,8 +103,9 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
         state.counters[name] = s / state.iterations();
     state.counters["peak B/node"] = peakPerNode;
     state.counters["checksum"] = checksum;
+    // the nodes and their in-bounds bytes
     state.counters["grid B/node"] =
-        double(size.Cols + 1) * (size.Rows + 1) * sizeof(TViewGridPoint) / (double(size.Cols) * size.Rows);
+        double(size.Cols + 1) * (size.Rows + 1) * (sizeof(TViewGridPoint) + 1) / (double(size.Cols) * size.Rows);
 }
 
 void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32_t calcRes)

@@ -13,4 +13,4 @@ $SUDO apt-get install -y --no-install-recommends \
     libxlsxwriter-dev libcanberra-dev libzip-dev libsqlite3-dev sqlite3 \
     fonts-liberation2 fonts-dejavu-core \
     poppler-utils unzip \
-    xvfb xauth
+    xvfb xauth valgrind

@@ -143,6 +143,11 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     outer->addWidget(Panel2);
     connect(btnCancel, &QPushButton::clicked, this, &TdlgBusy::btnCancelClick);
 
+    fShowLater = new QTimer(this);
+    fShowLater->setSingleShot(true);
+    fShowLater->setInterval(50);
+    connect(fShowLater, &QTimer::timeout, this, [this] { showNow(); });
+
     setFixedSize(kFormWidth, kFormHeight);
 }
 
@@ -165,18 +170,41 @@ void TdlgBusy::setCancelVisible(bool v)
     btnCancel->show();
 }
 
+void TdlgBusy::showNow()
+{
+    fShowLater->stop();
+    if (Label3->text() != fStatus)
+        Label3->setText(fStatus);
+    const int v = std::clamp(fProgress, Gauge1->minimum(), Gauge1->maximum());
+    if (Gauge1->value() != v)
+        Gauge1->setValue(v);
+}
+
+void TdlgBusy::showLatest()
+{
+    if (!fThrottle.due()) {
+        if (!fShowLater->isActive())
+            fShowLater->start();
+        return;
+    }
+    showNow();
+    letEventsRun();
+}
+
 void TdlgBusy::setProgress(int v)
 {
     if (v == fProgress)
         return;
     fProgress = v;
-    Gauge1->setValue(std::clamp(v, Gauge1->minimum(), Gauge1->maximum()));
-    letEventsRun();
-    if (fUseTimer) {
-        QEventLoop wait;
-        QTimer::singleShot(500, &wait, &QEventLoop::quit);
-        wait.exec();
+    if (!fUseTimer) {
+        showLatest();
+        return;
     }
+    showNow();
+    letEventsRun();
+    QEventLoop wait;
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 void TdlgBusy::setProgressMax(int v)
@@ -201,13 +229,13 @@ void TdlgBusy::setProgressVisible(bool v)
 
 QString TdlgBusy::StatusMessage() const
 {
-    return Label3->text();
+    return fStatus;
 }
 
 void TdlgBusy::setStatusMessage(const QString& text)
 {
-    Label3->setText(text);
-    letEventsRun();
+    fStatus = text;
+    showLatest();
 }
 
 void TdlgBusy::setStayOnTop(bool v)
@@ -230,7 +258,9 @@ void TdlgBusy::Initialize()
     fStarted = false;
     fCancelPressed = false;
     fFailure.clear();
+    fStatus.clear();
     Label3->clear();
+    fThrottle.reset();
 }
 
 void TdlgBusy::showEvent(QShowEvent* event)

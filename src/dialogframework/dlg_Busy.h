@@ -9,6 +9,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/IBusyDialog.h"
+#include "platform/core/UpdateThrottle.h"
 
 #include <QDialog>
 #include <QObject>
@@ -20,6 +21,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QWidget;
 namespace gv {
 class IUserInterface;
@@ -82,8 +84,15 @@ private slots:
 
 private:
     void letEventsRun();
+    // Shows the latest status and position and lets events run, at most 20
+    // times a second; a later one shows when events next run.
+    void showLatest();
+    void showNow();
 
     std::function<void()> fOperation;
+    QString fStatus;
+    gv::UpdateThrottle fThrottle;
+    QTimer* fShowLater;
     QString fFailure;
     bool fExecuting = false;
     bool fStarted = false;

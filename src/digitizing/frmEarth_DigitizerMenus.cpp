@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -33,27 +34,51 @@ void TfrmEarthMain::BindDigitizerMenus()
     OverviewPage()->rgDrawings()->OnChange = [this](QObject*) {
         gv::guardedCall([&] {
             dmDirt->HeaderInfo_GV()->MultipleDrawings = OverviewPage()->rgDrawings()->ItemIndex() == 1;
-            UpdateAlignAction();
+            SetPositioned(OverviewPage()->positioned());
             UpdateTaskAvailability();
         });
     };
-    UpdateAlignAction();
+    SetPositioned(OverviewPage()->positioned());
+    ShowSkewShrink();
 }
 
+// Align Dwg. is for one of several sheets, once the first is positioned.
 void TfrmEarthMain::UpdateAlignAction()
 {
-    const bool positioned = gv::tablet::IsPositioned(*dmDirt->HeaderInfo());
-    OverviewPage()->rgDrawings()->setEnabled(positioned);
-    Menus().actProjAlign->setEnabled(positioned && dmDirt->HeaderInfo_GV()->MultipleDrawings);
+    const bool positioned = OverviewPage()->positioned();
+    const bool multiple = OverviewPage()->rgDrawings()->ItemIndex() == 1;
+    Menus().actProjAlign->setEnabled(positioned && multiple && alProject().bound(Menus().actProjAlign));
+    OverviewPage()->lblAligned()->setVisible(Menus().actProjAlign->isEnabled());
 }
 
+void TfrmEarthMain::SetPositioned(bool positioned)
+{
+    TfrmEarthBase::SetPositioned(positioned);
+    UpdateAlignAction();
+    if (sbZoomMax)
+        sbZoomMax->setEnabled(positioned);
+}
+
+void TfrmEarthMain::ShowSkewShrink()
+{
+    TfrmEarthBase::ShowSkewShrink();
+    OverviewPage()->rgDrawings()->setEnabled(OverviewPage()->positioned());
+}
+
+void TfrmEarthMain::ResetAlignment()
+{
+    OverviewPage()->setAligned(false);
+    gv::tablet::ResetAlignment(*dmDirt->HeaderInfo_GV());
+}
+
+// The sheet on the tablet is taken off once it is scaled and positioned,
+// and one of several sheets once it is aligned in this session.
 bool TfrmEarthMain::StartDigitizingVisible() const
 {
     const THeaderInfo& h = *dmDirt->HeaderInfo();
     if (!(h.Factor > 0) || !gv::tablet::IsPositioned(h))
         return false;
-    const THeaderInfo_GV& info = *dmDirt->HeaderInfo_GV();
-    return !info.MultipleDrawings || gv::tablet::IsAligned(info);
+    return !dmDirt->HeaderInfo_GV()->MultipleDrawings || OverviewPage()->aligned();
 }
 
 void TfrmEarthMain::UpdateTaskAvailability()
@@ -86,7 +111,6 @@ void TfrmEarthMain::AfterPlacement(TDrawingPlacement& placement)
         h.TabletFactor = TabletInterface->GetTabletFactor();
     }
     ShowSkewShrink();
-    UpdateAlignAction();
     UpdateTaskAvailability();
     dmDirt->setChanged(false, true);
 }
@@ -96,8 +120,15 @@ void TfrmEarthMain::RunPlacement(bool (TDrawingPlacement::*command)(const TPuckD
     TDrawingPlacement placement(*dmDirt->HeaderInfo(), *dmDirt->HeaderInfo_GV());
     if (RunPuckDialog)
         placement.RunDialog = RunPuckDialog;
-    if ((placement.*command)(PuckDialogSettings()))
-        AfterPlacement(placement);
+    if (!(placement.*command)(PuckDialogSettings()))
+        return;
+    // A sheet positioned anew is aligned again from its new place; an
+    // aligned one is ready for take-off before the displays follow.
+    if (command == &TDrawingPlacement::AlignDrawing)
+        OverviewPage()->setAligned(true);
+    else if (command == &TDrawingPlacement::PositionDrawing)
+        ResetAlignment();
+    AfterPlacement(placement);
 }
 
 int TfrmEarthMain::DigitizeScale(TdlgScale_base& dialog)

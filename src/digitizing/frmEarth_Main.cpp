@@ -15,6 +15,7 @@
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/OverviewPage.h"
+#include "mainwindow/PageControls.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -332,11 +333,18 @@ void TfrmEarthMain::UpdateWindowCaption()
 
 void TfrmEarthMain::ApplyProjectHeader()
 {
-    TfrmEarthBase::ApplyProjectHeader();
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
     if (TabletInterface) {
-        TabletInterface->SetResolution(dmDirt->HeaderInfo()->Resolution);
-        TabletInterface->SetUnits(dmDirt->HeaderInfo()->Units);
+        TabletInterface->SetResolution(h.Resolution);
+        TabletInterface->SetUnits(h.Units);
     }
+    // The drawings choice first, so that positioning decides what it offers.
+    setQuietly(OverviewPage()->rgDrawings(), dmDirt->HeaderInfo_GV()->MultipleDrawings ? 1 : 0);
+    SetPositioned(gv::tablet::IsPositioned(h));
+    TfrmEarthBase::ApplyProjectHeader();
+    OverviewPage()->rgDrawings()->setEnabled(OverviewPage()->positioned());
+    UpdateTaskAvailability();
+    cmbTakeoffSelect();
 }
 
 void TfrmEarthMain::InitializeControls()
@@ -347,9 +355,10 @@ void TfrmEarthMain::InitializeControls()
         TabletInterface->SetResolution(1000);
         TabletInterface->SetUnits(dmDirt->HeaderInfo()->Units);
     }
-    gv::tablet::ResetAlignment(*dmDirt->HeaderInfo_GV());
-    OverviewPage()->rgDrawings()->SetItemIndex(0);
-    UpdateAlignAction();
+    setQuietly(OverviewPage()->rgDrawings(), 0);
+    SetPositioned(false);
+    ResetAlignment();
+    OverviewPage()->rgDrawings()->setEnabled(false);
 }
 
 void TfrmEarthMain::SetUnits(std::int32_t units)

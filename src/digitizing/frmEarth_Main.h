@@ -109,6 +109,11 @@ public:
     // A fresh project: the tablet back at full resolution, the drawing
     // neither positioned nor aligned, one drawing.
     void InitializeControls() override;
+    // "Positioned" or not; Align Dwg., its label and Fit Drawing follow.
+    void SetPositioned(bool positioned) override;
+    void ShowSkewShrink() override;
+    // "Not Aligned": the sheet must be aligned again before take-off.
+    void ResetAlignment();
     // The tablet's units follow the project's, and the tablet-to-paper
     // factor follows both.
     void SetUnits(std::int32_t units) override;

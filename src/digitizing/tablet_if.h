@@ -95,6 +95,7 @@ public:
     int enableTablet(bool Enable);
     int OpenTablet();
     int ReOpenTablet();
+    // The server opens its context with the tablet; there is nothing to open here.
     int OpenTabletContext() { return 0; }
 
     // --- queries forwarded to the server

@@ -10,9 +10,11 @@
 
 namespace {
 
-// Per node: the grid's node record, the search and fill codes beside it,
-// and the cached answers of the region sets (measured on large builds).
-constexpr double SurfaceBytesPerNode = sizeof(TViewGridPoint) + 16.0;
+// Per node: the grid's node record and its in-bounds byte, the search and
+// fill codes beside it, and the cached answers of the region sets (measured
+// on large builds).
+constexpr double GridBytesPerNode = sizeof(TViewGridPoint) + 1.0;
+constexpr double SurfaceBytesPerNode = GridBytesPerNode + 16.0;
 constexpr double StratumBytesPerNode = sizeof(double);
 
 std::string Size(double bytes)
@@ -32,7 +34,7 @@ std::uint64_t CalcBytesNeeded(double cols, double rows, std::int32_t strata)
     const double nodes = (std::max(cols, 0.0) + 1) * (std::max(rows, 0.0) + 1);
     double perNode = SurfaceBytesPerNode;
     if (strata > 0)
-        perNode += 2 * sizeof(TViewGridPoint) + strata * StratumBytesPerNode;
+        perNode += 2 * GridBytesPerNode + strata * StratumBytesPerNode;
     const double bytes = nodes * perNode;
     return bytes >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
 }

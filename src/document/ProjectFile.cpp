@@ -6,8 +6,11 @@
 #include "document/ProjectFileWriter.h"
 #include "document/dm_Dirt.h"
 #include "geometry/QMVViewArray.h"
+#include "platform/core/ScopeGuard.h"
 
 #include <cctype>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,9 +35,7 @@ bool TProjectFile::OpenFile(bool ShowDialog)
 {
     gv::IUserInterface& ui = fDoc.UI();
     if (ShowDialog) {
-        if (fDoc.dlgOpen.initialDir.empty())
-            fDoc.dlgOpen.initialDir = fDoc.ProjectDir();
-        const std::optional<std::string> chosen = ui.chooseOpenFile(fDoc.dlgOpen);
+        const std::optional<std::string> chosen = chooseFile();
         if (!chosen)
             return false;
         fDoc.SetFileName(*chosen);
@@ -51,16 +52,28 @@ bool TProjectFile::OpenFile(bool ShowDialog)
     }
 
     bool accepted = false;
-    try {
-        TProjectFileReader reader(fDoc, fileName);
-        accepted = reader.Read(std::move(bytes));
-    } catch (const EProjectFileError& e) {
-        ShowCannotRead(ui, fileName, e.what());
+    std::string failure;
+    {
+        // The views of the tables and the listeners of the data catch up
+        // once the file is read, not record by record.
+        fDoc.DeferDataChange(true);
+        gv::ScopeGuard changes([this] { fDoc.DeferDataChange(false); });
+        std::vector<std::unique_ptr<gv::ControlsDisabled>> quiet;
+        for (gv::Dataset* t : fDoc.AllTables())
+            quiet.push_back(std::make_unique<gv::ControlsDisabled>(*t));
+        try {
+            TProjectFileReader reader(fDoc, fileName);
+            accepted = reader.Read(std::move(bytes));
+        } catch (const EProjectFileError& e) {
+            failure = e.what();
+        }
+        if (!accepted)
+            fDoc.Initialize();
     }
-    if (!accepted) {
-        fDoc.Initialize();
+    if (!failure.empty())
+        ShowCannotRead(ui, fileName, failure);
+    if (!accepted)
         return false;
-    }
 
     fDoc.OnStatusMessageEvent.raise("Read file complete. Processing data.", &fDoc);
     const std::string folder = ExtractFileDir(fileName);
@@ -77,6 +90,14 @@ bool TProjectFile::OpenFile(bool ShowDialog)
     fDoc.OnStatusMessageEvent.raise("", &fDoc);
     fDoc.ResetChanged();
     return true;
+}
+
+std::optional<std::string> TProjectFile::chooseFile()
+{
+    gv::FileDialogRequest request = fDoc.dlgOpen;
+    if (request.initialDir.empty())
+        request.initialDir = fDoc.ProjectDir();
+    return fDoc.UI().chooseOpenFile(request);
 }
 
 bool TProjectFile::getFileName()

@@ -11,6 +11,7 @@
 
 #include "document/ProjectFileSystem.h"
 
+#include <optional>
 #include <string>
 
 class TdmDirt;
@@ -26,6 +27,9 @@ public:
     // after reading began, the document is started fresh, so a half-read
     // project is never left in it.
     bool OpenFile(bool ShowDialog);
+    // The open dialog alone: the file the user picks, nothing when cancelled.
+    // Nothing of the document changes.
+    std::optional<std::string> chooseFile();
 
     // Writes the project to FileName, asking for a name first when there is
     // none. True when the file was written. A failed save leaves the previous

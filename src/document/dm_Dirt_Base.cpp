@@ -886,6 +886,19 @@ void TdmDirt_Base::DoDataChange()
         return;
     fDataChanged = true;
     fDataChangedAfterCalc = true;
+    if (fDataChangeDeferred) {
+        fDataChangePending = true;
+        return;
+    }
+    OnDataChange.raise(this);
+}
+
+void TdmDirt_Base::DeferDataChange(bool Value)
+{
+    fDataChangeDeferred = Value;
+    if (Value || !fDataChangePending)
+        return;
+    fDataChangePending = false;
     OnDataChange.raise(this);
 }
 
@@ -1058,6 +1071,14 @@ bool TdmDirt_Base::CheckEdit()
 std::vector<TQMVMemTableDirt*> TdmDirt_Base::KindTables()
 {
     return {&tblRegion, &tblContour, &tblPoint, &tblPoly, &tblTrench, &tblDes_Line, &tblBorings, &tblLength};
+}
+
+std::vector<gv::Dataset*> TdmDirt_Base::AllTables()
+{
+    return {&tblMaterial, &tblContour,  &tblContourXY, &tblPoint,    &tblPoly,          &tblPolyXY,
+            &tblPolyOffsetXY, &tblPolyLayer, &tblRegion, &tblRegionXY, &tblTrench,        &tblTrenchXY,
+            &tblDes_Line, &tblDes_LineXY, &tblLength,  &tblLengthXY, &tblBorings,       &tblBoringLogs,
+            &tblBoringLogs_Work, &tblStrata, &tblAnalysis, &tblGrid,   &tblSquare,        &tblViewGrid};
 }
 
 TQMVMemTableDirt* TdmDirt_Base::KindTable(std::int32_t kind)

@@ -233,6 +233,8 @@ public:
     gv::DataSource* KindDataSource(std::int32_t kind);
     // The eight drawable tables.
     std::vector<TQMVMemTableDirt*> KindTables();
+    // Every table of the document.
+    std::vector<gv::Dataset*> AllTables();
     // "Surface", "Other", "Subgrade", "Basement" for area types 0 to 3, else "Unknown".
     static const char* AreaTypeName(std::int32_t type);
 
@@ -497,6 +499,9 @@ public:
     void setCalcMethod(std::int32_t v) { fCalcMethod = v; }
     bool Calculating() const { return fCalculating; }
     virtual void SetCalculating(bool Value);
+    // While a project file is read: every record marks the data changed,
+    // but OnDataChange is raised once, when the reading ends.
+    void DeferDataChange(bool Value);
     double CalcPerGrid() const { return fCalcPerGrid; }
     bool CalcSubsoil() const { return fCalcSubsoil; }
     void setCalcSubsoil(bool v) { fCalcSubsoil = v; }
@@ -608,6 +613,8 @@ protected:
     bool fHeaderChanged = false;
     bool fDataChangedAfterCalc = false;
     bool fCalculating = false;
+    bool fDataChangeDeferred = false;
+    bool fDataChangePending = false;
     std::int32_t fInhibitPolyChange = 0;
     bool fUpdatingElevations = false;
     bool fRegionTypeChanged = false;

@@ -154,7 +154,7 @@ void TQMVGridArray::InitializeArray()
                 s = TViewGridSlot{0.0, pn_None, 0, false};
             bool isOut = false;
             inCalculation(TXYPoint{col, row}, isOut, this);
-            n.InBounds = !isOut;
+            SetNodeInBounds(col, row, !isOut);
         }
     }
 }
@@ -526,7 +526,7 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
             return;
         const TViewGridPoint& n = NodeAt(c, r);
         const TViewGridSlot& slot = n.GridPoints[s];
-        if (Proposed && !n.InBounds)
+        if (Proposed && !NodeInBounds(c, r))
             return;
         if (!AcceptAny && (slot.FlagBits & fb_SegmentEnd) != 0)
             return;
@@ -580,7 +580,7 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
 
 void TQMVGridArray::ConnectNode(const TXYPoint& O, std::int32_t n, bool Proposed)
 {
-    if (Proposed && !NodeAt(O.X, O.Y).InBounds)
+    if (Proposed && !NodeInBounds(O.X, O.Y))
         return;
     ClearSegmentEnds(Proposed);
     const double elevO = Slot(O.X, O.Y, Proposed).Elevation;
@@ -710,11 +710,11 @@ constexpr std::uint8_t rc_Smoothed = 2; // PointNo is -15
 constexpr std::uint8_t rc_InBounds = 4;
 } // namespace
 
-std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool Proposed) const
+std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const
 {
     const std::int32_t no = n.GridPoints[SlotIndex(Proposed)].PointNo;
     return static_cast<std::uint8_t>((no != pn_None ? rc_Known : 0) | (no == pn_Smoothed ? rc_Smoothed : 0) |
-                                     (n.InBounds ? rc_InBounds : 0));
+                                     (inBounds ? rc_InBounds : 0));
 }
 
 // The pair of nearest usable nodes on opposite sides of a node, over four
@@ -813,7 +813,7 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
         const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
         for (std::int32_t k = 0; k <= n; ++k) {
             const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
-            fRayCodes[static_cast<std::size_t>(r + c * colStride)] = RayCode(NodeAt(c, r), Proposed);
+            fRayCodes[static_cast<std::size_t>(r + c * colStride)] = RayCode(NodeAt(c, r), NodeInBounds(c, r), Proposed);
         }
     }
 }
@@ -833,7 +833,7 @@ void TQMVGridArray::interpolation(bool Proposed)
         fRayCodes.resize(count);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
         for (std::size_t i = 0; i < count; ++i)
-            fRayCodes[i] = RayCode(nodes[i], Proposed);
+            fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
     }
     const std::string text = SmoothingText(1, Proposed);
     for (std::int32_t pass = 0; pass <= 8; ++pass) {
@@ -997,18 +997,16 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
 
 void TQMVGridArray::ProcessOutOfBounds(bool equateOB)
 {
-    const auto inCalculation = OnInCalculation.handler();
+    if (!OnInCalculation)
+        return;
     for (std::int32_t i = 0; i < NumCols(); ++i) {
         if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i,
                      NumCols()))
             return;
-        if (!inCalculation)
-            continue;
         for (std::int32_t r = 0; r < NumRows(); ++r) {
-            bool isOut = false;
-            inCalculation(TXYPoint{i, r}, isOut, this);
+            // The answer InitializeArray had from the owner for this node.
+            const bool isOut = !NodeInBounds(i, r);
             TViewGridPoint& n = NodeAt(i, r);
-            n.InBounds = !isOut;
             if (isOut && equateOB) {
                 n.GridPoints[1].Elevation = n.GridPoints[0].Elevation;
                 n.GridPoints[1].PointNo = pn_EquatedOutside;
@@ -1031,7 +1029,7 @@ void TQMVGridArray::FindMinMax()
             return;
         for (std::int32_t r = 0; r < NumRows(); ++r) {
             const TViewGridPoint& n = NodeAt(i, r);
-            if (!n.InBounds && !EquateOB())
+            if (!NodeInBounds(i, r) && !EquateOB())
                 continue;
             const double e = n.GridPoints[0].Elevation, p = n.GridPoints[1].Elevation;
             lo = std::min({lo, e, p});
@@ -1818,7 +1816,7 @@ void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMark
     c = std::clamp(c, 0, NumCols() - 1);
     r = std::clamp(r, 0, NumRows() - 1);
     TViewGridPoint& node = NodeAt(c, r);
-    if (!node.InBounds || node.GridPoints[1].PointNo == pn_BoundarySlope)
+    if (!NodeInBounds(c, r) || node.GridPoints[1].PointNo == pn_BoundarySlope)
         return;
     const std::int32_t idx = nearest.Get(static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * NumRows());
     if (idx < 0)

@@ -165,7 +165,7 @@ private:
                          std::int32_t BRow, double EB, std::int32_t PointNo, bool Proposed);
     void ClearSegmentEnds(bool Proposed);
     void InterpolateNode(std::int32_t col, std::int32_t row, bool Proposed, std::int32_t pass);
-    std::uint8_t RayCode(const TViewGridPoint& n, bool Proposed) const;
+    std::uint8_t RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const;
     void ApplyArea(TAreaRecord& rec, bool Proposed);
     void AreaOutline(AreaWork& w, const std::vector<TAreaVertex>& vertices);
     void AreaInteriorPoints(AreaWork& w);

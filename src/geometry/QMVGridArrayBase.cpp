@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,7 +97,8 @@ double TQMVBaseGridArray::Proposed(std::int32_t Col, std::int32_t Row) const
 
 bool TQMVBaseGridArray::InBounds(std::int32_t Col, std::int32_t Row) const
 {
-    return NodeRef(Col, Row).InBounds;
+    (void)NodeRef(Col, Row); // range error off the grid
+    return NodeInBounds(Col, Row);
 }
 
 void TQMVBaseGridArray::setExisting(std::int32_t Col, std::int32_t Row, double Value)
@@ -118,15 +122,61 @@ void TQMVBaseGridArray::AllocateViewArray()
     // row never land on the next column's first node.
     const std::size_t count =
         static_cast<std::size_t>(fNumCols + 1) * static_cast<std::size_t>(fNumRows + 1);
-    void* nodes = std::calloc(count, sizeof(TViewGridPoint));
-    if (!nodes)
+    std::size_t nodeBytes = count * sizeof(TViewGridPoint), inBytes = count;
+    fView = std::unique_ptr<TViewGridPoint[], FreeNodes>(static_cast<TViewGridPoint*>(AllocateZeroed(nodeBytes)),
+                                                         FreeNodes{nodeBytes});
+    fInBounds = std::unique_ptr<std::uint8_t[], FreeNodes>(static_cast<std::uint8_t*>(AllocateZeroed(inBytes)),
+                                                          FreeNodes{inBytes});
+}
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}
+
+void* TQMVBaseGridArray::AllocateZeroed(std::size_t& bytes)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer guards heap blocks only: an overrun of the grid must still be caught.
+    void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+    if (!block)
         throw std::bad_alloc();
-    fView.reset(static_cast<TViewGridPoint*>(nodes));
+    return block;
+#endif
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    bytes = (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
+    // Mapped a huge page larger, then trimmed to start on a huge page.
+    const std::size_t mapped = bytes + kHugePage;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+    if (start > at)
+        ::munmap(p, start - at);
+    const std::size_t tail = (at + mapped) - (start + bytes);
+    if (tail > 0)
+        ::munmap(reinterpret_cast<void*>(start + bytes), tail);
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kHugePage)
+        ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+}
+
+void TQMVBaseGridArray::FreeNodes::operator()(void* p) const noexcept
+{
+#ifdef __SANITIZE_ADDRESS__
+    std::free(p);
+#else
+    if (p)
+        ::munmap(p, bytes);
+#endif
 }
 
 void TQMVBaseGridArray::DeAllocate()
 {
     fView.reset();
+    fInBounds.reset();
 }
 
 void TQMVBaseGridArray::ColRowToXY(std::int32_t Col, std::int32_t Row, double& X, double& Y) const
@@ -236,7 +286,7 @@ bool TQMVBaseGridArray::LineOfSight(const TXYPoint& O, const TXYPoint& T, bool P
         if (c < 0 || c > fNumCols || r < 0 || r > fNumRows)
             return true;
         const TViewGridPoint& n = NodeRef(c, r);
-        return n.GridPoints[s].PointNo == pn_None && (!Proposed || n.InBounds);
+        return n.GridPoints[s].PointNo == pn_None && (!Proposed || NodeInBounds(c, r));
     };
     const std::int32_t dc = T.X - O.X;
     const std::int32_t dr = T.Y - O.Y;
@@ -287,7 +337,7 @@ TNearestNode TQMVBaseGridArray::FindNearestKnown(const TXYPoint& O, bool Propose
                 return;
             const TViewGridPoint& n = NodeAt(c, w);
             const TViewGridSlot& slot = n.GridPoints[s];
-            if (Proposed && !n.InBounds)
+            if (Proposed && !NodeInBounds(c, w))
                 return;
             const bool carries = (slot.FlagBits & known) != 0 && (slot.FlagBits & fb_SegmentEnd) == 0;
             if (!carries && !AcceptAny)

@@ -24,17 +24,20 @@
 struct TViewGridSlot {
     double Elevation = 0.0;
     std::int32_t PointNo = 0; // what set the elevation (pn_... codes, object numbers)
-    std::int32_t FlagBits = 0;
-    bool PFlag = false;       // marked by the area being processed
+    // The fb_ flags and the area mark share one word: millions of nodes.
+    std::uint32_t FlagBits : 31 = 0;
+    bool PFlag : 1 = false; // marked by the area being processed
 };
 
+// Whether a node lies inside the calculation is kept beside the nodes
+// (TQMVBaseGridArray::InBounds), a byte a node.
 struct TViewGridPoint {
     TViewGridSlot GridPoints[2]; // 0 existing, 1 proposed
-    bool InBounds = false;       // the node lies inside the calculation
 };
 // Nodes live in zero-filled memory: all-zero bytes must be a valid node.
 static_assert(std::is_trivially_copyable_v<TViewGridPoint> &&
               std::is_trivially_destructible_v<TViewGridPoint>);
+static_assert(sizeof(TViewGridSlot) == 16 && sizeof(TViewGridPoint) == 32);
 
 // PointNo codes shared by the grid steps (object numbers are the others).
 constexpr std::int32_t pn_None = -1;               // no elevation yet
@@ -212,6 +215,14 @@ protected:
     {
         return const_cast<TQMVBaseGridArray*>(this)->NodeAt(Col, Row);
     }
+    // Unchecked, as NodeAt: the node lies inside the calculation.
+    bool NodeInBounds(std::int32_t Col, std::int32_t Row) const { return fInBounds[NodeIndex(Col, Row)] != 0; }
+    void SetNodeInBounds(std::int32_t Col, std::int32_t Row, bool In) { fInBounds[NodeIndex(Col, Row)] = In; }
+    bool NodeInBoundsAt(std::size_t Index) const { return fInBounds[Index] != 0; }
+    std::size_t NodeIndex(std::int32_t Col, std::int32_t Row) const
+    {
+        return static_cast<std::size_t>(Row) + static_cast<std::size_t>(Col) * static_cast<std::size_t>(fNumRows + 1);
+    }
 
     bool fProposedEmpty = false;
     bool fExistingEmpty = false;
@@ -224,11 +235,19 @@ private:
     std::int32_t fNumRows = 0;
     double fAdjFactor = 0.0;
     std::int32_t fUnits = 0;
+    // Zeroed pages of their own, on huge pages where the system gives them:
+    // a grid of 5001 x 5001 nodes takes no time to clear, and its first
+    // touch costs hundreds of page faults, not hundreds of thousands.
     struct FreeNodes {
-        void operator()(TViewGridPoint* p) const noexcept { std::free(p); }
+        FreeNodes() noexcept : bytes(0) {}
+        explicit FreeNodes(std::size_t b) noexcept : bytes(b) {}
+        std::size_t bytes;
+        void operator()(void* p) const noexcept;
     };
-    // Zeroed memory: a grid of 5001 x 5001 nodes takes no time to clear.
+    // Bytes becomes the length mapped (whole pages).
+    static void* AllocateZeroed(std::size_t& bytes);
     std::unique_ptr<TViewGridPoint[], FreeNodes> fView;
+    std::unique_ptr<std::uint8_t[], FreeNodes> fInBounds; // laid out as the nodes
     double fMinimumElevation = 0.0;
     double fMaximumElevation = 0.0;
     double fMaximumDelta = 0.0;

@@ -98,7 +98,7 @@ public:
             for (std::int32_t r = 0; r < fRows; ++r) {
                 const TViewGridPoint& n = grid.ViewPoint(c, r);
                 fStart[Index(c, r)] = StateOf(n.GridPoints[0].PointNo);
-                fInside[Index(c, r)] = n.InBounds ? 1 : 0;
+                fInside[Index(c, r)] = grid.InBounds(c, r) ? 1 : 0;
             }
         if (grid.ExistingEmpty())
             return;
@@ -150,7 +150,7 @@ public:
             for (std::int32_t r = 0; r < fRows; ++r) {
                 const TViewGridPoint& n = grid.ViewPoint(c, r);
                 if (fStart[Index(c, r)] != StateOf(n.GridPoints[0].PointNo) ||
-                    fInside[Index(c, r)] != (n.InBounds ? 1 : 0))
+                    fInside[Index(c, r)] != (grid.InBounds(c, r) ? 1 : 0))
                     return false;
             }
         return true;
@@ -361,7 +361,7 @@ std::size_t TQMVStrataArray::HeldBytes() const
     for (const auto* g : {fFirst.get(), fWork.get()})
         if (g && g->Allocated())
             n += static_cast<std::size_t>(g->NumCols() + 1) * static_cast<std::size_t>(g->NumRows() + 1) *
-                 sizeof(TViewGridPoint);
+                 (sizeof(TViewGridPoint) + 1); // the nodes and their in-bounds bytes
     return n;
 }
 

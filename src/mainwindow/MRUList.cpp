@@ -120,6 +120,13 @@ void TMRUFileList::SetFileMenu(QMenu* menu, QAction* anchor)
     Rebuild();
 }
 
+void TMRUFileList::SetSubmenuEnabled(bool value)
+{
+    fSubmenuEnabled = value;
+    if (fSubmenuAction)
+        fSubmenuAction->setEnabled(value);
+}
+
 int TMRUFileList::IndexOf(const QString& fileName) const
 {
     for (int i = 0; i < fItems.size(); ++i)
@@ -164,13 +171,41 @@ void TMRUFileList::RemoveItem(const QString& fileName)
     Rebuild();
 }
 
+namespace {
+
+// Takes an action out of every menu showing it.
+void TakeOut(QAction* action)
+{
+    for (QObject* o : action->associatedObjects())
+        if (auto* w = qobject_cast<QWidget*>(o))
+            w->removeAction(action);
+}
+
+// Out of the menus now, freed once control is back in the event loop: the
+// list changes while an entry is chosen, with the clicked menu and item
+// still on the stack.
+void Retire(QObject* object)
+{
+    if (auto* action = qobject_cast<QAction*>(object))
+        TakeOut(action);
+    if (object)
+        object->deleteLater();
+}
+
+} // namespace
+
 void TMRUFileList::RemoveAllItems()
 {
-    // Deleting an action takes it out of every menu that shows it.
-    qDeleteAll(fMenuItems);
+    for (TMRUMenuItem* item : std::as_const(fMenuItems))
+        Retire(item);
     fMenuItems.clear();
-    delete fSeparator;
-    delete fSubmenu; // its menu action goes with it
+    Retire(fSeparator);
+    fSeparator = nullptr;
+    if (fSubmenu)
+        TakeOut(fSubmenu->menuAction());
+    Retire(fSubmenu);
+    fSubmenu = nullptr;
+    fSubmenuAction = nullptr;
 }
 
 void TMRUFileList::Rebuild()
@@ -197,10 +232,12 @@ void TMRUFileList::Rebuild()
         target->insertAction(before, fSeparator);
     }
     if (fUseSubmenu) {
-        fSubmenu = new QMenu(fSubmenuName);
+        // Owned by the menu it sits in, so that one going later is still freed.
+        fSubmenu = new QMenu(fSubmenuName, target);
         fSubmenu->setObjectName(QStringLiteral("mnuRecent"));
         fSubmenuAction = fSubmenu->menuAction();
         fSubmenuAction->setProperty("HelpContext", HelpContext);
+        fSubmenuAction->setEnabled(fSubmenuEnabled);
         target->insertMenu(before, fSubmenu);
         target = fSubmenu;
         before = nullptr;
@@ -231,11 +268,7 @@ void TMRUFileList::ItemClicked(TMRUMenuItem* item)
     const QString fileName = fItems[at];
     if (RemoveOnClick) {
         fItems.removeAt(at);
-        // The item is the sender; it goes only after its signal returns.
-        fMenuItems.removeOne(item);
-        item->setVisible(false);
-        item->deleteLater();
-        Rebuild();
+        Rebuild(); // the item stays alive until its signal has returned
     }
     OnMRUItemClick(item, fileName);
 }

@@ -60,6 +60,8 @@ public:
     // the entries go at its end; otherwise into menu just before the anchor.
     void SetFileMenu(QMenu* menu, QAction* anchor);
     QAction* FileMenu() const { return fAnchor; }
+    // The submenu item offered or greyed (kept across rebuilds).
+    void SetSubmenuEnabled(bool value);
 
     // The component's own keeping of the list (off in the main window):
     // section AutoSaveKey of the settings file AutoSaveName, keys F0, F1 ...
@@ -109,5 +111,6 @@ private:
     QPointer<QMenu> fSubmenu;
     QPointer<QAction> fSubmenuAction;
     QPointer<QAction> fSeparator;
+    bool fSubmenuEnabled = true;
     QList<TMRUMenuItem*> fMenuItems;
 };

@@ -133,6 +133,8 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     ui->btnProjBoringSetup->setVisible(false);
     setScaleValues(QString(), QString(), QString(), false);
     setPositioned(false);
+    setAligned(false);
+    ui->lblAligned->hide();
 }
 
 TOverviewPage::~TOverviewPage() = default;
@@ -169,9 +171,19 @@ void TOverviewPage::setUnitsText(const QString& units) { fUnits->setText(units);
 
 QLabel* TOverviewPage::lblRegistered() const { return ui->lblRegistered; }
 
+QLabel* TOverviewPage::lblAligned() const { return ui->lblAligned; }
+
+void TOverviewPage::setAligned(bool aligned)
+{
+    fAligned = aligned;
+    ui->lblAligned->setText(aligned ? QStringLiteral("Aligned") : QStringLiteral("Not Aligned"));
+    setColour(ui->lblAligned, aligned);
+}
+
 void TOverviewPage::setPositioned(bool positioned)
 {
     fPositioned = positioned;
+    ui->lblRegistered->setText(positioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
     setColour(ui->lblRegistered, positioned);
     for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
                        static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})

@@ -43,10 +43,16 @@ public:
     QWidget* pnlMetricUnits() const { return fMetricUnits; }
     TQMVRadioGroup* rgMetricUnits() const { return fRgMetricUnits; }
 
-    // Registration: green when positioned; skew and multiplier shown then.
+    // Registration: "Positioned" in green or "Not Positioned" in red; skew
+    // and multiplier shown while positioned.
     QLabel* lblRegistered() const;
     void setPositioned(bool positioned);
     bool positioned() const { return fPositioned; }
+    // The sheet on the tablet aligned by its common points in this session:
+    // "Aligned" in green or "Not Aligned" in red.
+    QLabel* lblAligned() const;
+    void setAligned(bool aligned);
+    bool aligned() const { return fAligned; }
     // Skew in degrees and the multiplier, each red when out of bounds.
     void setSkewShrink(const QString& skew, bool skewBad, const QString& shrink, bool shrinkBad);
     QLabel* skewValue() const { return fSkew; }
@@ -98,4 +104,5 @@ private:
     QLineEdit* fStep = nullptr;
     TQMVRadioGroup* fRgBoringLogs = nullptr;
     bool fPositioned = false;
+    bool fAligned = false;
 };

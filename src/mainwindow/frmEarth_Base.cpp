@@ -5,6 +5,7 @@
 #include "DocumentNotifier.h"
 #include "GridDataPage.h"
 #include "OverviewPage.h"
+#include "PageControls.h"
 #include "SoilAnalysisPage.h"
 #include "TakeoffPage.h"
 #include "View3DPage.h"
@@ -185,9 +186,25 @@ TTaskPage TfrmEarthBase::CurrentPage() const { return TTaskPage(fPages->currentI
 // An empty message panel gives its room to the file name.
 void TfrmEarthBase::SetStatusText(const QString& text)
 {
+    if (fStatusLater)
+        fStatusLater->stop();
     fStatusPanel0->setText(text);
     fStatusPanel0->setVisible(!text.isEmpty());
 }
+void TfrmEarthBase::ShowDocumentStatus(const QString& text)
+{
+    fDocumentStatus = text;
+    if (!fStatusThrottle.due()) {
+        if (!fStatusLater->isActive())
+            fStatusLater->start();
+        return;
+    }
+    SetStatusText(text);
+    // The status shows at once, even inside a long operation; only painting
+    // runs, no input or timer that would act on a half-read project.
+    gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly);
+}
+
 QString TfrmEarthBase::StatusText() const { return fStatusPanel0->text(); }
 void TfrmEarthBase::SetFileNameText(const QString& text) { fStatusPanel1->setText(text); }
 QString TfrmEarthBase::FileNameText() const { return fStatusPanel1->text(); }
@@ -290,9 +307,19 @@ void TfrmEarthBase::ShowTaskPage()
     const int page = fRgTask->ItemIndex();
     if (page < 0 || page >= tpCount)
         return;
-    fMenus.mnuTakeoff->menuAction()->setVisible(page == tpTakeoff);
-    fMenus.mnuChecking->menuAction()->setVisible(page == tpTakeoff);
-    fPages->setCurrentIndex(page);
+    if (page >= tpCalculations && !fGridCalculated)
+        GridSizeChanged(false);
+    if (page >= tp3DView)
+        CalculateIfNeeded();
+    // Without results the 3-D view and the cross sections would show the
+    // last ones: the page shown stays, and so does the task choice.
+    const int shown = (page == tp3DView || page == tpCrossSections) && !fGridCalculated ? CurrentPage() : page;
+    if (shown != page)
+        setQuietly(fRgTask, shown);
+    fMenus.mnuTakeoff->menuAction()->setVisible(shown == tpTakeoff);
+    fMenus.mnuChecking->menuAction()->setVisible(shown == tpTakeoff);
+    fPages->setCurrentIndex(shown);
+    RefreshDataPage();
 }
 
 void TfrmEarthBase::ConnectPages()
@@ -327,7 +354,11 @@ void TfrmEarthBase::ConnectPages()
 
 void TfrmEarthBase::BindDocumentEvents()
 {
-    connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::SetStatusText);
+    fStatusLater = new QTimer(this);
+    fStatusLater->setSingleShot(true);
+    fStatusLater->setInterval(50);
+    connect(fStatusLater, &QTimer::timeout, this, [this] { SetStatusText(fDocumentStatus); });
+    connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::ShowDocumentStatus);
     connect(fNotifier, &TDocumentNotifier::afterBoringScroll, this,
             [this] { gv::guardedCall([this] { dmDirtAfterBoringScroll(dmDirt.get()); }); });
 }

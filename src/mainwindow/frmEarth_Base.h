@@ -28,6 +28,7 @@
 #include "platform/core/IDocumentHost.h"
 #include "platform/core/IMessageSink.h"
 #include "platform/core/IUserInterface.h"
+#include "platform/core/UpdateThrottle.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -259,6 +260,8 @@ public:
     virtual void EditBoring();
     virtual void ShowSkewShrink();
     virtual void dmDirtDataChange(void* sender);
+    // The current kind's record went into or out of editing (or the kind changed).
+    void dmDirtStateChange(gv::DataSource* source);
     virtual void UpdateTaskAvailability();
     virtual void Load3DMatrix();
     virtual void UpdateTakeoffActions();
@@ -749,6 +752,12 @@ private:
     TSoilAnalysisPage* fSoilAnalysis = nullptr;
     QLabel* fStatusPanel0 = nullptr;
     gv::ElidedLabel* fStatusPanel1 = nullptr;
+    // The document's status lines (one a line read, while a project opens)
+    // show at most 20 times a second; the last one shows once events run.
+    void ShowDocumentStatus(const QString& text);
+    QString fDocumentStatus;
+    gv::UpdateThrottle fStatusThrottle;
+    QTimer* fStatusLater = nullptr;
 
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;

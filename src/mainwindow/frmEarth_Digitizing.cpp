@@ -5,6 +5,7 @@
 #include "frmEarth_Base.h"
 
 #include "ActionList.h"
+#include "MRUList.h"
 #include "MainMenus.h"
 #include "TakeoffCommands.h"
 #include "TakeoffPage.h"
@@ -88,6 +89,8 @@ void TfrmEarthBase::SetDigitizingMenus(bool on)
     for (QAction* a : {fMenus.actProjSave, fMenus.actProjSaveAs, fMenus.actProjSavePartial,
                        fMenus.mnuHelpDigitizerInfo, fMenus.mnuHelpAbout})
         offer(a, !on);
+    if (fMRUFileList)
+        fMRUFileList->SetSubmenuEnabled(!on);
     offer(fMenus.actProjCalculate, !on && !fGridCalculated);
     offer(fMenus.actProjBalance, !on && fGridCalculated && !dmDirt->HaveBorings() && fBalance != 0);
     offer(fMenus.actProjUndoBalance, !on && dmDirt->BalanceAdjustmentCount() > 0);

@@ -155,7 +155,6 @@ void TfrmEarthBase::BindMenuToggles()
            [this] { fMenus.mnuOptShowBoringLogDlg->setChecked(!fMenus.mnuOptShowBoringLogDlg->isChecked()); });
     c.bind(fMenus.mnuOptConfirmDeletions, [this] { ApplyConfirmDeletions(); });
     c.bind(fMenus.mnuOptDimensionsUseExponents, [this] {
-        dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
         ShowScale();
         ShowTotals();
     });
@@ -301,9 +300,10 @@ QStringList TfrmEarthBase::ThemeNames()
 void TfrmEarthBase::mnuOptSetupClick()
 {
     QMenu* themes = fMenus.mnuOptThemes;
+    // Freed once back in the event loop: the menu may still be handling one.
     for (QAction* a : themes->actions()) {
         themes->removeAction(a);
-        delete a;
+        a->deleteLater();
     }
     const QString current = fThemeName.isEmpty() ? QApplication::style()->name() : fThemeName;
     for (const QString& name : ThemeNames()) {

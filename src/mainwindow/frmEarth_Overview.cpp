@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include <cmath>
@@ -70,10 +71,6 @@ void TfrmEarthBase::ConnectOverview()
             [this] { gv::guardedCall([this] { dmDirtDataChange(dmDirt.get()); }); });
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { UpdateTakeoffActions(); }); });
-    // The status text shows at once, even inside a long operation; only
-    // painting runs, no input or timer that would act on a half-read project.
-    connect(fNotifier, &TDocumentNotifier::statusMessage, this,
-            [] { gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly); });
 }
 
 void TfrmEarthBase::ApplyProjectHeader()
@@ -205,6 +202,8 @@ void TfrmEarthBase::SetScaleDisplay(const QString& scale, std::int32_t units, do
                               : units == 3 ? QStringLiteral("English Eng.")
                                            : QStringLiteral("English Arch.");
     fOverview->setScaleValues(scale, QString::number(factor, 'f', 2), unitsText, factor > 0);
+    if (auto* overcut = fTakeoff->propertyPages()->widget(5)->findChild<QLabel*>(QStringLiteral("lblOffset")))
+        overcut->setText(units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):"));
     InvalidateCalculation();
     UpdateTaskAvailability();
 }
@@ -224,7 +223,14 @@ void TfrmEarthBase::ShowScale()
     SetUnitLabels(h.Units, h.Metric_Units);
 }
 
-void TfrmEarthBase::SetPositioned(bool positioned) { fOverview->setPositioned(positioned); }
+// Of several sheets, the first must be positioned before the scale is set.
+void TfrmEarthBase::SetPositioned(bool positioned)
+{
+    fOverview->setPositioned(positioned);
+    const bool multiple = fOverview->rgDrawings()->ItemIndex() == 1;
+    QAction* scale = fMenus.actProjScale;
+    scale->setEnabled((positioned || !multiple) && fAlProject->bound(scale));
+}
 
 void TfrmEarthBase::dmDirtDataChange(void*)
 {

@@ -102,21 +102,10 @@ void TfrmEarthBase::ConnectDataPages()
             dmDirt->setChanged(false, true);
         });
     });
-    connect(fPages, &QStackedWidget::currentChanged, this, [this] { gv::guardedCall([this] { RefreshDataPage(); }); });
 }
 
 void TfrmEarthBase::RefreshDataPage()
 {
-    switch (CurrentPage()) {
-    case tp3DView:
-    case tpCrossSections:
-    case tpGridData:
-    case tpSoilAnalysis:
-        CalculateIfNeeded();
-        break;
-    default:
-        return;
-    }
     switch (CurrentPage()) {
     case tp3DView:
         Show3DView();

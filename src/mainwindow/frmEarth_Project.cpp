@@ -15,6 +15,7 @@
 #include "document/EarthworkTotals.h"
 #include "document/PhaseSave.h"
 #include "document/ProjectFile.h"
+#include "document/ProjectFileLines.h"
 #include "platform/report/PrinterPage.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
@@ -158,13 +159,21 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
 {
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return false;
+    TProjectFile file(*dmDirt);
+    std::string chosen = fileName.toStdString();
+    if (chosen.empty()) {
+        // The file is asked for first: a cancelled dialog leaves the project as it is.
+        const std::optional<std::string> picked = file.chooseFile();
+        if (!picked)
+            return false;
+        chosen = *picked;
+        dmDirt->setProjectDir(ExtractFileDir(chosen));
+    }
     WaitCursor wait;
     ClearChecks();
     InitializeControls();
-    if (!fileName.isEmpty())
-        dmDirt->SetFileName(fileName.toStdString());
-    TProjectFile file(*dmDirt);
-    const bool opened = file.OpenFile(fileName.isEmpty());
+    dmDirt->SetFileName(chosen);
+    const bool opened = file.OpenFile(false);
     AfterOpen(opened);
     return opened;
 }
@@ -285,6 +294,8 @@ void TfrmEarthBase::mnuFileClick()
     for (QAction* a : {fMenus.actProjSave, fMenus.actProjSaveAs, fMenus.actProjSavePartial, fMenus.actProjNew,
                        fMenus.actProjOpen})
         a->setEnabled(on && fAlProject->bound(a));
+    if (fMRUFileList)
+        fMRUFileList->SetSubmenuEnabled(on);
 }
 
 // ---- autosave ----

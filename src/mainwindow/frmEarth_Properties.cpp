@@ -37,6 +37,9 @@
 
 namespace {
 
+// The Review kind has no object to edit.
+constexpr int kReviewKind = 10;
+
 enum class Ed { Text, Number, Color, Proposed, Include, List, Fill, Check };
 
 struct EditorDef {
@@ -316,6 +319,7 @@ void TfrmEarthBase::ConnectProperties()
                 form->addRow(w);
             } else {
                 auto* label = new QLabel(caption);
+                label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(e.field));
                 label->setBuddy(w);
                 form->addRow(label, w);
             }
@@ -353,6 +357,27 @@ void TfrmEarthBase::ConnectProperties()
     });
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { EnablePanelEditors(); }); });
+    connect(fNotifier, &TDocumentNotifier::stateChanged, this,
+            [this](gv::DataSource* source) { gv::guardedCall([&] { dmDirtStateChange(source); }); });
+    // Nothing is being edited yet.
+    for (const char* name : {"btnSaveChanges", "btnCancelChanges"})
+        for (QToolButton* b : fTakeoff->propertyPages()->findChildren<QToolButton*>(QLatin1String(name)))
+            b->setEnabled(false);
+}
+
+void TfrmEarthBase::dmDirtStateChange(gv::DataSource* source)
+{
+    const gv::Dataset* table = source ? source->dataSet() : nullptr;
+    if (!table)
+        return;
+    const bool review = fTakeoff->cmbTakeoff()->currentIndex() == kReviewKind;
+    const bool active = table->active();
+    const bool editing = active && !review &&
+                         (table->state() == gv::DatasetState::Edit || table->state() == gv::DatasetState::Insert);
+    for (const char* name : {"btnSaveChanges", "btnCancelChanges"})
+        for (QToolButton* b : fTakeoff->propertyPages()->findChildren<QToolButton*>(QLatin1String(name)))
+            b->setEnabled(editing);
+    SetObjectButtons(active && !table->isEmpty() && !StartDigitizingDown() && !review);
 }
 
 QWidget* TfrmEarthBase::MakeGridPage(gv::DataSource& source, const QString& caption)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -441,4 +442,8 @@ void TfrmEarthBase::SetUnitLabels(std::int32_t units, std::int32_t meters)
         fCalculations->setSlopeLabels(QStringLiteral("Slope Rise (in)"), QStringLiteral("Slope Run (ft)"));
     }
     fOverview->setUnitSuffix(suffix);
+    dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
+    // The grids read their captions as they paint their headers.
+    for (QHeaderView* header : findChildren<QHeaderView*>())
+        header->viewport()->update();
 }

@@ -109,6 +109,7 @@ void TfrmBase_Rpt_Graphic::setFont(const gv::FontInfo& font)
 
 void TfrmBase_Rpt_Graphic::setReportFont(const gv::FontInfo& font) { QuickRep1.font = styleOf(font, QuickRep1.font); }
 
+// A picture report has no bands to fill; the reports built on it add their own steps.
 void TfrmBase_Rpt_Graphic::BeforePrint() {}
 
 // ---------------------------------------------------------------------------

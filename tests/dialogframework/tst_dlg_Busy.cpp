@@ -3,7 +3,11 @@
 #include "platform/core/Abort.h"
 #include "platform/core/Fakes.h"
 
+#include "support/PaintCounter.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -87,6 +91,40 @@ private slots:
         QVERIFY(buttonHidden);
         QVERIFY(!busy.form()->isVisible());
         QCOMPARE(busy.form()->lblCancel->text(), QStringLiteral("Cancelling. Please be patient."));
+    }
+
+    // An operation that reports a hundred thousand times has its status and
+    // position painted at most 20 times a second; the last status shows once
+    // the operation pauses.
+    void progressShowsAtMostTwentyTimesASecond()
+    {
+        gv::FakeUserInterface ui;
+        PaintCounter updates;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setProgressVisible(true);
+        busy.setProgressMax(100000);
+        qint64 ms = 0;
+        QString shownAfterPause;
+        QVERIFY(busy.execute([&] {
+            updates.clear();
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= 100000; ++i) {
+                busy.setStatusMessage("Processing Grid " + std::to_string(i));
+                busy.setProgress(i);
+            }
+            ms = clock.elapsed();
+            QCOMPARE(busy.statusMessage(), std::string("Processing Grid 100000"));
+            QTest::qWait(120);
+            shownAfterPause = busy.form()->Label3->text();
+        }));
+        const int allowed = int(ms / 50) + 2;
+        QVERIFY2(updates.of(busy.form()->Label3) <= allowed,
+                 qPrintable(QString("%1 status lines shown in %2 ms").arg(updates.of(busy.form()->Label3)).arg(ms)));
+        QVERIFY(updates.of(busy.form()->Gauge1) <= allowed);
+        QVERIFY(updates.of(busy.form()->Label3) >= 1);
+        QCOMPARE(shownAfterPause, QStringLiteral("Processing Grid 100000"));
+        QCOMPARE(busy.form()->Gauge1->value(), 100000);
     }
 
     void exceptionIsShownAndReadAsCancelled()

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -228,7 +229,8 @@ private slots:
         QTest::newRow("no scale") << false << true << false << false << false;
         QTest::newRow("not positioned") << true << false << false << false << false;
         QTest::newRow("several drawings, not aligned") << true << true << true << false << false;
-        QTest::newRow("several drawings, aligned") << true << true << true << true << true;
+        // Points kept from another session: this sheet is not aligned yet.
+        QTest::newRow("several drawings, aligned before") << true << true << true << true << false;
     }
     void takeoffWaitsForScaleAndPlace()
     {
@@ -557,15 +559,27 @@ private slots:
         QVERIFY(!w.Menus().actProjAlign->isEnabled());
     }
 
+    // Pos. Drawing, then Multiple, then Align Dwg.: the Overview says each
+    // step and take-off waits for the alignment; a reopened project shows
+    // the header's registration and asks for the sheet to be aligned again.
     void posDrawingPositionsAndAlignFollowsMultipleDrawings()
     {
         const auto tablet = simulatedTablet();
         TfrmEarthMain w;
         QVERIFY(waitForStartup(w));
         TMainMenus& m = w.Menus();
+        TOverviewPage& o = *w.OverviewPage();
         QVERIFY(m.actProjPosDwg->isEnabled());
         QVERIFY(!m.actProjAlign->isEnabled());
+        QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Not Positioned"));
+        QVERIFY(!o.rgDrawings()->isEnabled());
+        w.dmDirt->HeaderInfo()->Factor = 96; // scaled, so that only the place counts
         w.RunPuckDialog = [](Tdlg_Digitizer_Base& d) {
+            if (auto* r = dynamic_cast<TdlgRegister_2*>(&d)) {
+                r->fRegisterPoint0 = {2000, 2000};
+                r->fRegisterPoint1 = {2000, 6000};
+                return int(mrOk);
+            }
             auto& r = dynamic_cast<TdlgRegister_1&>(d);
             r.fRegisterPoint0 = {1000, 9000};
             r.fRegisterPoint1 = {1000, 1000};
@@ -573,11 +587,45 @@ private slots:
             return int(mrOk);
         };
         m.actProjPosDwg->trigger();
-        QVERIFY(w.OverviewPage()->positioned());
+        QVERIFY(o.positioned());
+        QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Positioned"));
+        QVERIFY(o.rgDrawings()->isEnabled());
         QVERIFY(w.dmDirt->Changed());
         QVERIFY(!m.actProjAlign->isEnabled());
-        w.OverviewPage()->rgDrawings()->SetItemIndex(1);
+        QVERIFY(o.lblAligned()->isHidden());
+        QVERIFY(w.rgTask()->getButtonEnabled(tpTakeoff));
+
+        QTest::mouseClick(o.rgDrawings()->Buttons()[1], Qt::LeftButton);
+        QVERIFY(w.dmDirt->HeaderInfo_GV()->MultipleDrawings);
         QVERIFY(m.actProjAlign->isEnabled());
+        QVERIFY(!o.lblAligned()->isHidden());
+        QCOMPARE(o.lblAligned()->text(), QStringLiteral("Not Aligned"));
+        QVERIFY(!w.rgTask()->getButtonEnabled(tpTakeoff));
+        m.actProjAlign->trigger();
+        QCOMPARE(o.lblAligned()->text(), QStringLiteral("Aligned"));
+        QVERIFY(w.rgTask()->getButtonEnabled(tpTakeoff));
+
+        // Saved and read again, as the next session does.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sheets.ewd"));
+        w.dmDirt->SetFileName(path.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        QVERIFY(w.LoadProject(path));
+        QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Positioned"));
+        QCOMPARE(o.rgDrawings()->ItemIndex(), 1);
+        QVERIFY(o.rgDrawings()->isEnabled());
+        QVERIFY(m.actProjAlign->isEnabled() && !o.lblAligned()->isHidden());
+        QCOMPARE(o.lblAligned()->text(), QStringLiteral("Not Aligned"));
+        QVERIFY(!w.rgTask()->getButtonEnabled(tpTakeoff));
+        m.actProjAlign->trigger();
+        QVERIFY(w.rgTask()->getButtonEnabled(tpTakeoff));
+
+        // A fresh project: nothing positioned, one drawing.
+        w.dmDirt->ResetChanged();
+        m.actProjNew->trigger();
+        QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Not Positioned"));
+        QCOMPARE(o.rgDrawings()->ItemIndex(), 0);
+        QVERIFY(!o.rgDrawings()->isEnabled() && !m.actProjAlign->isEnabled() && o.lblAligned()->isHidden());
     }
 
     void eachPointLeadsToThePromptOfItsKind_data()

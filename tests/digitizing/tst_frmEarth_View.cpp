@@ -2,6 +2,7 @@
 // and the trace resolution of the digitizing window.
 
 #include "digitizing/frmEarth_Main.h"
+#include "document/ProjectFile.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/def_values_dirt.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -85,6 +87,21 @@ private slots:
         QCOMPARE(plan->ZoomMode(), zm_Selection);
         // A mode set while a button is down stays.
         w.ResetZoomMode();
+        QCOMPARE(plan->ZoomMode(), zm_Selection);
+        // Fit Drawing is offered once the drawing is positioned: a project
+        // positioned before is opened.
+        QVERIFY(!w.sbZoomMax->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("positioned.ewd"));
+        w.dmDirt->HeaderInfo()->Origin = {1000, 1000};
+        w.dmDirt->HeaderInfo()->Shrink = 1.0;
+        w.dmDirt->SetFileName(path.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        QVERIFY(w.LoadProject(path));
+        QVERIFY(w.sbZoomMax->isEnabled());
+        if (!w.sbZoomSel->isChecked())
+            w.sbZoomSel->click();
         QCOMPARE(plan->ZoomMode(), zm_Selection);
         w.sbZoomMax->click();
         QVERIFY(!w.sbZoomSel->isChecked());

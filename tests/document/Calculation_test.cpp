@@ -106,7 +106,7 @@ TEST_F(Calculation, AProjectTooLargeForTheMachineIsRefusedBeforeItAllocates)
     doc.createGrid(doc.HeaderInfo()->CalcRes);
     EXPECT_TRUE(busy.cancelled());
     ASSERT_FALSE(busy.caughtErrors.empty());
-    EXPECT_EQ(busy.caughtErrors.back(), "The calculation grid of 61 x 61 nodes needs about 0.3 MB of memory, more than "
+    EXPECT_EQ(busy.caughtErrors.back(), "The calculation grid of 61 x 61 nodes needs about 0.2 MB of memory, more than "
                                         "this computer has for it (0.1 MB). Use a larger grid size.");
     EXPECT_FALSE(doc.CalcArray()->Allocated());
 
@@ -121,7 +121,7 @@ TEST(CalcMemory, RefusalNamesTheGridAndBothSizes)
 {
     EXPECT_EQ(CalcMemoryRefusal(4500, 4500, 0, 4'000'000'000), "");
     EXPECT_EQ(CalcMemoryRefusal(20000, 20000, 0, 2'000'000'000),
-              "The calculation grid of 20000 x 20000 nodes needs about 28.8 GB of memory, more than this computer "
+              "The calculation grid of 20000 x 20000 nodes needs about 19.6 GB of memory, more than this computer "
               "has for it (2.0 GB). Use a larger grid size.");
     // Strata add a thickness per node and stratum beside two whole grids.
     EXPECT_GT(CalcBytesNeeded(200, 200, 255), CalcBytesNeeded(200, 200, 0) + 201 * 201 * 255 * 8);

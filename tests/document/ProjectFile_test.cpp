@@ -311,7 +311,10 @@ TEST_F(ProjectFileTest, ReadingReportsWhatItReads)
     const std::string bytes = Written();
     std::vector<std::string> status;
     doc.OnStatusMessageEvent = [&status](const std::string& text, void*) { status.push_back(text); };
+    int dataChanges = 0;
+    doc.OnDataChange = [&dataChanges](void*) { ++dataChanges; };
     ASSERT_TRUE(Open(bytes)) << LastBox();
+    EXPECT_EQ(dataChanges, 1) << "the data's listeners catch up once, not record by record";
     auto has = [&status](const std::string& text) {
         return std::find(status.begin(), status.end(), text) != status.end();
     };

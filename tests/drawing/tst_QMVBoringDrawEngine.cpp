@@ -38,7 +38,7 @@ public:
     {
         NodeRef(c, r).GridPoints[0].Elevation = existing;
         NodeRef(c, r).GridPoints[1].Elevation = proposed;
-        NodeRef(c, r).InBounds = true;
+        SetNodeInBounds(c, r, true);
     }
     void fill(const std::function<double(int c, int r)>& existing, const std::function<double(int c, int r)>& proposed)
     {

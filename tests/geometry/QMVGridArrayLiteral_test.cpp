@@ -32,7 +32,7 @@ struct Literal : TQMVGridArray {
                 return;
             const TViewGridPoint& n = ViewPoint(c, w);
             const TViewGridSlot& s = n.GridPoints[S(p)];
-            if (p && !n.InBounds)
+            if (p && !InBounds(c, w))
                 return;
             const bool carries = (s.FlagBits & (fb_PointElevation | fb_ContourVertex | fb_DesignLineVertex)) != 0 &&
                                  (s.FlagBits & fb_SegmentEnd) == 0;
@@ -66,7 +66,7 @@ struct Literal : TQMVGridArray {
 
     void Connect(const TXYPoint& O, std::int32_t n, bool p)
     {
-        if (p && !ViewPoint(O.X, O.Y).InBounds)
+        if (p && !InBounds(O.X, O.Y))
             return;
         for (std::int32_t c = 0; c <= NumCols(); ++c)
             for (std::int32_t r = 0; r <= NumRows(); ++r)
@@ -148,11 +148,11 @@ struct Literal : TQMVGridArray {
 
     void Examine(std::int32_t col, std::int32_t row, bool p, int pass)
     {
-        if (!ViewPoint(col, row).InBounds || Empty(p) || Sl(col, row, p).PointNo != pn_None)
+        if (!InBounds(col, row) || Empty(p) || Sl(col, row, p).PointNo != pn_None)
             return;
         auto usable = [&](std::int32_t c, std::int32_t r) {
             const std::int32_t no = Sl(c, r, p).PointNo;
-            return no != pn_None && (!p || ViewPoint(c, r).InBounds) && (pass >= 2 || no != pn_Smoothed);
+            return no != pn_None && (!p || InBounds(c, r)) && (pass >= 2 || no != pn_Smoothed);
         };
         auto ray = [&](int dc, int dr, TXYPoint& hit) {
             for (std::int32_t c = col + dc, r = row + dr; InGrid(c, r); c += dc, r += dr) {
@@ -570,7 +570,7 @@ struct Literal : TQMVGridArray {
         auto slope = [&](std::int32_t c, std::int32_t r) {
             c = std::clamp(c, 0, NumCols() - 1);
             r = std::clamp(r, 0, NumRows() - 1);
-            if (!ViewPoint(c, r).InBounds || Sl(c, r, true).PointNo == pn_BoundarySlope)
+            if (!InBounds(c, r) || Sl(c, r, true).PointNo == pn_BoundarySlope)
                 return;
             const double p0 = Sl(c, r, true).Elevation;
             bool found;

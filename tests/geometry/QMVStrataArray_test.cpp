@@ -325,9 +325,9 @@ TEST_F(StrataModel, StrataCountLimit)
             model.CalcStrata();
             EXPECT_EQ(model.StrataCount(), 255);
             EXPECT_EQ(model.getDepth(254, 5, 4), 1.0);
-            // One thickness per node and stratum, beside two whole grids.
+            // One thickness per node and stratum, beside two whole grids with their in-bounds bytes.
             const std::size_t nodes = 7 * 6;
-            EXPECT_LE(model.HeldBytes(), 255 * nodes * sizeof(double) + 2 * nodes * sizeof(TViewGridPoint) + nodes);
+            EXPECT_LE(model.HeldBytes(), 255 * nodes * sizeof(double) + 2 * nodes * (sizeof(TViewGridPoint) + 1) + nodes);
             model.Clear();
         } else {
             try {

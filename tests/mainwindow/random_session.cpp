@@ -4,6 +4,7 @@
 // the seed and the last inputs are printed so that the run replays.
 
 #include "RandomSession.h"
+#include "SessionHome.h"
 
 #include "dialogs/dlgSavePhase.h"
 #include "platform/core/Abort.h"
@@ -89,15 +90,7 @@ int main(int argc, char* argv[])
         return 2;
     root.setAutoRemove(!keep);
     opt.root = root.path();
-    const QByteArray home = QFile::encodeName(root.path() + QStringLiteral("/home"));
-    QDir().mkpath(root.path() + QStringLiteral("/home/Documents"));
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    qputenv("XDG_DATA_HOME", home + "/.local/share");
-    qputenv("XDG_CACHE_HOME", home + "/.cache");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QDir::setCurrent(root.path());
+    UseSessionHome(root.path());
 
     // Qt's own file dialogs, so that the session can answer them.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -36,6 +36,7 @@
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
@@ -1495,6 +1496,31 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // File > Open cancelled in the file dialog leaves the project as it was;
+    // the file picked the next time opens.
+    void openCancelledInTheDialogKeepsTheProject()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(path));
+        const std::size_t points = w.dmDirt->tblPoint.recordCount();
+        QVERIFY(points > 0);
+        ui.answerOpenFile(std::nullopt);
+        run(w, w.Menus().actProjOpen);
+        QCOMPARE(w.dmDirt->FileName(), path.toStdString());
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
+        QVERIFY(w.windowTitle().contains(QStringLiteral("level_fill.ewd")));
+        QVERIFY(!w.dmDirt->Changed());
+
+        const QString other = dir.filePath(QStringLiteral("other.ewd"));
+        QVERIFY(QFile::copy(path, other));
+        ui.answerOpenFile(other.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCOMPARE(w.dmDirt->FileName(), other.toStdString());
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
+    }
+
     // Scale: the change is confirmed, the dialog's choice written to the
     // project; Cancel at either step changes nothing.
     void scale_data()
@@ -1615,6 +1641,57 @@ private slots:
                  rangeAfter);
         QCOMPARE(!ui.boxes.empty() || !ui.exceptions.empty(), units == 0); // the failure is told
         QVERIFY(!w.Busy());
+    }
+
+    // Every caption follows the project's units from the moment it opens:
+    // the take-off, the area panel and the column heads of its grids.
+    void unitCaptions_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("captions"); // take-off depth, overcut, depth column, volume column
+        QTest::addColumn<QString>("exponentVolume");
+        QTest::newRow("English") << QStringLiteral("level_fill.ewd")
+                                 << QStringList{"Depth (ft)", "Overcut (ft):", "Depth\n(ft)", "Volume\n(CY)"}
+                                 << QStringLiteral("Volume\n(y\u00B3)");
+        QTest::newRow("metres") << QStringLiteral("report_totals_m.ewd")
+                                << QStringList{"Depth (m)", "Overcut (M):", "Depth\n(m)", "Volume\n(m\u00B3)"}
+                                << QStringLiteral("Volume\n(m\u00B3)");
+        QTest::newRow("millimetres") << QStringLiteral("report_totals_mm.ewd")
+                                     << QStringList{"Depth (mm)", "Overcut (M):", "Depth\n(mm)", "Volume\n(m\u00B3)"}
+                                     << QStringLiteral("Volume\n(m\u00B3)");
+    }
+    void unitCaptions()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, exponentVolume);
+        TfrmEarthMain w;
+        started(w);
+        QAction* exponents = w.Menus().mnuOptDimensionsUseExponents;
+        if (exponents->isChecked())
+            exponents->trigger();
+        const auto heads = [&w] {
+            QStringList texts;
+            auto* grid = w.findChild<QAbstractItemView*>(QStringLiteral("grdLayers"));
+            for (int c = 0; grid && c < grid->model()->columnCount(); ++c)
+                texts << grid->model()->headerData(c, Qt::Horizontal).toString();
+            return texts;
+        };
+        // A fresh project is English.
+        QVERIFY2(heads().contains(QStringLiteral("Volume\n(CY)")), qPrintable(heads().join('|')));
+        QVERIFY(w.OpenProjectFile(copyOf(file)));
+        const auto label = [&w](const char* name) {
+            auto* l = w.findChild<QLabel*>(QLatin1String(name));
+            return l ? l->text() : QString();
+        };
+        QCOMPARE(w.TakeoffPage()->lblDepth()->text(), captions[0]);
+        QCOMPARE(label("lblOffset"), captions[1]);
+        QVERIFY2(heads().contains(captions[2]), qPrintable(heads().join('|')));
+        QVERIFY2(heads().contains(captions[3]), qPrintable(heads().join('|')));
+        exponents->trigger();
+        QVERIFY2(heads().contains(exponentVolume), qPrintable(heads().join('|')));
+        exponents->trigger();
+        QVERIFY(ui.exceptions.empty());
     }
 
     // A project that cannot be calculated says why and stays uncalculated.

@@ -121,6 +121,36 @@ private slots:
         QCOMPARE(f.list.Items(), QStringList{longPath});
     }
 
+    // Opening a project from the list changes the list from inside the
+    // click; the menu and the item that were clicked must outlive it.
+    void rebuildingInsideTheClickKeepsTheClickedMenuAlive()
+    {
+        FileMenu f;
+        for (const char* name : {"/p/a.ewd", "/p/b.ewd", "/p/c.ewd"})
+            f.list.InsertItem(0, QString::fromLatin1(name));
+        QPointer<QMenu> clickedMenu = f.list.Submenu();
+        QPointer<TMRUMenuItem> clickedItem = f.list.MenuItems()[1];
+        bool aliveInside = false;
+        f.list.OnMRUItemClick = [&](QObject* sender, const QString& name) {
+            // As the main window does: the closed project goes in, the opened one out.
+            f.list.InsertItem(0, QStringLiteral("/p/closed.ewd"));
+            f.list.RemoveItem(name);
+            aliveInside = clickedMenu && clickedItem && sender == clickedItem.data();
+        };
+        f.list.RemoveOnClick = true;
+        f.menu.popup(QPoint(0, 0));
+        QMenu* sub = f.list.Submenu();
+        sub->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(sub));
+        QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(clickedItem).center());
+        QVERIFY(aliveInside);
+        QCOMPARE(f.list.Items(), (QStringList{"/p/closed.ewd", "/p/c.ewd", "/p/a.ewd"}));
+        // Out of the menu at once, freed once the event loop runs again.
+        QVERIFY(!f.menu.actions().contains(clickedMenu->menuAction()));
+        QCOMPARE(f.list.Submenu()->actions().size(), 3);
+        QTRY_VERIFY(!clickedMenu && !clickedItem);
+    }
+
     void projectFilesSectionRoundTrips()
     {
         QTemporaryDir dir;

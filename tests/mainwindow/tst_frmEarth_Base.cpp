@@ -1,3 +1,5 @@
+#include "mainwindow/MRUList.h"
+#include "platform/ui/DBGrid.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/CrossSectionsPage.h"
 #include "mainwindow/GridDataPage.h"
@@ -7,6 +9,7 @@
 #include "mainwindow/TakeoffPage.h"
 #include "mainwindow/frmEarth_Base.h"
 #include "TestFrame.h"
+#include "support/PaintCounter.h"
 
 #include "dialogframework/PosSaver.h"
 #include "dialogs/dlgGridAlign.h"
@@ -210,6 +213,33 @@ private slots:
         QCOMPARE(w.FileNameText(), QStringLiteral("/home/user/site.ewd"));
     }
 
+    // A project read line by line reports each line; the status bar paints
+    // at most 20 of them a second, and the last one once events run.
+    void documentStatusShowsAtMostTwentyTimesASecond()
+    {
+        TestFrame w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* message = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        PaintCounter updates;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= 100000; ++i)
+            w.dmDirt->OnStatusMessageEvent.raise("Reading Existing Contour Line 1, Point " + std::to_string(i),
+                                                 w.dmDirt.get());
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(updates.of(message) <= ms / 50 + 2,
+                 qPrintable(QString("%1 lines painted in %2 ms").arg(updates.of(message)).arg(ms)));
+        QTRY_COMPARE(message->text(), QStringLiteral("Reading Existing Contour Line 1, Point 100000"));
+        QTRY_VERIFY(updates.of(message) >= 1);
+        // a message set directly is not overwritten by a document line still waiting
+        w.dmDirt->OnStatusMessageEvent.raise("", w.dmDirt.get());
+        w.dmDirt->OnStatusMessageEvent.raise("Reading Region 1.", w.dmDirt.get());
+        w.SetStatusText(QStringLiteral("Tablet connected"));
+        QTest::qWait(120);
+        QCOMPARE(message->text(), QStringLiteral("Tablet connected"));
+    }
+
     void otherSettingsProperties()
     {
         TestFrame w;
@@ -388,8 +418,10 @@ private slots:
             w.SetDigitizingMenus(true);
         if (digitizing > 1)
             w.StopDigitizing();
+        w.MRUFileList()->InsertItem(0, QStringLiteral("/p/closed.ewd"));
         emit m.mnuFile->aboutToShow();
-        for (QAction* a : {m.actProjNew, m.actProjOpen, m.actProjSave, m.actProjSaveAs, m.actProjSavePartial})
+        for (QAction* a : {m.actProjNew, m.actProjOpen, m.actProjSave, m.actProjSaveAs, m.actProjSavePartial,
+                           w.MRUFileList()->Submenu()->menuAction()})
             QCOMPARE(a->isEnabled(), offered);
         QCOMPARE(m.mnuReports->isEnabled(), offered);
         if (digitizing > 0)
@@ -405,6 +437,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.offerEveryPage();
+        w.setGridCalculated(true);
         const QString shots = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR");
         const QList<TQMVSpeedButton*> tasks = w.rgTask()->Buttons();
         QCOMPARE(tasks.size(), int(tpCount));
@@ -417,6 +450,31 @@ private slots:
             if (!shots.isEmpty())
                 w.grab().save(QStringLiteral("%1/page%2.png").arg(shots).arg(page));
         }
+    }
+
+    // A page that would show the last results stays away while the
+    // calculation fails; the choice goes back to the page shown.
+    void failedCalculationKeepsThePageShown()
+    {
+        TestFrame w;
+        w.resize(1024, 720);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.offerEveryPage();
+        const QList<TQMVSpeedButton*> tasks = w.rgTask()->Buttons();
+        QTest::mouseClick(tasks[tpCalculations], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpCalculations);
+        for (const TTaskPage page : {tp3DView, tpCrossSections}) {
+            QTest::mouseClick(tasks[page], Qt::LeftButton);
+            QVERIFY(!w.GridCalculated());
+            QCOMPARE(w.CurrentPage(), tpCalculations);
+            QCOMPARE(w.rgTask()->ItemIndex(), int(tpCalculations));
+            QVERIFY(tasks[tpCalculations]->isChecked());
+        }
+        // The grids and the soil sections come forward, showing nothing.
+        QTest::mouseClick(tasks[tpGridData], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpGridData);
+        QVERIFY(!w.GridDataPage()->gridSquare()->isVisible() && !w.GridDataPage()->gridGrid()->isVisible());
     }
 
     void menusInOrder()
@@ -501,6 +559,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.offerEveryPage();
+        w.setGridCalculated(true);
         QTest::mouseClick(w.rgTask()->Buttons()[tpCrossSections], Qt::LeftButton);
         gv::PaintBox* box = w.CrossSectionsPage()->pbXSectionHoriz();
         int paints = 0;

@@ -164,10 +164,21 @@ private slots:
         auto* edit = panelChild<gv::DBEdit>(w, 5, editor.toLatin1().constData());
         QVERIFY(edit);
         QVERIFY(!edit->isReadOnly());
+        QVERIFY(!panelChild<QToolButton>(w, 5, "btnSaveChanges")->isEnabled());
         type(edit, typed);
+        // Typing puts the record into editing: Save and Cancel are offered.
+        QVERIFY(panelChild<QToolButton>(w, 5, "btnSaveChanges")->isEnabled());
+        QVERIFY(panelChild<QToolButton>(w, 5, "btnCancelChanges")->isEnabled());
         panelChild<QToolButton>(w, 5, "btnSaveChanges")->click();
 
-        QCOMPARE(data.state(), gv::DatasetState::Browse);
+        // A refused entry keeps the record in editing, unchanged, for Cancel.
+        QCOMPARE(data.state(), refused ? gv::DatasetState::Edit : gv::DatasetState::Browse);
+        QCOMPARE(panelChild<QToolButton>(w, 5, "btnSaveChanges")->isEnabled(), refused);
+        if (refused) {
+            panelChild<QToolButton>(w, 5, "btnCancelChanges")->click();
+            QCOMPARE(data.state(), gv::DatasetState::Browse);
+            QVERIFY(!panelChild<QToolButton>(w, 5, "btnCancelChanges")->isEnabled());
+        }
         QCOMPARE(ui.exceptions.size(), std::size_t(refused ? 1 : 0));
         std::vector<std::string> expected = before;
         if (!refused)
@@ -364,6 +375,20 @@ private slots:
         QFETCH(QString, text);
         TestFrame w;
         openObjects(w);
+        // An object of the kind, so that there is one to delete or restyle.
+        if (kind == 1 || kind == 6) {
+            TQMVMemTableDirt& t = *w.dmDirt->KindTable(kind);
+            const bool filtered = t.filtered();
+            t.setFiltered(false);
+            t.append();
+            t.IndexField->setAsInteger(1);
+            if (kind == 1) {
+                t.fieldByName("Type").setAsInteger(1);
+                t.fieldByName("Include").setAsBoolean(true);
+            }
+            t.post();
+            t.setFiltered(filtered);
+        }
         const int page = kind < 0 ? 5 : kind;
         selectKind(w, page);
         w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(kind);
@@ -392,9 +417,16 @@ private slots:
         QFETCH(bool, allStyles);
         TestFrame w;
         openObjects(w);
+        if (!deleteEnabled) {
+            // The areas deleted, as the user does, one by one.
+            gv::Dataset& areas = w.dmDirt->tblPoly;
+            while (!areas.isEmpty()) {
+                areas.first();
+                areas.deleteRecord();
+            }
+        }
         selectKind(w, 5);
         setQuietly(w.TakeoffPage()->rgView(), 1 - view);
-        w.SetObjectButtons(deleteEnabled);
         w.TakeoffPage()->rgView()->SetItemIndex(view);
         QCOMPARE(panelChild<QToolButton>(w, 5, "btnDeleteObject")->isEnabled(), deleteEnabled);
         QCOMPARE(panelChild<QToolButton>(w, 5, "btnChangeAllStyles")->isEnabled(), allStyles);

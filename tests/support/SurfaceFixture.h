@@ -84,7 +84,7 @@ inline std::string FirstDifference(const TQMVBaseGridArray& a, const TQMVBaseGri
         for (std::int32_t r = 0; r <= a.NumRows(); ++r) {
             const TViewGridPoint& x = a.ViewPoint(c, r);
             const TViewGridPoint& y = b.ViewPoint(c, r);
-            if (x.InBounds != y.InBounds)
+            if (a.InBounds(c, r) != b.InBounds(c, r))
                 return "InBounds at (" + std::to_string(c) + ", " + std::to_string(r) + ")";
             for (int s = 0; s < 2; ++s) {
                 const TViewGridSlot& u = x.GridPoints[s];

@@ -49,6 +49,7 @@ public:
     }
     gv::Cursor cursor() const override { return cursor_; }
     void setCursor(gv::Cursor c) override { cursor_ = c; }
+    // Without a window there are no events to let run.
     void pumpEvents(gv::PumpMode) override {}
 
     std::vector<std::string> exceptions;
@@ -95,6 +96,7 @@ public:
     bool cancelled() const override { return cancelled_; }
     void setCancelled(bool v) override { cancelled_ = v; }
     bool executing() const override { return executing_; }
+    // Nothing is shown, so nothing closes.
     void closeDialog() override {}
 
     bool execute(std::function<void()> operation) override
@@ -131,6 +133,7 @@ private:
 
 class MessageSink : public gv::IMessageSink {
 public:
+    // No window listens to a headless run.
     void post(const gv::WindowMessage&) override {}
 };
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <cmath>
@@ -77,11 +78,21 @@ bool DBFieldControl::canModify() const
 
 void DBFieldControl::changed(DataChange change)
 {
-    // Another field of the record changed while the user is typing here:
-    // keep the typing.
-    if (change == DataChange::Field && hasPendingInput())
+    // Another field of the record changed, or the record went into editing,
+    // while the user is typing here: keep the typing.
+    if ((change == DataChange::Field || change == DataChange::State) && hasPendingInput())
         return;
     showField();
+}
+
+void DBFieldControl::startEditing()
+{
+    Field* f = field();
+    if (!f || !canModify())
+        return;
+    Dataset& ds = f->dataSet();
+    if (ds.state() == DatasetState::Browse)
+        ds.edit();
 }
 
 bool DBFieldControl::write(const Value& value)
@@ -118,6 +129,7 @@ bool isNumber(const Field& f)
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), DBFieldControl(this)
 {
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    connect(this, &QLineEdit::textEdited, this, [this] { startEditing(); });
     showField();
 }
 
@@ -190,6 +202,7 @@ DBSpinEdit::DBSpinEdit(QWidget* parent) : QDoubleSpinBox(parent), DBFieldControl
         if (!showing_)
             lastWriteOk_ = commit();
     });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { startEditing(); });
     showField();
 }
 
@@ -392,6 +405,10 @@ QString fromStoredLines(const std::string& text)
 
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), DBFieldControl(this)
 {
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (modified)
+            startEditing();
+    });
     showField();
 }
 
@@ -613,6 +630,7 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(this, &QComboBox::activated, this, [this](int i) { commit(itemText(i)); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(currentText()); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { startEditing(); });
     showField();
 }
 

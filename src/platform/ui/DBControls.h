@@ -76,6 +76,10 @@ protected:
     bool write(const Value& value);
     bool writeText(const QString& text, const NotInListEvent* notInList = nullptr);
     void refresh() { showField(); }
+    // The user began to change the value: the record goes into editing at
+    // once (as the first key in a data-aware edit does), so that whatever
+    // follows the dataset's state, such as Save and Cancel, does so too.
+    void startEditing();
 
 private:
     void changed(DataChange change);

@@ -265,7 +265,9 @@ void DataSetModel::onRecord()
 void DataSetModel::onRecordsChanged()
 {
     Dataset* ds = dataSet();
-    std::optional<DatasetState> ended = endedFrom_;
+    // Inactive: no edit ended. A plain value, since an optimised test of a
+    // disengaged optional reads its unset payload, which memcheck reports.
+    DatasetState ended = endedFrom_.value_or(DatasetState::Inactive);
     endedFrom_.reset();
     if (!ds || !ds->active()) {
         resetAll();
@@ -273,7 +275,7 @@ void DataSetModel::onRecordsChanged()
         return;
     }
     const DatasetState now = ds->state();
-    if (!ended && isEditState(state_) && now == DatasetState::Browse)
+    if (ended == DatasetState::Inactive && isEditState(state_) && now == DatasetState::Browse)
         ended = state_; // a delete drops an edit without a state notification
     state_ = now;
     const int n = static_cast<int>(ds->recordCount());
@@ -318,7 +320,8 @@ void DataSetModel::onRecordsChanged()
         }
     }
     if (!insertRow_ && !inserting && curBm_.valid() && curBmRow_ >= 0) {
-        if (n == count_ - 1 && (!ds->bookmarkValid(curBm_) || (ended && rowOf(curBm_) < 0))) {
+        if (n == count_ - 1 &&
+            (!ds->bookmarkValid(curBm_) || (ended != DatasetState::Inactive && rowOf(curBm_) < 0))) {
             // deleted, or an edit posted that this view no longer shows
             beginRemove(curBmRow_);
             count_ = n;

@@ -120,7 +120,9 @@ private slots:
         QCOMPARE(elevation_->text(), QStringLiteral("100.5"));
         elevation_->selectAll();
         QTest::keyClicks(elevation_, QStringLiteral("12.25"));
-        QCOMPARE(t_->points.state(), DatasetState::Browse); // not yet finished
+        // Typing puts the record into editing; the value is written when finished.
+        QCOMPARE(t_->points.state(), DatasetState::Edit);
+        QCOMPARE(f("Elevation").asFloat(), 100.5);
         QTest::keyClick(elevation_, Qt::Key_Return);
         QCOMPARE(t_->points.state(), DatasetState::Edit);
         QCOMPARE(f("Elevation").asFloat(), 12.25);
@@ -144,7 +146,7 @@ private slots:
         QCOMPARE(ui_->exceptions, std::vector<std::string>{"'abc' is not a valid number for Elevation."});
         QCOMPARE(elevation_->text(), QStringLiteral("100.5"));
         QCOMPARE(f("Elevation").asFloat(), 100.5);
-        QCOMPARE(t_->points.state(), DatasetState::Browse);
+        QCOMPARE(t_->points.state(), DatasetState::Edit); // the record unchanged, for Cancel
         // Leaving the editor does not report it a second time.
         focus(name_);
         QCOMPARE(ui_->exceptions.size(), std::size_t(1));

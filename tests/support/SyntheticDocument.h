@@ -3,7 +3,10 @@
 // A synthetic project (SyntheticProject.h) put into a document's tables.
 
 #include "SyntheticProject.h"
+#include "document/CalcRunner.h"
 #include "document/dm_Dirt.h"
+
+#include <string>
 
 #include <vector>
 
@@ -103,6 +106,35 @@ inline void Fill(TdmDirt& doc, const TQMVSurfaceData& d)
         points(doc.tblRegionXY, r.Points, nullptr);
     }
     doc.ResetChanged();
+}
+
+// A synthetic project saved as a project file, laid out and ready to open:
+// a drawing unit per foot, laid on the tablet as it is, with the given
+// square size and calculation resolution.
+inline void SaveProject(const std::string& path, const Size& size, std::int32_t gridSize, std::int32_t calcRes,
+                        bool match)
+{
+    headless::Calculator calc;
+    calc.doc.Initialize();
+    THeaderInfo& h = *calc.doc.HeaderInfo();
+    h.Units = 3;
+    h.Scale = "1\" = 100'";
+    h.Factor = 1200;
+    h.Resolution = 100;
+    h.TabletFactor = 1;
+    h.CalcRes = calcRes;
+    h.Match_at_Boundary = match;
+    TSlopeMatch slope{"4", "1", ""}; // 4 inches a foot: a boundary pitch of 3
+    slope.UpdateSlopePitch(calc.doc);
+    h.Origin = {0, 0};
+    h.Shrink = 1;
+    h.Skew = 0;
+    h.DrawingOrigin = {0, 0};
+    h.DrawingExtent = {double(size.Cols), double(size.Rows)};
+    calc.doc.setGridSize(gridSize);
+    Fill(calc.doc, Make(size));
+    calc.LayOutGrid();
+    calc.Save(path);
 }
 
 } // namespace synthetic

@@ -1,0 +1,241 @@
+// The program's window against the calculation tool on the same project
+// files: the synthetic projects of the calculation benchmark saved as files
+//   Typical  707 x 707 feet, 15,000 contour vertices, squares of 20 feet,
+//            a node a foot (about 630,000 nodes with the margins)
+//   Large    1732 x 1732 feet, 240,000 contour vertices, squares of 50
+//            feet, a node a foot, the boundary matched (about 3.6 million)
+// Each run: the tool's read (as gravelon-calc reads) against File > Open in
+// the window until the window answers the next event, and the tool's
+// calculation against the window's Calculate command; the window runs on
+// the window as it opens (the Overview page). scripts/window-timing.sh runs it on
+// a virtual display with the accessibility bus on, as a screen-reader user
+// runs the program.
+// Counters: seconds of each, window / tool for each, and how many times a
+// second the status bar and the busy window's status line and progress bar
+// were painted (each change painted is one a screen reader is told).
+//
+// The steps of a session, at two sizes (Typical and Large, with squares of
+// 5 feet: 20,000 and 120,000 squares), to show how each grows: the Takeoff
+// page shown with the whole plan, the plan repainted after a change (as
+// every edit, selection, step and undo repaints it), Next Object on the
+// contours, and the Grid Data page shown after the calculation.
+// Counters: milliseconds of each.
+
+#include "BenchApplication.h"
+#include "PaintCounter.h"
+#include "SyntheticDocument.h"
+
+#include "digitizing/frmEarth_Main.h"
+#include "mainwindow/TakeoffPage.h"
+#include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/dlg_Busy.h"
+#include "platform/ui/QtUserInterface.h"
+#include "platform/ui/UiServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+void ensureApplication() { ensureApplicationOf<QApplication>(); }
+
+// The user: opens the file asked for and answers every box with its default.
+class BenchUser : public gv::QtUserInterface {
+public:
+    explicit BenchUser(std::string f) : file(std::move(f)) { gv::setUserInterface(this); }
+    ~BenchUser() override { gv::setUserInterface(nullptr); }
+    const std::string file;
+    gv::MsgButton messageBox(const gv::MessageBoxRequest& r) override
+    {
+        return r.defaultButton != gv::MsgButton::None ? r.defaultButton : gv::MsgButton::Ok;
+    }
+    std::optional<std::string> chooseOpenFile(const gv::FileDialogRequest&) override { return file; }
+};
+
+struct Site {
+    synthetic::Size size;
+    std::int32_t gridSize;
+    std::int32_t calcRes;
+    bool match;
+};
+
+// The project file of a site, saved once per run of the benchmarks.
+std::string FileOf(const char* name, const Site& site)
+{
+    static QTemporaryDir dir;
+    static std::map<std::string, std::string> saved;
+    auto& path = saved[name];
+    if (path.empty()) {
+        path = QDir(dir.path()).filePath(QString::fromLatin1(name) + QStringLiteral(".ewd")).toStdString();
+        synthetic::SaveProject(path, site.size, site.gridSize, site.calcRes, site.match);
+    }
+    return path;
+}
+
+double Seconds(QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+// Runs the events until the window answers one posted after them.
+void UntilAnswering()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The window shown and past its start-up, waiting for the user.
+void Started(TfrmEarthMain& w)
+{
+    w.resize(1400, 1000);
+    w.show();
+    while (!w.StartupHandled())
+        QCoreApplication::processEvents();
+    UntilAnswering();
+}
+
+void WindowAgainstTool(benchmark::State& state, const char* name, const Site& site)
+{
+    ensureApplication();
+    BenchUser user(FileOf(name, site));
+
+    double toolRead = 0, toolCalc = 0, windowOpen = 0, windowCalc = 0;
+    double statusPerSecond = 0, busyPerSecond = 0;
+    for (auto _ : state) {
+        {
+            headless::Calculator tool;
+            QElapsedTimer t;
+            t.start();
+            tool.Open(user.file);
+            toolRead = Seconds(t);
+            t.restart();
+            tool.LayOutGrid();
+            tool.Calculate();
+            toolCalc = Seconds(t);
+        }
+        TfrmEarthMain w;
+        Started(w);
+        PaintCounter updates;
+        auto* status = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+
+        QElapsedTimer t;
+        t.start();
+        w.alProject().execute(w.Menus().actProjOpen);
+        UntilAnswering();
+        windowOpen = Seconds(t);
+        statusPerSecond = updates.of(status) / windowOpen;
+
+        updates.clear();
+        t.restart();
+        w.alProject().execute(w.Menus().actProjCalculate);
+        UntilAnswering();
+        windowCalc = Seconds(t);
+        int busyUpdates = 0;
+        for (const TdlgBusy* busy : w.findChildren<TdlgBusy*>())
+            busyUpdates = std::max(busyUpdates, std::max(updates.of(busy->Label3), updates.of(busy->Gauge1)));
+        busyPerSecond = busyUpdates / windowCalc;
+        if (!w.GetCalculated())
+            state.SkipWithError("the window did not calculate the project");
+    }
+    state.counters["tool read s"] = toolRead;
+    state.counters["window open s"] = windowOpen;
+    state.counters["open window/tool"] = windowOpen / toolRead;
+    state.counters["tool calculate s"] = toolCalc;
+    state.counters["window calculate s"] = windowCalc;
+    state.counters["calculate window/tool"] = windowCalc / toolCalc;
+    state.counters["status lines/s"] = statusPerSecond;
+    state.counters["progress/s"] = busyPerSecond;
+}
+
+double Milliseconds(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Milliseconds of an action and the events it leaves, the mean of `times`.
+template <typename F>
+double Timed(int times, F action)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < times; ++i) {
+        action();
+        UntilAnswering();
+    }
+    return Milliseconds(t) / times;
+}
+
+void SessionSteps(benchmark::State& state, const char* name, const Site& site)
+{
+    ensureApplication();
+    BenchUser user(FileOf(name, site));
+    PaintCounter updates;
+    std::map<std::string, double> ms;
+    for (auto _ : state) {
+        TfrmEarthMain w;
+        Started(w);
+        w.alProject().execute(w.Menus().actProjOpen);
+        UntilAnswering();
+        ms["takeoff page ms"] = Timed(1, [&] { w.rgTask()->SetItemIndex(tpTakeoff); });
+        // the contours: the kind with the most vertices
+        QComboBox* kind = w.TakeoffPage()->cmbTakeoff();
+        kind->setCurrentIndex(3);
+        w.cmbTakeoffSelect();
+        UntilAnswering();
+        QAction* elevations = w.Menus().mnuViewTakeoffElevations;
+        ms["plan repaint ms"] = Timed(4, [&] { elevations->trigger(); });
+        if (!w.Menus().mnuCheckingExamine->isChecked())
+            w.Menus().mnuCheckingExamine->trigger();
+        UntilAnswering();
+        auto* next = w.findChild<QToolButton*>(QStringLiteral("btnStepUp"));
+        if (!next) {
+            state.SkipWithError("no Next Object button");
+            break;
+        }
+        ms["next object ms"] = Timed(10, [&] { next->click(); });
+        w.rgTask()->SetItemIndex(tpCalculations);
+        UntilAnswering();
+        w.alProject().execute(w.Menus().actProjCalculate);
+        UntilAnswering();
+        if (!w.GetCalculated()) {
+            state.SkipWithError("the window did not calculate the project");
+            break;
+        }
+        ms["grid data page ms"] = Timed(1, [&] { w.rgTask()->SetItemIndex(tpGridData); });
+        ms["squares"] = double(w.dmDirt->HeaderInfo()->NumCols) * w.dmDirt->HeaderInfo()->NumRows;
+    }
+    for (const auto& [k, v] : ms)
+        state.counters[k] = v;
+}
+
+const Site Typical{{707, 707, 15000, 40, 400, 20}, 20, 2, false};
+const Site Large{{1732, 1732, 240000, 160, 2000, 80}, 50, 3, true};
+
+// Squares of 5 feet, a node a foot.
+const Site TypicalFine{{707, 707, 15000, 40, 400, 20}, 5, 0, false};
+const Site LargeFine{{1732, 1732, 240000, 160, 2000, 80}, 5, 0, true};
+
+void Typical_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "typical", Typical); }
+void Large_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "large", Large); }
+void Typical_SessionSteps(benchmark::State& s) { SessionSteps(s, "typical-fine", TypicalFine); }
+void Large_SessionSteps(benchmark::State& s) { SessionSteps(s, "large-fine", LargeFine); }
+
+} // namespace
+
+BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Large_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Typical_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Large_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,45 @@
+#pragma once
+
+// Lets a stream of progress updates through at most a few times a second:
+// a long operation may report every line or ring it reads, but showing each
+// one (repainting, letting events run, telling a screen reader) would cost
+// more than the work itself.
+
+#include <chrono>
+#include <functional>
+
+namespace gv {
+
+class UpdateThrottle {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // At most perSecond updates a second; the clock can be replaced for tests.
+    explicit UpdateThrottle(int perSecond = 20, std::function<Clock::time_point()> now = {})
+        : fGap(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond))),
+          fNow(now ? std::move(now) : [] { return Clock::now(); })
+    {
+    }
+
+    // True when an update may be shown now (the first always may); the
+    // next one may then wait a full gap.
+    bool due()
+    {
+        const Clock::time_point t = fNow();
+        if (fShown && t - fLast < fGap)
+            return false;
+        fShown = true;
+        fLast = t;
+        return true;
+    }
+    // The next update is shown at once.
+    void reset() { fShown = false; }
+
+private:
+    Clock::duration fGap;
+    std::function<Clock::time_point()> fNow;
+    Clock::time_point fLast{};
+    bool fShown = false;
+};
+
+} // namespace gv
