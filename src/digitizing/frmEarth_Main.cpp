@@ -235,7 +235,11 @@ bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
 {
     // The project is fitted to the view once the view has its size.
     if (watched == pzPlan && e->type() == QEvent::Resize && fZoomPending)
-        QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { ZoomToProject(); }); });
+        QTimer::singleShot(0, this, [this] {
+            // An earlier resize may have fitted it already.
+            if (fZoomPending)
+                gv::guardedCall([&] { ZoomToProject(); });
+        });
     if (watched == pzPlan->PaintBox() && !fLoading)
         gv::guardedCall([&] { PlanMouseEvent(e); });
     // Only this window's input waits: a message box the reading shows still answers.
@@ -530,10 +534,12 @@ void TfrmEarthMain::ZoomToProject()
         throw;
     }
     BindDrawEvents();
-    if (minX > maxX || minY > maxY)
-        return;
+    // Once the view has its size the project as opened is fitted, or had
+    // nothing to fit: the points the user takes afterwards never re-fit it.
     if (pzPlan->isVisible() && pzPlan->width() > 50 && pzPlan->height() > 50)
         fZoomPending = false;
+    if (minX > maxX || minY > maxY)
+        return;
     const double margin = std::max({maxX - minX, maxY - minY, 1.0}) * 0.05;
     const double w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
     pzPlan->setBitMapSize(static_cast<std::int32_t>(std::ceil(maxY + margin)),
