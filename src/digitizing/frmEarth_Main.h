@@ -76,8 +76,10 @@ public:
     void SetDefaultPen() override;
     std::int32_t GetProjectResolution() override;
     TColor GetPlanGridColor() override;
+    // A record is saved with the plan's pen when it is made; nothing copies the pen back later.
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override;
+    // A corner off the sheet is kept as taken: areas, regions and trenches may reach past the drawing.
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
     void InvalidatePlan() override;
     void OpenTabletHook() override;

@@ -262,6 +262,7 @@ bool TfrmEarthBase::GetCalculated()
     return !dmDirt->HaveBorings() || (dmDirt->BoringsCalculated() && dmDirt->StrataCalculated());
 }
 
+// Drawing units are tablet points here, never CAD units.
 bool TfrmEarthBase::GetCADScaling() const { return false; }
 
 void TfrmEarthBase::CloseCurrentObject()
@@ -278,7 +279,7 @@ void TfrmEarthBase::CalculateIfNeeded()
         fAlProject->execute(fMenus.actProjCalculate);
 }
 
-
+// The zoom buttons belong to the plan of the digitizing window, which releases them.
 void TfrmEarthBase::ResetZoomButtons() {}
 
 // ---- the task pages ----

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 
+// The frame has no plan; the digitizing window draws the review.
 void TfrmEarthBase::DrawReviewView() {}
 
 #define GV_PAINTER(name)                                                                                          \

@@ -1214,8 +1214,9 @@ private slots:
         QVERIFY(!w.dmDirt->Changed());
     }
 
-    // The size warning never stops a project being opened, and after a
-    // calculation it shows again for a size that gives too many points.
+    // The size warning never stops a project being opened; it shows once
+    // the user goes to the grid, and after a calculation it shows again for
+    // a size that gives too many points.
     void gridSizeWarning()
     {
         const QString path = copyOf(QStringLiteral("placed_large.ewd"));
@@ -1232,14 +1233,15 @@ private slots:
         QCOMPARE(warnings(), 0);
         QCOMPARE(w.dmDirt->GridSize(), 10);
         TQMVRadioGroup* sizes = w.CalculationsPage()->rgGridSize();
-        QTest::mouseClick(w.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton);
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton); // 10 ft: 88 x 88 squares
+        QCOMPARE(warnings(), 1);
         QTest::mouseClick(sizes->Buttons().at(4), Qt::LeftButton); // 200 ft
-        QCOMPARE(warnings(), 0);
+        QCOMPARE(warnings(), 1);
         ui.answer(gv::MsgButton::No);
         calculateOnThePage(w);
         QVERIFY(w.GetCalculated());
-        QTest::mouseClick(sizes->Buttons().at(0), Qt::LeftButton); // 10 ft: 88 x 88 squares
-        QCOMPARE(warnings(), 1);
+        QTest::mouseClick(sizes->Buttons().at(0), Qt::LeftButton);
+        QCOMPARE(warnings(), 2);
         QCOMPARE(sizes->ItemIndex(), 0);
     }
 
