@@ -41,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The base form has no instruction of its own; each dialog sets its first one here.
     virtual void FormShow() {}
     // A digitizer-button event while the dialog is shown.
     virtual void TabletInterfaceDigitizerButton(const TMyPacket& MyPacket, bool bMoved, std::int32_t Action,

@@ -74,10 +74,10 @@ public:
     void SetDefaultPen() override;
     std::int32_t GetProjectResolution() override;
     TColor GetPlanGridColor() override;
-    // A record is saved with the plan's pen when it is made; nothing copies the pen back later.
+    // No command writes the pen back into a record: objects keep the style they were saved with.
     void StorePenInRecord() override {}
     void UpdateWindowCaption() override;
-    // A corner off the sheet is kept as taken: areas, regions and trenches may reach past the drawing.
+    // A corner off the drawing is kept as it was taken: nothing is clipped.
     void ClipOutsidePoint(const TQMVRealPoint&) override {}
     void InvalidatePlan() override;
     void OpenTabletHook() override;
@@ -236,6 +236,7 @@ public:
     void sbZoomMaxClick();
     // Fits the project boundary's view into the plan.
     void sbZoomProjClick() override;
+    bool PlanInvertsY() const override;
     // Captions by the project's units, the tick by the tablet's minimum move.
     void mnuOptTraceResolutionClick();
     void mnuViewGridColorClick();

@@ -205,6 +205,8 @@ void TfrmEarthMain::ResetZoomButtons()
         pzPlan->SetZoomMode(zm_None);
 }
 
+bool TfrmEarthMain::PlanInvertsY() const { return pzPlan && pzPlan->DrawEngine() && pzPlan->DrawEngine()->InvertY(); }
+
 void TfrmEarthMain::sbZoomMaxClick()
 {
     ResetZoomButtons();

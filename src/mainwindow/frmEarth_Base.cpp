@@ -292,7 +292,8 @@ void TfrmEarthBase::CalculateIfNeeded()
         fAlProject->execute(fMenus.actProjCalculate);
 }
 
-// The zoom buttons belong to the plan of the digitizing window, which releases them.
+
+// The zoom buttons belong to the digitizing window's plan; the frame has none to put up.
 void TfrmEarthBase::ResetZoomButtons() {}
 
 // ---- the task pages ----

@@ -120,7 +120,7 @@ public:
     void setReportFont(const QFont& font, TColor color);
     bool StakeBeforeStrip() const;
     bool CADScaling() const { return GetCADScaling(); }
-    // Reports show negative coordinates too: nothing in this window clips them.
+    // Elevations and depths below zero are valid everywhere.
     bool PositiveOnly() const { return false; }
     // The grid sizing laid out the grid; it holds the sizes.
     double GridSizeTic() const { return fSizing ? fSizing->GridSizeTic() : 0.0; }
@@ -360,17 +360,17 @@ public:
     void SetFirstPointFlag(bool value) override;
     void CloseTablet() override { CloseTabletHook(); }
     void ReopenTablet() override { ReopenTabletHook(); }
-    // The frame has no plan to draw on; the digitizing window draws and stores the shapes.
+    // The frame has no plan and no device: the digitizing window draws and stores the points.
     void MovePenTo(const TQMVRealPoint&) override {}
     void RepaintPlan() override { RedrawPlan(); }
-    // As above: a window without a plan takes no shapes off.
+    // As above: the digitizing window writes the new object.
     void SaveNewObject() override {}
-    // As above.
+    // As above: the digitizing window writes the vertex.
     void SaveShapeVertex(const TQMVRealPoint&) override {}
     bool DeleteLastDocumentPoint(TQMVRealPoint&) override { return true; }
 
 protected:
-    // The plan's Y grows downwards; the digitizing window's plan view says whether it does.
+    // Whether the plan's Y grows downwards; the frame has no plan, the digitizing window's says.
     virtual bool PlanInvertsY() const { return false; }
     // The Start Digitizing button is shown: a drawing is ready for take-off.
     virtual bool StartDigitizingVisible() const { return true; }

@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 
-// The frame has no plan; the digitizing window draws the review.
+// The Review panel and its visits belong to the digitizing window's plan.
 void TfrmEarthBase::DrawReviewView() {}
 
 #define GV_PAINTER(name)                                                                                          \

@@ -766,6 +766,63 @@ private slots:
         QTest::mouseClick(remove, Qt::LeftButton);
         QCOMPARE(contours(w), std::size_t(0));
     }
+    // The Reports menu's "&Area" submenu waits for a drawing ready for
+    // take-off.
+    void theAreaReportsWaitForTakeoff()
+    {
+        {
+            TfrmEarthMain fresh;
+            QVERIFY(QTest::qWaitFor([&] { return fresh.StartupHandled(); }));
+            emit fresh.Menus().mnuReports->aboutToShow();
+            QVERIFY(!fresh.Menus().mnuRptArea->menuAction()->isEnabled());
+        }
+        auto s = start();
+        QVERIFY(s);
+        emit s->w.Menus().mnuReports->aboutToShow();
+        QVERIFY(s->w.Menus().mnuRptArea->menuAction()->isEnabled());
+    }
+    // With Checking > Examine ticked the panel's arrows step from the
+    // object picked on the plan to the next and back.
+    void examineStepsFromThePickedObject()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
+        for (const auto& [y, elevation] : {std::pair{500, "110"}, {700, "120"}}) {
+            QVERIFY(s->puck->press(NewObjectButton, 0, 0));
+            w.TakeoffPage()->edtElevation()->setText(QString::fromLatin1(elevation));
+            QVERIFY(s->puck->tap(200, y) && s->puck->tap(600, y));
+        }
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(contours(w), std::size_t(3));
+        QTest::mouseClick(w.TakeoffPage()->sbSelect()->Buttons()[0], Qt::LeftButton);
+        QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {},
+                          w.PlanView()->BmptoPBox(at(w, 200, 300)) + QPoint(2, 1));
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+
+        QWidget* panel = w.TakeoffPage()->propertyPages()->widget(3);
+        auto* up = panel->findChild<QToolButton*>("btnStepUp");
+        auto* down = panel->findChild<QToolButton*>("btnStepDown");
+        auto* elevation = panel->findChild<QLineEdit*>("edElevation");
+        QVERIFY(up && down && elevation);
+        QVERIFY(!up->isVisible());
+        emit m.mnuChecking->aboutToShow();
+        QVERIFY(m.mnuCheckingExamine->isEnabled());
+        m.mnuCheckingExamine->trigger();
+        QVERIFY(up->isVisible() && down->isVisible());
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+        QCOMPARE(elevation->text().toDouble(), 100.0);
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 2);
+        QCOMPARE(elevation->text().toDouble(), 110.0);
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 3);
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 2);
+        QCOMPARE(elevation->text().toDouble(), 110.0);
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
