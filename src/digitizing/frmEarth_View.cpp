@@ -446,7 +446,12 @@ QMenu* TfrmEarthMain::ViewPopup()
         popView->addSeparator();
         popView->addAction(actCutFill);
         for (QMenu* menu : {popCopyRegion, popArea, popView})
-            connect(menu, &QMenu::aboutToShow, this, [this] { gv::guardedCall([&] { UpdateCopyActions(); }); });
+            connect(menu, &QMenu::aboutToShow, this, [this] {
+                gv::guardedCall([&] {
+                    UpdateCopyActions();
+                    UpdateShapeActions();
+                });
+            });
     }
     return popView;
 }

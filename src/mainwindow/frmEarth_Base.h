@@ -519,6 +519,9 @@ public:
     // ---- the copy commands (frmEarth_Copy.cpp) ----
     // The Copy Region actions by the kind and the selection.
     void UpdateCopyActions();
+    // Arc, Circle and Rectangle follow the object in progress, which every
+    // point changes: set when the take-off state changes and as the menus open.
+    void UpdateShapeActions();
     QAction* actCopyAsStrip = nullptr;
     QAction* actCopyAsRespread = nullptr;
     QAction* actCopyAsArea = nullptr;

@@ -60,7 +60,12 @@ void TfrmEarthBase::ConnectCopy()
     fMenus.commands->bind(actCutFill, [this] { RunGuarded([this] { CutFillUnderArea(); }); });
     fAlTakeoff->bind(fMenus.actCopyArea, [this] { CopyAreaCommand(); });
     // The commands follow the kind and the selection, and are offered again as the menus open.
-    connect(fMenus.mnuTakeoff, &QMenu::aboutToShow, this, [this] { gv::guardedCall([this] { UpdateCopyActions(); }); });
+    connect(fMenus.mnuTakeoff, &QMenu::aboutToShow, this, [this] {
+        gv::guardedCall([this] {
+            UpdateCopyActions();
+            UpdateShapeActions();
+        });
+    });
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { UpdateCopyActions(); }); });
     fMenus.commands->bind(fMenus.actCopyAreaContour, busy(&TfrmEarthBase::CopyAreaAsContour));

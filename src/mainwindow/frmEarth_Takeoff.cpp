@@ -365,11 +365,7 @@ void TfrmEarthBase::UpdateTakeoffActions()
     fMenus.actProposed->setChecked(fTakeoff->rgProposed()->ItemIndex() == 1 || k == kTrench);
     fMenus.actStopTakeoff->setEnabled(k != kReview);
     fMenus.actStopTakeoff->setText(digitizing ? QStringLiteral("Stop Takeoff") : QStringLiteral("Start Takeoff"));
-    fMenus.actArc->setEnabled(fCommands->ArcEnabled(k, digitizing));
-    fMenus.actCircle->setEnabled(fCommands->CircleEnabled(k, digitizing));
-    fMenus.actCircle3Points->setEnabled(fCommands->CircleEnabled(k, digitizing));
-    fMenus.actCircleCenterRadius->setEnabled(fCommands->CircleEnabled(k, digitizing));
-    fMenus.actRectangle->setEnabled(fCommands->CircleEnabled(k, digitizing));
+    UpdateShapeActions();
     const bool elevationSteps = digitizing && k >= kContour && k <= kDesignLine;
     fMenus.actIncreaseElevation->setEnabled(elevationSteps);
     fMenus.actDecreaseElevation->setEnabled(elevationSteps);
@@ -377,6 +373,16 @@ void TfrmEarthBase::UpdateTakeoffActions()
     if (actCutFill)
         UpdateCopyActions();
     UpdateDigitizingButtons();
+}
+
+void TfrmEarthBase::UpdateShapeActions()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    const bool digitizing = StartDigitizingDown();
+    fMenus.actArc->setEnabled(fCommands->ArcEnabled(k, digitizing));
+    const bool shape = fCommands->CircleEnabled(k, digitizing);
+    for (QAction* a : {fMenus.actCircle, fMenus.actCircle3Points, fMenus.actCircleCenterRadius, fMenus.actRectangle})
+        a->setEnabled(shape);
 }
 
 void TfrmEarthBase::IncreaseElevation(double sign)

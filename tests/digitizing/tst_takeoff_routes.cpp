@@ -823,6 +823,62 @@ private slots:
         QCOMPARE(w.dmDirt->tblContour.Selected(), 2);
         QCOMPARE(elevation->text().toDouble(), 110.0);
     }
+    // The Takeoff menu's shapes, fed by the puck: a rectangle from three
+    // corners becomes an area, a circle from its centre and a point on it a
+    // closed contour.
+    void shapesFromTheTakeoffMenu()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TdmDirt& d = *w.dmDirt;
+        const auto near = [](const TQMVRealPoint& p, const TQMVRealPoint& q) {
+            return std::abs(p.X - q.X) <= 1.0 && std::abs(p.Y - q.Y) <= 1.0;
+        };
+
+        QTest::keyClick(&w, Qt::Key_F7);
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actRectangle->isEnabled());
+        m.actRectangle->trigger();
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200) && s->puck->tap(600, 500));
+        const auto areas = objects(d.OnAreaEvent(), [&] { d.ScanArea(false, true); });
+        QCOMPARE(areas.size(), std::size_t(1));
+        const TQMVRealPoint a = at(w, 200, 200), b = at(w, 600, 200), c = at(w, 600, 500);
+        QCOMPARE(areas[0].size(), std::size_t(5));
+        QVERIFY(near(areas[0][0], a) && near(areas[0][1], b) && near(areas[0][2], c));
+        QVERIFY(near(areas[0][3], TQMVRealPoint{c.X - (b.X - a.X), c.Y - (b.Y - a.Y)}));
+        QCOMPARE(areas[0][4], areas[0][0]);
+
+        QTest::keyClick(&w, Qt::Key_F5);
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actCircleCenterRadius->isEnabled());
+        m.actCircleCenterRadius->trigger();
+        QVERIFY(s->puck->tap(500, 700) && s->puck->tap(600, 700));
+        QCOMPARE(contours(w), std::size_t(1));
+        const Shape circle = contour(w, 0);
+        QVERIFY(circle.size() > 8);
+        QCOMPARE(circle.back(), circle.front());
+        const TQMVRealPoint centre = at(w, 500, 700);
+        const double radius = std::hypot(at(w, 600, 700).X - centre.X, at(w, 600, 700).Y - centre.Y);
+        for (const TQMVRealPoint& p : circle)
+            QVERIFY(std::abs(std::hypot(p.X - centre.X, p.Y - centre.Y) - radius) <= 1.0);
+        // the next point begins a new contour; an arc goes on from its last point
+        QVERIFY(s->puck->tap(100, 900) && s->puck->tap(300, 900));
+        QCOMPARE(contours(w), std::size_t(2));
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actArc->isEnabled());
+        QVERIFY(!m.actRectangle->isEnabled()); // only at the start of an object
+        m.actArc->trigger();
+        QVERIFY(s->puck->tap(500, 950) && s->puck->tap(700, 900));
+        QCOMPARE(contours(w), std::size_t(2));
+        const Shape arc = contour(w, 1);
+        QVERIFY(arc.size() > 4);
+        QCOMPARE(arc.front(), at(w, 100, 900));
+        QVERIFY(near(arc[1], at(w, 300, 900)));
+        QVERIFY(near(arc.back(), at(w, 700, 900)));
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
