@@ -1,5 +1,6 @@
 #include "dialogframework/QMV_RG_Panel.h"
 
+#include "platform/ui/ButtonAccessibility.h"
 #include "platform/ui/GuardedCall.h"
 
 #include <QPainter>
@@ -8,6 +9,7 @@
 
 TQMVSpeedButton::TQMVSpeedButton(QWidget* parent) : QToolButton(parent)
 {
+    gv::installButtonAccessibility();
     setCheckable(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setFocusPolicy(Qt::TabFocus);

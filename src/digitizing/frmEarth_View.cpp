@@ -39,7 +39,8 @@ QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
     auto* bar = new gv::FlowLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     const auto button = [&](const char* name, const QString& caption, bool toggle) {
-        auto* b = new QToolButton(holder);
+        // A mode button: a screen reader's toggle is a click.
+        auto* b = new TQMVSpeedButton(holder);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
         b->setToolTip(caption);

@@ -17,11 +17,16 @@ void setColour(QLabel* label, bool good)
     label->setStyleSheet(good ? QStringLiteral("color: #008000;") : QStringLiteral("color: #ff0000;"));
 }
 
-QLabel* valueLabel(const char* name)
+// Shows a value: no accessible name of its own, so a screen reader reads the
+// value itself. Its caption is its buddy and its description, and the
+// keyboard reaches it, so the reader says what the value is.
+QLabel* valueLabel(const char* name, QLabel* caption)
 {
-    // Shows a value: no accessible name of its own.
     auto* l = new QLabel;
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    caption->setBuddy(l);
+    l->setAccessibleDescription(caption->text().remove(QLatin1Char(':')));
     return l;
 }
 
@@ -56,20 +61,19 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     auto* values = new QFormLayout;
     fScaleCaption = new QLabel(QStringLiteral("Scale:"));
     fFactorCaption = new QLabel(QStringLiteral("Factor:"));
-    fFactor = valueLabel("lblFactorValue");
+    fFactor = valueLabel("lblFactorValue", fFactorCaption);
     fUnitsCaption = new QLabel(QStringLiteral("Units:"));
-    fUnits = valueLabel("lblUnitsValue");
-    ui->lblScale->setAccessibleName(QString());
+    fUnits = valueLabel("lblUnitsValue", fUnitsCaption);
     // The scale's name is the form's own label, beside its button; the
     // caption row repeats it for the eye.
-    fScaleValue = valueLabel("lblScaleValue");
+    fScaleValue = valueLabel("lblScaleValue", fScaleCaption);
     values->addRow(fScaleCaption, fScaleValue);
     values->addRow(fFactorCaption, fFactor);
     values->addRow(fUnitsCaption, fUnits);
     fSkewCaption = new QLabel(QStringLiteral("Skew:"));
-    fSkew = valueLabel("lblSkew");
+    fSkew = valueLabel("lblSkew", fSkewCaption);
     fShrinkCaption = new QLabel(QStringLiteral("Multiplier:"));
-    fShrink = valueLabel("lblShrink");
+    fShrink = valueLabel("lblShrink", fShrinkCaption);
     values->addRow(fSkewCaption, fSkew);
     values->addRow(fShrinkCaption, fShrink);
     ui->layScale->addLayout(values, 5, 0, 1, 2);

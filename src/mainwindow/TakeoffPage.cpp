@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -17,6 +19,37 @@
 
 #include <algorithm>
 
+
+namespace {
+
+// Scrolls a panel up and down only: as wide as the panel needs, as short as
+// the window allows.
+class TallPanelScroller : public QScrollArea {
+public:
+    TallPanelScroller()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int panel = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {panel + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override { return QScrollArea::sizeHint().expandedTo(minimumSizeHint()); }
+
+protected:
+    // The splitter holds its panel to a minimum set on it, not to a hint.
+    void showEvent(QShowEvent* event) override
+    {
+        setMinimumWidth(minimumSizeHint().width());
+        QScrollArea::showEvent(event);
+    }
+};
+
+} // namespace
 
 TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TTakeoffPage>())
 {
@@ -124,9 +157,11 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     connect(fElevation, &QLineEdit::textChanged, this, [this] { emit elevationEdited(); });
     connect(fElevationStep, &QLineEdit::textChanged, this, [this] { emit elevationStepEdited(); });
 
-    // The bar wraps rather than widen the window.
+    // The bar wraps rather than widen the window; the plan below takes every
+    // row the bar does not need.
     ui->layTakeoffBar = nullptr;
     gv::FlowLayout::replaceLayoutOf(ui->pnlTakeoffBar);
+    ui->layTakeoff->setStretchFactor(ui->splProperties, 1);
 
     setPlanView(new QWidget);
     fProperties = new QFrame;
@@ -135,7 +170,11 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     propLayout->setContentsMargins(2, 2, 2, 2);
     fPropertyPages = new QStackedWidget;
     fPropertyPages->setObjectName(QStringLiteral("pnlPropertyPages"));
-    propLayout->addWidget(fPropertyPages);
+    // A kind's panel taller than the window scrolls; the plan keeps its room.
+    auto* scroller = new TallPanelScroller;
+    scroller->setObjectName(QStringLiteral("pnlPropertyScroller"));
+    scroller->setWidget(fPropertyPages);
+    propLayout->addWidget(scroller);
     static const char* const pageNames[] = {"pnlProp_Region", "pnlProp_Region", "pnlProp_Region", "pnlProp_Contour",
                                             "pnlProp_Point",  "pnlProp_Area",   "pnlProp_Trench", "pnlPropDesignLine",
                                             "pnlProp_Borings", "pnlPropLength", "pnlPropReview"};

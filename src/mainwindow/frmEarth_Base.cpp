@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 
@@ -170,11 +171,21 @@ void TfrmEarthBase::CreatePages()
     fCrossSections = new TCrossSectionsPage;
     fGridData = new TGridDataPage;
     fSoilAnalysis = new TSoilAnalysisPage;
+    int index = 0;
     for (QWidget* page : {static_cast<QWidget*>(fOverview), static_cast<QWidget*>(fTakeoff),
                           static_cast<QWidget*>(fCalculations), static_cast<QWidget*>(f3DView),
                           static_cast<QWidget*>(fCrossSections), static_cast<QWidget*>(fGridData),
-                          static_cast<QWidget*>(fSoilAnalysis)})
-        fPages->addWidget(page);
+                          static_cast<QWidget*>(fSoilAnalysis)}) {
+        page->setAccessibleName(fRgTask->Items()[index++]);
+        // A page larger than the window scrolls; the window never grows to
+        // make room for the page the user turns to.
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(page);
+        fPages->addWidget(scroller);
+    }
     layout->addWidget(fPages, 1);
     setCentralWidget(central);
 }
@@ -193,7 +204,10 @@ void TfrmEarthBase::CreateStatusBar()
     fStatusPanel0->hide();
 }
 
-QWidget* TfrmEarthBase::Page(TTaskPage page) const { return fPages->widget(page); }
+QWidget* TfrmEarthBase::Page(TTaskPage page) const
+{
+    return static_cast<QScrollArea*>(fPages->widget(page))->widget();
+}
 TTaskPage TfrmEarthBase::CurrentPage() const { return TTaskPage(fPages->currentIndex()); }
 
 // An empty message panel gives its room to the file name.

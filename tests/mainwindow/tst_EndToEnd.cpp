@@ -10,6 +10,8 @@
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "mainwindow/dlg_Startup.h"
+#include "drawing/QMVPanZoom.h"
+#include "AccessibleWalk.h"
 #include "TestFrame.h"
 
 #include "dialogs/DialogTest.h"
@@ -36,9 +38,13 @@
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/SettingsLocation.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/UiServices.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
@@ -339,6 +345,16 @@ private:
         started(w);
         QVERIFY(w.OpenProjectFile(copyOf(QLatin1String(name))));
         readyForReports(w);
+    }
+    // The window shown at a size, on a calculated copy of a test project.
+    void shownCalculated(TfrmEarthMain& w, const QSize& size, const char* name)
+    {
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openForReports(w, name);
+        run(w, w.Menus().actProjCalculate);
+        QVERIFY(w.GetCalculated());
     }
     // Runs a report from the Reports menu and saves its preview as each
     // suffix asks ("saved.csv" ...); the files' texts (empty for a PDF).
@@ -1697,6 +1713,154 @@ private slots:
         QVERIFY2(heads().contains(exponentVolume), qPrintable(heads().join('|')));
         exponents->trigger();
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // Turning to a page never makes the window larger: a page that needs
+    // more room than the window has scrolls. On a large window the plan
+    // starts right under the Takeoff page's bar.
+    void pagesFitTheWindow()
+    {
+        TfrmEarthMain w;
+        shownCalculated(w, QSize(900, 560), "topsoil_trench.ewd");
+        for (const QSize size : {QSize(900, 560), QSize(640, 420), QSize(1700, 1100)}) {
+            w.resize(size);
+            for (int page = tpOverview; page < tpCount; ++page) {
+                if (!w.rgTask()->getButtonEnabled(page))
+                    continue; // Soil Analysis: the project has no borings
+                QTest::mouseClick(w.rgTask()->Buttons()[page], Qt::LeftButton);
+                QCOMPARE(w.CurrentPage(), TTaskPage(page));
+                QCoreApplication::processEvents();
+                QCOMPARE(w.size(), size);
+            }
+        }
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QWidget* bar = w.findChild<QWidget*>(QStringLiteral("pnlTakeoffBar"));
+        QWidget* plan = w.findChild<QWidget*>(QStringLiteral("pnlPlan"));
+        QVERIFY(bar && plan);
+        const int barBottom = bar->mapTo(&w, QPoint(0, bar->height())).y();
+        const int planTop = plan->mapTo(&w, QPoint(0, 0)).y();
+        QVERIFY2(planTop - barBottom < 12, qPrintable(QStringLiteral("%1 px between").arg(planTop - barBottom)));
+        QVERIFY(plan->height() > 900);
+    }
+
+    // A screen reader finds the Help menu's items before the menu was ever
+    // opened, reads the Overview's values with their captions, and reaches
+    // every control of the window and its pages by a name.
+    void screenReaderReadsTheWindow()
+    {
+        TfrmEarthMain w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList helpItems;
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.menuBar());
+        for (int i = 0; bar && i < bar->childCount(); ++i)
+            if (QAccessibleInterface* item = bar->child(i); item->text(QAccessible::Name) == QLatin1String("Help"))
+                for (int j = 0; item->childCount() > 0 && j < item->child(0)->childCount(); ++j)
+                    helpItems << item->child(0)->child(j)->text(QAccessible::Name);
+        QCOMPARE(helpItems.filter(QRegularExpression(QStringLiteral("."))),
+                 (QStringList{QStringLiteral("Contents..."), QStringLiteral("Index..."), QStringLiteral("Tool Tips"),
+                              QStringLiteral("Digitizer Info..."), QStringLiteral("About...")}));
+
+        openForReports(w, "topsoil_trench.ewd");
+        for (const auto& [caption, value] : {std::pair{"Scale:", "lblScaleValue"}, std::pair{"Factor:", "lblFactorValue"},
+                                             std::pair{"Units:", "lblUnitsValue"}}) {
+            auto* label = w.findChild<QLabel*>(QLatin1String(value));
+            QVERIFY2(label && !label->text().isEmpty(), value);
+            QVERIFY(label->accessibleName().isEmpty()); // a value, not a name
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+            QCOMPARE(a->text(QAccessible::Name), label->text());
+            QCOMPARE(a->text(QAccessible::Description), QString::fromLatin1(caption).chopped(1));
+            QStringList captions;
+            for (const auto& [by, relation] : a->relations(QAccessible::Label))
+                captions << by->text(QAccessible::Name);
+            QVERIFY2(captions.contains(QString::fromLatin1(caption)), qPrintable(captions.join('|')));
+            QVERIFY(a->state().focusable); // the keyboard reaches it
+        }
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblFactorValue"))->text(), QStringLiteral("1200.00"));
+
+        run(w, w.Menus().actProjCalculate);
+        for (int page = tpOverview; page < tpCount; ++page)
+            if (w.rgTask()->getButtonEnabled(page))
+                QTest::mouseClick(w.rgTask()->Buttons()[page], Qt::LeftButton);
+        const QStringList unnamed = unnamedControls(&w);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+    }
+
+    // The page and mode buttons switch the page or mode when a screen reader
+    // toggles them, exactly as a click does.
+    void screenReaderTogglesPagesAndModes()
+    {
+        TfrmEarthMain w;
+        shownCalculated(w, QSize(1000, 700), "topsoil_trench.ewd");
+        const auto toggle = [](QAbstractButton* b) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a && a->actionInterface());
+            const QString action = QAccessibleActionInterface::toggleAction();
+            QVERIFY2(a->actionInterface()->actionNames().contains(action), qPrintable(b->text()));
+            a->actionInterface()->doAction(action);
+        };
+        const auto checked = [](QAbstractButton* b) {
+            return QAccessible::queryAccessibleInterface(b)->state().checked;
+        };
+        const QList<TQMVSpeedButton*> pages = w.rgTask()->Buttons();
+        for (int page : {tpTakeoff, tpCalculations, tp3DView, tpCrossSections, tpGridData, tpOverview, tpTakeoff}) {
+            toggle(pages[page]);
+            QCOMPARE(w.CurrentPage(), TTaskPage(page));
+            QVERIFY(w.Page(TTaskPage(page))->isVisible());
+            for (int other = 0; other < pages.size(); ++other)
+                QCOMPARE(checked(pages[other]), other == page);
+        }
+        toggle(pages[tpTakeoff]); // the page shown stays shown
+        QCOMPARE(w.CurrentPage(), tpTakeoff);
+        QVERIFY(checked(pages[tpTakeoff]));
+
+        // Existing or Proposed: the take-off follows the choice.
+        TQMVRadioGroup* proposed = w.TakeoffPage()->findChild<TQMVRadioGroup*>(QStringLiteral("rgProposed"));
+        QVERIFY(proposed && !w.dmDirt->TakeoffProposed());
+        toggle(proposed->Buttons()[1]);
+        QVERIFY(w.dmDirt->TakeoffProposed());
+        QVERIFY(checked(proposed->Buttons()[1]) && !checked(proposed->Buttons()[0]));
+        toggle(proposed->Buttons()[0]);
+        QVERIFY(!w.dmDirt->TakeoffProposed());
+
+        // Select Object puts the take-off in select mode and out of it.
+        QAbstractButton* select = w.TakeoffPage()->sbSelect()->Buttons()[0];
+        toggle(select);
+        QCOMPARE(w.TakeoffMode(), tm_Edit);
+        QVERIFY(checked(select));
+        toggle(select);
+        QVERIFY(w.TakeoffMode() != tm_Edit);
+
+        // Zoom and pan modes of the plan.
+        toggle(w.sbZoomIn);
+        QCOMPARE(w.PlanView()->ZoomMode(), zm_In);
+        toggle(w.sbPan);
+        QCOMPARE(w.PlanView()->ZoomMode(), zm_Pan);
+        QVERIFY(checked(w.sbPan) && !checked(w.sbZoomIn));
+        toggle(w.sbPan);
+        QCOMPARE(w.PlanView()->ZoomMode(), zm_None);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // The help window is a window to a screen reader, named by its title,
+    // its controls named.
+    void helpWindowIsAWindowToAScreenReader()
+    {
+        gv::QtHelp help;
+        gv::setHelp(&help);
+        const auto restore = qScopeGuard([] { gv::setHelp(nullptr); });
+        TfrmEarthMain w;
+        started(w);
+        w.Menus().mnuHelpContents->trigger();
+        QVERIFY(help.window()->isVisible());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(help.window());
+        QCOMPARE(a->role(), QAccessible::Window);
+        QCOMPARE(a->text(QAccessible::Name), help.window()->windowTitle());
+        const QStringList unnamed = unnamedControls(help.window());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+        help.window()->close();
     }
 
     // A project that cannot be calculated says why and stays uncalculated.

@@ -8,6 +8,7 @@
 #include "mainwindow/SoilAnalysisPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "mainwindow/frmEarth_Base.h"
+#include "AccessibleWalk.h"
 #include "TestFrame.h"
 #include "support/PaintCounter.h"
 
@@ -44,8 +45,6 @@
 static_assert(std::is_abstract_v<TfrmEarthBase>, "the device hooks stay abstract in the frame");
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
 // A drawn project holding the surfaces asked for.
 class SurfacesProject : public gvtest::ProjectFixture {
@@ -514,24 +513,7 @@ private slots:
         TestFrame w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QStringList unnamed;
-        for (QWidget* c : w.findChildren<QWidget*>()) {
-            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
-                                 qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
-                                 qobject_cast<QAbstractItemView*>(c) || qobject_cast<gv::PaintBox*>(c);
-            if (!control || c->objectName().startsWith(QLatin1String("qt_")))
-                continue;
-            if (c->parentWidget() && (qobject_cast<QAbstractSpinBox*>(c->parentWidget()) ||
-                                      qobject_cast<QComboBox*>(c->parentWidget()) ||
-                                      (c->parentWidget()->parentWidget() &&
-                                       qobject_cast<QComboBox*>(c->parentWidget()->parentWidget())) ||
-                                      qobject_cast<QAbstractItemView*>(c->parentWidget()) ||
-                                      c->parentWidget()->inherits("gv::DBNavigator")))
-                continue; // parts of a control that carries the name
-            QAccessibleInterface* a = accessible(c);
-            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
-                unnamed << c->objectName() + QLatin1Char('/') + QLatin1String(c->metaObject()->className());
-        }
+        const QStringList unnamed = unnamedControls(&w);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
     }
 

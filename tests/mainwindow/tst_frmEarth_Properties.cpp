@@ -582,8 +582,9 @@ private slots:
             shown << b;
         int checked = 0;
         const auto scrolls = [page](QWidget* c) {
+            // The panel's own scroller keeps the panel's width; it scrolls up and down only.
             for (QWidget* p = c->parentWidget(); p && p != page; p = p->parentWidget())
-                if (qobject_cast<QScrollArea*>(p))
+                if (qobject_cast<QScrollArea*>(p) && p->objectName() != QLatin1String("pnlPropertyScroller"))
                     return true;
             return false;
         };

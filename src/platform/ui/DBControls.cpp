@@ -1,6 +1,7 @@
 #include "platform/ui/DBControls.h"
 
 #include "platform/core/NumberFormat.h"
+#include "platform/ui/ButtonAccessibility.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QButtonGroup>
@@ -253,6 +254,7 @@ DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
 
 DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent), DBFieldControl(this)
 {
+    installButtonAccessibility();
     connect(this, &QCheckBox::clicked, this, &DBCheckBox::userClicked);
     showField();
 }

@@ -56,6 +56,8 @@ DBNavigator::DBNavigator(QWidget* parent)
         else
             b->setText(QString::fromUtf8(look.text));
         b->setToolTip(QString::fromLatin1(look.hint));
+        // Most buttons show only a picture: the hint is what a reader says.
+        b->setAccessibleName(QString::fromLatin1(look.hint));
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         layout->addWidget(b);

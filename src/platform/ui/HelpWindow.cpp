@@ -14,16 +14,19 @@
 
 namespace gv {
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("%1 Help").arg(QApplication::applicationName()));
     resize(640, 520);
-    browser_ = new QTextBrowser(this);
+    auto* page = new QWidget;
+    setCentralWidget(page);
+    browser_ = new QTextBrowser(page);
     browser_->setOpenExternalLinks(true);
-    auto* back = new QPushButton(QStringLiteral("&Back"), this);
-    auto* forward = new QPushButton(QStringLiteral("&Forward"), this);
-    auto* home = new QPushButton(QStringLiteral("&Contents"), this);
+    browser_->setAccessibleName(QStringLiteral("Help page"));
+    auto* back = new QPushButton(QStringLiteral("&Back"), page);
+    auto* forward = new QPushButton(QStringLiteral("&Forward"), page);
+    auto* home = new QPushButton(QStringLiteral("&Contents"), page);
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
@@ -36,7 +39,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(forward);
     buttons->addWidget(home);
     buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(page);
     layout->addLayout(buttons);
     layout->addWidget(browser_);
 }

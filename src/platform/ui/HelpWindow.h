@@ -11,13 +11,14 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+#include <QMainWindow>
 
 class QTextBrowser;
 
 namespace gv {
 
-class HelpWindow : public QWidget {
+// A window of its own, which screen readers announce as a window.
+class HelpWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);

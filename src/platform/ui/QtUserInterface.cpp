@@ -7,11 +7,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
 #include <QStringList>
+#include <QTreeView>
 #include <QWidget>
 
 namespace gv {
@@ -146,6 +148,20 @@ QString qtFileFilter(const std::string& filter)
 
 namespace {
 
+// The detail list shows Size, Type and Date whole; the name takes the rest.
+void showEveryColumn(QFileDialog& dlg)
+{
+    dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));
+    auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* head = list->header();
+    head->setStretchLastSection(false);
+    head->setMinimumSectionSize(60);
+    head->setSectionResizeMode(QHeaderView::ResizeToContents);
+    head->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 std::optional<std::string> runFileDialog(QWidget* parent, const FileDialogRequest& r, bool save)
 {
     QFileDialog dlg(parent, q(r.title));
@@ -163,6 +179,7 @@ std::optional<std::string> runFileDialog(QWidget* parent, const FileDialogReques
             dlg.setDirectory(fi.path());
         dlg.selectFile(fi.fileName());
     }
+    showEveryColumn(dlg);
     // Overwrite confirmation is on unless disabled; the open dialog takes
     // existing files only.
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QAccessible>
 #include <QtTest>
 
 #include "DatasetFixture.h"
@@ -253,6 +254,24 @@ private slots:
         QCOMPARE(t_->points.fieldByName("Point_No").asInteger(), 20);
         QCOMPARE(t_->points.lookup("Point_No", {gv::Value(10)}, "Name"), gv::Value("Typed"));
         QCOMPARE(name_->text(), QStringLiteral("P2"));
+    }
+
+    // A screen reader's toggle writes the choice as a click does.
+    void choicesToggledByAScreenReaderAreWritten()
+    {
+        const auto toggle = [](QWidget* w) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggle(proposed_);
+        QVERIFY(f("Proposed").asBoolean());
+        QVERIFY(QAccessible::queryAccessibleInterface(proposed_)->state().checked);
+        toggle(materialChoice_->findChildren<QRadioButton*>().at(1));
+        QCOMPARE(f("Material_id").asInteger(), 2);
+        QCOMPARE(QAccessible::queryAccessibleInterface(materialChoice_->findChildren<QRadioButton*>().at(1))->role(),
+                 QAccessible::RadioButton);
+        QCOMPARE(t_->points.state(), DatasetState::Edit);
     }
 
     void editorsAreReadOnlyWhereNothingCanBeWritten()

@@ -3,12 +3,20 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
 #include "platform/ui/WhenModal.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -42,6 +50,62 @@ private slots:
         QFETCH(QString, design);
         QFETCH(QString, qt);
         QCOMPARE(gv::qtFileFilter(design.toStdString()), qt);
+    }
+
+    // The Open and Save dialogs show Size, Type and Date whole, beside the name.
+    void fileDialogsShowEveryColumn_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+    void fileDialogsShowEveryColumn()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        // A type with a long name: "plain text document".
+        QFile f(dir.filePath(QStringLiteral("survey notes.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(771, 'x'));
+        f.close();
+        // A large font, as on a desktop that asks for one.
+        const QFont before = QApplication::font();
+        QFont large = before;
+        large.setPointSize(14);
+        QApplication::setFont(large);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        gv::QtUserInterface ui;
+        QStringList cut;
+        bool seen = false;
+        whenModal<QFileDialog>([&](QFileDialog* dlg) {
+            auto* list = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (list && QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; })) {
+                QCoreApplication::processEvents();
+                seen = true;
+                QHeaderView* head = list->header(); 
+                for (int c = 0; c < head->count(); ++c) {
+                    int widest = head->sectionSizeHint(c);
+                    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                        const QModelIndex i = list->model()->index(row, c, list->rootIndex());
+                        QStyleOptionViewItem option;
+                        option.initFrom(list);
+                        widest = std::max(widest, list->itemDelegateForIndex(i)->sizeHint(option, i).width());
+                    }
+                    const bool whole = head->sectionSize(c) >= widest;
+                    const bool inside = head->sectionViewportPosition(c) + head->sectionSize(c) <= list->viewport()->width();
+                    if (head->isSectionHidden(c) || (c > 0 && !whole) || !inside)
+                        cut << list->model()->headerData(c, Qt::Horizontal).toString();
+                }
+            }
+            dlg->reject();
+        });
+        gv::FileDialogRequest r;
+        r.title = "Open";
+        r.initialDir = dir.path().toStdString();
+        r.filter = "Text|*.txt";
+        QVERIFY(!(save ? ui.chooseSaveFile(r) : ui.chooseOpenFile(r)));
+        QVERIFY(seen);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     }
 
     void messageBoxShowsTheRequestAndReturnsTheButton()
