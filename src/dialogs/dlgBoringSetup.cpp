@@ -376,7 +376,12 @@ void TBoringSetupDlg::ReadHeader(const THeaderInfo& header)
     Values.DefaultUse = header.DefaultUseAsFill;
 }
 
-bool TBoringSetupDlg::ApplyHeader(THeaderInfo& header) const
+TBoringDefaults TBoringSetupDlg::Current() const
+{
+    return form() ? form()->Defaults() : Values;
+}
+
+bool TBoringSetupDlg::ApplyHeader(const TBoringDefaults& Values, THeaderInfo& header)
 {
     bool changed = false;
     auto set = [&changed](auto& field, auto value) {

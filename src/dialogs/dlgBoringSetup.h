@@ -154,7 +154,11 @@ public:
     // header changed). The symbol, colour, width, dialog choice and waste
     // are the caller's to keep.
     void ReadHeader(const THeaderInfo& header);
-    bool ApplyHeader(THeaderInfo& header) const;
+    bool ApplyHeader(THeaderInfo& header) const { return ApplyHeader(Values, header); }
+    static bool ApplyHeader(const TBoringDefaults& values, THeaderInfo& header);
+    // What the open form shows (its factor texts falling back as Defaults()
+    // does), else Values.
+    TBoringDefaults Current() const;
 
     // Called when the boring record's state changes.
     void StateChange();

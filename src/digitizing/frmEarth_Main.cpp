@@ -211,8 +211,10 @@ void TfrmEarthMain::StartupMessage()
         fLoading = false;
         fStartupHandled = true;
     });
-    // Without a project the window starts on a fresh one, ready to digitize.
+    // Without a project the window starts on a fresh one, ready to digitize:
+    // every control of the window as New leaves it.
     InitializeControls();
+    fShowing = true;
     if (!arguments.isEmpty() || OfferStartupDialog)
         StartUp(arguments);
     InvalidatePlan();

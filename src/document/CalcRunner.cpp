@@ -103,6 +103,13 @@ void LayOutGrid(TdmDirt& doc, TCalcGridSizing& sizing, const std::function<std::
         throw CalcError("the project boundary has no width or no height");
     if (!(RealLengthPerDrawingUnit(ProjectScaleOf(h)) > 0))
         throw CalcError("the drawing has no scale");
+    // The size was the user's to see when it was chosen; calculating shows
+    // no warning, and leaves it to show again for the next size.
+    struct Inhibit {
+        TCalcGridSizing& s;
+        bool was;
+        ~Inhibit() { s.setInhibitGridMessage(was); }
+    } inhibit{sizing, sizing.InhibitGridMessage()};
     sizing.setInhibitGridMessage(true);
     if (doc.GridSize() > 0) {
         sizing.SelectGridSizeButton(doc.GridSize());
@@ -174,18 +181,19 @@ void Calculator::Save(const std::string& path)
         throw CalcError(Problem("the file could not be written"));
 }
 
-std::string Calculator::Json()
+std::string QuantitiesJson(TdmDirt& d)
 {
-    TdmDirt& d = doc;
     const THeaderInfo& h = *d.HeaderInfo();
-    std::string s = "{\"units\": " + std::to_string(h.Units);
+    using C = Calculator;
+    std::string s = "\"units\": " + std::to_string(h.Units);
     s += ", \"grid\": {\"size\": " + std::to_string(d.GridSize()) + ", \"calc_res\": " + std::to_string(h.CalcRes) +
          ", \"cols\": " + std::to_string(h.NumCols) + ", \"rows\": " + std::to_string(h.NumRows) +
-         ", \"origin\": [" + Num(h.CalculationOrigin.X) + ", " + Num(h.CalculationOrigin.Y) + "]}";
-    s += ", \"project_area\": " + Num(d.baProject.Area());
-    s += ", \"subsoil\": {\"cut\": " + Num(d.GridTotalSubCut()) + ", \"fill\": " + Num(d.GridTotalSubFill()) + "}";
-    s += ", \"topsoil\": {\"strip\": " + Num(d.GridTotalStrip()) + ", \"respread\": " + Num(d.GridTotalRespread()) +
+         ", \"origin\": [" + C::Num(h.CalculationOrigin.X) + ", " + C::Num(h.CalculationOrigin.Y) + "]}";
+    s += ", \"project_area\": " + C::Num(d.baProject.Area());
+    s += ", \"subsoil\": {\"cut\": " + C::Num(d.GridTotalSubCut()) + ", \"fill\": " + C::Num(d.GridTotalSubFill()) +
          "}";
+    s += ", \"topsoil\": {\"strip\": " + C::Num(d.GridTotalStrip()) + ", \"respread\": " +
+         C::Num(d.GridTotalRespread()) + "}";
     double cut = 0, fill = 0, bedding = 0;
     {
         gv::Dataset& t = d.tblTrench;
@@ -198,7 +206,8 @@ std::string Calculator::Json()
         }
         t.setFiltered(filtered);
     }
-    s += ", \"trenches\": {\"cut\": " + Num(cut) + ", \"fill\": " + Num(fill) + ", \"bedding\": " + Num(bedding) + "}";
+    s += ", \"trenches\": {\"cut\": " + C::Num(cut) + ", \"fill\": " + C::Num(fill) + ", \"bedding\": " +
+         C::Num(bedding) + "}";
     s += ", \"strata\": [";
     if (d.BoringsCalculated()) {
         gv::Dataset& m = d.tblMaterial;
@@ -206,11 +215,16 @@ std::string Calculator::Json()
         for (m.first(); !m.eof(); m.next()) {
             s += first ? "" : ", ";
             first = false;
-            s += "{\"material\": " + Text(m.fieldByName("Description").asString()) +
-                 ", \"cut\": " + Num(m.fieldByName("Cut").asFloat()) + "}";
+            s += "{\"material\": " + C::Text(m.fieldByName("Description").asString()) +
+                 ", \"cut\": " + C::Num(m.fieldByName("Cut").asFloat()) + "}";
         }
     }
-    s += "]";
+    return s + "]";
+}
+
+std::string Calculator::Json()
+{
+    std::string s = "{" + QuantitiesJson(doc);
     s += ", \"balance\": {\"direction\": \"" + std::string(totals.Balance > 0 ? "Raise" : "Lower") +
          "\", \"depth\": " + Num(std::abs(totals.Balance)) + "}";
     s += ", \"timings_ms\": {\"read\": " + Num(timings.Read) + ", \"surface\": " + Num(timings.Surface) +

@@ -60,6 +60,11 @@ void LoadCalcSets(TdmDirt& doc, const std::function<std::string(const std::strin
 // dialog. False when the user cancelled it.
 bool CreateCalcGrid(TdmDirt& doc, const gv::IBusyDialog& busy);
 
+// A calculated document's quantities as the calculation tool prints them:
+// units, grid, project area, subsoil, topsoil, trenches and strata, as the
+// members of a JSON object (without its braces).
+std::string QuantitiesJson(TdmDirt& doc);
+
 struct Timings {
     double Read = 0.0;
     double Surface = 0.0;

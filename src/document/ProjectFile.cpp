@@ -81,6 +81,9 @@ bool TProjectFile::OpenFile(bool ShowDialog)
     fDoc.dlgSave.fileName = ExtractFileName(fileName);
     fDoc.dlgOpen.initialDir = folder;
     fDoc.CalcArray()->setMetric_Units(fDoc.HeaderInfo()->Metric_Units);
+    // The strata take depths or bottoms as the project says, also before its first boring.
+    const THeaderInfo& h = *fDoc.HeaderInfo();
+    fDoc.setBoringProperties(h.BoringEnterDepths, h.BoringSurfaceElevationType, h.TopsoilStrip);
     fDoc.OnOpenFile.raise(&fDoc);
     // The next calculation builds the surface of this project afresh.
     fDoc.CalcArray()->DeAllocate();

@@ -71,6 +71,18 @@ std::string Count(std::size_t n)
 
 TProjectFileWriter::TProjectFileWriter(TdmDirt& doc) : fDoc(doc) {}
 
+TProjectFileWriter::~TProjectFileWriter()
+{
+    if (!fPausedCheck)
+        return;
+    try {
+        fDoc.RestoreCheckFilters(*fPausedCheck);
+    } catch (const std::exception&) {
+        // The file is written either way; a check that cannot come back
+        // leaves the normal filters, which show every object.
+    }
+}
+
 std::string TProjectFileWriter::FieldText(const gv::Field& f)
 {
     if (f.isNull())
@@ -112,6 +124,8 @@ void TProjectFileWriter::Walk(gv::Dataset& t, const std::function<void()>& each)
 
 void TProjectFileWriter::SwitchCheckingFiltersOff()
 {
+    if (!fPausedCheck)
+        fPausedCheck = fDoc.CheckFilters();
     try {
         fDoc.setCheckFilters(0, false, false, false);
     } catch (const std::invalid_argument&) {

@@ -6,8 +6,10 @@
 // save uses WriteProject; a partial save picks the pieces it needs.
 
 #include "document/ProjectFileLines.h"
+#include "document/dm_Dirt_Base.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class TdmDirt;
@@ -19,6 +21,10 @@ class Field;
 class TProjectFileWriter {
 public:
     explicit TProjectFileWriter(TdmDirt& doc);
+    // A check switched off for the save is set again: a save never ends a check.
+    ~TProjectFileWriter();
+    TProjectFileWriter(const TProjectFileWriter&) = delete;
+    TProjectFileWriter& operator=(const TProjectFileWriter&) = delete;
 
     // Before each step: shows its status and answers false to stop the save.
     using StepFn = std::function<bool(const std::string& status)>;
@@ -27,7 +33,8 @@ public:
     bool WriteProject(const StepFn& step);
 
     // Puts the tables' normal record filters and detail links back, as a
-    // save does before it writes.
+    // save does before it writes; the check in force comes back when the
+    // writer goes.
     void SwitchCheckingFiltersOff();
 
     // The pieces, in the file's words.
@@ -63,4 +70,5 @@ private:
 
     TdmDirt& fDoc;
     TProjectLineWriter fOut;
+    std::optional<TdmDirt_Base::TCheckFilters> fPausedCheck;
 };

@@ -742,6 +742,9 @@ void TdmDirt_Base::BindHandlers()
     tblBoringLogs.afterPost = boringLogsChanged;
     tblBoringLogs.afterCancel = boringLogsChanged;
     tblBoringLogs.afterDelete = [this](gv::Dataset&) {
+        // A deleted stratum is a change of the project even when no other
+        // stratum is left to be rebuilt.
+        DoDataChange();
         if (!fUpdatingElevations)
             PostMessage(gv::WM_BORINGSCHANGED);
     };
@@ -1001,6 +1004,9 @@ void TdmDirt_Base::Initialize()
 
     InitializeHeader(fHeaderInfo, fDefaultCopyLayer, fDefaultCopyTrench);
     Initialize3DInfo(fPlot3DInfo);
+    // The strata take bottoms, as the fresh header says, whatever the last project took.
+    setBoringProperties(fHeaderInfo.BoringEnterDepths, fHeaderInfo.BoringSurfaceElevationType,
+                        fHeaderInfo.TopsoilStrip);
 }
 
 void TdmDirt_Base::setChanged(bool DataChanged, bool HeaderChanged)

@@ -194,8 +194,7 @@ public:
     //     t.append(); t.IndexField->setAsInteger(stored); t.post();
     //     doc.Counter(TdmDirt_Base::ctContour) = std::max(doc.Counter(...), stored); }
     // While suspended a new record gets its defaults but no number, a new
-    // point or layer leaves its master's counter alone, and an area keeps the
-    // overcut it is stored with whatever its type. Suspensions nest.
+    // point or layer leaves its master's counter alone. Suspensions nest.
     class NumberingSuspension {
     public:
         explicit NumberingSuspension(TdmDirt_Base& doc) : doc_(doc) { ++doc_.fNumberingSuspended; }
@@ -279,6 +278,19 @@ public:
     // The checking filters: objects of a kind that fail a check. None of the
     // three flags set puts the normal filters back.
     virtual void setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool Point);
+    // The check last set: its kind and flags (none set: no check).
+    struct TCheckFilters {
+        std::int32_t Kind = -1;
+        bool Min = false;
+        bool Max = false;
+        bool Point = false;
+        bool On() const { return Min || Max || Point; }
+    };
+    const TCheckFilters& CheckFilters() const { return fCheckFilters; }
+    // Sets a check again as it was, each object table keeping its record
+    // and selection; nothing for no check. A check that cannot be set again
+    // (its limits no longer read as numbers) leaves the normal filters on.
+    void RestoreCheckFilters(const TCheckFilters& check);
     // The point table shows the points inside the selected area.
     void SetupPointinAreaFilter();
     // Installs a record filter (filter on only when one is given).
@@ -611,6 +623,7 @@ protected:
     std::int32_t fLastSoilLayer = 0;
     double fLastElevation = 0.0;
     std::int32_t fMaxOffsetPoint = 0;
+    TCheckFilters fCheckFilters;
     bool fCheckBelow = false;
     bool fCheckAbove = false;
     bool fCheckPoint = false;

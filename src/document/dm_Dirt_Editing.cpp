@@ -308,6 +308,7 @@ void TdmDirt_Base::setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool
     // filters as they were.
     const double maxElevation = ElevationLimit(fHeaderInfo.MaxElevation, "maximum");
     const double minElevation = ElevationLimit(fHeaderInfo.MinElevation, "minimum");
+    fCheckFilters = TCheckFilters{iTOIdx, Min, Max, Point};
     fCheckBelow = Min && !Max;
     fCheckAbove = Max && !Min;
     fCheckCount = Min && Max;
@@ -484,6 +485,31 @@ void TdmDirt_Base::setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool
         CheckBorings();
         break;
     default: break;
+    }
+}
+
+void TdmDirt_Base::RestoreCheckFilters(const TCheckFilters& check)
+{
+    if (!check.On())
+        return;
+    struct Place {
+        TQMVMemTableDirt* table;
+        gv::Bookmark at;
+        std::int32_t selected;
+    };
+    std::vector<Place> places;
+    for (TQMVMemTableDirt* t : KindTables())
+        places.push_back({t, t->active() ? t->bookmark() : gv::Bookmark{}, t->Selected()});
+    try {
+        setCheckFilters(check.Kind, check.Min, check.Max, check.Point);
+    } catch (const std::invalid_argument&) {
+        return;
+    }
+    for (const Place& p : places) {
+        if (!p.table->active())
+            continue;
+        p.table->gotoBookmark(p.at);
+        p.table->setSelected(p.selected);
     }
 }
 

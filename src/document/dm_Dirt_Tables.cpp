@@ -270,10 +270,8 @@ void TdmDirt_Base::BindTableRules()
 
     // ---- checks before storing
     tblPoly.beforePost = [this](gv::Dataset&) {
-        // Only surface and basement areas carry an overcut. Areas brought in
-        // with their stored values (a project being read) keep them.
-        if (NumberingSuspended())
-            return;
+        // Only surface and basement areas carry an overcut, also when a
+        // project read brings one in with another type.
         const std::int32_t type = tblPoly.TypeField->asInteger();
         if (type == at_Other || type == at_ElevationAdj)
             tblPoly.OffsetField->setAsFloat(0.0);

@@ -942,7 +942,7 @@ void TQMVGridArray::Final_Fill(bool Proposed)
                 fillFrom(cx, cy, -1, 0);
         }
         for (std::int32_t r = 1; r <= rmax; ++r) {
-            if (Progress("Pass " + std::to_string(pass) + text + std::to_string(r) + " of " +
+            if (Progress("Pass " + std::to_string(pass) + " " + text + std::to_string(r) + " of " +
                              std::to_string(rmax),
                          r, rmax))
                 return;

@@ -5,6 +5,9 @@
 #include "ui_CalculationsPage.h"
 
 #include <QLabel>
+#include <QPalette>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TCalculationsPage>())
@@ -14,6 +17,26 @@ TCalculationsPage::TCalculationsPage(QWidget* parent) : QWidget(parent), ui(std:
         emit slopeBoundariesChanged();
     });
     showSlopeControls(false);
+    // Above the totals, a line that says when they no longer fit the project.
+    {
+        const int at = ui->layCalculations->indexOf(ui->rlvTotals);
+        ui->layCalculations->removeWidget(ui->rlvTotals);
+        auto* column = new QWidget;
+        column->setObjectName(QStringLiteral("pnlTotals"));
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        fStale = new QLabel(QStringLiteral("These totals are out of date: the project changed after they were "
+                                           "calculated. Press Calculate to bring them up to date."));
+        fStale->setObjectName(QStringLiteral("lblTotalsOutOfDate"));
+        fStale->setWordWrap(true);
+        fStale->setStyleSheet(QStringLiteral("color: #C00000;"));
+        fStale->setVisible(false);
+        layout->addWidget(fStale);
+        layout->addWidget(ui->rlvTotals, 1);
+        // The column takes the list's share of the page's width.
+        column->setSizePolicy(ui->rlvTotals->sizePolicy());
+        ui->layCalculations->insertWidget(at, column);
+    }
     ui->rlvTotals->setColumnCount(3);
     ui->rlvTotals->setHeaderLabels({QString(), QStringLiteral("    CY"), QStringLiteral("    L CY")});
     for (int f = fcTopsoilWaste; f <= fcSubsoilImportSwell; ++f) {
@@ -108,6 +131,28 @@ QLineEdit* TCalculationsPage::factorEdit(TFactor which) const
 
 QString TCalculationsPage::factorText(TFactor which) const { return factorEdit(which)->text(); }
 void TCalculationsPage::setFactorText(TFactor which, const QString& text) { factorEdit(which)->setText(text); }
+
+void TCalculationsPage::setTotalsCurrent(bool current)
+{
+    fTotalsCurrent = current;
+    showTotalsState();
+}
+
+void TCalculationsPage::showTotalsState()
+{
+    // A list with nothing in it has nothing to be out of date.
+    const bool stale = !fTotalsCurrent && ui->rlvTotals->topLevelItemCount() > 0;
+    fStale->setVisible(stale);
+    // Greyed, but still scrolled and copied as before.
+    QPalette palette = ui->rlvTotals->palette();
+    const QPalette normal = ui->rlvTotals->style()->standardPalette();
+    palette.setColor(QPalette::Active, QPalette::Text, normal.color(stale ? QPalette::Disabled : QPalette::Active, QPalette::Text));
+    palette.setColor(QPalette::Inactive, QPalette::Text, normal.color(stale ? QPalette::Disabled : QPalette::Inactive, QPalette::Text));
+    ui->rlvTotals->setPalette(palette);
+}
+
+bool TCalculationsPage::totalsShownAsCurrent() const { return fStale->isHidden(); }
+QLabel* TCalculationsPage::lblTotalsOutOfDate() const { return fStale; }
 
 bool TCalculationsPage::slopeBoundaries() const { return ui->rgSlopeBoundaries->ItemIndex() == 0; }
 void TCalculationsPage::setSlopeBoundaries(bool down) { ui->rgSlopeBoundaries->SetItemIndex(down ? 0 : -1); }

@@ -11,6 +11,7 @@
 namespace Ui {
 class TCalculationsPage;
 }
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QTreeWidget;
@@ -41,6 +42,13 @@ public:
     QString matchPitch() const;
 
     QTreeWidget* rlvTotals() const;
+    // Whether the totals shown fit the project as it is; stale totals are
+    // greyed and a line above them says so. Call showTotalsState() after
+    // the list is filled or emptied.
+    void setTotalsCurrent(bool current);
+    void showTotalsState();
+    bool totalsShownAsCurrent() const;
+    QLabel* lblTotalsOutOfDate() const;
     TQMVRadioGroup* rgSlopeBoundaries() const;
     void setMatchTexts(const QString& rise, const QString& run, const QString& pitch);
     void setPitchText(const QString& pitch);
@@ -75,4 +83,6 @@ private:
     QLineEdit* fGridOther = nullptr;
     TQMVRadioGroup* fResolution = nullptr;
     QToolButton* fCopyToClip = nullptr;
+    QLabel* fStale = nullptr;
+    bool fTotalsCurrent = false;
 };

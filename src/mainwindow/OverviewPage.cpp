@@ -49,7 +49,8 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
         label->setBuddy(edit);
         l->addWidget(label);
         l->addWidget(edit, 1);
-        ui->layFields->addWidget(panel);
+        // Above the spacer: the fields start at the top of the panel.
+        ui->layFields->insertWidget(ui->layFields->count() - 1, panel);
         connect(edit, &QLineEdit::textEdited, this, [this] { emit udfEdited(); });
         fUdfPanels[std::size_t(i - 1)] = panel;
         fUdfLabels[std::size_t(i - 1)] = label;

@@ -67,6 +67,7 @@ void TfrmEarthBase::Connect3DView()
             if (fBtnBusy)
                 return;
             dmDirt->Plot3DInfo()->Display_Outside = down;
+            dmDirt->setChanged(false, true); // the project keeps its 3-D view
             f3DView->Plot3DView()->update();
         });
     });
@@ -302,6 +303,7 @@ void TfrmEarthBase::rg3DDataChange()
     TQMVPlot3D& plot = *f3DView->Plot3DView();
     const SuspendPlot suspend(plot);
     dmDirt->Plot3DInfo()->Existing_Proposed_CutFill = int(f3DView->dataChoice());
+    dmDirt->setChanged(false, true);
     if (!fGridCalculated)
         return;
     Set3DColorScale();
@@ -316,6 +318,7 @@ void TfrmEarthBase::rg3DViewChange()
     T3DInfo& info = *dmDirt->Plot3DInfo();
     TQMVPlot3D& plot = *f3DView->Plot3DView();
     info.Plan_3D = f3DView->rg3DView()->ItemIndex();
+    dmDirt->setChanged(false, true);
     const bool threeD = info.Plan_3D == 0;
     plot.setViewAngleX(threeD ? info.AngleX : 0.0);
     plot.setViewAngleZ(threeD ? info.AngleZ : 0.0);

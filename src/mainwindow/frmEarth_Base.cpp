@@ -34,12 +34,14 @@
 
 #include <QTimer>
 
+#include <utility>
+
 TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmEarthBase"));
     setWindowTitle(fAppString);
     CreateComponents();
-    dmDirt = std::make_unique<TdmDirt>(*this, gv::userInterface(), *fBusyDialog, *this);
+    dmDirt = std::make_unique<TdmDirt>(*this, gv::userInterface(), *fDocBusyDialog, *this);
     dmDirt->setININame(IniFile().toStdString());
     fNotifier = new TDocumentNotifier(*dmDirt, this);
     fMenus.build(*this, *fAlProject, *fAlTakeoff);
@@ -93,8 +95,16 @@ void TfrmEarthBase::CreateComponents()
     fQMVSaver2 = saver("QMVSaver2", QStringLiteral("Project Files"));
     fQMVSaver4 = saver("QMVSaver4", QStringLiteral("Main Form"));
 
+    // The document's long runs (saving, calculating, balancing) and the
+    // window's own each have their busy window, centred on this window.
     fBusyDialog = new TBusyDialog(this);
     fBusyDialog->setObjectName(QStringLiteral("BusyDialog"));
+    fBusyDialog->setCaption("Calculating 3D Data");
+    fBusyDialog->setScreenCenter(false);
+    fDocBusyDialog = new TBusyDialog(this);
+    fDocBusyDialog->setObjectName(QStringLiteral("DocumentBusyDialog"));
+    fDocBusyDialog->setCaption("Calculating");
+    fDocBusyDialog->setScreenCenter(false);
     fDefaultValues = new TQMVDefaultValues_Dirt(this);
     fDefaultValues->setObjectName(QStringLiteral("QMVDefaultValues_Dirt1"));
     fDefaultValues->LengthLineColor = 0x4080FF;
@@ -110,6 +120,18 @@ void TfrmEarthBase::CreateComponents()
     fDefaultValues->setHelpFile(gv::helpIndexFile());
     fDefaultValues->SetINISection(QStringLiteral("Defaults"));
     fDefaultValues->SetINIFile(ini);
+    // The window's own seeds: what a settings file without soil factors gives.
+    fDefaultValues->LengthLineColor = 0x4080FF;
+    fDefaultValues->BoringLogPointStyle = zrpsCross;
+    fDefaultValues->DesignLineWidth = 2;
+    fDefaultValues->TopsoilWaste = QStringLiteral("25");
+    for (QString* swell : {&fDefaultValues->TopsoilSiteSwell, &fDefaultValues->TopsoilImportSwell,
+                           &fDefaultValues->SubsoilSiteSwell, &fDefaultValues->SubsoilImportSwell})
+        *swell = QStringLiteral("1.31");
+    fDefaultValues->UseBoringLogs = false;
+    fDefaultValues->UseDesignLines = false;
+    fDefaultValues->setHelpContext(188);
+    fDefaultValues->SetINISection(QStringLiteral("Defaults"));
     fReportFont = QApplication::font();
     fTimAutoSave = new QTimer(this);
     fTimAutoSave->setObjectName(QStringLiteral("timAutoSave"));
@@ -224,7 +246,12 @@ std::string TfrmEarthBase::factor(int which) const
 }
 void TfrmEarthBase::setFactor(int which, const std::string& value)
 {
-    fCalculations->setFactorText(TFactor(which), QString::fromStdString(value));
+    const QString text = QString::fromStdString(value);
+    fCalculations->setFactorText(TFactor(which), text);
+    // A number set from outside is the one a refused entry goes back to.
+    double v = 0.0;
+    if (TEarthworkTotals::ReadFactor(value, v))
+        fGoodFactor[which] = text;
 }
 std::string TfrmEarthBase::TopsoilWasteFactor() const { return factor(TFactor::fcTopsoilWaste); }
 void TfrmEarthBase::setTopsoilWasteFactor(const std::string& v) { setFactor(TFactor::fcTopsoilWaste, v); }
@@ -262,7 +289,7 @@ bool TfrmEarthBase::GetCalculated()
     return !dmDirt->HaveBorings() || (dmDirt->BoringsCalculated() && dmDirt->StrataCalculated());
 }
 
-// Grid rows are numbered from the top; no project of this program counts them from the bottom.
+// Drawing units are tablet points here, never CAD units.
 bool TfrmEarthBase::GetCADScaling() const { return false; }
 
 void TfrmEarthBase::CloseCurrentObject()
@@ -291,7 +318,18 @@ void TfrmEarthBase::rgTaskChange()
     QAction* strip = fMenus.actTopsoilStrip;
     strip->setEnabled(!fOverview->boringLogs() && fAlTakeoff->bound(strip));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    gv::guardedCall([this] { ShowTaskPage(); });
+    gv::guardedCall([this] {
+        // What was typed on the properties panel is saved as the user leaves
+        // the take-off: the other pages show and calculate the project with it.
+        // An entry the panel refuses keeps the user there.
+        if (CurrentPage() == tpTakeoff && fRgTask->ItemIndex() != tpTakeoff && !CommitTakeoffEdits()) {
+            const auto change = std::exchange(fRgTask->OnChange, nullptr);
+            fRgTask->SetItemIndex(tpTakeoff);
+            fRgTask->OnChange = change;
+            return;
+        }
+        ShowTaskPage();
+    });
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -75,6 +75,7 @@ class TQMVXSectionDrawEngine;
 class TQMVBoringDrawEngine;
 class TQMVPropertiesDlg;
 class TBoringSetupDlg;
+struct TBoringDefaults;
 class TQMVElevationDlg;
 
 // The plan drawing engine; the digitizing window hands its own over.
@@ -177,6 +178,7 @@ public:
     TQMVSaver* QMVSaver2() const { return fQMVSaver2; }
     TQMVSaver* QMVSaver4() const { return fQMVSaver4; }
     TBusyDialog& BusyDialog() const { return *fBusyDialog; }
+    TBusyDialog& DocumentBusyDialog() const { return *fDocBusyDialog; }
     // Created stopped; the autosave and the 3-D page's Z damping run them.
     QTimer* timAutoSave() const { return fTimAutoSave; }
     QTimer* timZ() const { return fTimZ; }
@@ -322,9 +324,19 @@ public:
     TCalcGridSizing& GridSizing() { return *fSizing; }
     void SelectGridSizeButton(std::int32_t size);
     void ComputeGridSize();
+    // A size typed in Other counts from when the user leaves the edit; a
+    // Calculate or a save before that takes it too.
+    void TakeTypedGridSize();
     // The factor edit lost focus: a text that is not a number is refused
     // and the last good one comes back.
     bool CheckFactorEdit(std::int32_t which);
+    // Factor texts put into their edits (by TCalculationsPage::TFactor);
+    // true when any text changed.
+    bool SetFactorTexts(const std::vector<std::pair<int, QString>>& texts);
+    // The soil factors of the style defaults into the five edits; true when any changed.
+    bool ShowDefaultSoilFactors();
+    // A factor changed: the totals are stale and the project changed.
+    void FactorsEdited();
     void CalculateTotals();
     void ClearTotalsList();
     void ShowTotals();
@@ -388,7 +400,11 @@ private:
     gv::DataSource* KindDataSource(std::int32_t kind) const;
     bool FlushPanel(std::int32_t kind);
     QString PanelQuestion(const QString& text) const;
-    void SavePanelChanges();
+    // Save Changes of the properties panel; true when nothing is left unsaved.
+    bool SavePanelChanges();
+    // The panel's unsaved entry written and saved; false, the panel having
+    // said why, when it was refused.
+    bool CommitTakeoffEdits();
     void CancelPanelChanges();
     void DeletePanelObject();
     void ChangeAllStyles();
@@ -418,9 +434,12 @@ protected:
 private:
     std::unique_ptr<TCalcGridSizing> fSizing;
     TEarthworkTotals fTotals;
+    // fTotals holds a calculation of this project.
+    bool fHaveTotals = false;
     QString fGoodFactor[TEarthworkTotals::FactorCount];
     bool fFirstPointFlag = true;
     bool fApplyingHeader = false;
+    bool fGridSizeTyped = false;
 
 public:
 
@@ -739,6 +758,7 @@ private:
     TQMVSaver* fQMVSaver2 = nullptr;
     TQMVSaver* fQMVSaver4 = nullptr;
     TBusyDialog* fBusyDialog = nullptr;
+    TBusyDialog* fDocBusyDialog = nullptr;
     QTimer* fTimAutoSave = nullptr;
     QTimer* fTimZ = nullptr;
     TQMVDefaultValues_Dirt* fDefaultValues = nullptr;
@@ -800,7 +820,14 @@ public:
     void actProjBoringSetupExecute();
     // The Boring Log Setup dialog filled from the project, and its answer taken.
     void PrepareBoringSetup(TBoringSetupDlg& dlg);
+    // Runs the prepared dialog; OK applies it, Cancel takes back what the
+    // open dialog passed on. True for OK.
+    bool RunBoringSetup(TBoringSetupDlg& dlg);
     void ApplyBoringSetup(const TBoringSetupDlg& dlg);
+    // The boring choices into the header and the document (the strata's
+    // editable column, the topsoil soil types' swell); true when the header
+    // changed, which then counts as a change of the project.
+    bool PassBoringSetup(const TBoringDefaults& values);
     // The Overview page's millimetre/metre choice: 0 millimetres, 1 metres.
     void rgMetricUnitsChange();
 
@@ -815,6 +842,10 @@ public:
     static QString DecimalFormat(int n);
     // A decimals item of the Length, Area or Volume submenu chosen.
     void ChooseDecimals(QMenu* submenu, int value);
+    // The ticked decimal items applied again (a fresh project's tables).
+    void ReapplyDecimals();
+    // "Confirm Deletions" into the delete buttons of the properties panel's grids.
+    void ApplyConfirmDeletions();
     void mnuOptDecimalPlacesAutomaticClick();
     // The styles the Themes submenu offers, sorted, each once.
     static QStringList ThemeNames();

@@ -31,6 +31,7 @@ void TfrmEarthBase::ConnectGrid()
     connect(page, &TCalculationsPage::gridOtherEdited, this, [this] {
         gv::guardedCall([this] {
             fSizing->setOtherText(fCalculations->edtGridOther()->text().toStdString());
+            fGridSizeTyped = true;
             InvalidateCalculation();
             dmDirt->setChanged(false, true);
         });
@@ -65,6 +66,7 @@ void TfrmEarthBase::SelectGridSizeButton(std::int32_t size)
 
 void TfrmEarthBase::ComputeGridSize()
 {
+    fGridSizeTyped = false;
     fSizing->setOtherText(fCalculations->edtGridOther()->text().toStdString());
     fSizing->ComputeGridSize();
     ShowGridChoice();
@@ -77,6 +79,12 @@ void TfrmEarthBase::GridSizeChanged(bool dataChanged)
     const bool canCalculate = fSizing->GridSizeChanged(dataChanged);
     fMenus.actProjCalculate->setEnabled(canCalculate && fAlProject->bound(fMenus.actProjCalculate));
     ShowGridChoice();
+}
+
+void TfrmEarthBase::TakeTypedGridSize()
+{
+    if (fGridSizeTyped)
+        ComputeGridSize();
 }
 
 bool TfrmEarthBase::FindProjectExtents() { return fSizing->FindProjectExtents(); }
@@ -98,6 +106,10 @@ void TfrmEarthBase::CalculationGridSetUp() {}
 
 void TfrmEarthBase::SetAutoGridSize()
 {
+    // A project being opened keeps its own grid, or none: picking one would
+    // move its squares before the user asked for anything.
+    if (fApplyingHeader)
+        return;
     if (fSizing->SetAutoGridSize(StartDigitizingVisible()))
         ShowGridChoice();
 }

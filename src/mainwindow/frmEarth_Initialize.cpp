@@ -67,6 +67,8 @@ void TfrmEarthBase::InitializeControls()
     fSelectedType = -1;
     fBitMapAllocated = false;
     fDefaultValues->Restore();
+    // A fresh project starts from the default soil factors, not the last project's.
+    ShowDefaultSoilFactors();
     // A tablet that is not open (or not there) has nothing to close.
     if (GetTabletOpen())
         CloseTabletHook();
@@ -79,11 +81,16 @@ void TfrmEarthBase::InitializeControls()
 
     fCalculations->setSlopeBoundaries(false);
     fSizing->setSelectedButton(-1);
+    fGridSizeTyped = false;
     ShowGridChoice();
     setQuietly(fCalculations->rgResolution(), 0);
     dmDirt->setGridSize(0);
     fGridCalculated = false;
     InvalidateCalculation();
+    // Nothing of the last project's results is left to show or balance.
+    fTotals = TEarthworkTotals{};
+    fHaveTotals = false;
+    fBalance = 0.0;
     ClearTotalsList();
 
     setQuietly(fGridData->rgShowOB(), -1);
@@ -103,5 +110,6 @@ void TfrmEarthBase::InitializeControls()
         fBtnBusy = was;
     }
     fOverview->setBoringLogs(false);
+    ReapplyDecimals();
     dmDirt->ResetChanged();
 }

@@ -10,6 +10,7 @@
 
 #include "dialogframework/PosSaver.h"
 #include "dialogs/def_values_dirt.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
 #include "reports/dlg_ReportFont.h"
@@ -20,7 +21,10 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QStackedWidget>
 #include <QStyleFactory>
+
+#include <set>
 
 namespace {
 
@@ -92,13 +96,9 @@ void TfrmEarthBase::ConnectMenus()
     });
     c.bind(fMenus.mnuOptSoilRestoreDefault, [this] {
         RunGuarded([this] {
-            TQMVDefaultValues_Dirt& d = *fDefaultValues;
-            d.restoreTopsoilFactors();
-            setSubsoilShrink(d.SubsoilImportSwell.toStdString());
-            setSubsoilSwell(d.SubsoilSiteSwell.toStdString());
-            setTopsoilShrink(d.TopsoilImportSwell.toStdString());
-            setTopsoilSwell(d.TopsoilSiteSwell.toStdString());
-            setTopsoilWasteFactor(d.TopsoilWaste.toStdString());
+            fDefaultValues->restoreTopsoilFactors();
+            if (ShowDefaultSoilFactors())
+                FactorsEdited();
         });
     });
     c.bind(fMenus.mnuHelpContents, [] { gv::help().showContents(); });
@@ -153,8 +153,7 @@ void TfrmEarthBase::BindMenuToggles()
     // Mirrors the Boring Log Setup dialog's option: a click changes nothing.
     c.bind(fMenus.mnuOptShowBoringLogDlg,
            [this] { fMenus.mnuOptShowBoringLogDlg->setChecked(!fMenus.mnuOptShowBoringLogDlg->isChecked()); });
-    // The grids read the tick when a row is deleted.
-    c.bind(fMenus.mnuOptConfirmDeletions, [] {});
+    c.bind(fMenus.mnuOptConfirmDeletions, [this] { ApplyConfirmDeletions(); });
     c.bind(fMenus.mnuOptDimensionsUseExponents, [this] {
         ShowScale();
         ShowTotals();
@@ -187,10 +186,15 @@ void TfrmEarthBase::BindMenuValues()
                 });
     };
     each(fMenus.mnuOptCopyTrenchDef, [this](int v) {
+        // The project keeps the choice.
+        if (dmDirt->HeaderInfo()->CopyTrench != v)
+            dmDirt->setChanged(false, true);
         dmDirt->HeaderInfo()->CopyTrench = v;
         dmDirt->setDefaultCopyTrench(v);
     });
     each(fMenus.mnuOptCopyLayerInfo, [this](int v) {
+        if (dmDirt->HeaderInfo()->CopyLayer != v)
+            dmDirt->setChanged(false, true);
         dmDirt->HeaderInfo()->CopyLayer = v;
         dmDirt->setDefaultCopyLayer(v);
     });
@@ -231,6 +235,28 @@ void TfrmEarthBase::ChooseDecimals(QMenu* submenu, int value)
         fNumberDecimals_L = value;
     }
     ShowElevationRange();
+}
+
+void TfrmEarthBase::ApplyConfirmDeletions()
+{
+    // The four grids of the properties panel whose rows the user deletes.
+    TdmDirt& d = *dmDirt;
+    const std::set<const gv::Dataset*> tables{&d.tblPolyXY, &d.tblRegionXY, &d.tblPolyLayer, &d.tblBoringLogs};
+    const bool confirm = fMenus.mnuOptConfirmDeletions->isChecked();
+    for (gv::DBNavigator* nav : fTakeoff->propertyPages()->findChildren<gv::DBNavigator*>())
+        if (tables.contains(nav->dataSet()))
+            nav->setConfirmDelete(confirm);
+}
+
+void TfrmEarthBase::ReapplyDecimals()
+{
+    // Applying the ticked items again keeps the user's choice of automatic decimals.
+    QAction* automatic = fMenus.mnuOptDecimalPlacesAutomatic;
+    const bool wasAutomatic = automatic->isChecked();
+    for (QMenu* menu : {fMenus.mnuOptDecimalsVolume, fMenus.mnuOptDecimalsLength, fMenus.mnuOptDecimalsArea})
+        if (const int ticked = checkedValue(menu); ticked >= 0)
+            ChooseDecimals(menu, ticked);
+    automatic->setChecked(wasAutomatic);
 }
 
 void TfrmEarthBase::mnuOptDecimalPlacesAutomaticClick()
@@ -357,6 +383,11 @@ void TfrmEarthBase::RestoreMenuSettings(TQMVSaver& s)
     SetToolTipsShown(tips);
     dmDirt->setDefaultCopyTrench(s.restoreInteger(QStringLiteral("Copy Trench"), 0));
     dmDirt->setDefaultCopyLayer(s.restoreInteger(QStringLiteral("Copy Layer"), 0));
+    const bool comma = s.restoreBool(QStringLiteral("CSV Separator is Comma"), true);
+    fMenus.mnuRptCSVComma->setChecked(comma);
+    fMenus.mnuRptCSVTab->setChecked(!comma);
+    flag(fMenus.mnuRptExportHeaders, "Export Report Headers", true);
+    ApplyConfirmDeletions();
 }
 
 void TfrmEarthBase::SaveMenuSettings(TQMVSaver& s)
@@ -381,4 +412,6 @@ void TfrmEarthBase::SaveMenuSettings(TQMVSaver& s)
     s.saveBool(QStringLiteral("Show Tooltips"), fShowToolTips);
     s.saveInteger(QStringLiteral("Copy Trench"), dmDirt->DefaultCopyTrench());
     s.saveInteger(QStringLiteral("Copy Layer"), dmDirt->DefaultCopyLayer());
+    s.saveBool(QStringLiteral("CSV Separator is Comma"), fMenus.mnuRptCSVComma->isChecked());
+    flag(fMenus.mnuRptExportHeaders, "Export Report Headers");
 }

@@ -111,6 +111,14 @@ void TfrmEarthBase::ApplyProjectHeader()
     fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
     fCalculations->setSlopeBoundaries(h.Match_at_Boundary);
     rgSlopeBoundariesChange();
+    // The stored size is chosen before the drawing counts as ready: a size
+    // picked for the drawing would move the project's grid.
+    if (gridSize < 1) {
+        fSizing->setSelectedButton(-1);
+        ShowGridChoice();
+    } else {
+        SelectGridSizeButton(gridSize);
+    }
     SetScaleDisplay(Q(h.Scale), h.Units, h.Factor);
     fOverview->pnlMetricUnits()->setVisible(h.Units == 2);
     fOverview->rgMetricUnits()->SetItemIndex(h.Metric_Units == 0 ? 0 : 1);
@@ -127,13 +135,8 @@ void TfrmEarthBase::ApplyProjectHeader()
     emit fTakeoff->elevationStepEdited();
     // The same digits as a fresh project: the length decimals, not the stored text.
     ShowElevationRange();
-    if (gridSize < 1) {
-        fSizing->setSelectedButton(-1);
-        ShowGridChoice();
-    } else {
-        SelectGridSizeButton(gridSize);
-    }
-    fSizing->setInhibitGridMessage(false);
+    // Still loading: a size that gives many 3-D points is no reason to stop
+    // the load behind a warning.
     ComputeGridSize();
     UpdateSlopePitch();
     InvalidateCalculation();
@@ -245,10 +248,21 @@ void TfrmEarthBase::StoreUDFFields()
 
 void TfrmEarthBase::StoreOverviewFields()
 {
+    // So does a grid size still in its edit.
+    TakeTypedGridSize();
     StoreUDFFields();
     THeaderInfo& h = *dmDirt->HeaderInfo();
-    h.MaxElevation = fOverview->neMaxElevation()->text().toStdString();
-    h.MinElevation = fOverview->neMinElevation()->text().toStdString();
+    // An edit that only shows the header's value with the page's decimals
+    // leaves the header's text as it is.
+    const int decimals = int(fNumberDecimals_L);
+    const auto store = [decimals](std::string& header, const QString& shown) {
+        double v = 0.0;
+        if (gv::parseFloat(header, v) && QString::number(v, 'f', decimals) == shown)
+            return;
+        header = shown.toStdString();
+    };
+    store(h.MaxElevation, fOverview->neMaxElevation()->text());
+    store(h.MinElevation, fOverview->neMinElevation()->text());
     const QString step = fTakeoff->edtElevationStep()->text();
-    h.ContourIncrement = (step.isEmpty() ? fOverview->neElevationStep()->text() : step).toStdString();
+    store(h.ContourIncrement, step.isEmpty() ? fOverview->neElevationStep()->text() : step);
 }

@@ -21,6 +21,7 @@ void TfrmEarthBase::InvalidateCalculation()
 {
     fGridCalculated = false;
     fView2Index = -1;
+    fCalculations->setTotalsCurrent(false);
     fMenus.actProjCalculate->setEnabled(fAlProject->bound(fMenus.actProjCalculate));
     fMenus.actProjBalance->setEnabled(false);
     fMenus.actProjUndoBalance->setEnabled(fAlProject->bound(fMenus.actProjUndoBalance) &&

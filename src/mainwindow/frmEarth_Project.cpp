@@ -16,6 +16,7 @@
 #include "document/PhaseSave.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFileLines.h"
+#include "platform/report/PrinterPage.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
 
@@ -78,9 +79,13 @@ void TfrmEarthBase::BindProjectCommands()
     fMenus.commands->bind(fMenus.mnuFileExit, [this] { close(); });
     fMenus.commands->bind(fMenus.mnuFilePrintSetup, [this] {
         RunGuarded([this] {
-            QPrinter printer;
+            // The choice stays for every print of the run.
+            QPrinter printer(QPrinter::HighResolution);
+            gv::report::useCurrentPrinter(printer);
             QPrintDialog dialog(&printer, this);
-            dialog.exec();
+            dialog.setWindowTitle(QStringLiteral("Print Setup"));
+            if (dialog.exec() == QDialog::Accepted)
+                gv::report::setCurrentPrinter(printer);
         });
     });
     connect(fMenus.mnuFile, &QMenu::aboutToShow, this, [this] { gv::guardedCall([this] { mnuFileClick(); }); });
@@ -193,7 +198,10 @@ void TfrmEarthBase::AfterOpen(bool opened)
 
 void TfrmEarthBase::actProjSaveExecute()
 {
+    BusyScope busy(*this);
     WaitCursor wait;
+    // What was typed on the Overview page belongs to the file.
+    StoreOverviewFields();
     TProjectFile file(*dmDirt);
     file.SaveFile();
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
@@ -202,7 +210,9 @@ void TfrmEarthBase::actProjSaveExecute()
 
 void TfrmEarthBase::actProjSaveAsExecute()
 {
+    BusyScope busy(*this);
     WaitCursor wait;
+    StoreOverviewFields();
     TProjectFile file(*dmDirt);
     file.SaveFileAs();
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
@@ -219,6 +229,11 @@ void TfrmEarthBase::actProjSavePartialExecute()
 void TfrmEarthBase::actProjCalculateExecute()
 {
     WaitCursor wait;
+    // An entry not yet saved in the properties panel is part of the project
+    // the user calculates; one the panel refuses stops the calculation.
+    if (!CommitTakeoffEdits())
+        return;
+    TakeTypedGridSize();
     dmDirt->SetupMaterialDisplay(false);
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;
@@ -228,9 +243,11 @@ void TfrmEarthBase::actProjCalculateExecute()
     try {
         if (!fGridCalculated) {
             SetupCalculationGrid();
+            // The size picked for a project without one is the user's to see.
+            ShowGridChoice();
             headless::LoadCalcSets(*dmDirt, problem);
         }
-        fGridCalculated = headless::CreateCalcGrid(*dmDirt, *fBusyDialog);
+        fGridCalculated = headless::CreateCalcGrid(*dmDirt, dmDirt->BusyDialog());
     } catch (const headless::CalcError& e) {
         fGridCalculated = false;
         ask(gv::MsgIcon::None, {}, headless::AsSentence(e.what()), gv::MsgButton::Ok, gv::MsgButton::Ok);
@@ -304,7 +321,7 @@ void TfrmEarthBase::AutosaveNow()
     if (!fAutoSaveNow)
         return;
     // A save never runs inside another busy run, nor without a file to save to.
-    if (fBtnBusy || fBusyDialog->executing() || !dmDirt->Changed() || dmDirt->FileName().empty() ||
+    if (fBtnBusy || fBusyDialog->executing() || fDocBusyDialog->executing() || !dmDirt->Changed() || dmDirt->FileName().empty() ||
         GetTabletOpen() || dmDirt->CheckEdit()) {
         fAutoSaveNow = false;
         ArmAutosave();

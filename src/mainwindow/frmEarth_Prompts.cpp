@@ -249,9 +249,7 @@ void TfrmEarthBase::PromptBoringLog()
         return;
     TBoringSetupDlg dlg(this);
     PrepareBoringSetup(dlg);
-    const bool ok = dlg.Execute();
-    if (ok)
-        ApplyBoringSetup(dlg);
+    const bool ok = RunBoringSetup(dlg);
     Settle(&dmDirt->tblBorings, ok);
     InvalidatePlan();
 }

@@ -332,13 +332,13 @@ void TfrmEarthBase::ConnectProperties()
         auto* buttons = new QHBoxLayout;
         auto* more = new QHBoxLayout;
         const auto button = [&](QBoxLayout* row, const char* name, const QString& caption,
-                                void (TfrmEarthBase::*slot)()) {
-            PanelButton(row, name, caption, caption, [this, slot] { (this->*slot)(); });
+                                std::function<void()> command) {
+            PanelButton(row, name, caption, caption, std::move(command));
         };
-        button(buttons, "btnSaveChanges", QStringLiteral("Save"), &TfrmEarthBase::SavePanelChanges);
-        button(buttons, "btnCancelChanges", QStringLiteral("Cancel"), &TfrmEarthBase::CancelPanelChanges);
-        button(buttons, "btnDeleteObject", QStringLiteral("Delete"), &TfrmEarthBase::DeletePanelObject);
-        button(more, "btnChangeAllStyles", QStringLiteral("All Styles"), &TfrmEarthBase::ChangeAllStyles);
+        button(buttons, "btnSaveChanges", QStringLiteral("Save"), [this] { SavePanelChanges(); });
+        button(buttons, "btnCancelChanges", QStringLiteral("Cancel"), [this] { CancelPanelChanges(); });
+        button(buttons, "btnDeleteObject", QStringLiteral("Delete"), [this] { DeletePanelObject(); });
+        button(more, "btnChangeAllStyles", QStringLiteral("All Styles"), [this] { ChangeAllStyles(); });
         if (k == 5)
             CalcVolumesButton(more);
         if (k == 8)
@@ -474,8 +474,7 @@ void TfrmEarthBase::BoringDialog()
     PrepareBoringSetup(dlg);
     dlg.LogEntry = true;
     dlg.setHelpContext(1640);
-    if (dlg.Execute())
-        ApplyBoringSetup(dlg);
+    RunBoringSetup(dlg);
 }
 
 void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)
@@ -556,17 +555,26 @@ bool TfrmEarthBase::FlushPanel(std::int32_t kind)
     return !source || !source->dataSet() || gv::flushPendingEdits(*source->dataSet());
 }
 
-void TfrmEarthBase::SavePanelChanges()
+bool TfrmEarthBase::SavePanelChanges()
 {
     if (fTakeoff->cmbTakeoff()->currentIndex() == 6 && !fTakeoff->trenchDefPanel()->CheckTrenchDef())
-        return;
+        return false;
     // An entry refused on the way to Save, or as Save was pressed, holds
     // every edit back: the user sees the kept value before anything posts.
     const bool written = FlushPanel(fTakeoff->cmbTakeoff()->currentIndex());
     if (gv::takeRefusals(*fTakeoff->propertyPages()) || !written)
-        return;
+        return false;
     dmDirt->SaveChanges();
     RedrawPlan();
+    return !dmDirt->CheckEdit();
+}
+
+bool TfrmEarthBase::CommitTakeoffEdits()
+{
+    const int kind = fTakeoff->cmbTakeoff()->currentIndex();
+    if (!FlushPanel(kind) || gv::takeRefusals(*fTakeoff->propertyPages()))
+        return false;
+    return !dmDirt->CheckEdit() || SavePanelChanges();
 }
 
 void TfrmEarthBase::showEvent(QShowEvent* event)

@@ -14,6 +14,7 @@
 #include "dialogs/def_values_dirt.h"
 #include "dialogs/dlgBoringSetup.h"
 #include "dialogs/qmvscale_v2.h"
+#include "document/ProjectFileLines.h"
 #include "platform/report/CompositeReport.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
@@ -53,6 +54,8 @@ std::vector<std::pair<QAction*, TReportId>> reportActions(const TMainMenus& m)
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+using TFactor = TCalculationsPage::TFactor;
 
 } // namespace
 
@@ -218,8 +221,30 @@ void TfrmEarthBase::actProjBoringSetupExecute()
 {
     TBoringSetupDlg dlg(this);
     PrepareBoringSetup(dlg);
-    if (dlg.Execute())
+    RunBoringSetup(dlg);
+}
+
+bool TfrmEarthBase::RunBoringSetup(TBoringSetupDlg& dlg)
+{
+    // While the dialog is open its pages already work with the choices
+    // made so far: new soil types, the strata's editable column.
+    TBoringSetupDlg* open = &dlg;
+    dlg.OnDefaultChange = [this, open] { gv::guardedCall([&] { PassBoringSetup(open->Current()); }); };
+    const THeaderInfo before = *dmDirt->HeaderInfo();
+    if (dlg.Execute()) {
         ApplyBoringSetup(dlg);
+        return true;
+    }
+    // Cancel: what was passed on while the dialog was open goes back.
+    THeaderInfo& h = *dmDirt->HeaderInfo();
+    if (h.BoringEnterDepths != before.BoringEnterDepths ||
+        h.BoringSurfaceElevationType != before.BoringSurfaceElevationType || h.TopsoilStrip != before.TopsoilStrip)
+        dmDirt->setBoringProperties(before.BoringEnterDepths, before.BoringSurfaceElevationType, before.TopsoilStrip);
+    if (h.BoringDefaultSwell != before.BoringDefaultSwell || h.BoringTopsoilSwell != before.BoringTopsoilSwell ||
+        h.DefaultUseAsFill != before.DefaultUseAsFill)
+        dmDirt->setBoringDefaults(FileReal(before.BoringDefaultSwell), FileReal(before.BoringTopsoilSwell),
+                                  before.DefaultUseAsFill);
+    return false;
 }
 
 void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
@@ -253,21 +278,38 @@ void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
     dlg.OnAddMaterial = [&doc](const std::string& description, std::int32_t& id) { id = doc.AddMaterial(description); };
 }
 
-void TfrmEarthBase::ApplyBoringSetup(const TBoringSetupDlg& dlg)
+bool TfrmEarthBase::PassBoringSetup(const TBoringDefaults& values)
 {
     TdmDirt& doc = *dmDirt;
+    THeaderInfo& h = *doc.HeaderInfo();
+    const double defaultSwell = h.BoringDefaultSwell, topsoilSwell = h.BoringTopsoilSwell;
+    const bool defaultUse = h.DefaultUseAsFill;
+    const bool changed = TBoringSetupDlg::ApplyHeader(values, h);
+    // Depths or bottoms: the strata take the one the user enters.
+    doc.setBoringProperties(h.BoringEnterDepths, h.BoringSurfaceElevationType, h.TopsoilStrip);
+    // The topsoil soil types follow a new topsoil swell at once.
+    if (h.BoringDefaultSwell != defaultSwell || h.BoringTopsoilSwell != topsoilSwell || h.DefaultUseAsFill != defaultUse)
+        doc.setBoringDefaults(FileReal(h.BoringDefaultSwell), FileReal(h.BoringTopsoilSwell), h.DefaultUseAsFill);
+    if (changed) {
+        doc.setChanged(false, true);
+        InvalidateCalculation();
+    }
+    return changed;
+}
+
+void TfrmEarthBase::ApplyBoringSetup(const TBoringSetupDlg& dlg)
+{
     const TQMVDefaultValue style = fDefaultValues->Record(drBoringLogExisting);
     const TBoringDefaults& v = dlg.Values;
     fDefaultValues->setBoringLogDefaults(v.PointColor, v.LineWidth, style.LineStyle,
                                          static_cast<TZRPointStyle>(v.PointStyle), style.FillStyle, false);
-    setSubsoilSwell(v.DefaultSwell.toStdString());
-    setTopsoilSwell(v.TopsoilSwell.toStdString());
-    setTopsoilWasteFactor(v.TopsoilWaste.toStdString());
     fMenus.mnuOptShowBoringLogDlg->setChecked(v.ShowDialog);
-    if (dlg.ApplyHeader(*doc.HeaderInfo())) {
-        doc.setChanged(false, true);
-        InvalidateCalculation();
-    }
+    const bool factors = SetFactorTexts({{TFactor::fcSubsoilSiteSwell, v.DefaultSwell},
+                                         {TFactor::fcTopsoilSiteSwell, v.TopsoilSwell},
+                                         {TFactor::fcTopsoilWaste, v.TopsoilWaste}});
+    if (factors)
+        FactorsEdited();
+    PassBoringSetup(v);
 }
 
 // ---- millimetres and metres ----

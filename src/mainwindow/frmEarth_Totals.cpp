@@ -6,6 +6,8 @@
 
 #include "CalculationsPage.h"
 
+#include "dialogs/def_values_dirt.h"
+
 #include "platform/ui/GuardedCall.h"
 
 #include <QApplication>
@@ -31,12 +33,7 @@ void TfrmEarthBase::ConnectTotals()
     TCalculationsPage* page = fCalculations;
     for (int f = 0; f < TEarthworkTotals::FactorCount; ++f)
         fGoodFactor[f] = page->factorText(TFactor(f));
-    connect(page, &TCalculationsPage::factorEdited, this, [this] {
-        gv::guardedCall([this] {
-            InvalidateCalculation();
-            dmDirt->setChanged(false, true);
-        });
-    });
+    connect(page, &TCalculationsPage::factorEdited, this, [this] { gv::guardedCall([this] { FactorsEdited(); }); });
     connect(page, &TCalculationsPage::factorExit, this,
             [this](int which) { gv::guardedCall([this, which] { CheckFactorEdit(which); }); });
     connect(page, &TCalculationsPage::copyTotals, this, [this] { gv::guardedCall([this] { CopyTotalsToClipboard(); }); });
@@ -65,6 +62,34 @@ void TfrmEarthBase::ConnectTotals()
     connect(page, &TCalculationsPage::matchPitchEdited, this,
             [slopeEdited] { gv::guardedCall([&] { slopeEdited(true); }); });
     ClearTotalsList();
+}
+
+void TfrmEarthBase::FactorsEdited()
+{
+    InvalidateCalculation();
+    dmDirt->setChanged(false, true);
+}
+
+bool TfrmEarthBase::SetFactorTexts(const std::vector<std::pair<int, QString>>& texts)
+{
+    bool changed = false;
+    for (const auto& [which, text] : texts) {
+        if (which < 0 || which >= TEarthworkTotals::FactorCount || fCalculations->factorText(TFactor(which)) == text)
+            continue;
+        setFactor(which, text.toStdString());
+        changed = true;
+    }
+    return changed;
+}
+
+bool TfrmEarthBase::ShowDefaultSoilFactors()
+{
+    const TQMVDefaultValues_Dirt& d = *fDefaultValues;
+    return SetFactorTexts({{TFactor::fcTopsoilWaste, d.TopsoilWaste},
+                           {TFactor::fcTopsoilSiteSwell, d.TopsoilSiteSwell},
+                           {TFactor::fcTopsoilImportSwell, d.TopsoilImportSwell},
+                           {TFactor::fcSubsoilSiteSwell, d.SubsoilSiteSwell},
+                           {TFactor::fcSubsoilImportSwell, d.SubsoilImportSwell}});
 }
 
 bool TfrmEarthBase::CheckFactorEdit(std::int32_t which)
@@ -99,6 +124,8 @@ void TfrmEarthBase::CalculateTotals()
 {
     fTotals.Calculate(*dmDirt);
     fBalance = fTotals.Balance;
+    fHaveTotals = true;
+    fCalculations->setTotalsCurrent(true);
     ShowTotals();
 }
 
@@ -118,11 +145,15 @@ void TfrmEarthBase::ClearTotalsList()
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     list->header()->setMinimumSectionSize(7 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M')));
+    fCalculations->showTotalsState();
 }
 
 void TfrmEarthBase::ShowTotals()
 {
     ClearTotalsList();
+    // A project not yet calculated has no totals to show in new decimals.
+    if (!fHaveTotals)
+        return;
     QTreeWidget* list = fCalculations->rlvTotals();
     const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked());
     for (const TTotalsRow& row : fTotals.Rows(site)) {
@@ -130,6 +161,7 @@ void TfrmEarthBase::ShowTotals()
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
+    fCalculations->showTotalsState();
 }
 
 QString TfrmEarthBase::TotalsText() const

@@ -12,6 +12,7 @@
 #include "dialogs/qmvscale_base.h"
 #include "mainwindow/MainMenus.h"
 #include "dialogframework/QMV_RadioGroup.h"
+#include "drawing/QMVPanZoom.h"
 #include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
 #include "drawing/QMVPanZoom.h"
@@ -756,6 +757,49 @@ private slots:
         c.Calculate();
         QVERIFY2(std::abs(c.doc.baProject.Area() - area) < 1e-6 * area, c.Json().c_str());
         QVERIFY(fUi.boxes.empty());
+    }
+
+    // A fresh project, scaled and positioned from the menus: the plan keeps
+    // the view the user sees while the first points are taken, however the
+    // window is resized meanwhile (the fit of the project as started has
+    // nothing to fit, and never fits the first corner instead).
+    void theFirstPointsKeepTheView()
+    {
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        countDirectPackets(w);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Showing the window restores the saved choices; this one afterwards.
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        QTimer::singleShot(0, [] {
+            auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
+            QVERIFY(scale);
+            QTest::mouseClick(scale->UnitsButton(3), Qt::LeftButton);
+            QTest::mouseClick(scale->btnOK, Qt::LeftButton);
+        });
+        QVERIFY(w.alProject().execute(w.Menus().actProjScale));
+        w.RunPuckDialog = [&](Tdlg_Digitizer_Base& d) {
+            d.show();
+            const bool taken = tap(w, 1000, 9000) && tap(w, 1000, 1000) && press(w, 9000, 1000);
+            return taken ? d.result() : int(mrCancel);
+        };
+        w.Menus().actProjPosDwg->trigger();
+        QVERIFY(gv::tablet::IsPositioned(*w.dmDirt->HeaderInfo()));
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QVERIFY(w.PlanView()->isVisible());
+        QTest::qWait(50);
+        const double zoom = w.PlanView()->Zoom();
+
+        w.Menus().actProjectBoundary->trigger();
+        QVERIFY(tap(w, 2000, 2000, newObjectButton));
+        QVERIFY(tap(w, 2000, 2000) && tap(w, 3000, 2000));
+        for (const QSize size : {QSize(1100, 760), QSize(900, 640)}) {
+            w.resize(size);
+            QTest::qWait(50);
+            QCOMPARE(w.PlanView()->Zoom(), zoom);
+        }
     }
 
     // A tablet plugged in after the start is taken up within seconds, with

@@ -118,8 +118,8 @@ void pressButton(TfrmEarthMain& w, int buttonNo, int action = 1)
     w.TabletInterfaceDigitizerButton(p, false, 15, action, 0);
 }
 
-// An area of type Other whose stored overcut its kind does not take, with
-// a layer and styles of its own.
+// An area of type Other stored with an overcut its kind does not take (read
+// back without it), with a layer and styles of its own.
 class AreaProject : public gvtest::ProjectFixture {
 public:
     AreaProject()
@@ -698,8 +698,9 @@ private slots:
     }
 
     // Copy Area carries the selected area's outline; the next point places
-    // a copy with its corners moved there, its layers and its styles, and
-    // the area rules say what they changed.
+    // a copy with its corners moved there, its layers and its styles; the
+    // overcut the file held for an Other area was already dropped when it
+    // was read, so the copy has nothing to drop.
     void copyAreaPlacesACopyUnderTheRulesOfItsKind()
     {
         QTemporaryDir dir;
@@ -719,16 +720,14 @@ private slots:
         w.DigitizePoint(400, 600); // drawing (400, 400)
         d.tblPoly.setFiltered(false);
         QCOMPARE(gvtest::AllRows(d.tblPoly, {"Poly_No", "Type", "Offset", "Color", "LineWidth", "LineStyle", "FillStyle"}),
-                 (gvtest::Rows{"1 1 2 43520 3 2 4", "2 1 0 43520 3 2 4"}));
+                 (gvtest::Rows{"1 1 0 43520 3 2 4", "2 1 0 43520 3 2 4"}));
         const gvtest::Rows corners = gvtest::AllRows(d.tblPolyXY, {"Poly_No", "X", "Y", "Elevation"});
         // The source's open ring, closed on the copy's first corner.
         QCOMPARE(gvtest::Rows(corners.end() - 4, corners.end()),
                  (gvtest::Rows{"2 300 400 98", "2 400 400 99", "2 400 500 100", "2 300 400 98"}));
         QCOMPARE(gvtest::AllRows(d.tblPolyLayer, {"Poly_No", "Depth", "Material"}),
                  (gvtest::Rows{"1 0.5 Sand", "2 0.5 Sand"}));
-        QCOMPARE(ui.boxes.size(), std::size_t(1));
-        QVERIFY2(QString::fromStdString(ui.boxes[0].text).contains(QLatin1String(": 2 is now 0")),
-                 ui.boxes[0].text.c_str());
+        QVERIFY2(ui.boxes.empty(), ui.boxes.empty() ? "" : ui.boxes[0].text.c_str());
         QCOMPARE(d.tblPoly.Selected(), 1);
 
         w.Menus().actCopyArea->trigger();

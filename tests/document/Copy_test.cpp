@@ -3,6 +3,7 @@
 
 #include "ProjectFixture.h"
 #include "TableRows.h"
+#include "platform/core/ScopeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -161,10 +162,11 @@ TEST_F(Copy, AreaPlacedElsewhereCarriesItsLayersAndStaysSelected)
 
 TEST_F(Copy, AnAreaTypeWithoutOvercutDropsItAndSaysSo)
 {
-    // Read from an old file: an "Other" area stored with an overcut.
+    // An "Other" area with an overcut, which no table rule lets in any more:
+    // the copy still drops it.
     AddSourceArea(0.5);
     {
-        TdmDirt_Base::NumberingSuspension stored(doc);
+        gv::ScopedValue noRule(doc.tblPoly.beforePost, nullptr);
         doc.tblPoly.edit();
         doc.tblPoly.TypeField->setAsInteger(at_Other);
         doc.tblPoly.post();

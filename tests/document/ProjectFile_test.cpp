@@ -600,6 +600,40 @@ TEST_F(ProjectFileTest, ADroppedAreaKeepsItsLayersAndCornersToItself)
     EXPECT_TRUE(ui.boxes.empty()) << "closed rings raise no warning: " << LastBox();
 }
 
+TEST_F(ProjectFileTest, OnlySurfaceAndBasementAreasReadBackTheirOvercut)
+{
+    // Types 0 surface, 1 other, 2 subgrade only, 3 basement, each stored with 2.5 ft.
+    std::vector<std::string> lines = Header12() + std::vector<std::string>{"[Proposed]"};
+    for (int type = 0; type <= 3; ++type) {
+        const std::string n = std::to_string(type + 1);
+        lines.push_back("[Area Elevation]=" + n + "\t0\t0\t1\t1\t0\t4\tA" + n + "\tFalse\t" +
+                        std::to_string(type) + "\t\tFalse\t\"\"\tPoints\t2.5\t1");
+        lines.push_back("1\t0\t0\t9\t2\t10\t0\t9\t3\t10\t10\t9\t4\t0\t0\t9\t");
+    }
+    ASSERT_TRUE(Open(FileOf(lines))) << LastBox();
+    auto& a = doc.tblPoly;
+    a.setFiltered(false);
+    std::vector<double> overcuts;
+    for (a.first(); !a.eof(); a.next())
+        overcuts.push_back(a.OffsetField->asFloat());
+    EXPECT_EQ(overcuts, (std::vector<double>{2.5, 0.0, 0.0, 2.5}));
+    // What was read is the project as it stands: nothing to save.
+    EXPECT_FALSE(doc.Changed());
+}
+
+TEST_F(ProjectFileTest, TheStrataTakeWhatTheProjectEnters)
+{
+    // A project that enters depths, before its first boring; then a fresh one.
+    std::vector<std::string> lines = Header12();
+    lines[9] = "92=1\t1\t0\t1.31\t0\t1.31\t1";
+    ASSERT_TRUE(Open(FileOf(lines))) << LastBox();
+    EXPECT_FALSE(doc.tblBoringLogs.DepthField->readOnly());
+    EXPECT_TRUE(doc.tblBoringLogs.fieldByName("BottomElevation").readOnly());
+    doc.Initialize();
+    EXPECT_TRUE(doc.tblBoringLogs.DepthField->readOnly());
+    EXPECT_FALSE(doc.tblBoringLogs.fieldByName("BottomElevation").readOnly());
+}
+
 TEST_F(ProjectFileTest, AnOpenRingIsReported)
 {
     ASSERT_TRUE(Open(FileOf(Header12() + std::vector<std::string>{
@@ -631,7 +665,7 @@ TEST_F(ProjectFileTest, OlderVersionsFillWhatTheirRecordsLack)
     EXPECT_EQ(a.NameField->asString(), "Old");
     EXPECT_EQ(a.fieldByName("Group").asString(), "");
     EXPECT_FALSE(a.NegativeField->asBoolean());
-    EXPECT_EQ(a.OffsetField->asFloat(), 2.5);
+    EXPECT_EQ(a.OffsetField->asFloat(), 0.0); // an "Other" area carries no overcut
     doc.tblPolyLayer.first();
     EXPECT_FALSE(doc.tblPolyLayer.IncludeOffsetField->asBoolean());
     EXPECT_EQ(doc.tblPolyLayer.fieldByName("Note").asString(), "layer note");

@@ -235,7 +235,8 @@ TEST_F(TableRules, ValuesAreCheckedBeforeTheyAreStored)
         EXPECT_EQ(a.OffsetField->asFloat(), c.kept) << "type " << c.type;
     }
     {
-        // An area brought in with its stored values keeps them.
+        // An area brought in with its stored values (a project read) keeps
+        // its number but, being no surface or basement, no overcut.
         TdmDirt_Base::NumberingSuspension stored(doc);
         auto& a = doc.tblPoly;
         a.append();
@@ -243,7 +244,8 @@ TEST_F(TableRules, ValuesAreCheckedBeforeTheyAreStored)
         a.TypeField->setAsInteger(at_ElevationAdj);
         a.OffsetField->setAsFloat(3.0);
         a.post();
-        EXPECT_EQ(a.OffsetField->asFloat(), 3.0);
+        EXPECT_EQ(a.IndexField->asInteger(), 9);
+        EXPECT_EQ(a.OffsetField->asFloat(), 0.0);
     }
 
     struct TrenchCase {

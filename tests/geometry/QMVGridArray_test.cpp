@@ -401,7 +401,7 @@ TEST(SurfaceModel, CopyingGoesOnWhilePassesStillFillNodes)
     p.g.Final_Fill(false);
     bool secondPass = false;
     for (const auto& m : p.owner.messages)
-        secondPass |= m.rfind("Pass 2", 0) == 0;
+        secondPass |= m.rfind("Pass 2 Smoothing (phase 2) ", 0) == 0;
     EXPECT_TRUE(secondPass);
     EXPECT_TRUE(p.ui.boxes.empty());
     for (std::int32_t c = 0; c < 41; ++c)

@@ -3,6 +3,9 @@
 
 #include "digitizing/frmEarth_Main.h"
 #include "mainwindow/CalculationsPage.h"
+#include "mainwindow/GridDataPage.h"
+#include "mainwindow/View3DPage.h"
+#include "mainwindow/DocumentNotifier.h"
 #include "mainwindow/MRUList.h"
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/TakeoffPage.h"
@@ -16,11 +19,12 @@
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/dlg_Base.h"
 #include "dialogframework/QMV_RadioGroup.h"
-#include "dialogs/def_values_dirt.h"
+#include "dialogframework/dlg_Busy.h"
 #include "dialogs/dlgBoringSetup.h"
 #include "digitizing/tablet_if.h"
 #include "drawing/QMVPanZoom.h"
 #include "dialogs/qmvscale_base.h"
+#include "platform/report/PrinterPage.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
@@ -30,6 +34,9 @@
 #include "document/EarthworkTotals.h"
 #include "platform/core/Fakes.h"
 #include "platform/core/IniFile.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/UiServices.h"
@@ -49,13 +56,22 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -84,6 +100,66 @@ struct Expected {
         calc->Calculate();
     }
 };
+
+// A HOME of the test's own: the settings file starts empty and goes with it.
+struct OwnHome {
+    QByteArray home = qgetenv("HOME");
+    QTemporaryDir dir;
+    OwnHome() { qputenv("HOME", dir.path().toLocal8Bit()); }
+    ~OwnHome() { qputenv("HOME", home); }
+    OwnHome(const OwnHome&) = delete;
+    OwnHome& operator=(const OwnHome&) = delete;
+};
+
+// The five soil factor edits' texts, in the page's order.
+QStringList factorTexts(TfrmEarthBase& w)
+{
+    QStringList t;
+    for (int f = 0; f < TEarthworkTotals::FactorCount; ++f)
+        t << w.CalculationsPage()->factorText(TCalculationsPage::TFactor(f));
+    return t;
+}
+
+// What the calculation tool prints for a file: its quantities and grid,
+// without the balance and the timings.
+QJsonObject toolQuantities(const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(GRAVELON_CALC_TOOL), {path});
+    if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
+        return {};
+    QJsonObject o = QJsonDocument::fromJson(tool.readAllStandardOutput().split('\n').value(0)).object();
+    o.remove(QStringLiteral("balance"));
+    o.remove(QStringLiteral("timings_ms"));
+    return o;
+}
+
+// The same quantities of a calculated document (the window's or the tool's own).
+QJsonObject quantitiesOf(TdmDirt& d)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString("{" + headless::QuantitiesJson(d) + "}")).object();
+}
+
+// The grid a project file keeps: size, resolution and the offsets of its squares.
+struct StoredGrid {
+    std::int32_t size = 0, calcRes = 0;
+    double offsetX = 0, offsetY = 0;
+    bool operator==(const StoredGrid&) const = default;
+};
+
+StoredGrid storedGrid(const QString& path)
+{
+    headless::Calculator c;
+    c.Open(path.toStdString());
+    const THeaderInfo& h = *c.doc.HeaderInfo();
+    return {c.doc.GridSize(), h.CalcRes, h.GridOffsetX, h.GridOffsetY};
+}
+
+StoredGrid gridOf(TdmDirt& d)
+{
+    const THeaderInfo& h = *d.HeaderInfo();
+    return {d.GridSize(), h.CalcRes, h.GridOffsetX, h.GridOffsetY};
+}
 
 // The program's window with the report preview replaced by a capture: the
 // pages each report prepared (and, with GRAVELON_SHOT_DIR set, a PDF of it).
@@ -204,12 +280,14 @@ private:
     // The window starts on a fresh project once the event loop runs; a
     // project is opened after that.
     static void started(TfrmEarthMain& w) { QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); })); }
-    // The totals list shows as many decimals as the tool's.
-    static void decimalsOf(TfrmEarthBase& w, const Expected& expected)
+    // The totals list shows as many decimals as the tool's, chosen in
+    // Options > Decimal Places.
+    static void decimalsOf(TfrmEarthBase& w, headless::Calculator& c)
     {
-        w.setNumberDecimals_L(expected.calc->host.numberDecimalsL());
-        w.setNumberDecimals_A(expected.calc->host.numberDecimalsA());
-        w.setNumberDecimals_V(expected.calc->host.numberDecimalsV());
+        TMainMenus& m = w.Menus();
+        w.ChooseDecimals(m.mnuOptDecimalsLength, c.host.numberDecimalsL());
+        w.ChooseDecimals(m.mnuOptDecimalsArea, c.host.numberDecimalsA());
+        w.ChooseDecimals(m.mnuOptDecimalsVolume, c.host.numberDecimalsV());
     }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
     // The totals the window shows, row by row.
@@ -227,6 +305,30 @@ private:
         for (const TTotalsRow& r : c.totals.Rows(TEarthworkTotals::SiteOf(c.doc, useExponents)))
             rows << QString::fromStdString(r.Label) + QLatin1Char('|') + QString::fromStdString(r.Bank).trimmed();
         return rows;
+    }
+    // File > Open, the file chosen in the open dialog.
+    void openByMenu(TfrmEarthBase& w, const QString& path)
+    {
+        ui.answerOpenFile(path.toStdString());
+        w.Menus().actProjOpen->trigger();
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+    }
+    // The Calculations task button, then the page's Calculate button.
+    static void calculateOnThePage(TfrmEarthBase& w)
+    {
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton);
+        QCOMPARE(w.rgTask()->ItemIndex(), int(tpCalculations));
+        auto* calculate = w.CalculationsPage()->findChild<QToolButton*>(QStringLiteral("btnCalculate"));
+        QVERIFY(calculate && calculate->isVisible() && calculate->isEnabled());
+        QTest::mouseClick(calculate, Qt::LeftButton);
+    }
+    // The window shown as the user sees it, with the tool's decimals.
+    static void showLikeTheTool(TfrmEarthMain& w, headless::Calculator& c)
+    {
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        decimalsOf(w, c);
     }
 
     // Reports wait, as take-off does, for the drawing's place on the tablet.
@@ -435,7 +537,8 @@ private slots:
         Expected expected(path);
         TfrmEarthMain w;
         started(w);
-        decimalsOf(w, expected);
+        // The list shows as many decimals as the tool's.
+        decimalsOf(w, *expected.calc);
         QVERIFY(w.OpenProjectFile(path));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (level_fill.ewd)"));
         // The Takeoff page is ready with the first kind.
@@ -492,6 +595,735 @@ private slots:
         QCOMPARE(w.dmDirt->GridTotalSubFill(), original.calc->doc.GridTotalSubFill());
         QCOMPARE(shownTotals(w), expectedTotals(*original.calc, m.mnuOptDimensionsUseExponents->isChecked()));
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // Projects placed on the tablet, opened, calculated, saved and opened
+    // again through the window: the grid the file keeps never moves, and
+    // every figure is the calculation tool's, before and after the save.
+    void windowAgreesWithTheTool_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("quantity"); // the figure the project is about
+        QTest::addColumn<double>("expected");
+        // 2 ft of fill over 200 x 200 ft: 80,000 ft3.
+        QTest::newRow("flat fill") << QStringLiteral("placed_fill.ewd") << QStringLiteral("subsoil/fill")
+                                   << 80000.0 / 27.0;
+        QTest::newRow("topsoil") << QStringLiteral("placed_topsoil.ewd") << QStringLiteral("topsoil/strip") << -1.0;
+        QTest::newRow("strata") << QStringLiteral("placed_strata.ewd") << QStringLiteral("subsoil/cut")
+                                << 200000.0 / 27.0;
+        QTest::newRow("trench") << QStringLiteral("placed_trench.ewd") << QStringLiteral("trenches/cut") << -1.0;
+        // 0.5 m over 20 x 20 m.
+        QTest::newRow("metric") << QStringLiteral("placed_metric.ewd") << QStringLiteral("subsoil/fill") << 200.0;
+        QTest::newRow("no grid size") << QStringLiteral("placed_auto.ewd") << QStringLiteral("subsoil/fill") << -1.0;
+    }
+    void windowAgreesWithTheTool()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, quantity);
+        QFETCH(double, expected);
+        const QString path = copyOf(file);
+        const StoredGrid stored = storedGrid(path);
+        Expected tool(path);
+        const QJsonObject printed = toolQuantities(path);
+        QVERIFY2(!printed.isEmpty(), "the calculation tool printed nothing");
+        QCOMPARE(printed, quantitiesOf(tool.calc->doc));
+        const QStringList parts = quantity.split(QLatin1Char('/'));
+        const double figure = printed.value(parts[0]).toObject().value(parts[1]).toDouble();
+        QVERIFY(figure > 0);
+        if (expected > 0)
+            QVERIFY2(std::abs(figure - expected) < 0.005, qPrintable(QString::number(figure)));
+
+        TfrmEarthMain w;
+        started(w);
+        showLikeTheTool(w, *tool.calc);
+        openByMenu(w, path);
+        QVERIFY(!w.dmDirt->Changed());
+        if (stored.size > 0)
+            QCOMPARE(gridOf(*w.dmDirt), stored); // opening moves no square
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(quantitiesOf(*w.dmDirt), printed);
+        QCOMPARE(w.Totals().Balance, tool.calc->totals.Balance);
+        const bool exponents = w.Menus().mnuOptDimensionsUseExponents->isChecked();
+        QCOMPARE(shownTotals(w), expectedTotals(*tool.calc, exponents));
+        QVERIFY(w.CalculationsPage()->totalsShownAsCurrent());
+        // A size picked for a project without one shows in the choice.
+        QCOMPARE(w.CalculationsPage()->rgGridSize()->ItemIndex(), w.GridSizing().SelectedButton());
+        QVERIFY(w.CalculationsPage()->rgGridSize()->ItemIndex() >= 0);
+
+        // File > Save: the file keeps its grid; the tool reads the same figures from it.
+        w.dmDirt->setChanged(false, true);
+        w.Menus().actProjSave->trigger();
+        QVERIFY(!w.dmDirt->Changed());
+        if (stored.size > 0)
+            QCOMPARE(storedGrid(path), stored);
+        QCOMPARE(toolQuantities(path), printed);
+
+        openByMenu(w, path);
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(quantitiesOf(*w.dmDirt), printed);
+        QCOMPARE(shownTotals(w), expectedTotals(*tool.calc, exponents));
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // A project opened and looked round is the project as stored: its grid
+    // stays where it was placed, nothing counts as a change, New asks
+    // nothing and the file is not rewritten.
+    void anOpenedProjectIsUntouched_data()
+    {
+        QTest::addColumn<QString>("file");
+        // 0 File > Open, 1 Recent Projects, 2 command line, 3 File > Open after
+        // the window saved the project with a size of its own typed in Other
+        QTest::addColumn<int>("route");
+        for (const char* file : {"placed_fill.ewd", "placed_metric.ewd", "placed_strata.ewd", "placed_trench.ewd",
+                                 "placed_auto.ewd", "level_fill.ewd"})
+            QTest::addRow("%s, File > Open", file) << QString::fromLatin1(file) << 0;
+        QTest::newRow("recent projects") << QStringLiteral("placed_fill.ewd") << 1;
+        QTest::newRow("command line") << QStringLiteral("placed_metric.ewd") << 2;
+        QTest::newRow("other size") << QStringLiteral("placed_fill.ewd") << 3;
+    }
+    void anOpenedProjectIsUntouched()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, route);
+        const QString path = copyOf(file);
+        if (route == 3) {
+            TfrmEarthMain first;
+            started(first);
+            first.show();
+            QVERIFY(QTest::qWaitForWindowActive(&first));
+            openByMenu(first, path);
+            QTest::mouseClick(first.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton);
+            TQMVRadioGroup* sizes = first.CalculationsPage()->rgGridSize();
+            QTest::mouseClick(sizes->Buttons().at(sizes->Buttons().size() - 1), Qt::LeftButton);
+            QLineEdit* other = first.CalculationsPage()->edtGridOther();
+            QVERIFY(other->isVisible());
+            other->setFocus();
+            other->selectAll();
+            // Calculate and Save take the size still in the edit.
+            QTest::keyClicks(other, QStringLiteral("25"));
+            ui.answer(gv::MsgButton::No);
+            calculateOnThePage(first);
+            QCOMPARE(first.dmDirt->GridSize(), 25);
+            other->setFocus();
+            other->selectAll();
+            QTest::keyClicks(other, QStringLiteral("50"));
+            first.Menus().actProjSave->trigger();
+            QVERIFY(!first.dmDirt->Changed());
+            QCOMPARE(storedGrid(path).size, 50);
+            route = 0;
+        }
+        const QByteArray before = bytesOf(path);
+        const StoredGrid stored = storedGrid(path);
+        TfrmEarthMain w;
+        started(w);
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (route == 0) {
+            openByMenu(w, path);
+        } else if (route == 1) {
+            w.MRUFileList()->InsertItem(0, path);
+            QVERIFY(!w.MRUFileList()->MenuItems().isEmpty());
+            w.MRUFileList()->MenuItems().first()->trigger();
+        } else {
+            w.StartUp({path});
+        }
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+        // The user looks at every page open to an uncalculated project.
+        for (int page : {tpTakeoff, tpCalculations, tpCrossSections, tpGridData, tpOverview}) {
+            QAbstractButton* button = w.rgTask()->Buttons().at(page);
+            if (button->isEnabled())
+                QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!w.dmDirt->Changed());
+        // A project without a size gets the one the tool would pick; a stored one stays.
+        if (stored.size > 0)
+            QCOMPARE(gridOf(*w.dmDirt), stored);
+        const std::size_t asked = ui.boxes.size();
+        w.Menus().actProjNew->trigger();
+        QCOMPARE(ui.boxes.size(), asked);
+        QVERIFY(w.dmDirt->FileName().empty());
+        QCOMPARE(bytesOf(path), before);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // An elevation changed in the properties panel counts at the next
+    // Calculate, saved or still being typed; until then the totals say
+    // they are out of date.
+    void editedElevationCountsAtCalculate_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Save pressed, 1 focus moved on, 2 still in the edit
+        QTest::newRow("saved") << 0;
+        QTest::newRow("entered") << 1;
+        QTest::newRow("typed") << 2;
+    }
+    void editedElevationCountsAtCalculate()
+    {
+        QFETCH(int, how);
+        const QString path = copyOf(QStringLiteral("placed_fill.ewd"));
+        Expected tool(path);
+        TfrmEarthMain w;
+        started(w);
+        showLikeTheTool(w, *tool.calc);
+        openByMenu(w, path);
+        calculateOnThePage(w);
+        QCOMPARE(quantitiesOf(*w.dmDirt), quantitiesOf(tool.calc->doc));
+
+        // The proposed point, one foot higher.
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpTakeoff), Qt::LeftButton);
+        QComboBox* kind = w.TakeoffPage()->cmbTakeoff();
+        kind->setCurrentIndex(4);
+        w.cmbTakeoffSelect();
+        w.TakeoffPage()->rgProposed()->SetItemIndex(1);
+        TdmDirt& d = *w.dmDirt;
+        QVERIFY(d.tblPoint.locate("Point_No", {gv::Value(std::int32_t(2))}));
+        emit w.Notifier().selectionChanged();
+        QCoreApplication::processEvents(); // the panel shows the point before the user types
+        auto* elevation = w.TakeoffPage()->propertyPages()->widget(4)->findChild<QLineEdit*>(QStringLiteral("edElevation"));
+        QVERIFY(elevation && elevation->isEnabled());
+        elevation->setFocus();
+        elevation->selectAll();
+        QTest::keyClicks(elevation, QStringLiteral("103"));
+        if (how == 0)
+            w.TakeoffPage()->propertyPages()->widget(4)->findChild<QToolButton*>(QStringLiteral("btnSaveChanges"))->click();
+        else if (how == 1)
+            QTest::keyClick(elevation, Qt::Key_Tab);
+        if (how == 0) {
+            QVERIFY(d.Changed());
+            QVERIFY(!w.CalculationsPage()->totalsShownAsCurrent());
+        }
+        ui.answer(gv::MsgButton::No); // not saved before calculating
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        QVERIFY(w.CalculationsPage()->totalsShownAsCurrent());
+        const double fill = w.dmDirt->GridTotalSubFill();
+        QVERIFY2(std::abs(fill - 120000.0 / 27.0) < 0.005, qPrintable(QString::number(fill)));
+        QCOMPARE(shownTotals(w).filter(QStringLiteral("  Fill:")).value(0),
+                 QStringLiteral("  Fill:|") + QString::number(120000.0 / 27.0, 'f', w.NumberDecimals_V()));
+        DialogShot(&w, QStringLiteral("calculations-current"));
+
+        // Balance: the totals are stale until calculated again.
+        ui.answer(gv::MsgButton::Yes);
+        w.Menus().actProjBalance->trigger();
+        QVERIFY(!w.CalculationsPage()->totalsShownAsCurrent());
+        QVERIFY(w.CalculationsPage()->lblTotalsOutOfDate()->isVisible());
+        DialogShot(&w, QStringLiteral("calculations-out-of-date"));
+        ui.answer(gv::MsgButton::No);
+        calculateOnThePage(w);
+        QVERIFY(w.CalculationsPage()->totalsShownAsCurrent());
+        QVERIFY(std::abs(w.dmDirt->GridTotalSubFill()) < 1e-6);
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // What is typed into the Overview's fields goes into the file by every
+    // way the project is saved, and typing counts as a change.
+    void overviewFieldsAreSaved_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Save, 1 Save As, 2 the prompt of New, 3 the prompt at close, 4 autosave
+        QTest::newRow("Save") << 0;
+        QTest::newRow("Save As") << 1;
+        QTest::newRow("New asks") << 2;
+        QTest::newRow("close asks") << 3;
+        QTest::newRow("autosave") << 4;
+    }
+    void overviewFieldsAreSaved()
+    {
+        QFETCH(int, how);
+        OwnHome home; // closing writes the recent projects
+        QVERIFY(gv::prepareSettingsFile().ok);
+        QString path = copyOf(QStringLiteral("placed_fill.ewd"));
+        {
+            TfrmEarthMain w;
+            started(w);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            openByMenu(w, path);
+            // The project's first two fields, shown with their captions.
+            w.OverviewPage()->setUdfCaption(1, QStringLiteral("Project: "));
+            w.OverviewPage()->udfPanel(1)->show();
+            QLineEdit* field = w.OverviewPage()->udfEdit(1);
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("Riverside Mall"));
+            QVERIFY(w.dmDirt->Changed());
+            switch (how) {
+            case 0: w.Menus().actProjSave->trigger(); break;
+            case 1:
+                path = dir.filePath(QStringLiteral("riverside.ewd"));
+                ui.answerSaveFile(path.toStdString());
+                w.Menus().actProjSaveAs->trigger();
+                break;
+            case 2:
+                ui.answer(gv::MsgButton::Yes);
+                w.Menus().actProjNew->trigger();
+                QVERIFY(w.OverviewPage()->udfEdit(1)->text().isEmpty());
+                break;
+            case 3:
+                ui.answer(gv::MsgButton::Yes);
+                QVERIFY(w.close());
+                break;
+            case 4:
+                w.setAutoSave(1);
+                w.timAutoSave()->start(0);
+                QTRY_VERIFY(!w.dmDirt->Changed());
+                break;
+            }
+            QVERIFY(!w.dmDirt->Changed());
+        }
+        TfrmEarthMain again;
+        started(again);
+        openByMenu(again, path);
+        QCOMPARE(again.OverviewPage()->udfEdit(1)->text(), QStringLiteral("Riverside Mall"));
+        QCOMPARE(again.OverviewPage()->udfLabel(1)->text(), QStringLiteral("Project: "));
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // Every change a user makes to the project counts as one: the save
+    // prompt asks and autosave writes it.
+    void everyEditMarksTheProjectChanged_data()
+    {
+        QTest::addColumn<int>("edit");
+        const char* names[] = {"only stratum deleted", "stratum deleted", "maximum elevation",
+                               "minimum elevation",    "elevation step",  "boring logs choice",
+                               "soil factor",          "slope boundaries", "slope rise",
+                               "grid size",            "resolution",      "other grid size",
+                               "grid data view",       "show O.B.",       "elevation in the panel",
+                               "object deleted",       "boundary corner deleted", "copy trench option",
+                               "copy layer option",    "3-D data",        "3-D view",
+                               "3-D out of bounds",    "balance"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void everyEditMarksTheProjectChanged()
+    {
+        QFETCH(int, edit);
+        // Balance is offered for projects without borings only.
+        const QString path = copyOf(edit == 22 ? QStringLiteral("placed_fill.ewd") : QStringLiteral("placed_strata.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openByMenu(w, path);
+        TdmDirt& d = *w.dmDirt;
+        TMainMenus& m = w.Menus();
+        const auto click = [](TQMVRadioGroup* group, int i) { QTest::mouseClick(group->Buttons().at(i), Qt::LeftButton); };
+        const auto typeInto = [](QLineEdit* e, const QString& text) {
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+        };
+        const auto page = [&](int task) { click(w.rgTask(), task); };
+        const auto kind = [&](int k) {
+            page(tpTakeoff);
+            w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(k);
+            w.cmbTakeoffSelect();
+        };
+        const auto panel = [&](int k, const char* name) {
+            return w.TakeoffPage()->propertyPages()->widget(k)->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        // The Delete of a grid's navigator on the properties panel.
+        const auto deleteRow = [&](int k, const char* grid) {
+            auto* nav = panel(k, grid);
+            QVERIFY(nav);
+            ui.answer(gv::MsgButton::Ok);
+            static_cast<gv::DBNavigator*>(nav)->click(gv::DBNavigator::Delete);
+        };
+        const auto saved = [&] {
+            m.actProjSave->trigger();
+            QVERIFY(!d.Changed());
+        };
+        switch (edit) {
+        case 0:
+        case 1:
+            kind(8);
+            QVERIFY(d.tblBorings.locate("Boring_id", {gv::Value(std::string("B-1"))}));
+            d.tblBorings.setSelected(d.tblBorings.IndexField->asInteger());
+            emit w.Notifier().selectionChanged();
+            QCoreApplication::processEvents();
+            QCOMPARE(d.tblBoringLogs.recordCount(), std::size_t(2));
+            if (edit == 0) {
+                deleteRow(8, "navSoilLayers");
+                QCoreApplication::processEvents();
+                QCOMPARE(d.tblBoringLogs.recordCount(), std::size_t(1));
+                saved();
+            }
+            deleteRow(8, "navSoilLayers");
+            QCoreApplication::processEvents();
+            QCOMPARE(d.tblBoringLogs.recordCount(), std::size_t(edit == 0 ? 0 : 1));
+            break;
+        case 2: page(tpOverview); typeInto(w.OverviewPage()->neMaxElevation(), QStringLiteral("110")); break;
+        case 3: page(tpOverview); typeInto(w.OverviewPage()->neMinElevation(), QStringLiteral("90")); break;
+        case 4: page(tpOverview); typeInto(w.OverviewPage()->neElevationStep(), QStringLiteral("2")); break;
+        case 5: page(tpOverview); click(w.OverviewPage()->rgBoringLogs(), 0); break;
+        case 6:
+            page(tpCalculations);
+            typeInto(w.CalculationsPage()->factorEdit(TCalculationsPage::fcTopsoilWaste), QStringLiteral("15"));
+            break;
+        case 7: page(tpCalculations); click(w.CalculationsPage()->rgSlopeBoundaries(), 0); break;
+        case 8:
+            page(tpCalculations);
+            click(w.CalculationsPage()->rgSlopeBoundaries(), 0);
+            saved();
+            typeInto(w.CalculationsPage()->findChild<QLineEdit*>(QStringLiteral("neMatchRise")), QStringLiteral("3"));
+            break;
+        case 9: page(tpCalculations); click(w.CalculationsPage()->rgGridSize(), 2); break;
+        case 10: page(tpCalculations); click(w.CalculationsPage()->rgResolution(), 2); break;
+        case 11:
+            page(tpCalculations);
+            click(w.CalculationsPage()->rgGridSize(), 7);
+            saved();
+            typeInto(w.CalculationsPage()->edtGridOther(), QStringLiteral("25"));
+            break;
+        case 12:
+            page(tpGridData);
+            click(w.GridDataPage()->rgStake_CutFill(), w.GridDataPage()->cutFill() ? 1 : 0);
+            break;
+        case 13:
+            page(tpGridData);
+            if (w.GridDataPage()->cutFill())
+                click(w.GridDataPage()->rgStake_CutFill(), 1);
+            saved();
+            click(w.GridDataPage()->rgShowOB(), 0);
+            break;
+        case 14:
+        case 15:
+            kind(4);
+            w.TakeoffPage()->rgProposed()->SetItemIndex(1);
+            QVERIFY(d.tblPoint.locate("Point_No", {gv::Value(std::int32_t(2))}));
+            emit w.Notifier().selectionChanged();
+            QCoreApplication::processEvents();
+            if (edit == 14) {
+                typeInto(static_cast<QLineEdit*>(panel(4, "edElevation")), QStringLiteral("96"));
+                static_cast<QToolButton*>(panel(4, "btnSaveChanges"))->click();
+            } else {
+                ui.answer(gv::MsgButton::Ok);
+                static_cast<QToolButton*>(panel(4, "btnDeleteObject"))->click();
+            }
+            break;
+        case 16:
+            kind(0);
+            QVERIFY(d.tblRegion.locate("Region_No", {gv::Value(std::int32_t(1))}));
+            emit w.Notifier().selectionChanged();
+            deleteRow(0, "navCorners");
+            break;
+        case 17:
+        case 18: {
+            QMenu* menu = edit == 17 ? m.mnuOptCopyTrenchDef : m.mnuOptCopyLayerInfo;
+            emit menu->aboutToShow();
+            for (QAction* a : menu->actions())
+                if (!a->isChecked() && a->data().isValid()) {
+                    a->trigger();
+                    break;
+                }
+            break;
+        }
+        case 19:
+        case 20:
+        case 21:
+            page(tp3DView);
+            saved();
+            if (edit == 19)
+                click(w.View3DPage()->rg3DData(), 1);
+            else if (edit == 20)
+                click(w.View3DPage()->rg3DView(), 1);
+            else
+                QTest::mouseClick(w.View3DPage()->sb3DDisplayOB(), Qt::LeftButton);
+            break;
+        case 22:
+            calculateOnThePage(w);
+            QVERIFY(w.GetCalculated());
+            saved();
+            QVERIFY(m.actProjBalance->isEnabled());
+            ui.answer(gv::MsgButton::Yes);
+            m.actProjBalance->trigger();
+            QCOMPARE(d.BalanceAdjustmentCount(), 1);
+            break;
+        }
+        QVERIFY2(d.Changed(), "the edit left the project unchanged");
+        // Closing asks; Cancel keeps the window and the edit.
+        const std::size_t before = ui.boxes.size();
+        ui.answer(gv::MsgButton::Cancel);
+        QVERIFY(!w.close());
+        QCOMPARE(ui.boxes.size(), before + 1);
+        QCOMPARE(ui.boxes.back().title, std::string("Save Changes"));
+        QVERIFY(ui.exceptions.empty());
+    }
+
+    // A check of the Checking menu stays on through a save: the objects it
+    // left out stay out, and the file holds every object.
+    void checkSurvivesASave()
+    {
+        const QString path = copyOf(QStringLiteral("placed_strata.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        openByMenu(w, path);
+        TdmDirt& d = *w.dmDirt;
+        QLineEdit* max = w.OverviewPage()->neMaxElevation();
+        max->selectAll();
+        QTest::keyClicks(max, QStringLiteral("98"));
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpTakeoff), Qt::LeftButton);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(4);
+        w.cmbTakeoffSelect();
+        QTest::mouseClick(w.TakeoffPage()->rgView()->Buttons().at(0), Qt::LeftButton); // "Takeoff"
+        TMainMenus& m = w.Menus();
+        emit m.mnuChecking->aboutToShow();
+        QVERIFY(m.mnuCheckingAboveMax->isEnabled());
+        m.mnuCheckingAboveMax->trigger();
+        // Existing points above 98: the one at 100 shows.
+        const std::size_t shown = d.tblPoint.recordCount();
+        QCOMPARE(shown, std::size_t(1));
+        d.setChanged(true, true);
+        m.actProjSave->trigger();
+        QVERIFY(!d.Changed());
+        emit m.mnuChecking->aboutToShow();
+        QVERIFY(m.mnuCheckingAboveMax->isChecked());
+        QCOMPARE(d.tblPoint.recordCount(), shown);
+        QVERIFY(d.CheckAbove());
+        // Autosave too.
+        d.setChanged(true, true);
+        w.setAutoSave(1);
+        w.timAutoSave()->start(0);
+        QTRY_VERIFY(!d.Changed());
+        QCOMPARE(d.tblPoint.recordCount(), shown);
+        // The file has both points.
+        headless::Calculator c;
+        c.Open(path.toStdString());
+        c.doc.tblPoint.setFiltered(false);
+        QCOMPARE(c.doc.tblPoint.recordCount(), std::size_t(2));
+        m.mnuCheckingAboveMax->trigger();
+        QVERIFY(!d.CheckAbove());
+    }
+
+    // Soil factors: Restore Default gives the program's defaults when none
+    // were saved, the saved ones after Save as Default; either way the
+    // totals are stale and the project changed.
+    void soilFactorDefaults()
+    {
+        OwnHome home;
+        QVERIFY(gv::prepareSettingsFile().ok);
+        const QString path = copyOf(QStringLiteral("placed_fill.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        // A fresh project starts on the defaults.
+        const auto factors = [&w] { return factorTexts(w); };
+        const QStringList defaults{"25", "1.31", "1.31", "1.31", "1.31"};
+        QCOMPARE(factors(), defaults);
+        openByMenu(w, path);
+        QCOMPARE(factors(), (QStringList{"20", "1.25", "1.3", "1.1", "1.2"}));
+        w.show();
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        TMainMenus& m = w.Menus();
+        m.mnuOptSoilRestoreDefault->trigger();
+        QCOMPARE(factors(), defaults);
+        QVERIFY(!w.GetCalculated());
+        QVERIFY(w.dmDirt->Changed());
+        QVERIFY(!w.CalculationsPage()->totalsShownAsCurrent());
+        // Saved defaults come back.
+        QLineEdit* waste = w.CalculationsPage()->factorEdit(TCalculationsPage::fcTopsoilWaste);
+        waste->setText(QStringLiteral("30"));
+        m.mnuOptSoilSave->trigger();
+        waste->setText(QStringLiteral("40"));
+        m.mnuOptSoilRestoreDefault->trigger();
+        QCOMPARE(waste->text(), QStringLiteral("30"));
+        // ... and New starts from them.
+        ui.answer(gv::MsgButton::No);
+        m.actProjNew->trigger();
+        QCOMPARE(waste->text(), QStringLiteral("30"));
+        QVERIFY(!w.dmDirt->Changed());
+    }
+
+    // Boring Log Setup: depths chosen, the strata take depths at once (the
+    // typed depth gives the bottom); topsoil soil types take a new topsoil
+    // swell; Cancel takes back what the open dialog passed on.
+    void boringSetupReachesTheProject_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void boringSetupReachesTheProject()
+    {
+        QFETCH(bool, accept);
+        const QString path = copyOf(QStringLiteral("report_totals.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        openByMenu(w, path);
+        TdmDirt& d = *w.dmDirt;
+        ui.answer(gv::MsgButton::No);
+        w.Menus().actProjCalculate->trigger();
+        QVERIFY(w.GetCalculated());
+        QVERIFY(!d.HeaderInfo()->BoringEnterDepths);
+        WhenShown<Tdlg_BoringSetup> answer([accept](Tdlg_BoringSetup* f) {
+            f->findChild<QRadioButton*>(QStringLiteral("rbDepth"))->click();
+            f->TopsoilSwellEdit()->selectAll();
+            QTest::keyClicks(f->TopsoilSwellEdit(), QStringLiteral("1.25"));
+            // Leaving the page passes the choices on while the dialog is open.
+            f->PageButton(1)->click();
+            QTest::mouseClick(accept ? f->btnOK : f->btnCancel, Qt::LeftButton);
+        });
+        w.Menus().actProjBoringSetup->trigger();
+        QVERIFY(answer.acted);
+        const THeaderInfo& h = *d.HeaderInfo();
+        QCOMPARE(h.BoringEnterDepths, accept);
+        QCOMPARE(d.tblBoringLogs.DepthField->readOnly(), !accept);
+        QCOMPARE(d.tblBoringLogs.fieldByName("BottomElevation").readOnly(), accept);
+        QVERIFY(d.tblMaterial.locate("Description", {gv::Value(std::string("Topsoil"))}));
+        QCOMPARE(d.tblMaterial.SwellFactorField->asFloat(), accept ? 1.25 : h.BoringTopsoilSwell);
+        if (!accept)
+            return;
+        QVERIFY(!w.GetCalculated());
+        QCOMPARE(w.TopsoilSwell(), std::string("1.25"));
+        QVERIFY(d.Changed());
+        // The first stratum of B-1 entered by its depth.
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpTakeoff), Qt::LeftButton);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(8);
+        w.cmbTakeoffSelect();
+        QVERIFY(d.tblBorings.locate("Boring_id", {gv::Value(std::string("B-1"))}));
+        emit w.Notifier().selectionChanged();
+        auto* grid = w.TakeoffPage()->propertyPages()->widget(8)->findChild<gv::DBGrid*>(QStringLiteral("grdSoilLayers"));
+        QVERIFY(grid);
+        gv::DataSetModel& model = *grid->dataModel();
+        int depth = -1, bottom = -1;
+        for (int c = 0; c < model.columnCount(); ++c) {
+            if (model.field(c) && model.field(c)->fieldName() == "Depth")
+                depth = c;
+            if (model.field(c) && model.field(c)->fieldName() == "BottomElevation")
+                bottom = c;
+        }
+        QVERIFY(depth >= 0 && bottom >= 0);
+        QVERIFY(!(model.flags(model.index(0, bottom)) & Qt::ItemIsEditable));
+        QVERIFY(model.setData(model.index(0, depth), QStringLiteral("2"), Qt::EditRole));
+        if (d.tblBoringLogs.state() != gv::DatasetState::Browse)
+            d.tblBoringLogs.post();
+        QCoreApplication::processEvents();
+        d.tblBoringLogs.first();
+        QCOMPARE(d.tblBoringLogs.DepthField->asFloat(), 2.0);
+        QCOMPARE(d.tblBoringLogs.fieldByName("BottomElevation").asFloat(), 98.0);
+    }
+
+    // New and the first start leave nothing of a project behind: factors,
+    // totals, the grid choice, the balance.
+    void newProjectStartsClean()
+    {
+        const QString path = copyOf(QStringLiteral("placed_fill.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        const auto state = [&w] {
+            QStringList s = factorTexts(w);
+            s << QString::number(w.CalculationsPage()->rgGridSize()->ItemIndex())
+              << QString::number(w.CalculationsPage()->rgResolution()->ItemIndex())
+              << QString::number(w.CalculationsPage()->rlvTotals()->topLevelItemCount())
+              << QString::number(w.Totals().Balance) << QString::number(w.Menus().actProjBalance->isEnabled())
+              << QString::number(w.rgTask()->ItemIndex());
+            return s;
+        };
+        const QStringList fresh = state();
+        QCOMPARE(fresh.mid(5), (QStringList{"-1", "0", "0", "0", "0", "0"}));
+        openByMenu(w, path);
+        w.show();
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        QVERIFY(state() != fresh);
+        w.Menus().actProjNew->trigger();
+        QCOMPARE(state(), fresh);
+        QVERIFY(!w.dmDirt->Changed());
+    }
+
+    // The size warning never stops a project being opened; it shows once
+    // the user goes to the grid, and after a calculation it shows again for
+    // a size that gives too many points.
+    void gridSizeWarning()
+    {
+        const QString path = copyOf(QStringLiteral("placed_large.ewd"));
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        openByMenu(w, path);
+        const auto warnings = [this] {
+            int n = 0;
+            for (const gv::MessageBoxRequest& b : ui.boxes)
+                n += b.title == "Check Grid Size";
+            return n;
+        };
+        QCOMPARE(warnings(), 0);
+        QCOMPARE(w.dmDirt->GridSize(), 10);
+        TQMVRadioGroup* sizes = w.CalculationsPage()->rgGridSize();
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton); // 10 ft: 88 x 88 squares
+        QCOMPARE(warnings(), 1);
+        QTest::mouseClick(sizes->Buttons().at(4), Qt::LeftButton); // 200 ft
+        QCOMPARE(warnings(), 1);
+        ui.answer(gv::MsgButton::No);
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        QTest::mouseClick(sizes->Buttons().at(0), Qt::LeftButton);
+        QCOMPARE(warnings(), 2);
+        QCOMPARE(sizes->ItemIndex(), 0);
+    }
+
+    // The busy windows: the document's and the window's own, centred on the window.
+    void busyDialogs()
+    {
+        TfrmEarthMain w;
+        started(w);
+        QCOMPARE(w.DocumentBusyDialog().caption(), std::string("Calculating"));
+        QCOMPARE(w.BusyDialog().caption(), std::string("Calculating 3D Data"));
+        QVERIFY(!w.DocumentBusyDialog().ScreenCenter());
+        QVERIFY(!w.BusyDialog().ScreenCenter());
+        QVERIFY(&w.dmDirt->BusyDialog() == static_cast<gv::IBusyDialog*>(&w.DocumentBusyDialog()));
+    }
+
+    // Reports menu choices and the delete confirmation are settings: kept
+    // from one run to the next, and Confirm Deletions reaches the grids.
+    void reportAndDeletionSettings()
+    {
+        OwnHome home;
+        QVERIFY(gv::prepareSettingsFile().ok);
+        const auto navigators = [](TfrmEarthBase& w) {
+            QStringList confirm;
+            for (const char* name : {"navCorners", "navLayers", "navSoilLayers"})
+                for (int k : {0, 5, 8})
+                    if (auto* nav = w.TakeoffPage()->propertyPages()->widget(k)->findChild<gv::DBNavigator*>(
+                            QString::fromLatin1(name)))
+                        confirm << QString::number(k) + QLatin1Char(':') + QString::fromLatin1(name) +
+                                       (nav->confirmDelete() ? QStringLiteral("=1") : QStringLiteral("=0"));
+            return confirm;
+        };
+        {
+            TfrmEarthMain w;
+            started(w);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            TMainMenus& m = w.Menus();
+            QVERIFY(m.mnuRptCSVComma->isChecked());
+            QVERIFY(m.mnuRptExportHeaders->isChecked());
+            QVERIFY(m.mnuOptConfirmDeletions->isChecked());
+            QVERIFY(!navigators(w).isEmpty());
+            QVERIFY(!navigators(w).join(QLatin1Char(' ')).contains(QStringLiteral("=0")));
+            m.mnuRptCSVTab->trigger();
+            m.mnuRptExportHeaders->trigger();
+            m.mnuOptConfirmDeletions->trigger();
+            QVERIFY(!navigators(w).join(QLatin1Char(' ')).contains(QStringLiteral("=1")));
+            QVERIFY(!w.ReportOptions().CsvSeparatorIsComma);
+            QVERIFY(!w.ReportOptions().ExportHeaders);
+            QVERIFY(w.close());
+        }
+        auto ini = gv::IniFile::open(gv::settingsFilePath().toStdString());
+        QCOMPARE(ini->ReadInteger("Main Form", "CSV Separator is Comma", -1), 0);
+        QCOMPARE(ini->ReadInteger("Main Form", "Export Report Headers", -1), 0);
+        QCOMPARE(ini->ReadInteger("Main Form", "Confirm Deletions", -1), 0);
+        ini.reset();
+        TfrmEarthMain again;
+        started(again);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(again.Menus().mnuRptCSVTab->isChecked());
+        QVERIFY(!again.Menus().mnuRptExportHeaders->isChecked());
+        QVERIFY(!navigators(again).join(QLatin1Char(' ')).contains(QStringLiteral("=1")));
+        QVERIFY(again.close());
     }
 
     // A report chosen from the Reports menu calculates first when needed
@@ -664,7 +1496,7 @@ private slots:
         Expected expected(path);
         CapturingMain w;
         started(w);
-        decimalsOf(w, expected);
+        decimalsOf(w, *expected.calc);
         QVERIFY(w.OpenProjectFile(path));
         QVERIFY(ui.boxes.empty());
         TMainMenus& m = w.Menus();
@@ -1166,6 +1998,8 @@ private slots:
     // Changing the style leaves the place and the recent list saved at close.
     void styleChangeKeepsSaver()
     {
+        OwnHome home; // the recent list holds this test's projects only
+        QVERIFY(gv::prepareSettingsFile().ok);
         TfrmEarthMain w;
         started(w);
         w.ApplyTheme(QStringLiteral("Fusion"));
@@ -1258,10 +2092,7 @@ private slots:
     // The display settings of one run are those of the next.
     void settingsSurviveACloseAndReopen()
     {
-        const QByteArray home = qgetenv("HOME");
-        QTemporaryDir ownHome;
-        qputenv("HOME", ownHome.path().toLocal8Bit());
-        const auto back = qScopeGuard([&] { qputenv("HOME", home); });
+        OwnHome home;
         QVERIFY(gv::prepareSettingsFile().ok);
         const QFont font(QStringLiteral("DejaVu Serif"), 13);
         {
@@ -1341,6 +2172,25 @@ private slots:
         QVERIFY(again.close());
         QCOMPARE(gv::IniFile::open(gv::settingsFilePath().toStdString())->ReadInteger(main, "Plan Cut Fill Contour Lines"),
                  1);
+    }
+
+    // File > Print Setup: the choice stays for every print of the run.
+    void printSetupIsKept()
+    {
+        TfrmEarthMain w;
+        started(w);
+        WhenShown<QPrintDialog> setup([](QPrintDialog* f) {
+            auto* copies = f->findChild<QSpinBox*>(QStringLiteral("copies"));
+            QVERIFY(copies);
+            copies->setValue(3);
+            f->accept();
+        });
+        w.Menus().mnuFilePrintSetup->trigger();
+        QVERIFY(setup.acted);
+        QPrinter printer(QPrinter::HighResolution);
+        gv::report::useCurrentPrinter(printer);
+        QCOMPARE(printer.copyCount(), 3);
+        QVERIFY(!w.Busy());
     }
 
     // Open and Save start in Documents, then in the last project's folder.

@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, max);
         QFETCH(QString, step);
         TestFrame w;
-        w.setNumberDecimals_L(decimals);
+        w.ChooseDecimals(w.Menus().mnuOptDecimalsLength, decimals);
         w.InitializeControls();
         const QString zero = QString::number(0.0, 'f', decimals);
         TOverviewPage& page = *w.OverviewPage();
@@ -213,6 +213,13 @@ private slots:
             QCOMPARE(page.udfLabel(5)->text(), QStringLiteral("Bid Date: "));
             for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
                 QCOMPARE(page.udfPanel(i)->isHidden(), i > 5);
+            // The fields start at the top of their panel, one under the other.
+            w.resize(800, 600);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const QWidget* panel = page.udfPanel(1)->parentWidget();
+            QVERIFY(page.udfPanel(1)->y() < panel->height() / 4);
+            QVERIFY(page.udfPanel(1)->y() < page.udfPanel(2)->y());
             page.setUdfCaption(2, QStringLiteral("Town: "));
             page.setUdfCaption(7, QStringLiteral("Crew: "));
             page.udfPanel(7)->show();

@@ -24,8 +24,64 @@ PrinterPage printerPageOf(const QPrinter& printer)
     return p;
 }
 
+namespace {
+
+struct ChosenPrinter {
+    bool chosen = false;
+    QString name;
+    QPageLayout layout;
+    int copies = 1;
+    QPrinter::ColorMode color = QPrinter::Color;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    QPrinter::OutputFormat format = QPrinter::NativeFormat;
+    QString outputFile;
+};
+
+ChosenPrinter& chosenPrinter()
+{
+    static ChosenPrinter c;
+    return c;
+}
+
+} // namespace
+
+void setCurrentPrinter(const QPrinter& printer)
+{
+    ChosenPrinter& c = chosenPrinter();
+    c.chosen = true;
+    c.name = printer.printerName();
+    c.layout = printer.pageLayout();
+    c.copies = printer.copyCount();
+    c.color = printer.colorMode();
+    c.duplex = printer.duplex();
+    c.format = printer.outputFormat();
+    c.outputFile = printer.outputFileName();
+}
+
+void useCurrentPrinter(QPrinter& printer)
+{
+    const ChosenPrinter& c = chosenPrinter();
+    if (!c.chosen)
+        return;
+    if (c.format == QPrinter::PdfFormat) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.outputFile);
+    } else if (!c.name.isEmpty()) {
+        printer.setPrinterName(c.name);
+    }
+    printer.setPageLayout(c.layout);
+    printer.setCopyCount(c.copies);
+    printer.setColorMode(c.color);
+    printer.setDuplex(c.duplex);
+}
+
 PrinterPage currentPrinterPage()
 {
+    if (chosenPrinter().chosen) {
+        QPrinter printer(QPrinter::HighResolution);
+        useCurrentPrinter(printer);
+        return printerPageOf(printer);
+    }
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return PrinterPage{};

@@ -24,9 +24,16 @@ struct PrinterPage {
     double offsetY = 0;
 };
 
-// The current printer's page (the system's default printer; Letter
-// portrait at 300 dpi with no offsets when there is none).
+// The current printer's page: the printer chosen by File > Print Setup,
+// else the system's default printer; Letter portrait at 300 dpi with no
+// offsets when there is none.
 PrinterPage currentPrinterPage();
+// File > Print Setup's choice (printer, paper, orientation, copies, colour,
+// duplex, file output), kept for the rest of the run.
+void setCurrentPrinter(const QPrinter& printer);
+// The chosen printer and its settings into a printer about to print;
+// nothing before a choice was made.
+void useCurrentPrinter(QPrinter& printer);
 PrinterPage printerPageOf(const QPrinter& printer);
 
 // Paper, orientation, length and width from the printer; on paper longer

@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "PrinterPage.h"
 #include "Report.h"
 #include "ReportOutput.h"
 
@@ -85,6 +86,8 @@ void ReportPreview::updatePageLabel()
 void ReportPreview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // The printer chosen in Print Setup; the report keeps its own page.
+    useCurrentPrinter(printer);
     setupPrinter(printer, report_);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
