@@ -181,12 +181,9 @@ void TQMVMemTableDirtXY::Scan()
     });
     if (!active())
         return;
-    if (fTableXY && fTableXY->active()) {
-        gv::ControlsDisabled quiet(*fTableXY);
-        PaintAll();
-    } else {
-        PaintAll();
-    }
+    // The views of the objects and of their points hear of the walk once.
+    gv::FamilyControlsDisabled quiet(*this);
+    PaintAll();
 }
 
 bool TQMVMemTableDirtXY::SelectTestReal(TQMVRealPoint& thePoint, double Radius)
