@@ -79,6 +79,7 @@ public:
 
 protected:
     virtual void SetItemIndexImpl(std::int32_t value) = 0;
+    // Called once loading ends; the groups that build buttons rebuild them here.
     virtual void Loaded() {}
 
     void resizeEvent(QResizeEvent* event) override;

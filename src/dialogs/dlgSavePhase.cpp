@@ -220,8 +220,7 @@ std::optional<gv::SavePhaseChoice> RunSavePhaseDialog(const std::string& iniFile
     TSavePhaseDialog dialog;
     dialog.setObjectName(QStringLiteral("SavePhaseDialog"));
     dialog.setHelpContext(kSaveHelpContext);
-    const QString help = gv::findHelpFolder();
-    dialog.setHelpFile(help.isEmpty() ? QStringLiteral("index.html") : QDir(help).filePath(QStringLiteral("index.html")));
+    dialog.setHelpFile(gv::helpIndexFile());
     dialog.SetINIFile(QString::fromStdString(iniFileName));
     dialog.SetINISection(QStringLiteral("Save Phase Dialog"));
     dialog.setFont(gv::toQFont(font));

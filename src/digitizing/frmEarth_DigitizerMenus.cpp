@@ -109,6 +109,8 @@ void TfrmEarthMain::AfterPlacement(TDrawingPlacement& placement)
         // none) was there when the scale was set.
         TabletInterface->SetUnits(h.Units);
         h.TabletFactor = TabletInterface->GetTabletFactor();
+        // The drawing's size is fixed now: the plan's space follows it.
+        AllocatePlanBitmap();
     }
     ShowSkewShrink();
     UpdateTaskAvailability();

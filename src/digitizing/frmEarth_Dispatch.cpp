@@ -18,7 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QMouseEvent>
+#include <QCheckBox>
 #include <QScopedValueRollback>
 #include <QGuiApplication>
 #include <QTimer>
@@ -61,7 +61,7 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
         DigitizePoint(X, Y);
         break;
     case daStopDigitizing:
-        StopDigitizing();
+        alTakeoff().execute(Menus().actStopTakeoff);
         break;
     case daSelect:
         ToggleSelectMode();
@@ -160,7 +160,7 @@ void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
             pzPlan->PointAtPoint(P);
             break;
         case tm_Trench:
-            dmDirt->SaveTrenchPoint(P.X, P.Y, fElevation, true);
+            dmDirt->SaveTrenchPoint(P.X, P.Y, fElevation, TakeoffPage()->cbCalcInvElev()->isChecked());
             break;
         case tm_DesignLine:
             dmDirt->SaveDesignLinePoint(P.X, P.Y, fElevation);
@@ -286,26 +286,23 @@ void TfrmEarthMain::SelectModeEnds(TTakeoffMode to)
 
 bool TfrmEarthMain::PlanInZoomMode() const { return pzPlan->ZoomMode() != zm_None; }
 
-void TfrmEarthMain::PlanMouseEvent(QEvent* e)
+// The view passes the mouse on only while no zoom or pan mode has it.
+void TfrmEarthMain::PlanMouseMove(const QPoint& at)
 {
-    // A zoom or pan mode has the mouse to itself.
-    if (PlanInZoomMode())
-        return;
-    TTakeoffTool& tool = fTakeoffState->Tool();
-    switch (e->type()) {
-    case QEvent::MouseMove:
-        tool.Hover(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()));
-        break;
-    case QEvent::Leave:
-        tool.Leave();
-        break;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-            tool.Click(pzPlan->PBoxtoBmp(static_cast<QMouseEvent*>(e)->position().toPoint()));
-        break;
-    default:
-        break;
-    }
+    if (!fLoading && !PlanInZoomMode())
+        fTakeoffState->Tool().Hover(pzPlan->PBoxtoBmp(at));
+}
+
+void TfrmEarthMain::PlanMouseUp(Qt::MouseButton button, const QPoint& at)
+{
+    if (!fLoading && !PlanInZoomMode() && button == Qt::LeftButton)
+        fTakeoffState->Tool().Click(pzPlan->PBoxtoBmp(at));
+}
+
+void TfrmEarthMain::PlanMouseLeave()
+{
+    if (!fLoading)
+        fTakeoffState->Tool().Leave();
 }
 
 void TfrmEarthMain::SetPenFromRecord()

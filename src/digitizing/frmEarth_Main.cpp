@@ -17,6 +17,8 @@
 #include "mainwindow/OverviewPage.h"
 #include "mainwindow/PageControls.h"
 #include "mainwindow/TakeoffPage.h"
+#include "platform/core/IUserInterface.h"
+#include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     : TfrmEarthBase(parent), fStartupArguments(arguments)
@@ -55,6 +58,7 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
 
 TfrmEarthMain::~TfrmEarthMain()
 {
+    delete fKeyPreview;
     if (fLoading)
         qApp->removeEventFilter(this);
     if (dmDirt)
@@ -76,14 +80,22 @@ void TfrmEarthMain::CreatePlanView()
     pzPlan->SetOnDrawingToScreen(toView);
     pzPlan->SetOnDeskewGridPoint(toView);
     pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
+    // Only what the view passes on: in a zoom mode its clicks zoom or pan.
+    pzPlan->OnMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y, QObject*) {
+        gv::guardedCall([&] { PlanMouseMove(QPoint(x, y)); });
+    };
+    pzPlan->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y, QObject*) {
+        gv::guardedCall([&] { PlanMouseUp(button, QPoint(x, y)); });
+    };
+    pzPlan->OnMouseLeave = [this](QObject*) { gv::guardedCall([&] { PlanMouseLeave(); }); };
     pzPlan->installEventFilter(this);
-    pzPlan->PaintBox()->installEventFilter(this);
+    CreateZoomCursors();
     fTimSelect = new QTimer(this);
     fTimSelect->setSingleShot(true);
     fTimSelect->setInterval(100);
     connect(fTimSelect, &QTimer::timeout, this, [this] { gv::guardedCall([&] { timSelectTimer(); }); });
     TakeoffPage()->setPlanView(CreateZoomBar(pzPlan));
-    pzPlan->SetGridColor(0xC0C0C0);
+    pzPlan->SetGridColor(0x808080);
     connect(TakeoffPage(), &TTakeoffPage::displayChoiceChanged, this, [this] { InvalidatePlan(); });
     connect(TakeoffPage()->cmbTakeoff(), &QComboBox::currentIndexChanged, this, [this] { InvalidatePlan(); });
     if (Menus().mnuViewTakeoffElevations)
@@ -200,11 +212,9 @@ void TfrmEarthMain::StartupMessage()
         fStartupHandled = true;
     });
     // Without a project the window starts on a fresh one, ready to digitize.
-    dmDirt->Initialize();
+    InitializeControls();
     if (!arguments.isEmpty() || OfferStartupDialog)
         StartUp(arguments);
-    fZoomPending = true;
-    ZoomToProject();
     InvalidatePlan();
     ShowTabletState();
 }
@@ -223,19 +233,15 @@ bool TfrmEarthMain::LoadProject(const QString& path)
     const bool ok = OpenProjectFile(QFileInfo(path).absoluteFilePath());
     if (ok)
         ApplyProjectHeader();
-    fZoomPending = true;
-    ZoomToProject();
     InvalidatePlan();
     return ok;
 }
 
 bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
 {
-    // The project is fitted to the view once the view has its size.
-    if (watched == pzPlan && e->type() == QEvent::Resize && fZoomPending)
-        QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { ZoomToProject(); }); });
-    if (watched == pzPlan->PaintBox() && !fLoading)
-        gv::guardedCall([&] { PlanMouseEvent(e); });
+    // The drawing space is fitted to the view once the view has its size.
+    if (watched == pzPlan && e->type() == QEvent::Resize && fFitPending)
+        QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { FitDrawingSpace(); }); });
     // Only this window's input waits: a message box the reading shows still answers.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (fLoading && (watched == this || (widget && widget->window() == this))) {
@@ -332,6 +338,10 @@ void TfrmEarthMain::UpdateWindowCaption()
 void TfrmEarthMain::ApplyProjectHeader()
 {
     const THeaderInfo& h = *dmDirt->HeaderInfo();
+    pzPlan->SetDrawingOrigin(h.DrawingOrigin);
+    pzPlan->SetDrawingExtent(h.DrawingExtent);
+    pzPlan->SetProjectOrigin(h.ProjectOrigin);
+    pzPlan->SetProjectExtent(h.ProjectExtents);
     if (TabletInterface) {
         TabletInterface->SetResolution(h.Resolution);
         TabletInterface->SetUnits(h.Units);
@@ -368,7 +378,29 @@ void TfrmEarthMain::SetUnits(std::int32_t units)
         dmDirt->HeaderInfo()->TabletFactor = TabletInterface->GetTabletFactor();
 }
 
-void TfrmEarthMain::AllocatePlanBitmap() { fBitMapAllocated = true; }
+void TfrmEarthMain::AllocatePlanBitmap()
+{
+    const TQMVRealPoint& e = dmDirt->HeaderInfo()->DrawingExtent;
+    fBitMapAllocated = true;
+    try {
+        pzPlan->setBitMapSize(gv::roundToInt32(std::trunc(e.Y + 1)), gv::roundToInt32(std::trunc(e.X + 1)));
+    } catch (const std::range_error&) {
+        // The plan keeps the space it had; the project itself is untouched.
+        gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, "Drawing Size",
+                        "The drawing size stored in this project is too large to show on the plan.");
+        return;
+    }
+    pzPlan->Clear();
+    FitDrawingSpace();
+}
+
+void TfrmEarthMain::FitDrawingSpace()
+{
+    // A view not laid out yet is fitted again once it has its size.
+    fFitPending = !pzPlan->isVisible();
+    const TQMVRealPoint centre{pzPlan->BitmapWidth() / 2.0, pzPlan->BitmapHeight() / 2.0};
+    pzPlan->ZoomProject(centre, pzPlan->DrawEngine()->MaxZoom());
+}
 
 bool TfrmEarthMain::GetCopyAreaActive() { return pzPlan && pzPlan->CopyArea(); }
 
@@ -498,45 +530,3 @@ void TfrmEarthMain::InvalidatePlan()
 }
 
 void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
-
-void TfrmEarthMain::ZoomToProject()
-{
-    // The extent of every object, gathered through the same visits that paint.
-    double minX = std::numeric_limits<double>::max(), minY = minX;
-    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    const auto collect = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle,
-                             std::int32_t, pElevationArray, bool, pXYRealArray points, std::int32_t count, bool,
-                             void*) {
-        for (std::int32_t i = 0; points && i < count; ++i) {
-            const TQMVRealPoint& p = points[i];
-            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-                continue;
-            minX = std::min(minX, p.X);
-            maxX = std::max(maxX, p.X);
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-        }
-    };
-    for (auto* e : {&dmDirt->OnAreaEvent(), &dmDirt->OnBoringEvent(), &dmDirt->OnContourEvent(),
-                    &dmDirt->OnLengthEvent(), &dmDirt->OnPointEvent(), &dmDirt->OnRegionEvent(),
-                    &dmDirt->OnTrenchEvent(), &dmDirt->OnDesignLineEvent()})
-        *e = collect;
-    try {
-        DrawWholePlan();
-    } catch (...) {
-        BindDrawEvents();
-        throw;
-    }
-    BindDrawEvents();
-    if (minX > maxX || minY > maxY)
-        return;
-    if (pzPlan->isVisible() && pzPlan->width() > 50 && pzPlan->height() > 50)
-        fZoomPending = false;
-    const double margin = std::max({maxX - minX, maxY - minY, 1.0}) * 0.05;
-    const double w = maxX - minX + 2 * margin, h = maxY - minY + 2 * margin;
-    pzPlan->setBitMapSize(static_cast<std::int32_t>(std::ceil(maxY + margin)),
-                          static_cast<std::int32_t>(std::ceil(maxX + margin)));
-    pzPlan->SetDrawingOrigin(TQMVRealPoint{minX - margin, minY - margin});
-    pzPlan->SetDrawingExtent(TQMVRealPoint{w, h});
-    pzPlan->ZoomDrawing();
-}

@@ -61,8 +61,6 @@ public:
     using TReviewDisplay = ::TReviewDisplay;
     TReviewDisplay& ReviewDisplay() { return fReview; }
     TReviewPanel* ReviewPanel() const { return fReviewPanel; }
-    // The plan with every kind (the extent of the whole drawing).
-    void DrawWholePlan();
     // The objects the Takeoff page shows for the kind, over the boundaries.
     void DrawKind(int kind);
     // Where the last paint of the plan put its labels; none overlaps another.
@@ -106,6 +104,15 @@ public:
     void UpdateTaskAvailability() override;
 
     void ApplyProjectHeader() override;
+    // The plan shows the project's extents and the calculation grid the
+    // header holds.
+    void ProjectExtentsFound() override;
+    void CalculationGridSetUp() override;
+    // The frame's, then stream tracing allowed for the kind.
+    void cmbTakeoffSelect() override;
+    // The frame's; after a project boundary the plan learns its extents.
+    void actNewObjectExecute() override;
+    void actStopTakeoffExecute() override;
     // A fresh project: the tablet back at full resolution, the drawing
     // neither positioned nor aligned, one drawing.
     void InitializeControls() override;
@@ -226,7 +233,7 @@ public:
     void sbZoomClick(QToolButton* button, TQMVZoomMode mode);
     void sbZoomMaxClick();
     // Fits the project boundary's view into the plan.
-    void sbZoomProjClick();
+    void sbZoomProjClick() override;
     // Captions by the project's units, the tick by the tablet's minimum move.
     void mnuOptTraceResolutionClick();
     void mnuViewGridColorClick();
@@ -258,7 +265,16 @@ private:
     void StartupMessage();
     void PaintPlan();
     void DrawReview(const TReviewDisplay& r);
-    void ZoomToProject();
+    // The whole drawing space in the view, once the view has its size.
+    void FitDrawingSpace();
+    // Ctrl and Shift switch the plan's zoom mode while the Takeoff page shows.
+    void PreviewKey(QEvent* e);
+    // The settings this window keeps in "Main Form" beside the frame's.
+    void PlanSettingsRestoring();
+    void PlanSettingsSaving();
+    void CreateZoomCursors();
+    // The mode of the zoom button that is down; zm_None when none is.
+    TQMVZoomMode ZoomButtonMode() const;
     // Before a painter draws: stores the kind's default or saves the pen.
     bool BeginPaint();
     void Label(const TQMVRealPoint& at, double value);
@@ -275,7 +291,10 @@ private:
     QString fOldElevation;
     QTimer* fTimSelect = nullptr;
     double PickRadius() const;
-    void PlanMouseEvent(QEvent* e);
+    // The plan view's mouse, which it passes on only while no zoom mode is on.
+    void PlanMouseMove(const QPoint& at);
+    void PlanMouseUp(Qt::MouseButton button, const QPoint& at);
+    void PlanMouseLeave();
     // One tool per take-off activity (TakeoffTools.h).
     std::unique_ptr<TTakeoffTool> fDigitizeTool;
     std::unique_ptr<TTakeoffTool> fSelectTool;
@@ -303,7 +322,9 @@ private:
     QStringList fStartupArguments;
     bool fStartupHandled = false;
     bool fLoading = false;
-    bool fZoomPending = false;
+    bool fFitPending = false;
+    // Sees the window's keys first; goes before the window's parts do.
+    QObject* fKeyPreview = nullptr;
     TReviewDisplay fReview;
     TQMVRealPoint fLastLengthPoint{};
     // The current object kind of the take-off bar, -1 for none.

@@ -99,8 +99,8 @@ void TfrmEarthMain::PaintPlan()
             gv::userInterface().messageBox(box);
         });
     }
-    if (Menus().mnuViewTakeoffGrid->isChecked() && sizeChosen && pzPlan->GridSize() > 0)
-        pzPlan->DrawGrid(1);
+    if (Menus().mnuViewTakeoffGrid->isChecked() && GridSizeTic() > 0 && sizeChosen)
+        pzPlan->DrawGrid(RoundClipped(GridSizeTic()));
     DrawKind(kind);
 }
 
@@ -132,30 +132,17 @@ void TfrmEarthMain::DrawKind(int kind)
     }
 }
 
-void TfrmEarthMain::DrawWholePlan()
-{
-    TdmDirt& d = *dmDirt;
-    // The boundary last: it stays on top, and the region table is left on
-    // the boundaries, where the calculation looks for the project's extent.
-    d.ScanRegion(2, false, true, false);
-    d.ScanRegion(1, false, true, false);
-    d.ScanRegion(0, false, true, true);
-    // Both sides in one visit each: the tables stay filtered to the take-off
-    // side, where the next object of the kind is added.
-    const bool side = TakeoffPage()->rgProposed()->ItemIndex() == 1;
-    d.ScanContour(side, true);
-    d.ScanPoint(side, true);
-    d.ScanArea(side, true);
-    d.ScanDesignLine(side, true);
-    d.ScanBoringLogs(side, true);
-    d.ScanTrench();
-}
-
 void TfrmEarthMain::DrawReviewView()
 {
-    if (Menus().mnuViewTakeoffGrid->isChecked() && fReview.Grid && pzPlan->GridSize() > 0)
-        pzPlan->DrawGrid(1);
+    if (Menus().mnuViewTakeoffGrid->isChecked() && GridSizeTic() > 0) {
+        const THeaderInfo& h = *dmDirt->HeaderInfo();
+        pzPlan->SetGridOrigin(
+            TQMVRealPoint{GridSizing().ModGrid(h.GridOffsetX), GridSizing().ModGrid(h.GridOffsetY)});
+        if (fReview.Grid)
+            pzPlan->DrawGrid(RoundClipped(GridSizeTic()));
+    }
     DrawReview(fReview);
+    pzPlan->RestoreParameters();
 }
 
 void TfrmEarthMain::DrawReview(const TReviewDisplay& r)

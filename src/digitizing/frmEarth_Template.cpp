@@ -111,10 +111,12 @@ void TfrmEarthMain::CreateTemplate()
     FormPosSaver1()->Restoring = [this](TQMVSaver*) {
         FormPosSaver1Restoring();
         TemplateSettingsRestoring();
+        PlanSettingsRestoring();
     };
     FormPosSaver1()->Saving = [this](TQMVSaver*) {
         FormPosSaver1Saving();
         TemplateSettingsSaving();
+        PlanSettingsSaving();
     };
 }
 

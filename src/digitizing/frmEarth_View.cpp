@@ -4,6 +4,7 @@
 
 #include "frmEarth_Main.h"
 
+#include "dialogframework/PosSaver.h"
 #include "dialogs/def_values_dirt.h"
 #include "dialogs/dlgDefineTrench.h"
 #include "drawing/QMVTrenchDefPanel.h"
@@ -15,13 +16,20 @@
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
 {
@@ -49,8 +57,10 @@ QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
     sbZoomProj = button("sbZoomProj", QStringLiteral("Fit project in window"), false);
     const std::pair<QToolButton*, TQMVZoomMode> modes[] = {
         {sbZoomIn, zm_In}, {sbZoomOut, zm_Out}, {sbZoomSel, zm_Selection}, {sbPan, zm_Pan}};
+    // Toggled, not clicked: a button toggled through the accessibility
+    // interface switches the mode as well.
     for (const auto& [b, mode] : modes)
-        connect(b, &QToolButton::clicked, this, [this, b = b, mode = mode] {
+        connect(b, &QToolButton::toggled, this, [this, b = b, mode = mode] {
             gv::guardedCall([&] { sbZoomClick(b, mode); });
         });
     connect(sbZoomMax, &QToolButton::clicked, this, [this] { gv::guardedCall([&] { sbZoomMaxClick(); }); });
@@ -63,26 +73,126 @@ QWidget* TfrmEarthMain::CreateZoomBar(QWidget* view)
     return holder;
 }
 
+namespace {
+
+// A magnifying glass, its lens centre the hot spot; sign +1 adds a plus,
+// -1 a minus, and box a dashed frame in the lens.
+QCursor MagnifierCursor(int sign, bool box)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(12, 12);
+    const auto draw = [&](const QColor& colour, qreal width) {
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, 9, 9);
+        p.setPen(QPen(colour, width + 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(19, 19), QPointF(28, 28));
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+        if (sign != 0)
+            p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        if (sign > 0)
+            p.drawLine(QPointF(12, 8), QPointF(12, 16));
+    };
+    draw(Qt::white, 4);
+    draw(Qt::black, 2);
+    if (box) {
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.drawRect(QRectF(7.5, 8.5, 9, 7));
+    }
+    p.end();
+    return QCursor(pm, 12, 12);
+}
+
+// Sees every key of one window before its controls do.
+class TKeyPreview : public QObject {
+public:
+    TKeyPreview(QWidget* window, std::function<void(QEvent*)> preview)
+        : QObject(window), fWindow(window), fPreview(std::move(preview))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::WindowDeactivate) {
+            const auto* w = qobject_cast<QWidget*>(watched);
+            if (w && (t == QEvent::WindowDeactivate ? w == fWindow : w->window() == fWindow))
+                fPreview(e);
+        }
+        return false;
+    }
+
+private:
+    QWidget* fWindow;
+    std::function<void(QEvent*)> fPreview;
+};
+
+} // namespace
+
+void TfrmEarthMain::CreateZoomCursors()
+{
+    pzPlan->SetZoomModeCursor(zm_In, MagnifierCursor(+1, false));
+    pzPlan->SetZoomModeCursor(zm_Out, MagnifierCursor(-1, false));
+    pzPlan->SetZoomModeCursor(zm_Selection, MagnifierCursor(0, true));
+    pzPlan->SetZoomModeCursor(zm_Pan, QCursor(Qt::OpenHandCursor));
+    pzPlan->SetZoomModeCursor(zm_Zoom, MagnifierCursor(0, false));
+    fKeyPreview = new TKeyPreview(this, [this](QEvent* e) { gv::guardedCall([&] { PreviewKey(e); }); });
+    qApp->installEventFilter(fKeyPreview);
+}
+
+void TfrmEarthMain::PreviewKey(QEvent* e)
+{
+    if (rgTask()->ItemIndex() != tpTakeoff || !pzPlan)
+        return;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (e->type() != QEvent::WindowDeactivate) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        mods = key->modifiers();
+        // The modifier key itself is down on its press and up on its
+        // release, whatever the platform reports with it.
+        if (key->key() == Qt::Key_Control)
+            mods.setFlag(Qt::ControlModifier, e->type() == QEvent::KeyPress);
+        if (key->key() == Qt::Key_Shift)
+            mods.setFlag(Qt::ShiftModifier, e->type() == QEvent::KeyPress);
+    }
+    pzPlan->KeyPressed(mods);
+    // With the keys let go the zoom button that is down has its mode again.
+    if (pzPlan->ZoomMode() == zm_None)
+        pzPlan->SetZoomMode(ZoomButtonMode());
+}
+
+TQMVZoomMode TfrmEarthMain::ZoomButtonMode() const
+{
+    const std::pair<QToolButton*, TQMVZoomMode> modes[] = {
+        {sbZoomIn, zm_In}, {sbZoomOut, zm_Out}, {sbZoomSel, zm_Selection}, {sbPan, zm_Pan}};
+    for (const auto& [b, mode] : modes)
+        if (b && b->isChecked())
+            return mode;
+    return zm_None;
+}
+
 void TfrmEarthMain::sbZoomClick(QToolButton* button, TQMVZoomMode mode)
 {
-    // One group that allows all buttons up.
+    // One group that allows all buttons up: a button going down lets the
+    // others up.
+    if (!button->isChecked()) {
+        ResetZoomMode();
+        return;
+    }
     for (QToolButton* b : {sbZoomIn, sbZoomOut, sbZoomSel, sbPan})
         if (b != button)
             b->setChecked(false);
-    if (button->isChecked())
-        pzPlan->SetZoomMode(mode);
-    else
-        ResetZoomMode();
+    pzPlan->SetZoomMode(mode);
 }
 
 void TfrmEarthMain::ResetZoomMode()
 {
-    if (!pzPlan)
-        return;
-    for (QToolButton* b : {sbZoomIn, sbZoomOut, sbZoomSel, sbPan})
-        if (b && b->isChecked())
-            return;
-    pzPlan->SetZoomMode(zm_None);
+    if (pzPlan && ZoomButtonMode() == zm_None)
+        pzPlan->SetZoomMode(zm_None);
 }
 
 void TfrmEarthMain::ResetZoomButtons()
@@ -103,6 +213,7 @@ void TfrmEarthMain::sbZoomMaxClick()
 
 void TfrmEarthMain::sbZoomProjClick()
 {
+    TfrmEarthBase::sbZoomProjClick();
     ResetZoomButtons();
     const THeaderInfo& h = *dmDirt->HeaderInfo();
     // Without a project boundary the extents keep their empty values.
@@ -139,6 +250,57 @@ void TfrmEarthMain::SetDefaultPen()
     pzPlan->SetPointStyle(d.PointStyle());
 }
 
+void TfrmEarthMain::ProjectExtentsFound()
+{
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    pzPlan->SetProjectOrigin(h.ProjectOrigin);
+    pzPlan->SetProjectExtent(h.ProjectExtents);
+}
+
+void TfrmEarthMain::CalculationGridSetUp()
+{
+    const THeaderInfo& h = *dmDirt->HeaderInfo();
+    pzPlan->SetCalculationOrigin(h.CalculationOrigin);
+    pzPlan->SetCalculationExtent(h.CalculationSize);
+    pzPlan->SetGridOrigin(h.GridOrigin);
+    pzPlan->SetGridNumX(h.NumCols);
+    pzPlan->SetGridNumY(h.NumRows);
+    pzPlan->SetGridSize(GridSizeTic());
+    pzPlan->SetProjectOrigin(h.ProjectOrigin);
+    pzPlan->SetProjectExtent(h.ProjectExtents);
+    InvalidatePlan();
+}
+
+void TfrmEarthMain::cmbTakeoffSelect()
+{
+    TfrmEarthBase::cmbTakeoffSelect();
+    // Holding the point button down traces a line in every kind.
+    if (TabletInterface)
+        TabletInterface->SetAllowTrace(true);
+}
+
+namespace {
+// The boundary just begun or finished gives the project its extents.
+bool IncludedBoundary(TTakeoffPage& page)
+{
+    return page.cmbTakeoff()->currentIndex() == 0 && page.rgIncludeExclude()->ItemIndex() == 0;
+}
+} // namespace
+
+void TfrmEarthMain::actNewObjectExecute()
+{
+    TfrmEarthBase::actNewObjectExecute();
+    if (IncludedBoundary(*TakeoffPage()))
+        FindProjectExtents();
+}
+
+void TfrmEarthMain::actStopTakeoffExecute()
+{
+    TfrmEarthBase::actStopTakeoffExecute();
+    if (IncludedBoundary(*TakeoffPage()))
+        FindProjectExtents();
+}
+
 TColor TfrmEarthMain::GetPlanGridColor() { return pzPlan ? pzPlan->GridColor() : 0xC0C0C0; }
 
 void TfrmEarthMain::ConnectViewCommands()
@@ -162,6 +324,22 @@ void TfrmEarthMain::ConnectViewCommands()
             a->setChecked(true);
             TabletInterface->SetMinimumMove(a->data().toInt());
         });
+}
+
+void TfrmEarthMain::PlanSettingsRestoring()
+{
+    TFormPosSaver& s = *FormPosSaver1();
+    pzPlan->SetGridColor(static_cast<TColor>(s.restoreInteger(QStringLiteral("Takeoff Grid Color"), 0xC08000)));
+    pzPlan->SetShowScrollBars(s.restoreBool(QStringLiteral("Scroll Bars"), true));
+    TabletInterface->SetMinimumMove(s.restoreInteger(QStringLiteral("Trace Resolution"), 20));
+}
+
+void TfrmEarthMain::PlanSettingsSaving()
+{
+    TFormPosSaver& s = *FormPosSaver1();
+    s.saveInteger(QStringLiteral("Takeoff Grid Color"), static_cast<int>(pzPlan->GridColor()));
+    s.saveBool(QStringLiteral("Scroll Bars"), pzPlan->ShowScrollBars());
+    s.saveInteger(QStringLiteral("Trace Resolution"), TabletInterface->MinimumMove());
 }
 
 void TfrmEarthMain::mnuViewGridColorClick()

@@ -86,6 +86,14 @@ void TCalcGridSizing::SelectGridSizeButton(std::int32_t size)
 
 bool TCalcGridSizing::FindProjectExtents()
 {
+    const bool found = LookForExtents();
+    if (OnExtentsFound)
+        OnExtentsFound();
+    return found;
+}
+
+bool TCalcGridSizing::LookForExtents()
+{
     THeaderInfo& h = Header();
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     fDoc.FindBoundsMinMax(minX, maxX, minY, maxY);
@@ -167,6 +175,13 @@ double TCalcGridSizing::ModGrid(double offset) const
 }
 
 void TCalcGridSizing::SetupCalculationGrid()
+{
+    LayOutGrid();
+    if (OnGridSetUp)
+        OnGridSetUp();
+}
+
+void TCalcGridSizing::LayOutGrid()
 {
     if (fSelectedButton < 0 || fGridSizeTic == 0 || !FindProjectExtents())
         return;

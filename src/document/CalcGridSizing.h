@@ -21,6 +21,7 @@
 #include "geometry/QMV_Base_Const.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TdmDirt_Base;
@@ -64,6 +65,12 @@ public:
 
     // Shows a square size in the choice: its button, or Other with the size.
     void SelectGridSizeButton(std::int32_t size);
+
+    // Told after every search for the extents and every request to lay out
+    // the grid, whatever came of it, so that a view of the plan shows what
+    // the header then holds.
+    std::function<void()> OnExtentsFound;
+    std::function<void()> OnGridSetUp;
 
     // ---- results ----
     double GridSizeTic() const { return fGridSizeTic; }
@@ -114,6 +121,8 @@ public:
     static double WrapOffset(double offset, double T);
 
 private:
+    bool LookForExtents();
+    void LayOutGrid();
     THeaderInfo& Header() const;
     bool Metric() const;
     bool Millimetres() const;

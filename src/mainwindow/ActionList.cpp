@@ -39,6 +39,15 @@ bool TActionList::execute(QAction* action)
     gv::guardedCall([&] {
         if (OnExecute && OnExecute(action))
             return;
+        struct After {
+            TActionList& list;
+            QAction* action;
+            ~After()
+            {
+                if (list.OnExecuted)
+                    list.OnExecuted(action);
+            }
+        } after{*this, action};
         auto command = it->second; // a command may rebind its own action
         command();
         ran = true;

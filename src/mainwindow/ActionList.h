@@ -19,6 +19,9 @@ public:
     // Runs before every action of the list; returning true reports the
     // action as handled, and its command does not run.
     std::function<bool(QAction*)> OnExecute;
+    // Runs after every action whose hook did not handle it, also when its
+    // command failed.
+    std::function<void(QAction*)> OnExecuted;
 
     // Takes the action into the list.
     void add(QAction* action);

@@ -17,6 +17,7 @@
 #include "document/EarthworkTotals.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/QtUserInterface.h"
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
@@ -95,6 +96,18 @@ void TfrmEarthBase::CreateComponents()
     fBusyDialog->setObjectName(QStringLiteral("BusyDialog"));
     fDefaultValues = new TQMVDefaultValues_Dirt(this);
     fDefaultValues->setObjectName(QStringLiteral("QMVDefaultValues_Dirt1"));
+    fDefaultValues->LengthLineColor = 0x4080FF;
+    fDefaultValues->BoringLogPointStyle = zrpsCross;
+    fDefaultValues->DesignLineWidth = 2;
+    fDefaultValues->TopsoilWaste = QStringLiteral("25");
+    for (QString* swell : {&fDefaultValues->TopsoilSiteSwell, &fDefaultValues->TopsoilImportSwell,
+                           &fDefaultValues->SubsoilSiteSwell, &fDefaultValues->SubsoilImportSwell})
+        *swell = QStringLiteral("1.31");
+    fDefaultValues->UseBoringLogs = false;
+    fDefaultValues->UseDesignLines = false;
+    fDefaultValues->setHelpContext(188);
+    fDefaultValues->setHelpFile(gv::helpIndexFile());
+    fDefaultValues->SetINISection(QStringLiteral("Defaults"));
     fDefaultValues->SetINIFile(ini);
     fReportFont = QApplication::font();
     fTimAutoSave = new QTimer(this);
@@ -282,6 +295,8 @@ void TfrmEarthBase::ShowTaskPage()
         setQuietly(fRgTask, shown);
     fMenus.mnuTakeoff->menuAction()->setVisible(shown == tpTakeoff);
     fMenus.mnuChecking->menuAction()->setVisible(shown == tpTakeoff);
+    if (shown == tpTakeoff && !fBitMapAllocated)
+        AllocatePlanBitmap();
     fPages->setCurrentIndex(shown);
     RefreshDataPage();
 }

@@ -269,6 +269,14 @@ public:
     virtual bool GetCADScaling() const;
     virtual void SetupCalculationGrid();
     virtual bool FindProjectExtents();
+    // After the grid sizing looked for the project's extents and after it was
+    // asked to lay out the grid, on every route; the digitizing window hands
+    // the header's values to its plan view.
+    virtual void ProjectExtentsFound();
+    virtual void CalculationGridSetUp();
+    // Fit project in window: the extents looked for while no grid size has
+    // found them yet; the digitizing window then fits them into its plan.
+    virtual void sbZoomProjClick();
     virtual void dmDirtCalcGridSize(void* sender);
     virtual void SetPositioned(bool positioned);
     void SetTakeoffMode(TTakeoffMode mode) override;
@@ -279,7 +287,11 @@ public:
     // ---- take-off kinds, grid sizing, totals and the overview page
     //      (frmEarth_Takeoff.cpp, frmEarth_Grid.cpp, frmEarth_Totals.cpp, frmEarth_Overview.cpp) ----
     // Applies the kind shown in the object kind box.
-    void cmbTakeoffSelect();
+    virtual void cmbTakeoffSelect();
+    // New Object: the kind command of the current kind.
+    virtual void actNewObjectExecute();
+    // Stop Takeoff / Start Takeoff.
+    virtual void actStopTakeoffExecute();
     // Corrects the box as its list closes (kinds the project cannot take).
     void cmbTakeoffCloseUp();
     // A display choice changed (Takeoff/Both, Existing/Proposed,
@@ -300,6 +312,8 @@ public:
     QString CurrentObjectCaption() const;
     void SetUnitLabels(std::int32_t units, std::int32_t meters);
     TTakeoffCommands& TakeoffCommands() { return *fCommands; }
+    // Take-off actions still running (0 between commands).
+    std::int32_t ActionNestLevel() const { return fActionNestLevel; }
     TTakeoffState& TakeoffState() { return *fTakeoffState; }
     double Elevation() const { return fElevation; }
     double ElevationStep() const { return fElevationStep; }

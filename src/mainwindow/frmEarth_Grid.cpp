@@ -36,6 +36,8 @@ void TfrmEarthBase::ConnectGrid()
         });
     });
     connect(page, &TCalculationsPage::gridOtherExit, this, [this] { gv::guardedCall([this] { ComputeGridSize(); }); });
+    fSizing->OnExtentsFound = [this] { ProjectExtentsFound(); };
+    fSizing->OnGridSetUp = [this] { CalculationGridSetUp(); };
     connect(fNotifier, &TDocumentNotifier::calcGridSize, this,
             [this] { gv::guardedCall([this] { dmDirtCalcGridSize(dmDirt.get()); }); });
     SetUnitLabels(3, 1);
@@ -78,6 +80,21 @@ void TfrmEarthBase::GridSizeChanged(bool dataChanged)
 }
 
 bool TfrmEarthBase::FindProjectExtents() { return fSizing->FindProjectExtents(); }
+
+void TfrmEarthBase::sbZoomProjClick()
+{
+    if (fSizing->SelectedButton() < 0)
+        FindProjectExtents();
+    const TQMVRealPoint& view = dmDirt->HeaderInfo()->ProjectView;
+    if (view.X == 0 || view.Y == 0)
+        FindProjectExtents();
+}
+
+// The frame has no plan of its own to show them on.
+void TfrmEarthBase::ProjectExtentsFound() {}
+
+// The frame has no plan of its own to show it on.
+void TfrmEarthBase::CalculationGridSetUp() {}
 
 void TfrmEarthBase::SetAutoGridSize()
 {

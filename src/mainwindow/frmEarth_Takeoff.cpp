@@ -48,6 +48,14 @@ constexpr std::array<TTakeoffMode, kKindCount> kindModes{tm_Region,      tm_Regi
                                                         tm_PointElev,   tm_AreaElev, tm_Trench,    tm_DesignLine,
                                                         tm_BoringLog,   tm_Length,  tm_Review};
 
+// The Takeoff menu's command of each kind, in the order of the box.
+std::array<QAction*, kKindCount> KindActions(const TMainMenus& m)
+{
+    return {m.actProjectBoundary, m.actTopsoilStrip, m.actTopsoilRespread, m.actContourLine, m.actPointElevation,
+            m.actAreaElevation,   m.actTrench,      m.actDesignLine,      m.actBoringLog,   m.actLength,
+            m.actReview};
+}
+
 bool in(int k, std::initializer_list<int> kinds)
 {
     for (int x : kinds)
@@ -68,25 +76,17 @@ void TfrmEarthBase::ConnectTakeoff()
         ++fActionNestLevel;
         return false;
     };
-    const auto bind = [this](QAction* action, std::function<void()> command) {
-        fAlTakeoff->bind(action, [this, command = std::move(command)] {
-            struct Nest {
-                TfrmEarthBase& f;
-                ~Nest()
-                {
-                    if (--f.fActionNestLevel <= 0) {
-                        f.setCursor(f.fActionCursor);
-                        f.fActionNestLevel = 0;
-                    }
-                }
-            } nest{*this};
-            command();
-        });
+    // Every one of them, whichever unit bound it, closes its level again.
+    fAlTakeoff->OnExecuted = [this](QAction*) {
+        if (--fActionNestLevel <= 0) {
+            setCursor(fActionCursor);
+            fActionNestLevel = 0;
+        }
     };
-    const std::array<QAction*, kKindCount> kindActions{
-        fMenus.actProjectBoundary, fMenus.actTopsoilStrip, fMenus.actTopsoilRespread, fMenus.actContourLine,
-        fMenus.actPointElevation,  fMenus.actAreaElevation, fMenus.actTrench,        fMenus.actDesignLine,
-        fMenus.actBoringLog,       fMenus.actLength,        fMenus.actReview};
+    const auto bind = [this](QAction* action, std::function<void()> command) {
+        fAlTakeoff->bind(action, std::move(command));
+    };
+    const std::array<QAction*, kKindCount> kindActions = KindActions(fMenus);
     for (int k = 0; k < kReview; ++k) {
         bind(kindActions[std::size_t(k)], [this, k] {
             if (!StartDigitizingVisible())
@@ -109,20 +109,8 @@ void TfrmEarthBase::ConnectTakeoff()
         fCommands->setNewObject(true);
         cmbTakeoffSelect();
     });
-    bind(fMenus.actNewObject, [this, kindActions] {
-        const int k = fTakeoff->cmbTakeoff()->currentIndex();
-        if (k >= 0 && k < kReview)
-            fAlTakeoff->execute(kindActions[std::size_t(k)]);
-    });
-    bind(fMenus.actStopTakeoff, [this] {
-        // Toggles what runs: the take-off state says, not the tablet, whose
-        // context never opens without a driver.
-        if (fTakeoffState->Digitizing())
-            fTakeoffState->Tool().Stop();
-        else
-            StartDigitizing();
-        UpdateTakeoffActions();
-    });
+    bind(fMenus.actNewObject, [this] { actNewObjectExecute(); });
+    bind(fMenus.actStopTakeoff, [this] { actStopTakeoffExecute(); });
     const auto choose = [this](TQMVRadioGroup* group, int index) {
         group->SetItemIndex(index);
         BeginNewObject();
@@ -166,6 +154,24 @@ void TfrmEarthBase::ConnectTakeoff()
             [this] { gv::guardedCall([this] { RunGuarded([this] { AlignGrid(fDrawEngine); }); }); });
     page->trenchDefPanel()->setDataSource(&dmDirt->dsTrench);
     ShowKindPanels(-1);
+}
+
+void TfrmEarthBase::actNewObjectExecute()
+{
+    const int k = fTakeoff->cmbTakeoff()->currentIndex();
+    if (k >= 0 && k < kReview)
+        fAlTakeoff->execute(KindActions(fMenus)[std::size_t(k)]);
+}
+
+void TfrmEarthBase::actStopTakeoffExecute()
+{
+    // Toggles what runs: the take-off state says, not the tablet, whose
+    // context never opens without a driver.
+    if (fTakeoffState->Digitizing())
+        fTakeoffState->Tool().Stop();
+    else
+        StartDigitizing();
+    UpdateTakeoffActions();
 }
 
 void TfrmEarthBase::ShowKindPanels(std::int32_t k)

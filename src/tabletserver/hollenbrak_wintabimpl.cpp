@@ -419,11 +419,13 @@ gv::HResult THollenbrak_Wintab::put_CtxName(const char* value) noexcept
 
 namespace {
 
-// Why the last object of this thread could not be made: the driver's own
-// words ("Error finding entry WTInfo in library ...").
+// Why the last object could not be made: the driver's own words ("Error
+// finding entry WTInfo in library ..."). Objects are made on the window's
+// thread only; a library loaded at run time keeps no per-thread storage,
+// which the leak checker cannot always walk.
 std::string& lastCreateError()
 {
-    thread_local std::string text;
+    static std::string text;
     return text;
 }
 

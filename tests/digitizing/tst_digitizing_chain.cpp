@@ -14,9 +14,11 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "document/CalcRunner.h"
 #include "document/ProjectFile.h"
+#include "drawing/QMVPanZoom.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
+#include "platform/ui/QMV_Base_Paint.h"
 
 #include "digitizing/DrawingRegistration.h"
 #include "digitizing/TabletDevice.h"
@@ -24,6 +26,7 @@
 #include "platform/core/IniFile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,8 +43,23 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
+
+namespace {
+
+int gridPixels(const QImage& img, QRgb grid)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (grid & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
 
 class DigitizingChainTest : public QObject {
     Q_OBJECT
@@ -102,6 +120,71 @@ class DigitizingChainTest : public QObject {
     static constexpr std::uint32_t pointButton = 1u << 0;
     static constexpr std::uint32_t newObjectButton = 1u << 2;
     static constexpr std::uint32_t stopButton = 1u << 10;
+
+    // The puck's buttons: the first takes a point, the second stops take-off.
+    void useThePuck(TfrmEarthMain& w)
+    {
+        TQMVButtonHandler& buttons = *w.DigitizerButtons();
+        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        buttons.entry(1) = TButtonInfo{daStopDigitizing, 0, {}};
+        buttons.entry(2) = TButtonInfo{daNewObject, 0, {}};
+        w.Tablet()->SetButtonHandler(&buttons);
+        countDirectPackets(w);
+    }
+
+    static bool shownAndStarted(TfrmEarthMain& w)
+    {
+        w.resize(1000, 700);
+        w.show();
+        return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([&] { return w.StartupHandled(); });
+    }
+
+    // The window shown with a fresh project at a scale picked in the Scale dialog, placed by Pos.
+    // Drawing with three corners from the puck: tablet (1000, 9000) is the
+    // drawing's upper left, tablet (x, y) the drawing point (x - 1000, 9001 - y).
+    bool placeFreshDrawing(TfrmEarthMain& w)
+    {
+        if (!shownAndStarted(w))
+            return false;
+        // no one is there to answer the properties of each new object
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        w.Menus().mnuOptShowTrenchDefDlg->setChecked(false);
+        useThePuck(w);
+        QTimer::singleShot(0, [] {
+            auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
+            if (!scale)
+                return;
+            scale->ScaleList()->setFocus();
+            QTest::keyClick(scale->ScaleList(), Qt::Key_Down);
+            scale->btnOK->click();
+        });
+        if (!w.alProject().execute(w.Menus().actProjScale) || !(w.dmDirt->HeaderInfo()->Factor > 0))
+            return false;
+        return positionWithPuck(w) && w.rgTask()->getButtonEnabled(tpTakeoff);
+    }
+
+    // Pos. Drawing with three corners from the puck: tablet (1000, 9000),
+    // (1000, 1000) and (9000, 1000).
+    bool positionWithPuck(TfrmEarthMain& w)
+    {
+        bool placed = false;
+        w.RunPuckDialog = [&](Tdlg_Digitizer_Base& d) {
+            d.show();
+            placed = tap(w, 1000, 9000) && tap(w, 1000, 1000);
+            // the third corner's press ends the dialog, which closes the tablet
+            placed = placed && fPuck->send(1, 9000, 1000);
+            return d.result();
+        };
+        w.Menus().actProjPosDwg->trigger();
+        w.RunPuckDialog = nullptr;
+        return placed && gv::tablet::IsPositioned(*w.dmDirt->HeaderInfo());
+    }
+
+    // A press of puck button `button` (0 for the first) at (x, y) and its release.
+    bool pressButton(TfrmEarthMain& w, int button, int x, int y)
+    {
+        return fPuck->press(1u << button, x, y);
+    }
 
 private slots:
     void initTestCase()
@@ -274,6 +357,227 @@ private slots:
         QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
         m.actStopTakeoff->trigger();
         QVERIFY(!locked());
+    }
+
+    // A boundary traced on a fresh drawing: the plan's space is the drawing,
+    // Fit project in window fits the boundary before any grid size is
+    // chosen, and the puck's stop button stops take-off.
+    void aBoundaryOnAFreshDrawing()
+    {
+        TfrmEarthMain w;
+        QVERIFY(placeFreshDrawing(w));
+        QCOMPARE(w.GridSizing().SelectedButton(), -1);
+        TQMVPanZoomPanel* plan = w.PlanView();
+        QCOMPARE(plan->BitmapWidth(), 8002);
+        QCOMPARE(plan->BitmapHeight(), 8002);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+
+        TMainMenus& m = w.Menus();
+        m.actProjectBoundary->trigger();
+        QVERIFY(w.Tablet()->TabletOpen());
+        for (const QPoint p : {QPoint(2000, 2000), QPoint(4000, 2000), QPoint(4000, 4000), QPoint(2000, 4000)})
+            QVERIFY(pressButton(w, 0, p.x(), p.y()));
+        const auto regions =
+            tablettest::objects(w.dmDirt->OnRegionEvent(), [&] { w.dmDirt->ScanRegion(0, true, true, false); });
+        QCOMPARE(regions.size(), std::size_t(1));
+        QCOMPARE(regions[0].size(), std::size_t(4));
+        QCOMPARE(w.GridSizing().SelectedButton(), -1);
+        // in the boundary's own style from the first object on: grey, 2 wide, outlined
+        TColor colour = 0;
+        std::int32_t width = 0, fill = 0;
+        w.dmDirt->OnRegionEvent() = [&](std::int32_t, std::int32_t, TColor c, std::int32_t lw, std::int32_t,
+                                        TZRPointStyle, std::int32_t f, pElevationArray, bool, pXYRealArray,
+                                        std::int32_t, bool, void*) {
+            colour = c;
+            width = lw;
+            fill = f;
+        };
+        w.dmDirt->ScanRegion(0, true, true, false);
+        w.BindDrawEvents();
+        QCOMPARE(colour, TColor(0x808080));
+        QCOMPARE(width, 2);
+        QCOMPARE(fill, 1);
+
+        const double whole = plan->Zoom();
+        w.sbZoomProj->click();
+        QVERIFY(plan->Zoom() < whole / 2);
+        // the boundary's centre, drawing (2000, 6001), in the middle of the view
+        const QPoint centre = plan->BmptoPBox(RealPoint(2000, 6001));
+        QVERIFY(std::abs(centre.x() - plan->PaintBox()->width() / 2) <= 2);
+        QVERIFY(std::abs(centre.y() - plan->PaintBox()->height() / 2) <= 2);
+
+        // the stop button's press closes the tablet: its release reaches no
+        // one, and Start Digitizing comes up, ready to be pressed again
+        TQMVRadioGroup* resume = w.TakeoffPage()->sbResume();
+        QCOMPARE(resume->ItemIndex(), 0);
+        QVERIFY(fPuck->send(1u << 1, 3000, 3000));
+        QVERIFY(!w.Tablet()->TabletOpen());
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
+        QCOMPARE(resume->ItemIndex(), -1);
+        QVERIFY(resume->isEnabled());
+        QCOMPARE(w.ActionNestLevel(), 0);
+        QCOMPARE(plan->ProjectExtent().X, 2000.0);
+        QCOMPARE(plan->ProjectExtent().Y, 2000.0);
+        tablettest::screenshot(w, QStringLiteral("fresh-boundary"));
+        QTest::mouseClick(resume->Buttons()[0], Qt::LeftButton);
+        QVERIFY(w.Tablet()->TabletOpen());
+        QCOMPARE(resume->ItemIndex(), 0);
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
+    }
+
+    // Choosing a kind lets the held point button trace, a point each time
+    // the puck moves more than 20 counts; a trench vertex takes the
+    // calculate box.
+    void tracingAndTrenchVertices()
+    {
+        TfrmEarthMain w;
+        QVERIFY(placeFreshDrawing(w));
+        QCOMPARE(w.Tablet()->MinimumMove(), 20);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QComboBox* kinds = w.TakeoffPage()->cmbTakeoff();
+        w.Tablet()->SetAllowTrace(false);
+        kinds->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        QCOMPARE(kinds->currentIndex(), 3);
+        QVERIFY(w.Tablet()->AllowTrace());
+
+        w.Menus().actContourLine->trigger();
+        QVERIFY(w.Tablet()->TabletOpen());
+        // held down: 25 counts a step is a point each, 15 is none
+        QVERIFY(fPuck->send(1, 2000, 3000));
+        for (int x = 2025; x <= 2100; x += 25) {
+            QVERIFY(fPuck->send(1, x, 3000));
+        }
+        QVERIFY(fPuck->send(1, 2115, 3000));
+        QVERIFY(fPuck->send(0, 2115, 3000));
+        const auto contours =
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        QCOMPARE(contours.size(), std::size_t(1));
+        QCOMPARE(contours[0].size(), std::size_t(5));
+
+        // a trench, its box ticked, then cleared for the next
+        QCheckBox* calculate = w.TakeoffPage()->cbCalcInvElev();
+        w.Menus().actTrench->trigger();
+        QVERIFY(calculate->isVisible());
+        calculate->click();
+        QVERIFY(pressButton(w, 0, 2000, 5000));
+        QVERIFY(pressButton(w, 0, 3000, 5000));
+        calculate->click();
+        QVERIFY(pressButton(w, 0, 4000, 5000));
+        gv::Dataset& xy = w.dmDirt->tblTrenchXY;
+        std::vector<bool> calculated;
+        xy.first();
+        while (!xy.eof()) {
+            calculated.push_back(w.dmDirt->tblTrenchXY.CalcElevationField->asBoolean());
+            xy.next();
+        }
+        QCOMPARE(calculated, (std::vector<bool>{true, true, false}));
+    }
+
+    // The grid the user chooses on the Calculations page is the grid the
+    // plan shows, under "Takeoff Grid" and, while reviewing, the Grid box.
+    void gridFollowsTheChosenGridSize()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        useThePuck(w);
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/auto_grid.ewd")));
+        TQMVPanZoomPanel* plan = w.PlanView();
+        QVERIFY(positionWithPuck(w));
+        QTest::mouseClick(w.rgTask()->Buttons()[tpCalculations], Qt::LeftButton);
+        // 10 ft squares over the 20 ft boundary
+        QTest::mouseClick(w.CalculationsPage()->rgGridSize()->Buttons()[0], Qt::LeftButton);
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QVERIFY(w.GridSizeTic() > 0);
+        QCOMPARE(plan->GridSize(), w.GridSizeTic());
+        QCOMPARE(plan->GridNumX(), h.NumCols);
+        QCOMPARE(plan->GridNumY(), h.NumRows);
+        QCOMPARE(plan->CalculationOrigin(), h.CalculationOrigin);
+        QCOMPARE(plan->CalculationExtent(), h.CalculationSize);
+        QCOMPARE(plan->ProjectOrigin(), h.ProjectOrigin);
+
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+        w.sbZoomProj->click();
+        const QRgb grid = gv::toQColor(plan->GridColor()).rgb();
+        const auto shown = [&] {
+            plan->PaintBox()->repaint();
+            return gridPixels(plan->PlanImage(), grid);
+        };
+        QVERIFY(shown() > 100);
+        if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
+            w.grab().save(dir + QStringLiteral("/takeoff-grid.png"));
+        w.Menus().mnuViewTakeoffGrid->trigger();
+        QCOMPARE(shown(), 0);
+        w.Menus().mnuViewTakeoffGrid->trigger();
+        QVERIFY(shown() > 100);
+
+        // Review: the Grid box decides.
+        QComboBox* kinds = w.TakeoffPage()->cmbTakeoff();
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_End);
+        QCOMPARE(kinds->currentIndex(), 10);
+        QVERIFY(shown() > 100);
+        QCheckBox* gridBox = nullptr;
+        for (QCheckBox* b : w.ReviewPanel()->findChildren<QCheckBox*>())
+            if (b->text() == QStringLiteral("Grid"))
+                gridBox = b;
+        QVERIFY(gridBox && gridBox->isChecked());
+        gridBox->click();
+        QCOMPARE(shown(), 0);
+        gridBox->click();
+        QVERIFY(shown() > 100);
+        w.Menus().mnuViewTakeoffGrid->trigger();
+        QCOMPARE(shown(), 0);
+    }
+
+    // The plan's space is the drawing: the whole sheet fits the view once
+    // it is placed on the tablet, the user can zoom out to all of it, and
+    // Fit Drawing in Window comes back to it.
+    void drawingSpaceIsTheDrawing()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        useThePuck(w);
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/auto_grid.ewd")));
+        TQMVPanZoomPanel* plan = w.PlanView();
+        QCOMPARE(plan->DrawingExtent().X, 8500.0);
+        QCOMPARE(plan->DrawingExtent().Y, 11000.0);
+        QVERIFY(!w.sbZoomMax->isEnabled());
+        QVERIFY(positionWithPuck(w));
+        // at the project's 100 lines an inch, 801 drawing units square
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        QCOMPARE(h.DrawingExtent.X, 801.0);
+        QCOMPARE(h.DrawingExtent.Y, 801.0);
+        QCOMPARE(plan->BitmapWidth(), 802);
+        QCOMPARE(plan->BitmapHeight(), 802);
+        QVERIFY(w.sbZoomMax->isEnabled());
+
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+        const auto whole = [plan] {
+            return std::max(802.0 / plan->PaintBox()->height(), 802.0 / plan->PaintBox()->width());
+        };
+        QTRY_VERIFY(qFuzzyCompare(plan->Zoom(), whole()));
+        w.sbZoomProj->click();
+        QVERIFY(plan->Zoom() < 1.0);
+        // zoomed out past the objects, all of the drawing is there to see
+        w.sbZoomOut->click();
+        for (int i = 0; i < 20; ++i)
+            QTest::mouseClick(plan->PaintBox(), Qt::LeftButton, {}, QPoint(20, 20));
+        const TQMVRealPoint far = plan->PBoxtoBmp(QPoint(plan->PaintBox()->width(), plan->PaintBox()->height()));
+        QVERIFY(std::max(far.X / 802.0, far.Y / 802.0) > 0.99);
+
+        w.sbZoomProj->click();
+        w.sbZoomMax->click();
+        QVERIFY(!w.sbZoomOut->isChecked());
+        // the drawing across the view in its longer direction
+        const TQMVRealPoint seen = plan->PBoxtoBmp(QPoint(plan->PaintBox()->width(), plan->PaintBox()->height()));
+        QVERIFY(std::max(seen.X / 801.0, seen.Y / 801.0) > 0.97);
+        QVERIFY(plan->BmptoPBox(RealPoint(0, 0)).x() >= 0);
+        QVERIFY(plan->BmptoPBox(RealPoint(0, 0)).y() >= 0);
     }
 
     void pressesOnTheTemplateAreTakeoffCommands()

@@ -290,9 +290,13 @@ private slots:
         layOnTablet(w);
 
         QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
-        // the project is fitted to the view once it has its size
+        // the whole drawing fits the view once it has its size; the project
+        // is a corner of it until fitted itself
         QTRY_VERIFY(w.PlanView()->PaintBox()->width() > 300);
-        QTRY_VERIFY(w.PlanView()->Zoom() < 1.0);
+        QTRY_VERIFY(qFuzzyCompare(w.PlanView()->Zoom(), w.PlanView()->DrawEngine()->MaxZoom()));
+        QCOMPARE(w.PlanView()->BitmapHeight(), 11001);
+        w.sbZoomProj->click();
+        QVERIFY(w.PlanView()->Zoom() < 1.0);
         w.PlanView()->PaintBox()->repaint();
         QVERIFY(inkPixels(w.PlanView()->PlanImage()) > 1000);
 
@@ -365,7 +369,8 @@ private slots:
         press(w, 1, 100, 500);
         press(w, 1, 400, 500);
 
-        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        const auto contours =
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(2));
         QCOMPARE(contours[0].size(), std::size_t(3));
         QCOMPARE(contours[1].size(), std::size_t(2));
@@ -396,7 +401,8 @@ private slots:
         w.dmDirt->HeaderInfo()->DrawingExtent.X = width;
         press(w, 1, x, 900);
         press(w, 1, 0, 900);
-        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        const auto contours =
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(1));
         QCOMPARE(contours[0].size(), std::size_t(inside ? 2 : 1));
 
@@ -414,14 +420,15 @@ private slots:
         readyToDigitize(w, 4, tm_PointElev);
         press(w, 11, 100, 100); // arc in point mode: nothing
         QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
-        QVERIFY(objects(w.dmDirt->OnPointEvent(), [&] { w.dmDirt->ScanPoint(false, true); }).empty());
+        QVERIFY(tablettest::objects(w.dmDirt->OnPointEvent(), [&] { w.dmDirt->ScanPoint(false, true); }).empty());
 
         readyToDigitize(w, 3, tm_ContourLine);
         press(w, 12, 500, 500); // circle: the press is its centre
         QCOMPARE(TTakeoffCommands::ShapeOf(w.Commands().TakeoffCommand()), TShape::CircleCenterRadius);
         press(w, 1, 600, 500); // a point on it closes the circle
         QCOMPARE(w.Commands().TakeoffCommand(), tc_Normal);
-        const auto contours = objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
+        const auto contours =
+            tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); });
         QCOMPARE(contours.size(), std::size_t(1));
         QCOMPARE(contours[0].size(), std::size_t(TTakeoffCommands::CircleSegments + 1));
     }

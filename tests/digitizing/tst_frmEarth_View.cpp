@@ -6,19 +6,33 @@
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/def_values_dirt.h"
+#include "digitizing/dlgDigBase.h"
+#include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
+#include "dialogframework/PosSaver.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/CalculationsPage.h"
 #include "mainwindow/ExPopupList.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
+#include "platform/ui/QMV_Base_Paint.h"
+#include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
+#include "platform/ui/WhenModal.h"
 #include "mainwindow/ActionList.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QStyle>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -31,15 +45,6 @@ bool shownAndStarted(TfrmEarthMain& w)
     w.resize(1000, 700);
     w.show();
     return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([&] { return w.StartupHandled(); });
-}
-
-int gridPixels(const QImage& img, QRgb grid)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += (img.pixel(x, y) & 0xFFFFFF) == (grid & 0xFFFFFF);
-    return n;
 }
 
 // Answers the next modal dialog once it is up.
@@ -106,6 +111,13 @@ private slots:
         w.sbZoomMax->click();
         QVERIFY(!w.sbZoomSel->isChecked());
         QCOMPARE(plan->ZoomMode(), zm_None);
+        // toggled through the accessibility interface as well
+        QAccessibleInterface* pan = QAccessible::queryAccessibleInterface(w.sbPan);
+        QVERIFY(pan && pan->actionInterface());
+        pan->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(plan->ZoomMode(), zm_Pan);
+        pan->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(plan->ZoomMode(), zm_None);
     }
 
     void fitProjectFitsTheProjectView()
@@ -123,19 +135,22 @@ private slots:
         QCOMPARE(plan->Zoom(), before);
         QVERIFY(!w.sbZoomIn->isChecked());
 
-        h.Calc_Min_X = 100;
-        h.Calc_Max_X = 900;
-        h.Calc_Min_Y = 50;
-        h.Calc_Max_Y = 450;
-        h.ProjectOrigin = {100, 50};
-        h.ProjectView = {800, 400};
+        // A 200 by 200 boundary and no grid size: the extents are found
+        // on the way, the view fits them with their 5 % margins.
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/auto_grid.ewd")));
+        QCOMPARE(w.GridSizing().SelectedButton(), -1);
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        QTRY_VERIFY(plan->PaintBox()->width() > 300);
+        h.ProjectView = {0, 0};
         w.Menus().mnuViewScrollbars->setChecked(true);
         // Measured first: scroll bars that appear after the zoom shrink the view.
         const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const double wide = 800.0 / (plan->PaintBox()->width() - bar);
-        const double high = 400.0 / (plan->PaintBox()->height() - bar);
+        const double wide = 220.0 / (plan->PaintBox()->width() - bar);
+        const double high = 220.0 / (plan->PaintBox()->height() - bar);
         w.sbZoomProj->click();
+        QCOMPARE(h.ProjectView.X, 220.0);
         QCOMPARE(plan->Zoom(), std::max(wide, high));
+        QCOMPARE(plan->ProjectExtent().X, 200.0);
         // With GRAVELON_SCREENSHOT_DIR set (scripts/menus-screenshots.sh), the page with its zoom buttons.
         if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/takeoff-zoom.png"));
@@ -194,26 +209,193 @@ private slots:
         QCOMPARE(w.PlanView()->LineWidth(), d.Record(drContourProposed).LineWidth);
     }
 
-    void gridIsDrawnOnlyWhileTicked()
+    // On the Takeoff page Ctrl pans and Shift zooms while held; letting go
+    // gives the plan back to the zoom button that is down.
+    void modifierKeysPanAndZoomThePlan()
     {
         TfrmEarthMain w;
         QVERIFY(shownAndStarted(w));
-        w.rgTask()->SetItemIndex(tpTakeoff);
         TQMVPanZoomPanel* plan = w.PlanView();
+        // not on the other pages
+        QTest::keyPress(&w, Qt::Key_Control);
+        QCOMPARE(plan->ZoomMode(), zm_None);
+        QTest::keyRelease(&w, Qt::Key_Control);
+
+        w.rgTask()->SetItemIndex(tpTakeoff);
         QTRY_VERIFY(plan->PaintBox()->width() > 300);
-        // The grid needs a grid size chosen.
-        w.CalculationsPage()->rgGridSize()->SetItemIndex(0);
-        plan->SetGridColor(0x00FF00);
-        plan->SetGridOrigin({0, 0});
-        plan->SetGridSize(50);
-        plan->SetGridNumX(10);
-        plan->SetGridNumY(10);
-        plan->PaintBox()->repaint();
-        const QRgb green = qRgb(0, 255, 0);
-        QVERIFY(gridPixels(plan->PlanImage(), green) > 0);
-        w.Menus().mnuViewTakeoffGrid->trigger();
-        plan->PaintBox()->repaint();
-        QCOMPARE(gridPixels(plan->PlanImage(), green), 0);
+        // the whole drawing once the view has its size
+        QTRY_VERIFY(qFuzzyCompare(plan->Zoom(), plan->DrawEngine()->MaxZoom()));
+        QWidget* focus = w.sbZoomIn;
+        // as the platform sends them: the state of the other keys with each
+        const auto key = [focus](QEvent::Type type, int k, Qt::KeyboardModifiers held) {
+            QKeyEvent e(type, k, held);
+            QApplication::sendEvent(focus, &e);
+        };
+        key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        QCOMPARE(plan->ZoomMode(), zm_Pan);
+        key(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+        QCOMPARE(plan->ZoomMode(), zm_None);
+        key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(plan->ZoomMode(), zm_Pan);
+        key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(plan->ZoomMode(), zm_None);
+
+        // Shift-click zooms in about the click, Shift-right-click out.
+        w.sbZoomProj->click();
+        const double zoom = plan->Zoom();
+        QTest::keyPress(focus, Qt::Key_Shift);
+        QCOMPARE(plan->ZoomMode(), zm_Zoom);
+        QTest::mouseClick(plan->PaintBox(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
+        QVERIFY(qFuzzyCompare(plan->Zoom(), zoom / 1.2));
+        QTest::keyRelease(focus, Qt::Key_Shift, Qt::ShiftModifier);
+
+        // Ctrl-drag moves the picture by the drag.
+        const TQMVRealPoint before = plan->DrawEngine()->Origin();
+        QTest::keyPress(focus, Qt::Key_Control);
+        QTest::mousePress(plan->PaintBox(), Qt::LeftButton, Qt::ControlModifier, QPoint(200, 200));
+        QTest::mouseRelease(plan->PaintBox(), Qt::LeftButton, Qt::ControlModifier, QPoint(150, 170));
+        QTest::keyRelease(focus, Qt::Key_Control, Qt::ControlModifier);
+        const TQMVRealPoint after = plan->DrawEngine()->Origin();
+        QVERIFY(after.X > before.X);
+        QVERIFY(after.Y > before.Y);
+
+        QTest::keyPress(focus, Qt::Key_Shift);
+        QTest::mouseClick(plan->PaintBox(), Qt::RightButton, Qt::ShiftModifier, QPoint(100, 100));
+        QVERIFY(qFuzzyCompare(plan->Zoom(), zoom));
+        QTest::keyRelease(focus, Qt::Key_Shift, Qt::ShiftModifier);
+
+        // A zoom button down: keys borrow the plan and give it back.
+        w.sbZoomIn->click();
+        QTest::keyPress(focus, Qt::Key_Control);
+        QCOMPARE(plan->ZoomMode(), zm_Pan);
+        QTest::keyRelease(focus, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(plan->ZoomMode(), zm_In);
+        QTest::keyClick(focus, Qt::Key_A);
+        QCOMPARE(plan->ZoomMode(), zm_In);
+        QVERIFY(w.sbZoomIn->isChecked());
+    }
+
+    // Each zoom mode shows a mouse pointer of its own.
+    void zoomModesShowTheirOwnCursors()
+    {
+        TfrmEarthMain w;
+        TQMVPanZoomPanel* plan = w.PlanView();
+        const QCursor arrow = plan->PaintBox()->cursor();
+        QList<QImage> seen;
+        for (QToolButton* b : {w.sbZoomIn, w.sbZoomOut, w.sbZoomSel}) {
+            b->click();
+            const QCursor c = plan->PaintBox()->cursor();
+            QCOMPARE(c.shape(), Qt::BitmapCursor);
+            const QImage image = c.pixmap().toImage();
+            QVERIFY(!image.isNull());
+            QVERIFY2(!seen.contains(image), qPrintable(b->text()));
+            seen << image;
+            if (const QString dir = qEnvironmentVariable("GRAVELON_SCREENSHOT_DIR"); !dir.isEmpty())
+                image.scaled(96, 96).save(dir + QStringLiteral("/cursor-") + b->objectName() + QStringLiteral(".png"));
+        }
+        w.sbPan->click();
+        QCOMPARE(plan->PaintBox()->cursor().shape(), Qt::OpenHandCursor);
+        w.sbPan->click();
+        QCOMPARE(plan->PaintBox()->cursor().shape(), arrow.shape());
+    }
+
+    // Every take-off action closes its level, whichever unit gave it its
+    // command: the cursor of the outermost comes back.
+    void takeoffActionsCloseTheirNesting()
+    {
+        TfrmEarthMain w;
+        QVERIFY(shownAndStarted(w));
+        TMainMenus& m = w.Menus();
+        // Calculate Volumes has its command from another unit than the kinds.
+        for (QAction* a : {m.actCalcVols, m.actStopTakeoff, m.actStopTakeoff, m.actNewObject, m.actCalcVols}) {
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+            a->trigger();
+            QCOMPARE(w.ActionNestLevel(), 0);
+        }
+    }
+
+    // "Takeoff Grid Color", "Scroll Bars" and "Trace Resolution" are kept
+    // in "Main Form", with their defaults when the file has none.
+    void planSettingsAreKept()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("gravelon.ini"));
+        {
+            TfrmEarthMain w;
+            w.FormPosSaver1()->setIniName(ini);
+            w.FormPosSaver1()->Restore();
+            QCOMPARE(w.PlanView()->GridColor(), TColor(0xC08000));
+            QVERIFY(w.PlanView()->ShowScrollBars());
+            QCOMPARE(w.Tablet()->MinimumMove(), 20);
+            emit w.Menus().mnuOptTraceResolution->aboutToShow();
+            QVERIFY(TMainMenus::valueItem(w.Menus().mnuOptTraceResolution, 20)->isChecked());
+
+            w.Menus().mnuViewScrollbars->trigger();
+            TMainMenus::valueItem(w.Menus().mnuOptTraceResolution, 100)->trigger();
+            w.PlanView()->SetGridColor(0x123456);
+            w.FormPosSaver1()->Save();
+        }
+        TfrmEarthMain w;
+        w.FormPosSaver1()->setIniName(ini);
+        w.FormPosSaver1()->Restore();
+        QCOMPARE(w.PlanView()->GridColor(), TColor(0x123456));
+        QVERIFY(!w.PlanView()->ShowScrollBars());
+        QCOMPARE(w.Tablet()->MinimumMove(), 100);
+    }
+
+    // The style defaults come from "Defaults" at start-up, seeded where the
+    // file has none: lengths orange, boundaries grey, 2 wide, outlined.
+    void styleDefaultsAreReadAtStartUp()
+    {
+        const QString ini = gv::settingsFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        QFile file(ini);
+        QByteArray kept;
+        if (file.open(QIODevice::ReadOnly)) {
+            kept = file.readAll();
+            file.close();
+        }
+        const auto restore = qScopeGuard([&] {
+            QFile back(ini);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(kept);
+        });
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Defaults]\nContour Existing: Object Color=255\nContour Existing: Line Width=3\n");
+        file.close();
+
+        TfrmEarthMain w;
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
+        const TQMVDefaultValues_Dirt& d = w.QMVDefaultValues_Dirt1();
+        QCOMPARE(d.Record(drContourExisting).ObjectColor, TColor(255));
+        QCOMPARE(d.Record(drContourExisting).LineWidth, 3);
+        const TQMVDefaultValue boundary = d.Record(drBoundaryInclude);
+        QCOMPARE(boundary.ObjectColor, TColor(0x808080));
+        QCOMPARE(boundary.LineWidth, 2);
+        QCOMPARE(boundary.FillStyle, 1);
+        QCOMPARE(d.Record(drBoundaryExclude).FillStyle, 7);
+        QCOMPARE(d.Record(drAreaElevExisting).FillStyle, 1);
+        QCOMPARE(d.Record(drLengthProposed).ObjectColor, TColor(0x4080FF));
+    }
+
+    // F1 in "Save Default Object Properties" opens the page about it.
+    void saveDefaultsHelpIsItsOwnPage()
+    {
+        gv::FakeHelp help;
+        gv::setHelp(&help);
+        const auto back = qScopeGuard([] { gv::setHelp(nullptr); });
+        TfrmEarthMain w;
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
+        bool seen = false;
+        whenModal<TdlgSaveDefaults>([&](TdlgSaveDefaults* dlg) {
+            seen = true;
+            dlg->Box(drBoundaryInclude)->setFocus();
+            QTest::keyClick(dlg->Box(drBoundaryInclude), Qt::Key_F1);
+            dlg->reject();
+        });
+        w.Menus().mnuOptSaveDefaults->trigger();
+        QVERIFY(seen);
+        QCOMPARE(help.shown, std::vector<int>{188});
     }
 
     void zeroGridSizeIsToldOnce()

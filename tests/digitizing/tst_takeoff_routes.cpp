@@ -9,11 +9,13 @@
 #include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
+#include "dialogs/dlgBoringSetup.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
+#include "platform/ui/DBControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +23,10 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,6 +58,23 @@ const QPoint TemplateSelect = square(950, 475, 1800, 850);
 const QPoint TemplateContourLine = square(2850, 950, 3700, 1325);
 
 bool dark(QRgb c) { return (c & 0xFFFFFF) != 0xFFFFFF; }
+
+// Runs act on the modal window of type T once it is up. A window that act
+// leaves open (a check failed and returned) is closed, so the test ends.
+template <class T>
+void whenUp(std::function<void(T*)> act)
+{
+    QTimer::singleShot(10, qApp, [act] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) {
+            whenUp<T>(act);
+            return;
+        }
+        act(w);
+        if (w->isVisible())
+            QTimer::singleShot(0, w, [w] { w->reject(); });
+    });
+}
 
 } // namespace
 
@@ -611,6 +632,139 @@ private slots:
         QCOMPARE(contour(w, 0).front(), at(w, 200, 200));
         QCOMPARE(firstElevations(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }),
                  (QList<double>{100.0}));
+    }
+    // "Dialog..." on the boring panel opens Boring Log Entry on the boring
+    // just taken: typing into it offers Save Changes and Cancel Changes,
+    // which write or drop the typing and go grey again.
+    void boringLogEntryOffersSaveWhileEditing()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        TdmDirt& d = *w.dmDirt;
+        // The boring's own prompt would open Boring Log Setup.
+        m.mnuOptShowBoringLogDlg->setChecked(false);
+        emit m.mnuTakeoff->aboutToShow();
+        m.actBoringLog->trigger();
+        QCOMPARE(w.TakeoffMode(), tm_BoringLog);
+        QVERIFY(s->puck->tap(500, 500));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(d.tblBorings.recordCount(), std::size_t(1));
+        gv::Field& id = d.tblBorings.fieldByName("Boring_id");
+        const std::string taken = id.asString();
+
+        auto* dialog = w.TakeoffPage()->propertyPages()->widget(8)->findChild<QToolButton*>("btnBoringDialog");
+        QVERIFY(dialog && dialog->isVisible());
+        bool seen = false;
+        whenUp<Tdlg_BoringSetup>([&](Tdlg_BoringSetup* f) {
+            seen = true;
+            QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Entry"));
+            QCOMPARE(f->Page(), 2);
+            QPushButton* save = f->SaveChangesButton();
+            QPushButton* cancel = f->CancelChangesButton();
+            QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+            auto* edit = f->findChild<gv::DBEdit*>(QStringLiteral("edtBoringId"));
+            auto* elevation = f->findChild<gv::DBEdit*>(QStringLiteral("edtElevation"));
+            QVERIFY(edit && elevation);
+            QApplication::setActiveWindow(f);
+            const auto typeId = [&](const QString& text) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+                elevation->setFocus(); // leaving the edit writes it
+            };
+            typeId(QStringLiteral("B-7"));
+            QTRY_VERIFY(save->isEnabled());
+            QVERIFY(cancel->isEnabled());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+            QCOMPARE(id.asString(), taken);
+            QCOMPARE(edit->text().toStdString(), taken);
+
+            typeId(QStringLiteral("B-9"));
+            QTRY_VERIFY(save->isEnabled());
+            QTest::mouseClick(save, Qt::LeftButton);
+            QVERIFY(!save->isEnabled() && !cancel->isEnabled());
+            QCOMPARE(id.asString(), std::string("B-9"));
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog, Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(id.asString(), std::string("B-9"));
+        QVERIFY(d.DataChanged());
+    }
+    // With Takeoff Elevations ticked, a contour label that would run into
+    // one already printed is left out; the first stays whole.
+    void aLabelOverAnotherIsLeftOut()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        if (!m.mnuViewTakeoffElevations->isChecked())
+            m.mnuViewTakeoffElevations->trigger();
+        QVERIFY(m.mnuViewTakeoffElevations->isChecked());
+        // The first contour runs up the screen from its labelled start.
+        QVERIFY(traceContour(*s, {{500, 500}, {500, 800}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        TQMVPanZoomPanel* plan = w.PlanView();
+        const QPoint a = plan->BmptoPBox(at(w, 500, 500));
+        QVERIFY(plan->BmptoPBox(at(w, 500, 800)).y() < a.y());
+        const QRect label(a + QPoint(2, 2), QSize(30, 10));
+        const auto labelPixels = [&] { return plan->PaintBox()->grab().toImage().copy(label); };
+        const QImage alone = labelPixels();
+        bool inked = false;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                inked = inked || dark(alone.pixel(x, y));
+        QVERIFY(inked);
+
+        // A second one starts ten pixels to the right and three above: its
+        // label would cover the first one's.
+        const double perPixel = 100.0 / (plan->BmptoPBox(at(w, 600, 500)).x() - a.x());
+        const int bx = 500 + int(std::lround(10 * perPixel)), by = 500 + int(std::lround(3 * perPixel));
+        QVERIFY(traceContour(*s, {{bx, by}, {bx, 900}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(contours(w), std::size_t(2));
+        const QPoint b = plan->BmptoPBox(at(w, bx, by));
+        QVERIFY(std::abs(b.x() - a.x() - 10) <= 1 && std::abs(a.y() - b.y() - 3) <= 1);
+        QCOMPARE(labelPixels(), alone);
+
+        // Without the labels the first one's box is blank again.
+        m.mnuViewTakeoffElevations->trigger();
+        const QImage none = labelPixels();
+        for (int y = 0; y < none.height(); ++y)
+            for (int x = 0; x < none.width(); ++x)
+                QVERIFY(!dark(none.pixel(x, y)));
+    }
+
+    // Deleting from the panel names the object's own side, not the side
+    // chosen for the next object.
+    void theDeleteQuestionNamesTheObjectsSide()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TTakeoffPage* page = w.TakeoffPage();
+        QTest::mouseClick(page->rgView()->Buttons()[1], Qt::LeftButton); // both sides shown
+        QTest::mouseClick(page->rgProposed()->Buttons()[1], Qt::LeftButton);
+        QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QTest::mouseClick(page->rgProposed()->Buttons()[0], Qt::LeftButton);
+        QCOMPARE(page->rgProposed()->ItemIndex(), 0);
+        auto* remove = page->propertyPages()->widget(3)->findChild<QToolButton*>("btnDeleteObject");
+        QVERIFY(remove && remove->isEnabled());
+        QVERIFY(w.Menus().mnuOptConfirmDeletions->isChecked());
+        fUi.answer(gv::MsgButton::Cancel);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(fUi.boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(fUi.boxes.back().text),
+                 QStringLiteral("Press OK to delete this Proposed Contour Line, otherwise press Cancel."));
+        QCOMPARE(contours(w), std::size_t(1));
+        fUi.answer(gv::MsgButton::Ok);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(contours(w), std::size_t(0));
     }
 };
 

@@ -135,6 +135,16 @@ inline void saveFixture(const QString& path)
     QVERIFY(file.SaveFile());
 }
 
+// Every record of a table, whichever side the take-off shows.
+inline std::size_t allRecords(gv::Dataset& t)
+{
+    const bool filtered = t.filtered();
+    t.setFiltered(false);
+    const std::size_t n = t.recordCount();
+    t.setFiltered(filtered);
+    return n;
+}
+
 // A contour across the project, existing or proposed, in a colour.
 inline void addContour(TdmDirt_Base& doc, bool proposed, TColor color = 0, double elevation = 99.0)
 {

@@ -16,7 +16,10 @@
 #include "dialogframework/dlg_Base.h"
 #include "dialogframework/dlg_Busy.h"
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/def_values_dirt.h"
 #include "dialogs/dlgBoringSetup.h"
+#include "digitizing/tablet_if.h"
+#include "drawing/QMVPanZoom.h"
 #include "dialogs/qmvscale_base.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -37,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
@@ -356,7 +360,7 @@ private slots:
         started(w);
         w.show();
         QVERIFY(w.OpenProjectFile(path));
-        QCOMPARE(w.dmDirt->tblPoly.recordCount(), std::size_t(3000));
+        QCOMPARE(allRecords(w.dmDirt->tblPoly), std::size_t(3000));
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (areas.ewd)"));
         QVERIFY(!ui.boxes.empty());
         QVERIFY2(QString::fromStdString(ui.boxes.front().text).contains(QStringLiteral("area 1 - A1")), ui.boxes.front().text.c_str());
@@ -1129,6 +1133,19 @@ private slots:
             w.setReportFont(font, 0x0000FF);
             w.TakeoffPage()->setPropertiesWidth(300);
             w.OverviewPage()->setUdfCaption(3, QStringLiteral("Foreman: "));
+            // the plan's own settings, and a length style kept as the default
+            QVERIFY(w.PlanView()->ShowScrollBars());
+            m.mnuViewScrollbars->trigger();
+            TMainMenus::valueItem(m.mnuOptTraceResolution, 50)->trigger();
+            QCOMPARE(w.QMVDefaultValues_Dirt1().Record(drLengthProposed).ObjectColor, TColor(0x4080FF));
+            w.QMVDefaultValues_Dirt1().setLengthDefaults(0x00AA00, 3, 0);
+            QTimer::singleShot(0, [] {
+                auto* dialog = qobject_cast<TdlgSaveDefaults*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->Box(drLengthProposed)->click();
+                dialog->btnOK->click();
+            });
+            m.mnuOptSaveDefaults->trigger();
             QVERIFY(w.close());
         }
         auto ini = gv::IniFile::open(gv::settingsFilePath().toStdString());
@@ -1147,6 +1164,11 @@ private slots:
         QCOMPARE(tool.ReportFont.color, 0x0000FF);
         QCOMPARE(ini->ReadInteger(main, "Takeoff Splitter Position"), 300);
         QCOMPARE(ini->ReadString("User Defined Fields", "Caption_3"), std::string("Foreman: "));
+        QCOMPARE(ini->ReadInteger(main, "Scroll Bars", 1), 0);
+        QCOMPARE(ini->ReadInteger(main, "Trace Resolution"), 50);
+        QCOMPARE(ini->ReadInteger(main, "Takeoff Grid Color"), 0xC08000);
+        QCOMPARE(ini->ReadInteger("Defaults", "Lengths: Object Color"), 0x00AA00);
+        QCOMPARE(ini->ReadInteger("Defaults", "Contour Existing: Object Color", -1), -1);
         // The plan cut/fill map's contours, as the dialog left them.
         ini->WriteInteger(main, "Plan Cut Fill Contour Lines", 1);
         ini->flush();
@@ -1167,6 +1189,10 @@ private slots:
         QCOMPARE(again.ReportFontColor(), TColor(0x0000FF));
         QCOMPARE(again.OverviewPage()->udfLabel(3)->text(), QStringLiteral("Foreman: "));
         QCOMPARE(again.ReportOptions().PlanCFContour, 1);
+        QVERIFY(!again.PlanView()->ShowScrollBars());
+        QCOMPARE(again.Tablet()->MinimumMove(), 50);
+        QCOMPARE(again.QMVDefaultValues_Dirt1().Record(drLengthProposed).ObjectColor, TColor(0x00AA00));
+        QCOMPARE(again.QMVDefaultValues_Dirt1().Record(drLengthProposed).LineWidth, 3);
         again.rgTask()->SetItemIndex(tpTakeoff);
         QTRY_COMPARE(again.TakeoffPage()->pnlProperties()->width(), 300);
         QVERIFY(again.close());

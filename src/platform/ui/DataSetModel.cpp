@@ -592,6 +592,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return setFieldFromUser(*f, *v, &onNotInList);
 }
 
+// Closing a cell editor must neither post nor cancel the dataset's edit.
 bool DataSetModel::submit()
 {
     return true;

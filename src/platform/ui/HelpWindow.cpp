@@ -78,6 +78,12 @@ QString findHelpFolder()
     return {};
 }
 
+QString helpIndexFile()
+{
+    const QString help = findHelpFolder();
+    return help.isEmpty() ? QStringLiteral("index.html") : QDir(help).filePath(QStringLiteral("index.html"));
+}
+
 QtHelp::QtHelp(const QString& folder) : folder_(folder)
 {
     if (folder_.isEmpty())

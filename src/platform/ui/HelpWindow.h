@@ -36,6 +36,9 @@ private:
 // "help" beside the program or in ../share/gravelon, else the nearest
 // "help" folder above the program's folder (a build tree). Empty when none.
 QString findHelpFolder();
+// The help's contents page, which a dialog names as its help file; a bare
+// "index.html" when no help folder is found.
+QString helpIndexFile();
 
 class QtHelp : public IHelp {
 public:
