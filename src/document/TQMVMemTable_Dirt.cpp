@@ -181,9 +181,12 @@ void TQMVMemTableDirtXY::Scan()
     });
     if (!active())
         return;
-    // The views of the objects and of their points hear of the walk once.
-    gv::FamilyControlsDisabled quiet(*this);
-    PaintAll();
+    if (fTableXY && fTableXY->active()) {
+        gv::ControlsDisabled quiet(*fTableXY);
+        PaintAll();
+    } else {
+        PaintAll();
+    }
 }
 
 bool TQMVMemTableDirtXY::SelectTestReal(TQMVRealPoint& thePoint, double Radius)
