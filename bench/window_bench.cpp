@@ -21,7 +21,6 @@
 // contours, and the Grid Data page shown after the calculation.
 // Counters: milliseconds of each.
 
-#include "BenchApplication.h"
 #include "PaintCounter.h"
 #include "SyntheticDocument.h"
 
@@ -54,8 +53,6 @@
 #include <string>
 
 namespace {
-
-void ensureApplication() { ensureApplicationOf<QApplication>(); }
 
 // The user: opens the file asked for and answers every box with its default.
 class BenchUser : public gv::QtUserInterface {
@@ -112,7 +109,6 @@ void Started(TfrmEarthMain& w)
 
 void WindowAgainstTool(benchmark::State& state, const char* name, const Site& site)
 {
-    ensureApplication();
     BenchUser user(FileOf(name, site));
 
     double toolRead = 0, toolCalc = 0, windowOpen = 0, windowCalc = 0;
@@ -180,7 +176,6 @@ double Timed(int times, F action)
 
 void SessionSteps(benchmark::State& state, const char* name, const Site& site)
 {
-    ensureApplication();
     BenchUser user(FileOf(name, site));
     PaintCounter updates;
     std::map<std::string, double> ms;
@@ -234,6 +229,22 @@ void Typical_SessionSteps(benchmark::State& s) { SessionSteps(s, "typical-fine",
 void Large_SessionSteps(benchmark::State& s) { SessionSteps(s, "large-fine", LargeFine); }
 
 } // namespace
+
+// The application lives on the stack of main and ends before the program's
+// static objects do: ended among them, on xcb with the accessibility bus, it
+// crashed the program at exit.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -111,6 +111,7 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     auto* gaugeLayout = new QHBoxLayout(Panel1);
     gaugeLayout->setContentsMargins(0, 0, 0, 0);
     Gauge1 = new QProgressBar(Panel1);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setTextVisible(false);
     Gauge1->setRange(0, 1);
     Gauge1->setValue(0);
@@ -175,9 +176,17 @@ void TdlgBusy::showNow()
     fShowLater->stop();
     if (Label3->text() != fStatus)
         Label3->setText(fStatus);
-    const int v = std::clamp(fProgress, Gauge1->minimum(), Gauge1->maximum());
-    if (Gauge1->value() != v)
-        Gauge1->setValue(v);
+    // A zero range would make the bar an endless "busy" animation.
+    const int max = std::max(fProgressMax, 1);
+    const int v = std::clamp(fProgress, 0, max);
+    if (Gauge1->minimum() == 0 && Gauge1->maximum() == max && Gauge1->value() == v)
+        return;
+    // The bar would repaint itself at once, apart from the rest of the
+    // window: it is painted with the rest once events run.
+    Gauge1->setUpdatesEnabled(false);
+    Gauge1->setRange(0, max);
+    Gauge1->setValue(v);
+    Gauge1->setUpdatesEnabled(true);
 }
 
 void TdlgBusy::showLatest()
@@ -212,9 +221,12 @@ void TdlgBusy::setProgressMax(int v)
     if (v == fProgressMax)
         return;
     fProgressMax = v;
-    // A zero range would make the bar an endless "busy" animation.
-    Gauge1->setRange(0, std::max(v, 1));
-    Gauge1->setValue(std::clamp(fProgress, 0, std::max(v, 1)));
+    // The bar repaints at once when its range changes: while the operation
+    // runs, only as often as the rest of the window.
+    if (fExecuting)
+        showLatest();
+    else
+        showNow();
 }
 
 bool TdlgBusy::ProgressVisible() const

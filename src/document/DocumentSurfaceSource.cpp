@@ -39,6 +39,7 @@ void TdmSurfaceSource::BeginWalk(TSurfaceTable table, TSurfaceView view)
     if (table == TSurfaceTable::Regions)
         s.RegionType = fDoc.tblRegion.RegionType();
     s.Here = t.active() ? t.bookmark() : gv::Bookmark{};
+    s.Quiet = std::make_unique<gv::FamilyControlsDisabled>(t);
     fSaved.push_back(std::move(s));
 
     t.setFiltered(false);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,8 @@ private:
         bool ShowBoth = false;
         std::int32_t RegionType = 0;
         gv::Bookmark Here;
+        // The views of the table and of its points rest during the walk.
+        std::unique_ptr<gv::FamilyControlsDisabled> Quiet;
     };
     // Points (and elevations) of every object of a point table.
     struct Group {

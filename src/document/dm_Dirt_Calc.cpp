@@ -607,6 +607,7 @@ void TdmDirt_Base::CalcArrayCalculateBackfill(void*)
     TQMVMemTableArea& a = tblPoly;
     if (!a.active())
         return;
+    gv::FamilyControlsDisabled quiet(a);
     a.setFiltered(false);
     a.setProposed(true);
     a.setFiltered(true);

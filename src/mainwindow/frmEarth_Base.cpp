@@ -221,7 +221,9 @@ void TfrmEarthBase::SetStatusText(const QString& text)
 void TfrmEarthBase::ShowDocumentStatus(const QString& text)
 {
     fDocumentStatus = text;
-    if (!fStatusThrottle.due()) {
+    // Under the busy window the line waits for the busy window's own
+    // updates, so that the screen changes no more often than they do.
+    if (fBusyDialog->executing() || !fStatusThrottle.due()) {
         if (!fStatusLater->isActive())
             fStatusLater->start();
         return;

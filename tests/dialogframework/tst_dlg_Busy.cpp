@@ -127,6 +127,41 @@ private slots:
         QCOMPARE(busy.form()->Gauge1->value(), 100000);
     }
 
+    void aRangeThatChangesAtEveryStepShowsNoMoreOften()
+    {
+        // A calculation gives each step a range of its own: the bar must not
+        // repaint at every new range, apart from the throttled updates.
+        gv::FakeUserInterface ui;
+        PaintCounter updates;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setProgressVisible(true);
+        qint64 ms = 0;
+        int maxAfterPause = 0, valueAfterPause = 0;
+        QVERIFY(busy.execute([&] {
+            QTest::qWait(60);
+            updates.clear();
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= 20000; ++i) {
+                busy.setProgressMax(100 + i % 50);
+                busy.setProgress(i % 100);
+                if (i % 100 == 0)
+                    busy.setStatusMessage("Step " + std::to_string(i / 100));
+            }
+            ms = clock.elapsed();
+            QTest::qWait(120);
+            maxAfterPause = busy.form()->Gauge1->maximum();
+            valueAfterPause = busy.form()->Gauge1->value();
+        }));
+        const int allowed = int(ms / 50) + 2;
+        QVERIFY2(updates.of(busy.form()->Gauge1) <= allowed,
+                 qPrintable(QString("%1 bars shown in %2 ms").arg(updates.of(busy.form()->Gauge1)).arg(ms)));
+        QVERIFY(updates.of(busy.form()->Label3) <= allowed);
+        QCOMPARE(maxAfterPause, 100 + 20000 % 50);
+        QCOMPARE(valueAfterPause, 20000 % 100);
+        QCOMPARE(busy.progressMax(), 100 + 20000 % 50);
+    }
+
     void exceptionIsShownAndReadAsCancelled()
     {
         gv::FakeUserInterface ui;

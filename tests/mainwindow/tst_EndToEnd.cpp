@@ -13,11 +13,13 @@
 #include "drawing/QMVPanZoom.h"
 #include "AccessibleWalk.h"
 #include "TestFrame.h"
+#include "support/PaintCounter.h"
 
 #include "dialogs/DialogTest.h"
 #include "dialogs/def_values_dirt.h"
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/dlg_Base.h"
+#include "dialogframework/dlg_Busy.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
 #include "dialogs/dlgBoringSetup.h"
@@ -46,6 +48,9 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QCheckBox>
@@ -1515,6 +1520,41 @@ private slots:
         QCOMPARE(w.pages.size(), std::size_t{2});
         QVERIFY(w.pages[0] > 0 && w.pages[1] > 0);
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // Calculate: the busy window and the status bar show progress at most
+    // about twenty times a second, however many steps report it, and the
+    // views of the tables the model walks are not told of every record.
+    void calculateShowsProgressAtMostTwentyTimesASecond()
+    {
+        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        TfrmEarthMain w;
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        const std::size_t contours = w.dmDirt->tblContour.recordCount();
+        QVERIFY(contours > 2);
+        int told = 0;
+        for (gv::Dataset* t : {static_cast<gv::Dataset*>(&w.dmDirt->tblContour),
+                               static_cast<gv::Dataset*>(&w.dmDirt->tblContourXY)})
+            t->addListener([&told](gv::DataChange, gv::Field*, gv::Dataset&) { ++told; });
+        auto* status = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        TdlgBusy* busy = w.BusyDialog().form();
+        PaintCounter updates;
+        QElapsedTimer clock;
+        clock.start();
+        run(w, w.Menus().actProjCalculate);
+        const qint64 ms = clock.elapsed();
+        QVERIFY(w.GetCalculated());
+        const int allowed = int(ms / 50) + 3;
+        for (const QWidget* shown : std::initializer_list<const QWidget*>{busy->Gauge1, busy->Label3, status})
+            QVERIFY2(updates.of(shown) <= allowed, qPrintable(QStringLiteral("%1 painted %2 times in %3 ms")
+                                                                  .arg(shown->objectName())
+                                                                  .arg(updates.of(shown))
+                                                                  .arg(ms)));
+        QVERIFY2(told < int(contours), qPrintable(QString::number(told)));
     }
 
     // File > Open cancelled in the file dialog leaves the project as it was;

@@ -1224,6 +1224,14 @@ DataSource* Dataset::masterSource() const
     return d_->masterSource;
 }
 
+std::vector<Dataset*> Dataset::details() const
+{
+    std::vector<Dataset*> all;
+    for (const DataSource* src : d_->sources)
+        all.insert(all.end(), src->details_.begin(), src->details_.end());
+    return all;
+}
+
 void Dataset::setMasterFields(std::string names)
 {
     d_->masterNames = std::move(names);

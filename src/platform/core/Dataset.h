@@ -360,6 +360,8 @@ public:
     void setDetailFields(std::string names);
     const std::string& detailFields() const;
     void setMasterLink(DataSource* source, std::string masterFields, std::string detailFields);
+    // The datasets that follow this one through any of its data sources.
+    std::vector<Dataset*> details() const;
 
     // ---- data-aware controls ----
     void disableControls();
@@ -438,6 +440,29 @@ public:
 
 private:
     Dataset& ds_;
+};
+
+// Disables the controls of a dataset and of the datasets that follow it for
+// a scope: a loop over the records would otherwise have every view of them
+// redraw at each record. They hear one change at the end.
+class FamilyControlsDisabled {
+public:
+    explicit FamilyControlsDisabled(Dataset& ds) : quiet_(ds.details())
+    {
+        quiet_.insert(quiet_.begin(), &ds);
+        for (Dataset* q : quiet_)
+            q->disableControls();
+    }
+    ~FamilyControlsDisabled()
+    {
+        for (auto q = quiet_.rbegin(); q != quiet_.rend(); ++q)
+            (*q)->enableControls();
+    }
+    FamilyControlsDisabled(const FamilyControlsDisabled&) = delete;
+    FamilyControlsDisabled& operator=(const FamilyControlsDisabled&) = delete;
+
+private:
+    std::vector<Dataset*> quiet_;
 };
 
 } // namespace gv

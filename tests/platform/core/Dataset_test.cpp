@@ -621,6 +621,33 @@ TEST_F(Tables, DisabledControlsNestAndSendOneChangeAtTheEnd)
     EXPECT_EQ(seen.back(), DataChange::Record); // in place: the same position
 }
 
+TEST_F(Tables, AWalkWithTheFamilyQuietTellsTheViewsOnceAtTheEnd)
+{
+    pts.setMasterLink(&dsObj, "Obj_No", "Obj_No");
+    for (int o : {1, 2, 3})
+        addObj(o);
+    for (int o : {1, 2, 3})
+        addPoint(pts, o, 1, o * 10);
+    EXPECT_EQ(obj.details(), (std::vector<Dataset*>{&pts}));
+    EXPECT_TRUE(pts.details().empty());
+    std::vector<DataChange> objSeen, ptsSeen;
+    obj.addListener([&](DataChange c, gv::Field*, Dataset&) { objSeen.push_back(c); });
+    pts.addListener([&](DataChange c, gv::Field*, Dataset&) { ptsSeen.push_back(c); });
+    std::vector<double> xs;
+    {
+        gv::FamilyControlsDisabled quiet(obj);
+        EXPECT_TRUE(pts.controlsDisabled());
+        for (obj.first(); !obj.eof(); obj.next())
+            xs.push_back(pts.fieldByName("X").asFloat()); // the points still follow
+        obj.first();
+    }
+    EXPECT_EQ(xs, (std::vector<double>{10, 20, 30}));
+    EXPECT_FALSE(obj.controlsDisabled());
+    EXPECT_FALSE(pts.controlsDisabled());
+    EXPECT_EQ(objSeen, (std::vector<DataChange>{DataChange::DataSet}));
+    EXPECT_EQ(ptsSeen, (std::vector<DataChange>{DataChange::DataSet}));
+}
+
 TEST_F(Tables, LocateOnFieldsOutsideTheIndex)
 {
     addObj(1, "North");
