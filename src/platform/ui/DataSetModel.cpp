@@ -598,6 +598,7 @@ bool DataSetModel::submit()
     return true;
 }
 
+// See submit: the dataset's edit stays as it is.
 void DataSetModel::revert() {}
 
 } // namespace gv
