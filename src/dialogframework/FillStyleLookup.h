@@ -38,6 +38,7 @@ public:
 
     // The button's glyph is fixed: reads as none, writing does nothing.
     QPixmap Glyph() const { return QPixmap(); }
+    // Fixed glyph: a written one is dropped.
     void SetGlyph(const QPixmap&) {}
 
     void SetEnabled(bool value);

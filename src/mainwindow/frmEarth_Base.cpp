@@ -107,6 +107,7 @@ void TfrmEarthBase::CreateComponents()
     fDocBusyDialog->setScreenCenter(false);
     fDefaultValues = new TQMVDefaultValues_Dirt(this);
     fDefaultValues->setObjectName(QStringLiteral("QMVDefaultValues_Dirt1"));
+    // The window's own seeds: what a settings file without soil factors gives.
     fDefaultValues->LengthLineColor = 0x4080FF;
     fDefaultValues->BoringLogPointStyle = zrpsCross;
     fDefaultValues->DesignLineWidth = 2;
@@ -120,18 +121,6 @@ void TfrmEarthBase::CreateComponents()
     fDefaultValues->setHelpFile(gv::helpIndexFile());
     fDefaultValues->SetINISection(QStringLiteral("Defaults"));
     fDefaultValues->SetINIFile(ini);
-    // The window's own seeds: what a settings file without soil factors gives.
-    fDefaultValues->LengthLineColor = 0x4080FF;
-    fDefaultValues->BoringLogPointStyle = zrpsCross;
-    fDefaultValues->DesignLineWidth = 2;
-    fDefaultValues->TopsoilWaste = QStringLiteral("25");
-    for (QString* swell : {&fDefaultValues->TopsoilSiteSwell, &fDefaultValues->TopsoilImportSwell,
-                           &fDefaultValues->SubsoilSiteSwell, &fDefaultValues->SubsoilImportSwell})
-        *swell = QStringLiteral("1.31");
-    fDefaultValues->UseBoringLogs = false;
-    fDefaultValues->UseDesignLines = false;
-    fDefaultValues->setHelpContext(188);
-    fDefaultValues->SetINISection(QStringLiteral("Defaults"));
     fReportFont = QApplication::font();
     fTimAutoSave = new QTimer(this);
     fTimAutoSave->setObjectName(QStringLiteral("timAutoSave"));
