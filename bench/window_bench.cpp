@@ -13,6 +13,9 @@
 // Counters: seconds of each, window / tool for each, and how many times a
 // second the status bar and the busy window's status line and progress bar
 // were painted (each change painted is one a screen reader is told).
+// *_OpenAgainstRead: the open alone, into a fresh window and again over the
+// project it shows, for medians of repeated runs
+// (scripts/window-timing.sh build/rel OpenAgainstRead --benchmark_repetitions=7).
 //
 // The steps of a session, at two sizes (Typical and Large, with squares of
 // 5 feet: 20,000 and 120,000 squares), to show how each grows: the Takeoff
@@ -51,6 +54,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -107,6 +112,29 @@ void Started(TfrmEarthMain& w)
     UntilAnswering();
 }
 
+// The tool's read, as gravelon-calc reads: seconds.
+double ReadInTool(headless::Calculator& tool, const std::string& file)
+{
+    QElapsedTimer t;
+    t.start();
+    tool.Open(file);
+    return Seconds(t);
+}
+
+// File > Open in the window until the window answers the next event:
+// seconds, and status lines painted a second.
+std::pair<double, double> OpenInWindow(TfrmEarthMain& w)
+{
+    PaintCounter updates;
+    auto* status = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    QElapsedTimer t;
+    t.start();
+    w.alProject().execute(w.Menus().actProjOpen);
+    UntilAnswering();
+    const double seconds = Seconds(t);
+    return {seconds, updates.of(status) / seconds};
+}
+
 void WindowAgainstTool(benchmark::State& state, const char* name, const Site& site)
 {
     BenchUser user(FileOf(name, site));
@@ -116,29 +144,20 @@ void WindowAgainstTool(benchmark::State& state, const char* name, const Site& si
     for (auto _ : state) {
         {
             headless::Calculator tool;
+            toolRead = ReadInTool(tool, user.file);
             QElapsedTimer t;
             t.start();
-            tool.Open(user.file);
-            toolRead = Seconds(t);
-            t.restart();
             tool.LayOutGrid();
             tool.Calculate();
             toolCalc = Seconds(t);
         }
         TfrmEarthMain w;
         Started(w);
-        PaintCounter updates;
-        auto* status = w.statusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        std::tie(windowOpen, statusPerSecond) = OpenInWindow(w);
 
+        PaintCounter updates;
         QElapsedTimer t;
         t.start();
-        w.alProject().execute(w.Menus().actProjOpen);
-        UntilAnswering();
-        windowOpen = Seconds(t);
-        statusPerSecond = updates.of(status) / windowOpen;
-
-        updates.clear();
-        t.restart();
         w.alProject().execute(w.Menus().actProjCalculate);
         UntilAnswering();
         windowCalc = Seconds(t);
@@ -157,6 +176,30 @@ void WindowAgainstTool(benchmark::State& state, const char* name, const Site& si
     state.counters["calculate window/tool"] = windowCalc / toolCalc;
     state.counters["status lines/s"] = statusPerSecond;
     state.counters["progress/s"] = busyPerSecond;
+}
+
+// Only the open, into a fresh window and again over the project it shows:
+// cheap enough to repeat (--benchmark_repetitions) for a median.
+void OpenAgainstRead(benchmark::State& state, const char* name, const Site& site)
+{
+    BenchUser user(FileOf(name, site));
+    double toolRead = 0, windowOpen = 0, windowReopen = 0, statusPerSecond = 0, unused = 0;
+    for (auto _ : state) {
+        {
+            headless::Calculator tool;
+            toolRead = ReadInTool(tool, user.file);
+        }
+        TfrmEarthMain w;
+        Started(w);
+        std::tie(windowOpen, statusPerSecond) = OpenInWindow(w);
+        std::tie(windowReopen, unused) = OpenInWindow(w);
+    }
+    state.counters["tool read s"] = toolRead;
+    state.counters["window open s"] = windowOpen;
+    state.counters["open window/tool"] = windowOpen / toolRead;
+    state.counters["window reopen s"] = windowReopen;
+    state.counters["reopen window/tool"] = windowReopen / toolRead;
+    state.counters["status lines/s"] = statusPerSecond;
 }
 
 double Milliseconds(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -225,6 +268,8 @@ const Site LargeFine{{1732, 1732, 240000, 160, 2000, 80}, 5, 0, true};
 
 void Typical_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "typical", Typical); }
 void Large_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "large", Large); }
+void Typical_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "typical", Typical); }
+void Large_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "large", Large); }
 void Typical_SessionSteps(benchmark::State& s) { SessionSteps(s, "typical-fine", TypicalFine); }
 void Large_SessionSteps(benchmark::State& s) { SessionSteps(s, "large-fine", LargeFine); }
 
@@ -248,5 +293,7 @@ int main(int argc, char** argv)
 
 BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Typical_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Large_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

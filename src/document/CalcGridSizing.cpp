@@ -116,7 +116,7 @@ bool TCalcGridSizing::LookForExtents()
 
 void TCalcGridSizing::ComputeGridSize()
 {
-    FindProjectExtents();
+    const bool found = FindProjectExtents();
     THeaderInfo& h = Header();
     if (h.ProjectExtents.X * h.ProjectExtents.Y != 0 && fSelectedButton >= 0)
         fDoc.setGridSize(ChosenGridSize());
@@ -126,7 +126,8 @@ void TCalcGridSizing::ComputeGridSize()
     // A square on the site measured back onto the drawing by the project's
     // one length rule (the tablet factor included).
     fGridSizeTic = RealToDrawingLength(fDoc.GridSize(), ProjectScaleOf(h));
-    SetupCalculationGrid();
+    // The boundary is walked once: its extents were just found.
+    SetUpGrid(&found);
     fViewPerGrid = ViewCells(h.CalcRes);
     fGridSizeView = fGridSizeTic / fViewPerGrid;
 
@@ -174,16 +175,18 @@ double TCalcGridSizing::ModGrid(double offset) const
     return std::trunc(offset);
 }
 
-void TCalcGridSizing::SetupCalculationGrid()
+void TCalcGridSizing::SetupCalculationGrid() { SetUpGrid(nullptr); }
+
+void TCalcGridSizing::SetUpGrid(const bool* found)
 {
-    LayOutGrid();
+    LayOutGrid(found);
     if (OnGridSetUp)
         OnGridSetUp();
 }
 
-void TCalcGridSizing::LayOutGrid()
+void TCalcGridSizing::LayOutGrid(const bool* found)
 {
-    if (fSelectedButton < 0 || fGridSizeTic == 0 || !FindProjectExtents())
+    if (fSelectedButton < 0 || fGridSizeTic == 0 || !(found ? *found : FindProjectExtents()))
         return;
     THeaderInfo& h = Header();
     const double T = fGridSizeTic;

@@ -122,7 +122,9 @@ public:
 
 private:
     bool LookForExtents();
-    void LayOutGrid();
+    // found: whether the extents just found are there; null finds them.
+    void SetUpGrid(const bool* found);
+    void LayOutGrid(const bool* found);
     THeaderInfo& Header() const;
     bool Metric() const;
     bool Millimetres() const;

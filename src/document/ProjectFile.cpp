@@ -9,7 +9,6 @@
 #include "platform/core/ScopeGuard.h"
 
 #include <cctype>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -58,9 +57,7 @@ bool TProjectFile::OpenFile(bool ShowDialog)
         // once the file is read, not record by record.
         fDoc.DeferDataChange(true);
         gv::ScopeGuard changes([this] { fDoc.DeferDataChange(false); });
-        std::vector<std::unique_ptr<gv::ControlsDisabled>> quiet;
-        for (gv::Dataset* t : fDoc.AllTables())
-            quiet.push_back(std::make_unique<gv::ControlsDisabled>(*t));
+        const gv::ControlsDisabledOf quiet(fDoc.AllTables());
         try {
             TProjectFileReader reader(fDoc, fileName);
             accepted = reader.Read(std::move(bytes));

@@ -91,6 +91,16 @@ struct TProjectFileReader::Impl {
             doc.OnStatusMessageEvent.raise(text, &doc);
     }
     bool StatusWanted() const { return doc.OnStatusMessageEvent.assigned(); }
+    // prefix + what + the line's first field (its number), made in one
+    // buffer kept for the whole file: a file reports each of its point lines.
+    std::string lineStatus;
+    void LineStatus(const std::string& prefix, const char* what, const std::string& line)
+    {
+        if (!StatusWanted())
+            return;
+        lineStatus.assign(prefix).append(what).append(line, 0, line.find('\t'));
+        Status(lineStatus);
+    }
     std::string SectionPrefix() { return proposed() ? "Reading Proposed " : "Reading Existing "; }
     // The object a status prefix reads ("Proposed Contour Line 3").
     static std::string ObjectOf(const std::string& prefix) { return prefix.substr(std::string("Reading ").size()); }
@@ -158,10 +168,8 @@ struct TProjectFileReader::Impl {
             if (!line.empty() && line.front() == '[')
                 throw EProjectFileError(object + " claims " + std::to_string(n) + " points, but its point lines end after " +
                                         std::to_string(i) + " (the count is wrong)");
-            if (!statusPrefix.empty() && StatusWanted()) {
-                std::string probe = line;
-                Status(statusPrefix + "Point " + SplitTab(probe));
-            }
+            if (!statusPrefix.empty())
+                LineStatus(statusPrefix, "Point ", line);
             for (int k = 0; k < perLine && i < n; ++k) {
                 ++i;
                 SplitTab(line); // the stored number is not used
@@ -624,10 +632,7 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
         gv::Field& note = layer.fieldByName("Note");
         for (std::int32_t i = 1; i <= layers; ++i) {
             std::string line = reader().ReadLine();
-            if (StatusWanted()) {
-                std::string probe = line;
-                Status(prefix + ", Layer " + SplitTab(probe));
-            }
+            LineStatus(prefix, ", Layer ", line);
             SplitTab(line);
             layer.append();
             Writable w(*layer.LayerNoField);

@@ -968,6 +968,9 @@ void TdmDirt_Base::ClearModel()
 
 void TdmDirt_Base::Initialize()
 {
+    // The views of the tables hear once that the tables are fresh, not at
+    // every table closed, opened and linked.
+    const gv::ControlsDisabledOf quiet(AllTables());
     CloseTables();
     ResetSelections(-1);
     ClearModel();

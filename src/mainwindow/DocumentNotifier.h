@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
+
 class TdmDirt_Base;
 namespace gv {
 class DataSource;
@@ -27,7 +29,8 @@ public:
     void release();
 
 signals:
-    void statusMessage(const QString& text);
+    // Text as the document gives it: most lines are never shown.
+    void statusMessage(const std::string& text);
     void fileOpened();
     void dataChanged();
     void stateChanged(gv::DataSource* source);

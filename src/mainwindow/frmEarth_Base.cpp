@@ -207,7 +207,7 @@ void TfrmEarthBase::SetStatusText(const QString& text)
     fStatusPanel0->setText(text);
     fStatusPanel0->setVisible(!text.isEmpty());
 }
-void TfrmEarthBase::ShowDocumentStatus(const QString& text)
+void TfrmEarthBase::ShowDocumentStatus(const std::string& text)
 {
     fDocumentStatus = text;
     // Under the busy window the line waits for the busy window's own
@@ -217,7 +217,7 @@ void TfrmEarthBase::ShowDocumentStatus(const QString& text)
             fStatusLater->start();
         return;
     }
-    SetStatusText(text);
+    SetStatusText(QString::fromStdString(text));
     // The status shows at once, even inside a long operation; only painting
     // runs, no input or timer that would act on a half-read project.
     gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly);
@@ -384,7 +384,7 @@ void TfrmEarthBase::BindDocumentEvents()
     fStatusLater = new QTimer(this);
     fStatusLater->setSingleShot(true);
     fStatusLater->setInterval(50);
-    connect(fStatusLater, &QTimer::timeout, this, [this] { SetStatusText(fDocumentStatus); });
+    connect(fStatusLater, &QTimer::timeout, this, [this] { SetStatusText(QString::fromStdString(fDocumentStatus)); });
     connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::ShowDocumentStatus);
     connect(fNotifier, &TDocumentNotifier::afterBoringScroll, this,
             [this] { gv::guardedCall([this] { dmDirtAfterBoringScroll(dmDirt.get()); }); });

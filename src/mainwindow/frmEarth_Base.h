@@ -780,8 +780,8 @@ private:
     gv::ElidedLabel* fStatusPanel1 = nullptr;
     // The document's status lines (one a line read, while a project opens)
     // show at most 20 times a second; the last one shows once events run.
-    void ShowDocumentStatus(const QString& text);
-    QString fDocumentStatus;
+    void ShowDocumentStatus(const std::string& text);
+    std::string fDocumentStatus;
     gv::UpdateThrottle fStatusThrottle;
     QTimer* fStatusLater = nullptr;
 

@@ -173,6 +173,9 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     ClearChecks();
     InitializeControls();
     dmDirt->SetFileName(chosen);
+    // The cleared window is shown with the first line of the reading only
+    // once the reading has taken a while: a short open paints it once, read.
+    fStatusThrottle.wait();
     const bool opened = file.OpenFile(false);
     AfterOpen(opened);
     return opened;

@@ -45,7 +45,13 @@ TEST_F(CalcGridSizingTest, ASquareProjectIsLaidOutWithMarginsAndWholeSquares)
     Boundary(0, 0, 200, 200);
     sizing.SelectGridSizeButton(20);
     EXPECT_EQ(sizing.SelectedButton(), 1);
+    int found = 0, setUp = 0;
+    sizing.OnExtentsFound = [&found] { ++found; };
+    sizing.OnGridSetUp = [&setUp] { ++setUp; };
     sizing.ComputeGridSize();
+    // one walk over the boundary serves the extents and the grid
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(setUp, 1);
 
     EXPECT_EQ(doc.GridSize(), 20);
     EXPECT_DOUBLE_EQ(sizing.GridSizeTic(), 20.0);

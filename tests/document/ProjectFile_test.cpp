@@ -13,6 +13,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -326,6 +327,25 @@ TEST_F(ProjectFileTest, ReadingReportsWhatItReads)
         EXPECT_TRUE(has(text)) << text;
     EXPECT_EQ(status.back(), "");
     EXPECT_GT(ui.repaintPumpCount, 0) << "the window repaints while a file is read";
+}
+
+// A fresh project (before every open) tells the views of each table once
+// that it is empty, not at each table closed, opened and linked.
+TEST_F(ProjectFileTest, AFreshProjectTellsEachTablesViewsOnce)
+{
+    BuildSampleProject();
+    std::map<std::string, std::vector<gv::DataChange>> told;
+    for (gv::Dataset* t : doc.AllTables())
+        t->addListener([&told](gv::DataChange c, gv::Field*, gv::Dataset& ds) { told[ds.name()].push_back(c); });
+    doc.Initialize();
+    for (gv::Dataset* t : {static_cast<gv::Dataset*>(&doc.tblContour), static_cast<gv::Dataset*>(&doc.tblContourXY),
+                           static_cast<gv::Dataset*>(&doc.tblRegionXY), static_cast<gv::Dataset*>(&doc.tblBoringLogs)}) {
+        const std::vector<gv::DataChange>& changes = told[t->name()];
+        EXPECT_LE(changes.size(), 3u) << t->name();
+        ASSERT_FALSE(changes.empty()) << t->name();
+        EXPECT_EQ(changes.back(), gv::DataChange::DataSet) << t->name();
+        EXPECT_TRUE(t->isEmpty()) << t->name();
+    }
 }
 
 // ---------------------------------------------------------------------------

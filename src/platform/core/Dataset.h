@@ -442,27 +442,41 @@ private:
     Dataset& ds_;
 };
 
-// Disables the controls of a dataset and of the datasets that follow it for
-// a scope: a loop over the records would otherwise have every view of them
-// redraw at each record. They hear one change at the end.
-class FamilyControlsDisabled {
+// Disables the controls of several datasets for a scope; each hears one
+// change at the end.
+class ControlsDisabledOf {
 public:
-    explicit FamilyControlsDisabled(Dataset& ds) : quiet_(ds.details())
+    explicit ControlsDisabledOf(std::vector<Dataset*> sets) : quiet_(std::move(sets))
     {
-        quiet_.insert(quiet_.begin(), &ds);
         for (Dataset* q : quiet_)
             q->disableControls();
     }
-    ~FamilyControlsDisabled()
+    ~ControlsDisabledOf()
     {
         for (auto q = quiet_.rbegin(); q != quiet_.rend(); ++q)
             (*q)->enableControls();
     }
-    FamilyControlsDisabled(const FamilyControlsDisabled&) = delete;
-    FamilyControlsDisabled& operator=(const FamilyControlsDisabled&) = delete;
+    ControlsDisabledOf(const ControlsDisabledOf&) = delete;
+    ControlsDisabledOf& operator=(const ControlsDisabledOf&) = delete;
 
 private:
     std::vector<Dataset*> quiet_;
+};
+
+// Disables the controls of a dataset and of the datasets that follow it for
+// a scope: a loop over the records would otherwise have every view of them
+// redraw at each record. They hear one change at the end.
+class FamilyControlsDisabled : public ControlsDisabledOf {
+public:
+    explicit FamilyControlsDisabled(Dataset& ds) : ControlsDisabledOf(Family(ds)) {}
+
+private:
+    static std::vector<Dataset*> Family(Dataset& ds)
+    {
+        std::vector<Dataset*> family = ds.details();
+        family.insert(family.begin(), &ds);
+        return family;
+    }
 };
 
 } // namespace gv

@@ -34,6 +34,13 @@ public:
     }
     // The next update is shown at once.
     void reset() { fShown = false; }
+    // The next update waits a full gap from now: an operation shorter than
+    // that shows none of its updates while it runs.
+    void wait()
+    {
+        fShown = true;
+        fLast = fNow();
+    }
 
 private:
     Clock::duration fGap;

@@ -239,6 +239,12 @@ void DBGrid::followDataset(int row)
 {
     QScopedValueRollback<bool> guard(following_, true);
     closeOpenEditor(); // its text belonged to the record the cursor left
+    // A hidden grid selects and scrolls once it is shown: a walk over the
+    // records, or a project opened, would otherwise lay out every grid of
+    // every page at each move.
+    followPending_ = !isVisible();
+    if (followPending_)
+        return;
     QItemSelectionModel* sm = selectionModel();
     if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
         sm->clear();
@@ -374,6 +380,13 @@ void DBGrid::requestFooterUpdate()
         if (footer_)
             footer_->update();
     });
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (followPending_)
+        followDataset(model_->currentRow());
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event)

@@ -77,6 +77,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
 
 private:
@@ -107,6 +108,7 @@ private:
     int locked_ = 0;
     DBGridLockedView* lockedView_ = nullptr;
     bool following_ = false;
+    bool followPending_ = false; // the cursor moved while the grid was hidden
     bool layingOut_ = false;
     PendingEdit pending_;
     QPointer<QWidget> editor_; // the open cell editor, if any

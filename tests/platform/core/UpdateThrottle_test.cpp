@@ -9,16 +9,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = gv::UpdateThrottle::Clock;
 
+enum class At100 { Nothing, Reset, Wait };
+
 // Updates at the given milliseconds, against a throttle of 20 a second.
-std::vector<bool> Shown(const std::vector<int>& ms, bool resetAt100 = false)
+std::vector<bool> Shown(const std::vector<int>& ms, At100 at100 = At100::Nothing)
 {
     Clock::time_point now{};
     gv::UpdateThrottle t(20, [&] { return now; });
     std::vector<bool> shown;
     for (const int m : ms) {
         now = Clock::time_point{} + std::chrono::milliseconds(m);
-        if (resetAt100 && m == 100)
+        if (at100 == At100::Reset && m == 100)
             t.reset();
+        if (at100 == At100::Wait && m == 100)
+            t.wait();
         shown.push_back(t.due());
     }
     return shown;
@@ -29,18 +33,20 @@ TEST(UpdateThrottle, LetsThroughOneUpdateAGap)
     struct Case {
         std::vector<int> ms;
         std::vector<bool> shown;
-        bool reset;
+        At100 at100;
     };
     const Case cases[] = {
         // the first update shows, then none until 50 ms have passed since the last shown
-        {{0, 1, 49, 50, 60, 99, 100}, {true, false, false, true, false, false, true}, false},
+        {{0, 1, 49, 50, 60, 99, 100}, {true, false, false, true, false, false, true}, At100::Nothing},
         // a reset shows the next update at once
-        {{0, 90, 100, 101}, {true, true, true, false}, true},
+        {{0, 90, 100, 101}, {true, true, true, false}, At100::Reset},
         // a long pause: every update shows
-        {{5, 500, 1000}, {true, true, true}, false},
+        {{5, 500, 1000}, {true, true, true}, At100::Nothing},
+        // after a wait, even after a long pause, the next update waits a gap
+        {{0, 100, 120, 149, 150, 160}, {true, false, false, false, true, false}, At100::Wait},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Shown(c.ms, c.reset), c.shown);
+        EXPECT_EQ(Shown(c.ms, c.at100), c.shown);
 }
 
 TEST(UpdateThrottle, AThousandUpdatesASecondShowTwentyTimes)

@@ -87,6 +87,28 @@ private slots:
         QCOMPARE(t_->points.fieldByName("Point_No").asInteger(), 180);
     }
 
+    // A hidden grid (a page not shown) leaves its selection alone while the
+    // cursor walks the records, and shows the cursor's row once it is shown.
+    void aHiddenGridFollowsTheCursorOnceShown()
+    {
+        grid_->hide();
+        int selections = 0;
+        connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, grid_.get(), [&] { ++selections; });
+        for (t_->points.first(); !t_->points.eof(); t_->points.next()) {
+        }
+        QVERIFY(t_->points.locate("Point_No", {gv::Value(200)}));
+        QCOMPARE(selections, 0);
+        QCOMPARE(grid_->currentIndex().row(), 0);
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QCOMPARE(grid_->currentIndex().row(), 19);
+        QVERIFY(grid_->selectionModel()->isRowSelected(19, QModelIndex()));
+        QVERIFY(grid_->viewport()->rect().intersects(grid_->visualRect(grid_->currentIndex())));
+        // and follows at once again while shown
+        QVERIFY(t_->points.locate("Point_No", {gv::Value(30)}));
+        QCOMPARE(grid_->currentIndex().row(), 2);
+    }
+
     void aCellEditIsPostedWhenTheRowIsLeft()
     {
         QVERIFY(typeInto(cell(2, "Elevation"), QStringLiteral("12.5")));
