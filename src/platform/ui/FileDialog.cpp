@@ -1,13 +1,41 @@
 #include "platform/ui/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace gv {
 
 namespace {
+
+// Once the folder is read, the dialog grows (as far as the screen allows)
+// until Size, Type and Date show whole with room for the name beside them.
+void fitColumns(QFileDialog& dlg, QTreeView& list)
+{
+    QHeaderView* head = list.header();
+    const int nameRoom = list.fontMetrics().averageCharWidth() * 24;
+    for (int round = 0; round < 3; ++round) {
+        int columns = nameRoom;
+        for (int c = 1; c < head->count(); ++c)
+            if (!head->isSectionHidden(c))
+                columns += head->sectionSize(c);
+        const int shortfall = columns - list.viewport()->width();
+        const QScreen* screen = dlg.screen();
+        const int widest = screen ? screen->availableGeometry().width() : dlg.width() + shortfall;
+        if (shortfall <= 0 || dlg.width() >= widest)
+            return;
+        dlg.resize(std::min(dlg.width() + shortfall, widest), dlg.height());
+        if (QLayout* layout = dlg.layout())
+            layout->activate();
+    }
+}
 
 // The detail list shows Size, Type and Date whole; the name takes the rest.
 void showEveryColumn(QFileDialog& dlg)
@@ -21,6 +49,11 @@ void showEveryColumn(QFileDialog& dlg)
     head->setMinimumSectionSize(60);
     head->setSectionResizeMode(QHeaderView::ResizeToContents);
     head->setSectionResizeMode(0, QHeaderView::Stretch);
+    if (auto* files = dlg.findChild<QFileSystemModel*>())
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg, [&dlg, list] {
+            // After the list has taken the folder's rows in.
+            QTimer::singleShot(0, &dlg, [&dlg, list] { fitColumns(dlg, *list); });
+        });
 }
 
 } // namespace
