@@ -2,6 +2,7 @@
 
 #include "platform/ui/QMV_Base_Paint.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -49,10 +50,12 @@ void NameByColumnCaption(QWidget& chooser)
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(i, &row, &column, &rows, &columns);
         const QString name = caption->text().remove(QLatin1Char('&'));
-        for (int below = row + 1; below < grid->rowCount(); ++below)
-            if (QLayoutItem* item = grid->itemAtPosition(below, column); item && item->widget() &&
-                                                                       item->widget()->accessibleName().isEmpty())
-                item->widget()->setAccessibleName(name);
+        for (int below = row + 1; below < grid->rowCount(); ++below) {
+            QLayoutItem* item = grid->itemAtPosition(below, column);
+            QWidget* w = item ? item->widget() : nullptr;
+            if (w && (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractItemView*>(w)) && w->accessibleName().isEmpty())
+                w->setAccessibleName(name);
+        }
     }
 }
 

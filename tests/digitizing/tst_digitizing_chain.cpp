@@ -706,10 +706,14 @@ private slots:
         w.Menus().mnuOptShowElevDlg->setChecked(false);
         countDirectPackets(w);
 
-        // The scale: the units' own default (1:100, or 1:1000 in metric).
+        // The scale: the units' own default (1:100, or 1:1000 in metric),
+        // which choosing the units gives; units already chosen are chosen
+        // anew by way of the other English units.
         QTimer::singleShot(0, [units] {
             auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
             QVERIFY(scale);
+            if (scale->UnitsButton(units)->isChecked())
+                QTest::mouseClick(scale->UnitsButton(units == 3 ? 1 : 3), Qt::LeftButton);
             QTest::mouseClick(scale->UnitsButton(units), Qt::LeftButton);
             QTest::mouseClick(scale->btnOK, Qt::LeftButton);
         });

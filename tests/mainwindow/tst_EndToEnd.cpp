@@ -1969,8 +1969,9 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
-    // Every dialog the menus and pages open names each of its controls for a
-    // screen reader, by its caption or its buddy label.
+    // Every dialog the menus and pages open is a dialog named by its title
+    // to a screen reader, names each of its controls by its caption or its
+    // buddy label, and leaves its labels to be read by what they show.
     void screenReaderReadsEveryDialog_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -1989,9 +1990,19 @@ private slots:
         ui.answer(gv::MsgButton::Ok);
         QStringList unnamed;
         QString title;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QStringList namedLabels;
         WhenShown<QDialog> walk([&](QDialog* d) {
             title = d->windowTitle();
             unnamed = unnamedControls(d);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d);
+            role = a->role();
+            name = a->text(QAccessible::Name);
+            // A label is read by what it shows.
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (!l->accessibleName().isEmpty())
+                    namedLabels << l->objectName() + QLatin1Char('=') + l->accessibleName();
         });
         const std::map<QString, std::function<void()>> open{
             {QStringLiteral("Scale"), [&] { run(w, m.actProjScale); }},
@@ -2014,7 +2025,10 @@ private slots:
         open.at(dialog)();
         QVERIFY2(walk.acted, qPrintable(dialog));
         QVERIFY2(unnamed.isEmpty(), qPrintable(title + QStringLiteral(": ") + unnamed.join(QLatin1String(", "))));
-        QVERIFY2(ui.exceptions.empty(), ui.exceptions.front().c_str());
+        QCOMPARE(role, QAccessible::Dialog);
+        QCOMPARE(name, title);
+        QVERIFY2(namedLabels.isEmpty(), qPrintable(namedLabels.join(QLatin1String(", "))));
+        QVERIFY2(ui.exceptions.empty(), ui.exceptions.empty() ? "" : ui.exceptions.front().c_str());
     }
 
     // The report preview's Save and the grid export's Browse open the file
