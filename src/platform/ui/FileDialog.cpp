@@ -49,11 +49,15 @@ void showEveryColumn(QFileDialog& dlg)
     head->setMinimumSectionSize(60);
     head->setSectionResizeMode(QHeaderView::ResizeToContents);
     head->setSectionResizeMode(0, QHeaderView::Stretch);
+    // After the list has taken the folder's rows in, and again whenever a
+    // column widens for what it has learned since (a file's type comes late).
+    const auto fitLater = [&dlg, list] { QTimer::singleShot(0, &dlg, [&dlg, list] { fitColumns(dlg, *list); }); };
     if (auto* files = dlg.findChild<QFileSystemModel*>())
-        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg, [&dlg, list] {
-            // After the list has taken the folder's rows in.
-            QTimer::singleShot(0, &dlg, [&dlg, list] { fitColumns(dlg, *list); });
-        });
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dlg, fitLater);
+    QObject::connect(head, &QHeaderView::sectionResized, &dlg, [fitLater](int column, int before, int after) {
+        if (column > 0 && after > before)
+            fitLater();
+    });
 }
 
 } // namespace
