@@ -730,6 +730,12 @@ public:
             b.assign(static_cast<std::size_t>(nodes / 64 + 2), 0);
     }
 
+    bool Has(std::int32_t c, std::int32_t r) const
+    {
+        const std::int64_t g = static_cast<std::int64_t>(r) * (fC + 1) + c;
+        return (fBits[0][static_cast<std::size_t>(g >> 6)] >> (g & 63) & 1) != 0;
+    }
+
     void Set(std::int32_t c, std::int32_t r, bool in)
     {
         for (std::int32_t k = 0; k < 2; ++k) {
@@ -1913,18 +1919,20 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
 {
     const std::int32_t numCols = NumCols(), numRows = NumRows();
     TNearestMarked nearest;
-    auto marked = [&](std::int32_t c, std::int32_t r) {
-        return (NodeAt(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary) != 0;
-    };
-    // The marked rows of every column.
+    // The marked rows of every column, and the marked nodes as bits along
+    // the rows: the rows below are walked across the columns.
     std::vector<std::int32_t> colStart(static_cast<std::size_t>(numCols) + 1, 0);
     std::vector<std::int32_t> rows;
+    TNodeSet markedSet(numCols, numRows);
     for (std::int32_t c = 0; c < numCols; ++c) {
         colStart[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(rows.size());
         for (std::int32_t r = 0; r < numRows; ++r)
-            if (marked(c, r))
+            if ((NodeAt(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary) != 0) {
                 rows.push_back(r);
+                markedSet.Set(c, r, true);
+            }
     }
+    auto marked = [&](std::int32_t c, std::int32_t r) { return markedSet.Has(c, r); };
     colStart[static_cast<std::size_t>(numCols)] = static_cast<std::int32_t>(rows.size());
     for (std::int32_t c = 0; c < numCols; ++c)
         for (std::int32_t k = colStart[static_cast<std::size_t>(c)]; k < colStart[static_cast<std::size_t>(c) + 1]; ++k)
