@@ -978,6 +978,9 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
             continue;
         const TXYPoint a{col + ta * d[0], row + ta * d[1]};
         const TXYPoint b{col - tb * d[0], row - tb * d[1]};
+        // The pair drawn reads both ends' elevations: start fetching them now.
+        __builtin_prefetch(&NodeAt(a.X, a.Y));
+        __builtin_prefetch(&NodeAt(b.X, b.Y));
         if (pass <= 3 && (codes[a.Y + a.X * colStride] & codes[b.Y + b.X * colStride] & rc_Smoothed) != 0)
             continue;
         const std::int64_t steps = ta + tb;
