@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -118,6 +119,17 @@ QRectF visibleArea(const QPainter* p)
 // TQMVDirtDrawEngine_Base
 
 TQMVDirtDrawEngine_Base::TQMVDirtDrawEngine_Base(QObject* owner) : QObject(owner) {}
+
+void TQMVDirtDrawEngine_Base::SetCanvas(QPainter* canvas)
+{
+    fCanvas = canvas;
+    if (!canvas || !canvas->isActive() || canvas->hasClipping() || !canvas->device() ||
+        !canvas->paintEngine() || canvas->paintEngine()->type() != QPaintEngine::Raster ||
+        !canvas->combinedTransform().isIdentity())
+        return;
+    const QPaintDevice* d = canvas->device();
+    canvas->setClipRect(QRect(0, 0, d->width(), d->height()));
+}
 
 void TQMVDirtDrawEngine_Base::SaveParameters()
 {
@@ -236,6 +248,7 @@ void TQMVDirtDrawEngine::LineTo(const TQMVRealPoint& thePoint)
     fCurrentPoint = thePoint;
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
     fCanvas->drawLine(from, to);
@@ -248,6 +261,7 @@ void TQMVDirtDrawEngine::PointAt(const TQMVRealPoint& thePoint)
     const QPoint at = ToScreen(thePoint);
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     DrawPointSymbol(at);
 }
@@ -306,14 +320,27 @@ void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Cou
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    const std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
-    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
-    fCanvas->drawPolyline(px.data(), Count);
+    const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
+    fCanvas->setPen(pen);
+    // A thin solid line's vertex on the pixel of the one before adds no pixel; a
+    // whole plan on the screen has many vertices to a pixel.
+    int n = Count;
+    if (Count > 2 && pen.widthF() <= 1.0 && pen.style() == Qt::SolidLine) {
+        n = 1;
+        for (int i = 1; i < Count; ++i)
+            if (px[static_cast<std::size_t>(i)] != px[static_cast<std::size_t>(n - 1)])
+                px[static_cast<std::size_t>(n++)] = px[static_cast<std::size_t>(i)];
+        if (n == 1)
+            px[static_cast<std::size_t>(n++)] = px[0];
+    }
+    fCanvas->drawPolyline(px.data(), n);
 }
 
 void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative)
@@ -326,6 +353,7 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     if (Count > 2 && fFillStyle != 1) {
         fCanvas->setPen(Qt::NoPen);
@@ -345,6 +373,7 @@ void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)
     const QPoint q = ToScreen(TQMVRealPoint{thePoint.X + 30, thePoint.Y});
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     const int r = std::max(q.x() - p.x(), 3);
     const QColor colour = First ? QColor(Qt::red) : QColor(Qt::blue);
     CanvasState keep(fCanvas);
@@ -371,6 +400,7 @@ void TQMVDirtDrawEngine::PrintElevation(const TQMVRealPoint& thePoint, const QSt
     RequireDrawingToScreen();
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     TextState keep(fCanvas);
     setLabelFont(fCanvas, gv::toQColor(fLineColor), 8);
     const QPoint at = ToScreen(thePoint);
@@ -385,9 +415,24 @@ QRect TQMVDirtDrawEngine::ElevationRect(const TQMVRealPoint& thePoint, const QSt
         return {};
     QFont f = fCanvas->font();
     f.setPointSize(8);
-    const QFontMetrics fm(f, fCanvas->device());
+    QPaintDevice* device = fCanvas->device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    std::optional<QFontMetrics> fm;
+    if (f != fLabelFont || dpiX != fLabelDevice[0] || dpiY != fLabelDevice[1] || fLabelWidths.size() > 100000) {
+        fm.emplace(f, device);
+        fLabelWidths.clear();
+        fLabelFont = f;
+        fLabelDevice = {dpiX, dpiY, fm->height()};
+    }
+    auto width = fLabelWidths.constFind(theElevation);
+    if (width == fLabelWidths.constEnd()) {
+        if (!fm)
+            fm.emplace(f, device);
+        width = fLabelWidths.insert(theElevation, fm->horizontalAdvance(theElevation));
+    }
     const QPoint at = ToScreen(thePoint);
-    return {at.x() + 2, at.y() + 2, fm.horizontalAdvance(theElevation), fm.height()};
+    return {at.x() + 2, at.y() + 2, *width, fLabelDevice[2]};
 }
 
 int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
@@ -410,6 +455,7 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     const TQMVRealPoint f{o.X + nx * fGridSize, o.Y + ny * fGridSize};
     if (!fCanvas)
         return 0;
+    ++fCanvasDraws;
 
     TextState keep(fCanvas);
     setLabelFont(fCanvas, gv::toQColor(fGridColor), 10);
@@ -810,6 +856,8 @@ void TQMVPanZoomPanel::Clear()
         return;
     p->fillRect(fPlan.rect(), Qt::white);
     p->setBrush(gv::toQColor(fDrawEngine->LineColor()));
+    fCleared = true;
+    fDrawsAtClear = fDrawEngine->CanvasDraws();
     UpdateView();
 }
 
@@ -1025,10 +1073,56 @@ void TQMVPanZoomPanel::PrintElevation(const TQMVRealPoint& thePoint, const QStri
     UpdateView();
 }
 
+std::optional<TQMVPanZoomPanel::GridLayerKey> TQMVPanZoomPanel::GridKey(int GridFactor) const
+{
+    const QPainter* p = fPlanPainter.get();
+    const TQMVDirtDrawEngine& e = *fDrawEngine;
+    if (!p || p->clipBoundingRect() != QRectF(fPlan.rect()) || !p->combinedTransform().isIdentity() ||
+        !e.OnDeskewGridPoint)
+        return std::nullopt;
+    GridLayerKey k;
+    const TQMVRealPoint ext = e.CalculationExtent(), po = e.ProjectOrigin(), co = e.CalculationOrigin(),
+                        origin = e.Origin();
+    k.reals = {e.GridSize(), ext.X, ext.Y, po.X, po.Y, co.X, co.Y, e.Zoom(), origin.X, origin.Y,
+               e.MaxZoom()};
+    k.ints = {GridFactor,         e.GridNumX(),      e.GridNumY(),       std::int64_t(e.GridColor()),
+              e.Pan().x(),        e.Pan().y(),       e.CanvasWidth(),    e.CanvasHeight(),
+              e.BitmapWidth(),    e.BitmapHeight(),  e.InvertY(),        std::int64_t(p->renderHints()),
+              std::int64_t(p->layoutDirection()), fPlan.width(),      fPlan.height()};
+    // The grid's corners and first cell through the owner's conversion, in
+    // case that conversion draws on more than the view's geometry.
+    const double g = e.GridSize();
+    const TQMVRealPoint probes[] = {po, {po.X + ext.X, po.Y}, {po.X, po.Y + ext.Y},
+                                    {po.X + ext.X, po.Y + ext.Y}, {co.X + g / 2, co.Y + g / 2}};
+    for (std::size_t i = 0; i < k.probes.size(); ++i)
+        e.OnDeskewGridPoint(probes[i], k.probes[i], const_cast<TQMVDirtDrawEngine*>(&e));
+    k.font = p->font();
+    return k;
+}
+
 int TQMVPanZoomPanel::DrawGrid(int GridFactor)
 {
     EnsurePlan();
+    // Only a grid drawn on the plain plan can be kept or reused.
+    const bool onPlainPlan = fPlanPainter && fCleared && fDrawEngine->CanvasDraws() == fDrawsAtClear;
+    fCleared = false;
+    const std::optional<GridLayerKey> key = onPlainPlan ? GridKey(GridFactor) : std::nullopt;
+    if (key && key == fGridLayerKey && fGridLayer.size() == fPlan.size()) {
+        QPainter& p = *fPlanPainter;
+        const QPainter::CompositionMode mode = p.compositionMode();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, fGridLayer);
+        p.setCompositionMode(mode);
+        fDrawEngine->NoteCanvasDrawn();
+        UpdateView();
+        return 0;
+    }
+    const std::uint64_t before = fDrawEngine->CanvasDraws();
     const int result = fDrawEngine->DrawGrid(GridFactor);
+    if (key && result == 0 && fDrawEngine->CanvasDraws() != before) {
+        fGridLayer = fPlan.copy();
+        fGridLayerKey = key;
+    }
     UpdateView();
     return result;
 }
