@@ -335,9 +335,14 @@ TEST_F(ProjectFileTest, AFreshProjectTellsEachTablesViewsOnce)
 {
     BuildSampleProject();
     std::map<std::string, std::vector<gv::DataChange>> told;
+    std::vector<std::pair<gv::Dataset*, gv::ListenerId>> listening;
     for (gv::Dataset* t : doc.AllTables())
-        t->addListener([&told](gv::DataChange c, gv::Field*, gv::Dataset& ds) { told[ds.name()].push_back(c); });
+        listening.emplace_back(t, t->addListener([&told](gv::DataChange c, gv::Field*, gv::Dataset& ds) {
+                                   told[ds.name()].push_back(c);
+                               }));
     doc.Initialize();
+    for (const auto& [t, id] : listening)
+        t->removeListener(id);
     for (gv::Dataset* t : {static_cast<gv::Dataset*>(&doc.tblContour), static_cast<gv::Dataset*>(&doc.tblContourXY),
                            static_cast<gv::Dataset*>(&doc.tblRegionXY), static_cast<gv::Dataset*>(&doc.tblBoringLogs)}) {
         const std::vector<gv::DataChange>& changes = told[t->name()];
