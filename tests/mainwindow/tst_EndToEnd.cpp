@@ -1788,6 +1788,49 @@ private slots:
         QVERIFY(plan->height() > 900);
     }
 
+    // Turning to the Takeoff page by its button puts the contour, point and
+    // area tables on their last records, wherever the user left them.
+    void takeoffPageStandsOnTheLastObjects()
+    {
+        QStringList lines = siteLines(4);
+        lines << QStringLiteral("1\t0\t0\t2\t200\t0\t3\t200\t200\t4\t0\t200\t");
+        for (const char* side : {"[Existing]", "[Proposed]"}) {
+            const int base = side[1] == 'E' ? 0 : 10;
+            lines << QLatin1String(side);
+            for (int k = base + 1; k <= base + 2; ++k)
+                lines << QStringLiteral("[Contour Line]=%1\t%2\t0\t0\t1\t2\t\"\"\tPoints").arg(k).arg(90 + k)
+                      << QStringLiteral("1\t10\t%1\t2\t190\t%1\t").arg(10 * k)
+                      << QStringLiteral("[Point Elevation]=%1\t%2\t32768\t1\t1\t%3\t50\t\"\"").arg(k).arg(90 + k).arg(10 * k)
+                      << QStringLiteral("[Area Elevation]=%1\t65280\t0\t2\t1\t1\t4\tA%1\tFalse\t0\t\tFalse\t\"\"\tPoints\t0\t1").arg(k)
+                      << QStringLiteral("1\t0.75\tGravel\t0\t\"\"")
+                      << QStringLiteral("1\t%1\t100\t98\t2\t%2\t100\t98\t3\t%2\t150\t98\t4\t%1\t150\t98\t")
+                             .arg(10 * k)
+                             .arg(10 * k + 5);
+        }
+        const QString path = writeProject(QStringLiteral("objects.ewd"), lines);
+        TfrmEarthMain w;
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        readyForReports(w);
+        QTest::mouseClick(w.rgTask()->Buttons()[tpOverview], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpOverview);
+        const std::pair<const char*, gv::Dataset*> tables[] = {
+            {"contours", &w.dmDirt->tblContour}, {"points", &w.dmDirt->tblPoint}, {"areas", &w.dmDirt->tblPoly}};
+        for (const auto& [name, t] : tables) {
+            QVERIFY2(t->active() && t->recordCount() > 1, name);
+            t->first();
+        }
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpTakeoff);
+        for (const auto& [name, t] : tables) {
+            QVERIFY2(t->rowOf(t->bookmark()) == t->recordCount() - 1, name);
+            QVERIFY2(!t->isEmpty(), name);
+        }
+    }
+
     // A screen reader finds the Help menu's items before the menu was ever
     // opened, reads the Overview's values with their captions, and reaches
     // every control of the window and its pages by a name.
