@@ -361,6 +361,25 @@ private:
         run(w, w.Menus().actProjCalculate);
         QVERIFY(w.GetCalculated());
     }
+    // A writable copy of the sample project.
+    QString sampleCopy()
+    {
+        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
+        QFile::remove(path);
+        [&] { QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path)); }();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    // The window shown, started, on a project ready for take-off and reports.
+    void shownOn(TfrmEarthMain& w, const QString& path)
+    {
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        readyForReports(w);
+    }
     // Runs a report from the Reports menu and saves its preview as each
     // suffix asks ("saved.csv" ...); the files' texts (empty for a PDF).
     QStringList saveFromPreview(TfrmEarthMain& w, QAction* item, const std::vector<const char*>& suffixes)
@@ -1494,10 +1513,7 @@ private slots:
     // the tool's figures and prints from the Reports menu as it is.
     void sampleProjectOpensCalculatesAndPrints()
     {
-        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = sampleCopy();
         Expected expected(path);
         CapturingMain w;
         started(w);
@@ -1527,13 +1543,9 @@ private slots:
     // views of the tables the model walks are not told of every record.
     void calculateShowsProgressAtMostTwentyTimesASecond()
     {
-        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         TfrmEarthMain w;
         started(w);
-        QVERIFY(w.OpenProjectFile(path));
+        QVERIFY(w.OpenProjectFile(sampleCopy()));
         const std::size_t contours = w.dmDirt->tblContour.recordCount();
         QVERIFY(contours > 2);
         int told = 0;
@@ -1555,6 +1567,42 @@ private slots:
                                                                   .arg(updates.of(shown))
                                                                   .arg(ms)));
         QVERIFY2(told < int(contours), qPrintable(QString::number(told)));
+    }
+
+    // Clicks on Calculate and on a page that calculates, given while the
+    // calculation runs, start no second one inside it: the progress window
+    // holds the input, and the one calculation ends as it would alone.
+    void aCalculationStartsNoOtherInsideIt()
+    {
+        TfrmEarthMain w;
+        shownOn(w, sampleCopy());
+        QTest::mouseClick(w.rgTask()->Buttons()[tpCalculations], Qt::LeftButton);
+        auto* calculate = w.CalculationsPage()->findChild<QToolButton*>(QStringLiteral("btnCalculate"));
+        QVERIFY(calculate && calculate->isVisible());
+        const auto at = [&w](QWidget* c) { return c->mapTo(&w, c->rect().center()); };
+        TdlgBusy* busy = w.DocumentBusyDialog().form();
+        int runs = 0, clicks = 0;
+        bool clicking = false;
+        QTimer poke;
+        poke.setInterval(5);
+        connect(&poke, &QTimer::timeout, &w, [&] {
+            if (!busy->isVisible() || clicking)
+                return;
+            clicking = true;
+            ++clicks;
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(calculate));
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(w.rgTask()->Buttons()[tp3DView]));
+            clicking = false;
+        });
+        connect(busy, &QDialog::finished, &w, [&runs] { ++runs; });
+        poke.start();
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(calculate));
+        poke.stop();
+        QVERIFY(clicks > 0);
+        QCOMPARE(runs, 1);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(w.CurrentPage(), tpCalculations);
+        QVERIFY(ui.boxes.empty());
     }
 
     // File > Open cancelled in the file dialog leaves the project as it was;
@@ -1807,14 +1855,8 @@ private slots:
                              .arg(10 * k)
                              .arg(10 * k + 5);
         }
-        const QString path = writeProject(QStringLiteral("objects.ewd"), lines);
         TfrmEarthMain w;
-        w.resize(1100, 760);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        started(w);
-        QVERIFY(w.OpenProjectFile(path));
-        readyForReports(w);
+        shownOn(w, writeProject(QStringLiteral("objects.ewd"), lines));
         QTest::mouseClick(w.rgTask()->Buttons()[tpOverview], Qt::LeftButton);
         QCOMPARE(w.CurrentPage(), tpOverview);
         const std::pair<const char*, gv::Dataset*> tables[] = {
