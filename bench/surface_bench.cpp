@@ -227,9 +227,10 @@ void Limit_Build(benchmark::State& s) { Build(s, Limit, true, 3); }
 
 } // namespace
 
-BENCHMARK(Typical_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Large_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Limit_Build)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LongContour)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ManyCorners)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Zigzag)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Processor time of the whole process: parts of the build run on several threads.
+BENCHMARK(Typical_Build)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Large_Build)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Limit_Build)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LongContour)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ManyCorners)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Zigzag)->Arg(100)->Arg(400)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

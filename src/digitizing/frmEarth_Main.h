@@ -4,6 +4,7 @@
 #include "mainwindow/frmEarth_Base.h"
 #include "digitizing/DrawingPlacement.h"
 #include "digitizing/ReviewPanel.h"
+#include "drawing/LabelSpace.h"
 
 #include <functional>
 
@@ -64,7 +65,7 @@ public:
     // The objects the Takeoff page shows for the kind, over the boundaries.
     void DrawKind(int kind);
     // Where the last paint of the plan put its labels; none overlaps another.
-    const std::vector<QRect>& LabelBoxes() const { return fLabelBoxes; }
+    const std::vector<QRect>& LabelBoxes() const { return fLabelBoxes.Boxes(); }
 
     void AllocatePlanBitmap() override;
     bool GetCopyAreaActive() override;
@@ -283,7 +284,7 @@ private:
     void Label(const TQMVRealPoint& at, double value);
     void Label(const TQMVRealPoint& at, const QString& text);
     // The labels printed since the plan was cleared, in screen pixels.
-    std::vector<QRect> fLabelBoxes;
+    TLabelSpace fLabelBoxes;
     bool LabelsShown() const;
     void LabelEach(const TQMVRealPoint* points, const double* elevations, std::int32_t count);
 

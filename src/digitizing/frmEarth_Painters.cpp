@@ -81,7 +81,7 @@ void TfrmEarthMain::PaintPlan()
     pzPlan->SaveParameters();
     PaintScope restore(*pzPlan->DrawEngine(), true, [this] { pzPlan->RestoreParameters(); });
     pzPlan->Clear();
-    fLabelBoxes.clear();
+    fLabelBoxes.Clear();
     const int kind = TakeoffPage()->cmbTakeoff()->currentIndex();
     if (kind == ReviewKind) {
         DrawReviewView();
@@ -195,12 +195,8 @@ void TfrmEarthMain::Label(const TQMVRealPoint& at, const QString& text)
 {
     TQMVDirtDrawEngine& e = *pzPlan->DrawEngine();
     // A label that would run into one already printed is left out.
-    const QRect box = e.ElevationRect(at, text);
-    for (const QRect& taken : fLabelBoxes)
-        if (box.intersects(taken))
-            return;
-    fLabelBoxes.push_back(box);
-    e.PrintElevation(at, text);
+    if (fLabelBoxes.Take(e.ElevationRect(at, text)))
+        e.PrintElevation(at, text);
 }
 
 // Each point's elevation at its point, but for points without one.

@@ -236,6 +236,7 @@ void TQMVDirtDrawEngine::LineTo(const TQMVRealPoint& thePoint)
     fCurrentPoint = thePoint;
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
     fCanvas->drawLine(from, to);
@@ -248,6 +249,7 @@ void TQMVDirtDrawEngine::PointAt(const TQMVRealPoint& thePoint)
     const QPoint at = ToScreen(thePoint);
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     DrawPointSymbol(at);
 }
@@ -311,6 +313,7 @@ void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Cou
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
     fCanvas->drawPolyline(px.data(), Count);
@@ -326,6 +329,7 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     CanvasState keep(fCanvas);
     if (Count > 2 && fFillStyle != 1) {
         fCanvas->setPen(Qt::NoPen);
@@ -345,6 +349,7 @@ void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)
     const QPoint q = ToScreen(TQMVRealPoint{thePoint.X + 30, thePoint.Y});
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     const int r = std::max(q.x() - p.x(), 3);
     const QColor colour = First ? QColor(Qt::red) : QColor(Qt::blue);
     CanvasState keep(fCanvas);
@@ -371,6 +376,7 @@ void TQMVDirtDrawEngine::PrintElevation(const TQMVRealPoint& thePoint, const QSt
     RequireDrawingToScreen();
     if (!fCanvas)
         return;
+    ++fCanvasDraws;
     TextState keep(fCanvas);
     setLabelFont(fCanvas, gv::toQColor(fLineColor), 8);
     const QPoint at = ToScreen(thePoint);
@@ -385,9 +391,24 @@ QRect TQMVDirtDrawEngine::ElevationRect(const TQMVRealPoint& thePoint, const QSt
         return {};
     QFont f = fCanvas->font();
     f.setPointSize(8);
-    const QFontMetrics fm(f, fCanvas->device());
+    QPaintDevice* device = fCanvas->device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    std::optional<QFontMetrics> fm;
+    if (f != fLabelFont || dpiX != fLabelDevice[0] || dpiY != fLabelDevice[1] || fLabelWidths.size() > 100000) {
+        fm.emplace(f, device);
+        fLabelWidths.clear();
+        fLabelFont = f;
+        fLabelDevice = {dpiX, dpiY, fm->height()};
+    }
+    auto width = fLabelWidths.constFind(theElevation);
+    if (width == fLabelWidths.constEnd()) {
+        if (!fm)
+            fm.emplace(f, device);
+        width = fLabelWidths.insert(theElevation, fm->horizontalAdvance(theElevation));
+    }
     const QPoint at = ToScreen(thePoint);
-    return {at.x() + 2, at.y() + 2, fm.horizontalAdvance(theElevation), fm.height()};
+    return {at.x() + 2, at.y() + 2, *width, fLabelDevice[2]};
 }
 
 int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
@@ -410,6 +431,7 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     const TQMVRealPoint f{o.X + nx * fGridSize, o.Y + ny * fGridSize};
     if (!fCanvas)
         return 0;
+    ++fCanvasDraws;
 
     TextState keep(fCanvas);
     setLabelFont(fCanvas, gv::toQColor(fGridColor), 10);
@@ -810,6 +832,8 @@ void TQMVPanZoomPanel::Clear()
         return;
     p->fillRect(fPlan.rect(), Qt::white);
     p->setBrush(gv::toQColor(fDrawEngine->LineColor()));
+    fCleared = true;
+    fDrawsAtClear = fDrawEngine->CanvasDraws();
     UpdateView();
 }
 
@@ -1025,10 +1049,55 @@ void TQMVPanZoomPanel::PrintElevation(const TQMVRealPoint& thePoint, const QStri
     UpdateView();
 }
 
+std::optional<TQMVPanZoomPanel::GridLayerKey> TQMVPanZoomPanel::GridKey(int GridFactor) const
+{
+    const QPainter* p = fPlanPainter.get();
+    const TQMVDirtDrawEngine& e = *fDrawEngine;
+    if (!p || p->hasClipping() || !p->combinedTransform().isIdentity() || !e.OnDeskewGridPoint)
+        return std::nullopt;
+    GridLayerKey k;
+    const TQMVRealPoint ext = e.CalculationExtent(), po = e.ProjectOrigin(), co = e.CalculationOrigin(),
+                        origin = e.Origin();
+    k.reals = {e.GridSize(), ext.X, ext.Y, po.X, po.Y, co.X, co.Y, e.Zoom(), origin.X, origin.Y,
+               e.MaxZoom()};
+    k.ints = {GridFactor,         e.GridNumX(),      e.GridNumY(),       std::int64_t(e.GridColor()),
+              e.Pan().x(),        e.Pan().y(),       e.CanvasWidth(),    e.CanvasHeight(),
+              e.BitmapWidth(),    e.BitmapHeight(),  e.InvertY(),        std::int64_t(p->renderHints()),
+              std::int64_t(p->layoutDirection()), fPlan.width(),      fPlan.height()};
+    // The grid's corners and first cell through the owner's conversion, in
+    // case that conversion draws on more than the view's geometry.
+    const double g = e.GridSize();
+    const TQMVRealPoint probes[] = {po, {po.X + ext.X, po.Y}, {po.X, po.Y + ext.Y},
+                                    {po.X + ext.X, po.Y + ext.Y}, {co.X + g / 2, co.Y + g / 2}};
+    for (std::size_t i = 0; i < k.probes.size(); ++i)
+        e.OnDeskewGridPoint(probes[i], k.probes[i], const_cast<TQMVDirtDrawEngine*>(&e));
+    k.font = p->font();
+    return k;
+}
+
 int TQMVPanZoomPanel::DrawGrid(int GridFactor)
 {
     EnsurePlan();
+    // Only a grid drawn on the plain plan can be kept or reused.
+    const bool onPlainPlan = fPlanPainter && fCleared && fDrawEngine->CanvasDraws() == fDrawsAtClear;
+    fCleared = false;
+    const std::optional<GridLayerKey> key = onPlainPlan ? GridKey(GridFactor) : std::nullopt;
+    if (key && key == fGridLayerKey && fGridLayer.size() == fPlan.size()) {
+        QPainter& p = *fPlanPainter;
+        const QPainter::CompositionMode mode = p.compositionMode();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, fGridLayer);
+        p.setCompositionMode(mode);
+        fDrawEngine->NoteCanvasDrawn();
+        UpdateView();
+        return 0;
+    }
+    const std::uint64_t before = fDrawEngine->CanvasDraws();
     const int result = fDrawEngine->DrawGrid(GridFactor);
+    if (key && result == 0 && fDrawEngine->CanvasDraws() != before) {
+        fGridLayer = fPlan.copy();
+        fGridLayerKey = key;
+    }
     UpdateView();
     return result;
 }

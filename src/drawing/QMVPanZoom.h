@@ -17,7 +17,9 @@
 #include "platform/core/Event.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -193,6 +195,12 @@ public:
     // empty box without a canvas.
     QRect ElevationRect(const TQMVRealPoint& thePoint, const QString& theElevation);
 
+    // How many primitives have reached the canvas; while the count stands,
+    // the canvas holds what it held when the count was taken.
+    std::uint64_t CanvasDraws() const { return fCanvasDraws; }
+    // Counts pixels put on the canvas other than through the primitives.
+    void NoteCanvasDrawn() { ++fCanvasDraws; }
+
 protected:
     void RequireDrawingToScreen() const;
     QPoint ToScreen(const TQMVRealPoint& p);
@@ -215,6 +223,12 @@ protected:
     TQMVRealPoint fCalculationExtent;
     TQMVRealPoint fCurrentPoint;
     QPoint fCurrentPointScreen;
+    std::uint64_t fCanvasDraws = 0;
+    // Label widths by text, for the font and resolution they were measured
+    // at: a repaint measures the same labels again.
+    QHash<QString, int> fLabelWidths;
+    QFont fLabelFont;
+    std::array<int, 3> fLabelDevice{}; // dpi x, dpi y, line height
 };
 
 // The paint surface of the plan view: forwards paint and mouse to the panel.
@@ -379,6 +393,19 @@ private:
     void PaintOverlays(QPainter& p);
     void UpdateView(); // schedules a repaint of the view
 
+    // Everything the grid's pixels are drawn from. A fine grid names
+    // thousands of cells, which costs far more than the objects over it, so
+    // the plan as it stood after Clear and DrawGrid is kept and reused while
+    // its key stays the same.
+    struct GridLayerKey {
+        std::array<double, 11> reals{};
+        std::array<std::int64_t, 15> ints{};
+        std::array<QPoint, 5> probes{};
+        QFont font;
+        bool operator==(const GridLayerKey&) const = default;
+    };
+    std::optional<GridLayerKey> GridKey(int GridFactor) const;
+
     TQMVDirtDrawEngine* fDrawEngine = nullptr;
     TBorderStyle fBorderStyle = bsSingle;
     TQMVPaintBox* fPaintBox = nullptr;
@@ -408,4 +435,9 @@ private:
     std::unique_ptr<QPainter> fPlanPainter;
     bool fPlanDirty = true;
     bool fPainting = false;
+    // Whether the plan is plain white since Clear: no primitive drew since.
+    bool fCleared = false;
+    std::uint64_t fDrawsAtClear = 0;
+    QImage fGridLayer;
+    std::optional<GridLayerKey> fGridLayerKey;
 };

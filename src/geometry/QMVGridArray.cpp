@@ -3,12 +3,15 @@
 #include "geometry/QMVPolyLines.h"
 
 #include "platform/core/Abort.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -132,8 +135,6 @@ struct TQMVGridArray::AreaWork {
     }
 };
 
-TQMVGridArray::TQMVGridArray() = default;
-TQMVGridArray::~TQMVGridArray() = default;
 
 void TQMVGridArray::InitializeArray()
 {
@@ -141,6 +142,15 @@ void TQMVGridArray::InitializeArray()
     if (!OnInCalculation)
         throw e_GridArrayException("TQMVGridArray - OnInCalculation not assigned.");
     (void)NodeRef(NumCols(), NumRows()); // range error when the nodes are missing
+    // Emptying the nodes is most of the first touch of their pages: on
+    // several threads.
+    TViewGridPoint* nodes = &NodeAt(0, 0);
+    const std::size_t count = static_cast<std::size_t>(NumCols() + 1) * static_cast<std::size_t>(NumRows() + 1);
+    gv::ForEachPiece(count, std::size_t{1} << 16, [nodes](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (TViewGridSlot& s : nodes[i].GridPoints)
+                s = TViewGridSlot{0.0, pn_None, 0, false};
+    });
     // One handler answers the whole pass (millions of nodes).
     const auto inCalculation = OnInCalculation.handler();
     for (std::int32_t col = 0; col <= NumCols(); ++col) {
@@ -149,9 +159,6 @@ void TQMVGridArray::InitializeArray()
         if (col % 64 == 0 && !fCancelled)
             Progress(std::string(), col, NumCols());
         for (std::int32_t row = 0; row <= NumRows(); ++row) {
-            TViewGridPoint& n = NodeAt(col, row);
-            for (TViewGridSlot& s : n.GridPoints)
-                s = TViewGridSlot{0.0, pn_None, 0, false};
             bool isOut = false;
             inCalculation(TXYPoint{col, row}, isOut, this);
             SetNodeInBounds(col, row, !isOut);
@@ -481,13 +488,16 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
         idx.Built = true;
         // Past one candidate in eight nodes the rings find one within a step or two.
         const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
+        bool mixed = false;
         for (std::int32_t c = 0; c < NumCols(); ++c)
             for (std::int32_t r = 0; r < NumRows(); ++r) {
                 const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
                 if (!candidate(slot))
                     continue;
-                ++idx.Total;
-                ++idx.PerPointNo[slot.PointNo];
+                if (idx.Total++ == 0)
+                    idx.SolePointNo = slot.PointNo;
+                else
+                    mixed = mixed || slot.PointNo != idx.SolePointNo;
                 if (idx.UseRings)
                     continue;
                 idx.Nodes.push_back({c, r, slot.PointNo});
@@ -496,6 +506,8 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
                     std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
                 }
             }
+        if (mixed)
+            idx.SolePointNo = KnownIndex::pn_Mixed;
         if (!idx.UseRings && !idx.Nodes.empty())
             BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
     }
@@ -506,14 +518,12 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
     // Nothing but the searching node and its own line: every search would
     // pass every candidate (a contour crossing the site many times) to find
     // none. Candidates only ever leave, so the counts never fall short.
-    std::size_t others = idx.Total;
-    if (lineNo != pn_None) {
-        const auto line = idx.PerPointNo.find(lineNo);
-        others -= line == idx.PerPointNo.end() ? 0 : line->second;
-    } else if (ownSlot && own != pn_None && candidate(*ownSlot)) {
-        --others; // a spot's own node
-    }
-    if (others == 0)
+    bool others = idx.Total > 0;
+    if (lineNo != pn_None)
+        others = others && idx.SolePointNo != lineNo;
+    else if (ownSlot && own != pn_None && candidate(*ownSlot))
+        others = idx.Total > 1; // besides a spot's own node
+    if (!others)
         return best;
     if (idx.UseRings || !ownSlot)
         return FindNearestKnown(O, Proposed, AcceptAny);
@@ -708,6 +718,190 @@ namespace {
 constexpr std::uint8_t rc_Known = 1;    // PointNo is not -1
 constexpr std::uint8_t rc_Smoothed = 2; // PointNo is -15
 constexpr std::uint8_t rc_InBounds = 4;
+// A set of nodes, a bit a node, laid out along the rows and along the
+// columns, so that the nodes of a ring's side in it are found a word of 64
+// nodes at a time.
+class TNodeSet {
+public:
+    TNodeSet(std::int32_t numCols, std::int32_t numRows) : fC(numCols), fR(numRows)
+    {
+        const std::int64_t nodes = static_cast<std::int64_t>(fC + 1) * (fR + 1);
+        for (auto& b : fBits)
+            b.assign(static_cast<std::size_t>(nodes / 64 + 2), 0);
+    }
+
+    bool Has(std::int32_t c, std::int32_t r) const
+    {
+        const std::int64_t g = static_cast<std::int64_t>(r) * (fC + 1) + c;
+        return (fBits[0][static_cast<std::size_t>(g >> 6)] >> (g & 63) & 1) != 0;
+    }
+
+    void Set(std::int32_t c, std::int32_t r, bool in)
+    {
+        for (std::int32_t k = 0; k < 2; ++k) {
+            const std::int64_t g = k == 0 ? static_cast<std::int64_t>(r) * (fC + 1) + c
+                                          : static_cast<std::int64_t>(c) * (fR + 1) + r;
+            std::uint64_t& w = fBits[static_cast<std::size_t>(k)][static_cast<std::size_t>(g >> 6)];
+            const std::uint64_t m = std::uint64_t{1} << (g & 63);
+            w = in ? (w | m) : (w & ~m);
+        }
+    }
+
+    // Calls visit(k) in order for k from `from` up (rising) or down to `to`,
+    // the places on row (alongRow) or column `line` in the set, of the given
+    // parity (-1 for both); nothing when `to` lies the other way. The bits
+    // are read a word at a time, so a node taken out of the set by an
+    // earlier visit of the same word may still be visited.
+    template <typename Visit>
+    void ForEach(bool alongRow, std::int32_t line, std::int32_t from, std::int32_t to, bool rising,
+                 std::int32_t parity, Visit visit) const
+    {
+        if (rising ? from > to : from < to)
+            return;
+        const std::int64_t base = alongRow ? static_cast<std::int64_t>(line) * (fC + 1)
+                                           : static_cast<std::int64_t>(line) * (fR + 1);
+        const std::uint64_t* bits = fBits[alongRow ? 0 : 1].data();
+        const std::int64_t lo = base + std::min(from, to), hi = base + std::max(from, to);
+        // Bits of places k with k % 2 == parity.
+        const std::uint64_t ofParity = parity < 0                   ? ~std::uint64_t{0}
+                                       : ((base + parity) & 1) != 0 ? 0xAAAAAAAAAAAAAAAAull
+                                                                    : 0x5555555555555555ull;
+        auto word = [&](std::int64_t i) {
+            std::uint64_t w = bits[i] & ofParity;
+            if (i == lo >> 6)
+                w &= ~std::uint64_t{0} << (lo & 63);
+            if (i == hi >> 6)
+                w &= ~std::uint64_t{0} >> (63 - (hi & 63));
+            return w;
+        };
+        if (rising) {
+            for (std::int64_t i = lo >> 6; i <= hi >> 6; ++i)
+                for (std::uint64_t w = word(i); w != 0; w &= w - 1)
+                    visit(static_cast<std::int32_t>(i * 64 + std::countr_zero(w) - base));
+        } else {
+            for (std::int64_t i = hi >> 6; i >= lo >> 6; --i)
+                for (std::uint64_t w = word(i); w != 0;) {
+                    const std::int32_t t = 63 - std::countl_zero(w);
+                    w &= ~(std::uint64_t{1} << t);
+                    visit(static_cast<std::int32_t>(i * 64 + t - base));
+                }
+        }
+    }
+
+private:
+    std::int32_t fC, fR;
+    std::vector<std::uint64_t> fBits[2]; // along the rows, along the columns
+};
+
+} // namespace
+
+// Each of the four ray directions (1,0), (1,1), (0,1), (-1,1) lays the nodes
+// out line by line, a bit a node, so that a ray reads 64 nodes a word
+// instead of one node a cache line across the columns.
+class TQMVGridArray::TRayStops {
+public:
+    TRayStops(std::int32_t numCols, std::int32_t numRows) : Todo(numCols, numRows), fC(numCols), fR(numRows)
+    {
+        const std::int64_t nodes = static_cast<std::int64_t>(fC + 1) * (fR + 1);
+        for (auto& b : fBits)
+            b.assign(static_cast<std::size_t>(nodes / 64 + 2), 0);
+        fDiagStart.resize(static_cast<std::size_t>(fC + fR + 1));
+        fAntiStart.resize(static_cast<std::size_t>(fC + fR + 1));
+        std::int64_t d = 0, a = 0;
+        for (std::int32_t k = 0; k <= fC + fR; ++k) {
+            fDiagStart[static_cast<std::size_t>(k)] = d; // the line c - r = k - R
+            const std::int32_t off = k - fR;
+            d += std::min(fC, fR + off) - std::max(0, off) + 1;
+            fAntiStart[static_cast<std::size_t>(k)] = a; // the line c + r = k
+            a += std::min(fR, k) - std::max(0, k - fC) + 1;
+        }
+    }
+
+    void Set(std::int32_t c, std::int32_t r, bool stop)
+    {
+        for (std::int32_t dir = 0; dir < 4; ++dir) {
+            const std::int64_t g = Bit(dir, c, r);
+            std::uint64_t& w = fBits[static_cast<std::size_t>(dir)][static_cast<std::size_t>(g >> 6)];
+            const std::uint64_t m = std::uint64_t{1} << (g & 63);
+            w = stop ? (w | m) : (w & ~m);
+        }
+    }
+
+    // Steps from (c, r) to the first stop along direction dir, forward or
+    // backward, within `room` steps; 0 for none. The room must stay on the grid.
+    std::int32_t First(std::int32_t dir, bool forward, std::int32_t c, std::int32_t r, std::int64_t room) const
+    {
+        if (room <= 0)
+            return 0;
+        const std::uint64_t* bits = fBits[static_cast<std::size_t>(dir)].data();
+        const std::int64_t g = Bit(dir, c, r);
+        if (forward) {
+            const std::int64_t from = g + 1, to = g + room;
+            std::int64_t i = from >> 6;
+            std::uint64_t w = bits[i] & (~std::uint64_t{0} << (from & 63));
+            for (;;) {
+                if (w != 0) {
+                    const std::int64_t f = i * 64 + std::countr_zero(w);
+                    return f <= to ? static_cast<std::int32_t>(f - g) : 0;
+                }
+                if (++i * 64 > to)
+                    return 0;
+                w = bits[i];
+            }
+        }
+        const std::int64_t from = g - 1, to = g - room;
+        std::int64_t i = from >> 6;
+        std::uint64_t w = bits[i] & (~std::uint64_t{0} >> (63 - (from & 63)));
+        for (;;) {
+            if (w != 0) {
+                const std::int64_t f = i * 64 + 63 - std::countl_zero(w);
+                return f >= to ? static_cast<std::int32_t>(g - f) : 0;
+            }
+            if (i * 64 <= to)
+                return 0;
+            w = bits[--i];
+        }
+    }
+
+    // The most steps a pair may take to be drawn in the capped passes, along
+    // a row or column (0) and along a diagonal (1).
+    std::int64_t CapSteps[2] = {0, 0};
+    // The nodes still to fill (inside the calculation, no elevation yet).
+    TNodeSet Todo;
+
+private:
+    std::int64_t Bit(std::int32_t dir, std::int32_t c, std::int32_t r) const
+    {
+        switch (dir) {
+        case 0: // along a row
+            return static_cast<std::int64_t>(r) * (fC + 1) + c;
+        case 1: // c - r constant, r rising
+            return fDiagStart[static_cast<std::size_t>(c - r + fR)] + std::min(c, r);
+        case 2: // along a column
+            return static_cast<std::int64_t>(c) * (fR + 1) + r;
+        default: // c + r constant, r rising
+            return fAntiStart[static_cast<std::size_t>(c + r)] + r - std::max(0, c + r - fC);
+        }
+    }
+
+    std::int32_t fC, fR;
+    std::vector<std::uint64_t> fBits[4];
+    std::vector<std::int64_t> fDiagStart, fAntiStart;
+};
+
+TQMVGridArray::TQMVGridArray() = default;
+TQMVGridArray::~TQMVGridArray() = default;
+
+namespace {
+// Whether a node of this code stops a ray in every pass: anything with an
+// elevation, but on the proposed surface not an unfilled node outside the
+// calculation.
+bool StopsRay(std::uint8_t code, bool Proposed)
+{
+    return (code & rc_Known) != 0 && (!Proposed || (code & (rc_InBounds | rc_Smoothed)) != 0);
+}
+// Whether the node is one interpolation fills: inside, no elevation yet.
+bool ToFill(std::uint8_t code) { return (code & (rc_InBounds | rc_Known)) == rc_InBounds; }
 } // namespace
 
 std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const
@@ -729,7 +923,7 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
     const std::ptrdiff_t colStride = numRows + 1;
     const std::uint8_t* codes = fRayCodes.data();
     const std::ptrdiff_t at = row + col * colStride;
-    if ((codes[at] & (rc_InBounds | rc_Known)) != rc_InBounds)
+    if (!ToFill(codes[at]))
         return;
     const bool capped = pass <= 3;
     const double cap = std::min(numCols, numRows) / 8.0;
@@ -744,8 +938,11 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
         return std::sqrt(static_cast<double>(steps * steps * norm2));
     };
     // Steps to the node that stops the ray with a hit, or 0 when it leaves
-    // the grid, stops without a hit, or passes `limit` steps.
-    auto ray = [&](std::int32_t dc, std::int32_t dr, std::int64_t limit) -> std::int32_t {
+    // the grid, stops without a hit, or passes `limit` steps. A ray passes
+    // nodes without an elevation and, on the proposed surface, nodes outside
+    // the calculation that were not filled here; any other node stops it
+    // (fRayStops), with a hit when the node is usable.
+    auto ray = [&](std::int32_t dir, std::int32_t dc, std::int32_t dr, std::int64_t limit) -> std::int32_t {
         // Steps left before the ray leaves the grid.
         std::int64_t room = limit;
         if (dc > 0)
@@ -756,39 +953,32 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
             room = std::min<std::int64_t>(room, numRows - 1 - row);
         else if (dr < 0)
             room = std::min<std::int64_t>(room, row);
-        const std::ptrdiff_t step = dr + dc * colStride;
-        const std::uint8_t* p = codes + at;
-        for (std::int64_t t = 1; t <= room; ++t) {
-            p += step;
-            const std::uint8_t code = *p;
-            if ((code & rc_Known) == 0)
-                continue;
-            if ((code & usableMask) == usableWant)
-                return static_cast<std::int32_t>(t);
-            if (code & rc_Smoothed)
-                return 0;
-        }
-        return 0;
+        const bool forward = dr > 0 || (dr == 0 && dc > 0);
+        const std::int32_t t = fRayStops->First(dir, forward, col, row, room);
+        if (t == 0)
+            return 0;
+        const std::uint8_t code = codes[at + static_cast<std::ptrdiff_t>(t) * (dr + dc * colStride)];
+        return (code & usableMask) == usableWant ? t : 0;
     };
     static constexpr std::int32_t dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-    for (const auto& d : dirs) {
+    for (std::int32_t dir = 0; dir < 4; ++dir) {
+        const auto& d = dirs[dir];
         const std::int64_t norm2 = d[0] * d[0] + d[1] * d[1];
         // The most steps a pair may take to be drawn, and to be strictly shorter than the best.
         std::int64_t most = std::numeric_limits<std::int32_t>::max();
         if (capped)
-            most = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
+            most = fRayStops->CapSteps[norm2 - 1];
         if (have)
             most = std::min(most, static_cast<std::int64_t>(std::sqrt(static_cast<double>(best2) / norm2)) + 1);
-        const std::int32_t ta = ray(d[0], d[1], most - 1);
+        const std::int32_t ta = ray(dir, d[0], d[1], most - 1);
         if (ta == 0)
             continue;
-        const std::int32_t tb = ray(-d[0], -d[1], most - ta);
+        const std::int32_t tb = ray(dir, -d[0], -d[1], most - ta);
         if (tb == 0)
             continue;
         const TXYPoint a{col + ta * d[0], row + ta * d[1]};
         const TXYPoint b{col - tb * d[0], row - tb * d[1]};
-        if (pass <= 3 && Slot(a.X, a.Y, Proposed).PointNo == pn_Smoothed &&
-            Slot(b.X, b.Y, Proposed).PointNo == pn_Smoothed)
+        if (pass <= 3 && (codes[a.Y + a.X * colStride] & codes[b.Y + b.X * colStride] & rc_Smoothed) != 0)
             continue;
         const std::int64_t steps = ta + tb;
         if (capped && length(steps, norm2) > cap)
@@ -813,7 +1003,10 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
         const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
         for (std::int32_t k = 0; k <= n; ++k) {
             const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
-            fRayCodes[static_cast<std::size_t>(r + c * colStride)] = RayCode(NodeAt(c, r), NodeInBounds(c, r), Proposed);
+            std::uint8_t& code = fRayCodes[static_cast<std::size_t>(r + c * colStride)];
+            code = RayCode(NodeAt(c, r), (code & rc_InBounds) != 0, Proposed);
+            fRayStops->Set(c, r, StopsRay(code, Proposed));
+            fRayStops->Todo.Set(c, r, ToFill(code));
         }
     }
 }
@@ -827,13 +1020,27 @@ void TQMVGridArray::interpolation(bool Proposed)
     const std::int32_t rmax = std::max(numCols, numRows) / 2 + 2;
     // An empty surface fills nothing; its rays would only run to the edges.
     const bool empty = Proposed ? fProposedEmpty : fExistingEmpty;
-    gv::ScopeGuard freeCodes([this] { std::vector<std::uint8_t>().swap(fRayCodes); });
+    gv::ScopeGuard freeCodes([this] {
+        std::vector<std::uint8_t>().swap(fRayCodes);
+        fRayStops.reset();
+    });
     if (!empty) {
         const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
         fRayCodes.resize(count);
+        fRayStops = std::make_unique<TRayStops>(numCols, numRows);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
-        for (std::size_t i = 0; i < count; ++i)
-            fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
+        for (std::int32_t c = 0; c <= numCols; ++c)
+            for (std::int32_t r = 0; r <= numRows; ++r) {
+                const std::size_t i = NodeIndex(c, r);
+                fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
+                if (StopsRay(fRayCodes[i], Proposed))
+                    fRayStops->Set(c, r, true);
+                if (ToFill(fRayCodes[i]))
+                    fRayStops->Todo.Set(c, r, true);
+            }
+        const double cap = std::min(numCols, numRows) / 8.0;
+        for (std::int64_t norm2 = 1; norm2 <= 2; ++norm2)
+            fRayStops->CapSteps[norm2 - 1] = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
     }
     const std::string text = SmoothingText(1, Proposed);
     for (std::int32_t pass = 0; pass <= 8; ++pass) {
@@ -848,22 +1055,20 @@ void TQMVGridArray::interpolation(bool Proposed)
                 continue;
             const std::int32_t left = std::max(cx - r, 0), right = std::min(cx + r, numCols - 1);
             const std::int32_t top = std::max(cy - r, 0), bottom = std::min(cy + r, numRows - 1);
+            // Only the nodes still to fill: the others would return at once.
+            const TNodeSet& todo = fRayStops->Todo;
             if (cy - r >= 0)
-                for (std::int32_t c = right - 1; c >= left; --c)
-                    if ((c & 1) == parity)
-                        InterpolateNode(c, top, Proposed, pass);
+                todo.ForEach(true, top, right - 1, left, false, parity,
+                             [&](std::int32_t c) { InterpolateNode(c, top, Proposed, pass); });
             if (cx - r >= 0)
-                for (std::int32_t w = top + 1; w <= bottom; ++w)
-                    if ((w & 1) == parity)
-                        InterpolateNode(left, w, Proposed, pass);
+                todo.ForEach(false, left, top + 1, bottom, true, parity,
+                             [&](std::int32_t w) { InterpolateNode(left, w, Proposed, pass); });
             if (cy + r < numRows)
-                for (std::int32_t c = left + 1; c <= right; ++c)
-                    if ((c & 1) == parity)
-                        InterpolateNode(c, bottom, Proposed, pass);
+                todo.ForEach(true, bottom, left + 1, right, true, parity,
+                             [&](std::int32_t c) { InterpolateNode(c, bottom, Proposed, pass); });
             if (cx + r < numCols)
-                for (std::int32_t w = bottom - 1; w >= top; --w)
-                    if ((w & 1) == parity)
-                        InterpolateNode(right, w, Proposed, pass);
+                todo.ForEach(false, right, bottom - 1, top, false, parity,
+                             [&](std::int32_t w) { InterpolateNode(right, w, Proposed, pass); });
         }
     }
 }
@@ -882,6 +1087,16 @@ void TQMVGridArray::Final_Fill(bool Proposed)
     const bool surfaceEmpty = Proposed ? fProposedEmpty : fExistingEmpty;
     std::int64_t unfilled = 0;
     std::int64_t filled = 0;
+    // The nodes without an elevation, the only ones a sweep fills; a
+    // surface without elevations fills none and counts every node.
+    std::optional<TNodeSet> unknown;
+    if (!surfaceEmpty) {
+        unknown.emplace(numCols, numRows);
+        for (std::int32_t c = 0; c < numCols; ++c)
+            for (std::int32_t r = 0; r < numRows; ++r)
+                if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)
+                    unknown->Set(c, r, true);
+    }
     auto fillFrom = [&](std::int32_t c, std::int32_t r, std::int32_t oc, std::int32_t orow) {
         TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
         if (!surfaceEmpty && n.PointNo != pn_None)
@@ -893,31 +1108,44 @@ void TQMVGridArray::Final_Fill(bool Proposed)
         if (!surfaceEmpty && m.PointNo != pn_None) {
             n.Elevation = m.Elevation;
             n.PointNo = pn_FromNeighbour;
+            unknown->Set(c, r, false);
             ++filled;
             return;
         }
-        if (Proposed) {
-            bool isOut = false;
-            OnInCalculation(TXYPoint{c, r}, isOut, this);
-            if (isOut)
-                return;
-        }
+        // The proposed surface's nodes outside the calculation (the owner's
+        // answer taken by InitializeArray) never count as unfilled.
+        if (Proposed && !NodeInBounds(c, r))
+            return;
         ++unfilled;
     };
     // The four sides of a ring; outward each node copies from the neighbour
     // one step nearer the centre, inward from the one farther out.
+    // A side of a ring along a row or a column, from `from` to `to`.
+    auto side = [&](bool alongRow, std::int32_t line, std::int32_t from, std::int32_t to, bool rising,
+                    std::int32_t oc, std::int32_t orow) {
+        auto visit = [&](std::int32_t k) {
+            if (alongRow)
+                fillFrom(k, line, oc, orow);
+            else
+                fillFrom(line, k, oc, orow);
+        };
+        if (unknown)
+            unknown->ForEach(alongRow, line, from, to, rising, -1, visit);
+        else if (rising)
+            for (std::int32_t k = from; k <= to; ++k)
+                visit(k);
+        else
+            for (std::int32_t k = from; k >= to; --k)
+                visit(k);
+    };
     auto sweep = [&](std::int32_t r, bool outward) {
         const std::int32_t left = std::max(cx - r, 0), right = std::min(cx + r, numCols - 1);
         const std::int32_t top = std::max(cy - r, 0), bottom = std::min(cy + r, numRows - 1);
         const std::int32_t k = outward ? 1 : -1;
-        for (std::int32_t c = right; c >= left; --c)
-            fillFrom(c, top, 0, k);
-        for (std::int32_t w = bottom; w >= top; --w)
-            fillFrom(left, w, k, 0);
-        for (std::int32_t c = left; c <= right; ++c)
-            fillFrom(c, bottom, 0, -k);
-        for (std::int32_t w = top; w <= bottom; ++w)
-            fillFrom(right, w, -k, 0);
+        side(true, top, right, left, false, 0, k);
+        side(false, left, bottom, top, false, k, 0);
+        side(true, bottom, left, right, true, 0, -k);
+        side(false, right, top, bottom, true, -k, 0);
     };
     const std::string text = SmoothingText(2, Proposed);
     std::int64_t filledBefore = -1;
@@ -969,18 +1197,13 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
     const std::int32_t max = NumCols() - 2 * first;
     const std::size_t s = SlotIndex(Proposed);
     const std::string text = SmoothingText(3, Proposed);
-    const auto inCalculation = OnInCalculation.handler();
     for (std::int32_t c = first; c <= lastCol; ++c) {
         if (Progress(text + std::to_string(c) + " of " + std::to_string(max), c, max))
             return;
         for (std::int32_t r = first; r <= lastRow; ++r) {
-            if (Proposed) {
-                bool isOut = false;
-                if (inCalculation)
-                    inCalculation(TXYPoint{c, r}, isOut, this);
-                if (isOut)
-                    continue;
-            }
+            // Outside the calculation by the owner's answer to InitializeArray.
+            if (Proposed && !NodeInBounds(c, r))
+                continue;
             double sum = 0;
             for (std::int32_t dc = -k; dc <= k; ++dc) {
                 const TViewGridPoint* column = &NodeAt(c + dc, r - k);
@@ -1696,18 +1919,20 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
 {
     const std::int32_t numCols = NumCols(), numRows = NumRows();
     TNearestMarked nearest;
-    auto marked = [&](std::int32_t c, std::int32_t r) {
-        return (NodeAt(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary) != 0;
-    };
-    // The marked rows of every column.
+    // The marked rows of every column, and the marked nodes as bits along
+    // the rows: the rows below are walked across the columns.
     std::vector<std::int32_t> colStart(static_cast<std::size_t>(numCols) + 1, 0);
     std::vector<std::int32_t> rows;
+    TNodeSet markedSet(numCols, numRows);
     for (std::int32_t c = 0; c < numCols; ++c) {
         colStart[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(rows.size());
         for (std::int32_t r = 0; r < numRows; ++r)
-            if (marked(c, r))
+            if ((NodeAt(c, r).GridPoints[1].FlagBits & fb_ProjectBoundary) != 0) {
                 rows.push_back(r);
+                markedSet.Set(c, r, true);
+            }
     }
+    auto marked = [&](std::int32_t c, std::int32_t r) { return markedSet.Has(c, r); };
     colStart[static_cast<std::size_t>(numCols)] = static_cast<std::int32_t>(rows.size());
     for (std::int32_t c = 0; c < numCols; ++c)
         for (std::int32_t k = colStart[static_cast<std::size_t>(c)]; k < colStart[static_cast<std::size_t>(c) + 1]; ++k)
@@ -1722,96 +1947,108 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
         return static_cast<std::int32_t>(std::lower_bound(first, last, r) - rows.begin());
     };
 
-    std::vector<std::int32_t> next(colStart.begin(), colStart.end() - 1); // first marked row >= r
-    std::vector<std::int32_t> h(static_cast<std::size_t>(numCols));
-    std::vector<std::int32_t> env(static_cast<std::size_t>(numCols));
-    std::vector<Breakpoint> z(static_cast<std::size_t>(numCols) + 1);
-    for (std::int32_t r = 0; r < numRows; ++r) {
-        // Vertical distance to the nearest marked node of each column.
+    // Every row on its own (each writes only its own entries): rows in pieces on several threads.
+    auto pieceOfRows = [&](std::int32_t firstRow, std::int32_t endRow) {
+        std::vector<std::int32_t> next(static_cast<std::size_t>(numCols)); // first marked row >= r
         for (std::int32_t c = 0; c < numCols; ++c) {
-            std::int32_t& k = next[static_cast<std::size_t>(c)];
-            const std::int32_t end = colStart[static_cast<std::size_t>(c) + 1];
-            while (k < end && rows[static_cast<std::size_t>(k)] < r)
-                ++k;
-            std::int32_t best = -1;
-            if (k < end)
-                best = rows[static_cast<std::size_t>(k)] - r;
-            if (k > colStart[static_cast<std::size_t>(c)]) {
-                const std::int32_t up = r - rows[static_cast<std::size_t>(k) - 1];
-                if (best < 0 || up < best)
-                    best = up;
-            }
-            h[static_cast<std::size_t>(c)] = best;
+            const auto first = rows.begin() + colStart[static_cast<std::size_t>(c)];
+            const auto last = rows.begin() + colStart[static_cast<std::size_t>(c) + 1];
+            next[static_cast<std::size_t>(c)] =
+                static_cast<std::int32_t>(std::lower_bound(first, last, firstRow) - rows.begin());
         }
-        // Lower envelope of (x - c)^2 + h(c)^2, keeping pieces that only
-        // touch it, so that every column tied at a node is seen.
-        auto F = [&](std::int32_t c) {
-            const std::int64_t hc = h[static_cast<std::size_t>(c)];
-            return hc * hc + static_cast<std::int64_t>(c) * c;
-        };
-        std::int32_t m = -1;
-        for (std::int32_t q = 0; q < numCols; ++q) {
-            if (h[static_cast<std::size_t>(q)] < 0)
-                continue;
-            if (m < 0) {
-                m = 0;
-                env[0] = q;
-                z[0] = Breakpoint{-1, 0};
-                z[1] = Breakpoint{1, 0};
-                continue;
+        std::vector<std::int32_t> h(static_cast<std::size_t>(numCols));
+        std::vector<std::int32_t> env(static_cast<std::size_t>(numCols));
+        std::vector<Breakpoint> z(static_cast<std::size_t>(numCols) + 1);
+        for (std::int32_t r = firstRow; r < endRow; ++r) {
+            // Vertical distance to the nearest marked node of each column.
+            for (std::int32_t c = 0; c < numCols; ++c) {
+                std::int32_t& k = next[static_cast<std::size_t>(c)];
+                const std::int32_t end = colStart[static_cast<std::size_t>(c) + 1];
+                while (k < end && rows[static_cast<std::size_t>(k)] < r)
+                    ++k;
+                std::int32_t best = -1;
+                if (k < end)
+                    best = rows[static_cast<std::size_t>(k)] - r;
+                if (k > colStart[static_cast<std::size_t>(c)]) {
+                    const std::int32_t up = r - rows[static_cast<std::size_t>(k) - 1];
+                    if (best < 0 || up < best)
+                        best = up;
+                }
+                h[static_cast<std::size_t>(c)] = best;
             }
-            Breakpoint s;
-            for (;;) {
-                const std::int32_t p = env[static_cast<std::size_t>(m)];
-                s = Breakpoint{F(q) - F(p), 2 * static_cast<std::int64_t>(q - p)};
-                if (m > 0 && Less(s, z[static_cast<std::size_t>(m)]))
-                    --m;
-                else
-                    break;
+            // Lower envelope of (x - c)^2 + h(c)^2, keeping pieces that only
+            // touch it, so that every column tied at a node is seen.
+            auto F = [&](std::int32_t c) {
+                const std::int64_t hc = h[static_cast<std::size_t>(c)];
+                return hc * hc + static_cast<std::int64_t>(c) * c;
+            };
+            std::int32_t m = -1;
+            for (std::int32_t q = 0; q < numCols; ++q) {
+                if (h[static_cast<std::size_t>(q)] < 0)
+                    continue;
+                if (m < 0) {
+                    m = 0;
+                    env[0] = q;
+                    z[0] = Breakpoint{-1, 0};
+                    z[1] = Breakpoint{1, 0};
+                    continue;
+                }
+                Breakpoint s;
+                for (;;) {
+                    const std::int32_t p = env[static_cast<std::size_t>(m)];
+                    s = Breakpoint{F(q) - F(p), 2 * static_cast<std::int64_t>(q - p)};
+                    if (m > 0 && Less(s, z[static_cast<std::size_t>(m)]))
+                        --m;
+                    else
+                        break;
+                }
+                ++m;
+                env[static_cast<std::size_t>(m)] = q;
+                z[static_cast<std::size_t>(m)] = s;
+                z[static_cast<std::size_t>(m) + 1] = Breakpoint{1, 0};
             }
-            ++m;
-            env[static_cast<std::size_t>(m)] = q;
-            z[static_cast<std::size_t>(m)] = s;
-            z[static_cast<std::size_t>(m) + 1] = Breakpoint{1, 0};
-        }
-        std::int32_t j = 0;
-        for (std::int32_t x = 0; x < numCols; ++x) {
-            const std::size_t out = static_cast<std::size_t>(r) + static_cast<std::size_t>(x) * numRows;
-            if (marked(x, r)) {
-                const TNearestNode found = FindNearestMarked(TXYPoint{x, r});
-                if (found.Found())
-                    nearest.Set(out, entry(found.Node.X, found.Node.Y));
-                continue;
-            }
-            while (LessThanInt(z[static_cast<std::size_t>(j) + 1], x))
-                ++j;
-            std::int64_t bestD = 0, bestPlace = 0;
-            std::int32_t best = -1;
-            for (std::int32_t e = j; e <= m; ++e) {
-                if (e > j && !EqualsInt(z[static_cast<std::size_t>(e)], x))
-                    break;
-                const std::int32_t c = env[static_cast<std::size_t>(e)];
-                const std::int32_t hc = h[static_cast<std::size_t>(c)];
-                const std::int64_t d = static_cast<std::int64_t>(c - x) * (c - x) +
-                                       static_cast<std::int64_t>(hc) * hc;
-                for (const std::int32_t site : {r - hc, r + hc}) {
-                    if (site < 0 || site >= numRows || !marked(c, site))
-                        continue;
-                    const std::int64_t place = RingPlace(c - x, site - r);
-                    if (best < 0 || d < bestD || (d == bestD && place < bestPlace)) {
-                        best = entry(c, site);
-                        bestD = d;
-                        bestPlace = place;
+            std::int32_t j = 0;
+            for (std::int32_t x = 0; x < numCols; ++x) {
+                const std::size_t out = static_cast<std::size_t>(r) + static_cast<std::size_t>(x) * numRows;
+                if (marked(x, r)) {
+                    const TNearestNode found = FindNearestMarked(TXYPoint{x, r});
+                    if (found.Found())
+                        nearest.Set(out, entry(found.Node.X, found.Node.Y));
+                    continue;
+                }
+                while (LessThanInt(z[static_cast<std::size_t>(j) + 1], x))
+                    ++j;
+                std::int64_t bestD = 0, bestPlace = 0;
+                std::int32_t best = -1;
+                for (std::int32_t e = j; e <= m; ++e) {
+                    if (e > j && !EqualsInt(z[static_cast<std::size_t>(e)], x))
+                        break;
+                    const std::int32_t c = env[static_cast<std::size_t>(e)];
+                    const std::int32_t hc = h[static_cast<std::size_t>(c)];
+                    const std::int64_t d = static_cast<std::int64_t>(c - x) * (c - x) +
+                                           static_cast<std::int64_t>(hc) * hc;
+                    for (const std::int32_t site : {r - hc, r + hc}) {
+                        if (site < 0 || site >= numRows || !marked(c, site))
+                            continue;
+                        const std::int64_t place = RingPlace(c - x, site - r);
+                        if (best < 0 || d < bestD || (d == bestD && place < bestPlace)) {
+                            best = entry(c, site);
+                            bestD = d;
+                            bestPlace = place;
+                        }
                     }
                 }
+                nearest.Set(out, best);
             }
-            nearest.Set(out, best);
         }
-    }
+    };
+    gv::ForEachPiece(static_cast<std::size_t>(numRows), 64, [&](std::size_t begin, std::size_t end) {
+        pieceOfRows(static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end));
+    });
     return nearest;
 }
 
-void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMarked& nearest)
+void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMarked& nearest, double scale)
 {
     c = std::clamp(c, 0, NumCols() - 1);
     r = std::clamp(r, 0, NumRows() - 1);
@@ -1825,8 +2062,6 @@ void TQMVGridArray::SlopeNode(std::int32_t c, std::int32_t r, const TNearestMark
     const double p0 = node.GridPoints[1].Elevation;
     const double d = NodeDistance(c, r, B.X, B.Y);
     const double E = NodeAt(B.X, B.Y).GridPoints[0].Elevation;
-    // Node steps to site units by the one length rule (the tablet factor included).
-    const double scale = AdjFactor() * GridFactor() * CoordinateDistance(OnMakeRXYReal, {0, 0}, {1, 0}, this);
     const double h = d * scale;
     if (h == 0)
         return;
@@ -1892,20 +2127,22 @@ void TQMVGridArray::ProcessBoundarySlopes()
     // Without a boundary node there is nothing to slope towards.
     if (nearest.Marked.empty())
         return;
+    // Node steps to site units by the one length rule (the tablet factor included).
+    const double scale = AdjFactor() * GridFactor() * CoordinateDistance(OnMakeRXYReal, {0, 0}, {1, 0}, this);
     const std::int32_t cx = NumCols() / 2, cy = NumRows() / 2;
     const std::int32_t R = std::max(cx, cy) + 1;
     for (std::int32_t j = 0; j < R; ++j) {
         if (Progress("Sloping boundaries: " + std::to_string(j) + " of " + std::to_string(R), j, R))
             return;
         for (std::int32_t c = cx - j; c <= cx + j; ++c) {
-            SlopeNode(c, cy - j, nearest);
+            SlopeNode(c, cy - j, nearest, scale);
             if (j > 0)
-                SlopeNode(c, cy + j, nearest);
+                SlopeNode(c, cy + j, nearest, scale);
         }
         if (j >= 1)
             for (std::int32_t r = cy - j + 1; r <= cy + j - 1; ++r) {
-                SlopeNode(cx - j, r, nearest);
-                SlopeNode(cx + j, r, nearest);
+                SlopeNode(cx - j, r, nearest, scale);
+                SlopeNode(cx + j, r, nearest, scale);
             }
     }
 }

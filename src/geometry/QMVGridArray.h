@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -89,10 +90,11 @@ protected:
         bool UseRings = false; // too many candidates: the ring search is as quick
         std::vector<Candidate> Nodes;
         std::vector<Box> Boxes; // the root first
-        // Every candidate counted by its point number, the ring search's
-        // included: a search from a line that holds them all finds nothing.
+        // Every candidate counted, the ring search's included, and the point
+        // number they all share (else pn_Mixed): a search from a line that
+        // holds them all finds nothing.
         std::size_t Total = 0;
-        std::unordered_map<std::int32_t, std::size_t> PerPointNo;
+        std::int32_t SolePointNo = pn_Mixed;
     };
 
     // The known elevations.
@@ -177,7 +179,8 @@ private:
     void AreaLine(AreaWork& w, const TXYPoint& A, const TXYPoint& B, double EA, double EB,
                   std::int32_t PointNo);
     void ClearPFlags(bool Proposed);
-    void SlopeNode(std::int32_t c, std::int32_t r, const TNearestMarked& nearest);
+    // scale: site units per node step.
+    void SlopeNode(std::int32_t c, std::int32_t r, const TNearestMarked& nearest, double scale);
 
     std::int32_t fCalcRes = 0;
     bool fCancelled = false;
@@ -190,5 +193,8 @@ private:
     // While interpolating: one byte per node of what a ray needs to know
     // (known, interpolated, in bounds), laid out as the nodes are.
     std::vector<std::uint8_t> fRayCodes;
+    // The nodes that stop a ray, a bit a node, line by line in each ray direction.
+    class TRayStops;
+    std::unique_ptr<TRayStops> fRayStops;
     KnownIndex fIndex[2]; // without and with accept-any
 };

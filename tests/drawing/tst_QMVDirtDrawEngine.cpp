@@ -1,3 +1,4 @@
+#include "drawing/LabelSpace.h"
 #include "drawing/QMVPanZoom.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <set>
@@ -83,6 +85,7 @@ private slots:
     void farPointsAreClippedNotWrapped();
     void systemColourIsResolved();
     void withoutCanvasNothingIsDrawn();
+    void labelSpaceLeavesOutWhatMeetsABoxTaken();
 };
 
 void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
@@ -474,4 +477,39 @@ void TestQMVDirtDrawEngine::withoutCanvasNothingIsDrawn()
 }
 
 QTEST_MAIN(TestQMVDirtDrawEngine)
+
+void TestQMVDirtDrawEngine::labelSpaceLeavesOutWhatMeetsABoxTaken()
+{
+    // Against every box taken before, as the labels were first tested: boxes
+    // across cell borders, at negative and far coordinates, empty ones.
+    std::uint32_t seed = 7;
+    const auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (const int spread : {300, 3000}) {
+        for (const int offset : {0, -1500, std::numeric_limits<int>::max() - 4000,
+                                 std::numeric_limits<int>::min() + 100}) {
+            TLabelSpace space;
+            std::vector<QRect> taken;
+            int left = 0;
+            for (int i = 0; i < 1500; ++i) {
+                const QRect box(offset + rnd(spread), offset / 2 + rnd(spread), rnd(60), rnd(14));
+                bool free = true;
+                for (const QRect& t : taken)
+                    free = free && !box.intersects(t);
+                QCOMPARE(space.Take(box), free);
+                if (free)
+                    taken.push_back(box);
+                else
+                    ++left;
+            }
+            QCOMPARE(space.Boxes(), taken);
+            QVERIFY(left > 0 && taken.size() > 10);
+            space.Clear();
+            QVERIFY(space.Take(taken.back()));
+        }
+    }
+}
+
 #include "tst_QMVDirtDrawEngine.moc"

@@ -5,7 +5,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <stdexcept>
 
@@ -66,6 +69,7 @@ private slots:
     void rubberBandShowsWhileSelecting();
     void ownerDrawsThePlanOnlyWhenInvalidated();
     void paintSurvivesAFailingOwner();
+    void keptGridGivesThePixelsOfAGridDrawnAnew();
     void drawingHelpersDrawIntoThePlanAndMoveTheCross();
     void emptyViewDoesNotDivideByZero();
     void mouseGoesToTheOwnerOnlyWithoutZoomMode();
@@ -342,6 +346,94 @@ void TestQMVPanZoomPanel::paintSurvivesAFailingOwner()
     QTest::ignoreMessage(QtWarningMsg,
                          "Plan view: drawing the plan failed: DrawEngine OnDrawingToScreen event not assigned.");
     screen(*p);
+}
+
+namespace {
+
+// What the owner's paint reads: a grid and one line drawn over it.
+struct PlanState {
+    double gridSize = 10;
+    TColor gridColour = 0x808080;
+    double zoom = 1;
+    TQMVRealPoint centre{100, 100};
+    TQMVRealPoint lineEnd{150, 120};
+    bool lineUnderGrid = false;
+};
+
+// A plan view drawing the state in each paint, as the main window does:
+// cleared, then the grid, then the objects.
+void drawState(TQMVPanZoomPanel& p, const PlanState& s)
+{
+    p.Clear();
+    p.SetLineColor(0x0000FF);
+    p.SetLineWidth(1);
+    if (s.lineUnderGrid)
+        p.DrawEngine()->PolyLine(std::array<TQMVRealPoint, 2>{{{5, 5}, s.lineEnd}}.data(), 2);
+    p.SetGridSize(s.gridSize);
+    p.SetGridColor(s.gridColour);
+    p.SetProjectOrigin({0, 0});
+    p.SetCalculationOrigin({0, 0});
+    p.SetCalculationExtent({120, 90});
+    p.SetGridNumX(std::int32_t(120 / s.gridSize));
+    p.SetGridNumY(std::int32_t(90 / s.gridSize));
+    QCOMPARE(p.DrawGrid(1), 0);
+    const TQMVRealPoint line[] = {{5, 80}, s.lineEnd};
+    p.DrawEngine()->PolyLine(line, 2);
+}
+
+QImage paintedOnce(const PlanState& s)
+{
+    auto p = makePanel(240, 200);
+    p->setBitMapSize(400, 400);
+    p->ZoomProject(s.centre, s.zoom);
+    p->OnPaint = [&](QObject*) { drawState(*p, s); };
+    p->Invalidate();
+    return screen(*p);
+}
+
+} // namespace
+
+void TestQMVPanZoomPanel::keptGridGivesThePixelsOfAGridDrawnAnew()
+{
+    // One view repainted after each change shows what a new view shows.
+    auto p = makePanel(240, 200);
+    p->setBitMapSize(400, 400);
+    PlanState s;
+    p->ZoomProject(s.centre, s.zoom);
+    p->OnPaint = [&](QObject*) { drawState(*p, s); };
+    const auto repaint = [&] {
+        p->ZoomProject(s.centre, s.zoom);
+        p->Invalidate();
+        return screen(*p);
+    };
+    QCOMPARE(repaint(), paintedOnce(s));
+    const std::vector<std::function<void()>> changes = {
+        [&] { s.lineEnd = {60, 30}; },        // an object moved: the grid is kept
+        [&] { s.lineEnd = {150, 120}; },
+        [&] { s.gridColour = 0x00FF00; },     // the grid's own attributes
+        [&] { s.gridSize = 20; },
+        [&] { s.zoom = 0.5; },                // the view
+        [&] { s.centre = {140, 60}; },
+        [&] { s.lineUnderGrid = true; },      // the grid drawn over other pixels
+        [&] { s.lineEnd = {30, 150}; },
+        [&] { s.lineUnderGrid = false; },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const QImage shown = repaint();
+        QVERIFY2(shown == paintedOnce(s), qPrintable(QStringLiteral("after change %1").arg(i)));
+        QVERIFY(shown != paintedOnce(PlanState{}) || i == 1);
+    }
+    // the view resized: a new plan image, a new grid
+    p->resize(300, 220);
+    const QImage wider = repaint();
+    QCOMPARE(wider.size(), QSize(300, 220));
+    auto fresh = makePanel(300, 220);
+    fresh->setBitMapSize(400, 400);
+    fresh->ZoomProject(s.centre, s.zoom);
+    fresh->OnPaint = [&](QObject*) { drawState(*fresh, s); };
+    fresh->Invalidate();
+    QCOMPARE(wider, screen(*fresh));
 }
 
 void TestQMVPanZoomPanel::drawingHelpersDrawIntoThePlanAndMoveTheCross()
