@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -118,6 +119,17 @@ QRectF visibleArea(const QPainter* p)
 // TQMVDirtDrawEngine_Base
 
 TQMVDirtDrawEngine_Base::TQMVDirtDrawEngine_Base(QObject* owner) : QObject(owner) {}
+
+void TQMVDirtDrawEngine_Base::SetCanvas(QPainter* canvas)
+{
+    fCanvas = canvas;
+    if (!canvas || !canvas->isActive() || canvas->hasClipping() || !canvas->device() ||
+        !canvas->paintEngine() || canvas->paintEngine()->type() != QPaintEngine::Raster ||
+        !canvas->combinedTransform().isIdentity())
+        return;
+    const QPaintDevice* d = canvas->device();
+    canvas->setClipRect(QRect(0, 0, d->width(), d->height()));
+}
 
 void TQMVDirtDrawEngine_Base::SaveParameters()
 {
@@ -308,15 +320,27 @@ void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Cou
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    const std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
     ++fCanvasDraws;
     CanvasState keep(fCanvas);
-    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
-    fCanvas->drawPolyline(px.data(), Count);
+    const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
+    fCanvas->setPen(pen);
+    // A thin solid line's vertex on the pixel of the one before adds no pixel; a
+    // whole plan on the screen has many vertices to a pixel.
+    int n = Count;
+    if (Count > 2 && pen.widthF() <= 1.0 && pen.style() == Qt::SolidLine) {
+        n = 1;
+        for (int i = 1; i < Count; ++i)
+            if (px[static_cast<std::size_t>(i)] != px[static_cast<std::size_t>(n - 1)])
+                px[static_cast<std::size_t>(n++)] = px[static_cast<std::size_t>(i)];
+        if (n == 1)
+            px[static_cast<std::size_t>(n++)] = px[0];
+    }
+    fCanvas->drawPolyline(px.data(), n);
 }
 
 void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative)
@@ -1053,7 +1077,8 @@ std::optional<TQMVPanZoomPanel::GridLayerKey> TQMVPanZoomPanel::GridKey(int Grid
 {
     const QPainter* p = fPlanPainter.get();
     const TQMVDirtDrawEngine& e = *fDrawEngine;
-    if (!p || p->hasClipping() || !p->combinedTransform().isIdentity() || !e.OnDeskewGridPoint)
+    if (!p || p->clipBoundingRect() != QRectF(fPlan.rect()) || !p->combinedTransform().isIdentity() ||
+        !e.OnDeskewGridPoint)
         return std::nullopt;
     GridLayerKey k;
     const TQMVRealPoint ext = e.CalculationExtent(), po = e.ProjectOrigin(), co = e.CalculationOrigin(),

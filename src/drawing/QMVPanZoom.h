@@ -59,9 +59,12 @@ class TQMVDirtDrawEngine_Base : public QObject {
 public:
     explicit TQMVDirtDrawEngine_Base(QObject* owner = nullptr);
 
-    // The surface drawn on; the owner keeps it alive while it is set.
+    // The surface drawn on; the owner keeps it alive while it is set. An
+    // image painted without a clip or transform is given a clip of its whole
+    // self: Qt then draws thin lines straight into the pixels, the same
+    // pixels several times faster.
     QPainter* Canvas() const { return fCanvas; }
-    void SetCanvas(QPainter* canvas) { fCanvas = canvas; }
+    void SetCanvas(QPainter* canvas);
 
     bool InvertY() const { return fInvertY; }
     void SetInvertY(bool v) { fInvertY = v; }

@@ -86,6 +86,7 @@ private slots:
     void systemColourIsResolved();
     void withoutCanvasNothingIsDrawn();
     void labelSpaceLeavesOutWhatMeetsABoxTaken();
+    void linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints();
 };
 
 void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
@@ -508,6 +509,69 @@ void TestQMVDirtDrawEngine::labelSpaceLeavesOutWhatMeetsABoxTaken()
             QVERIFY(left > 0 && taken.size() > 10);
             space.Clear();
             QVERIFY(space.Take(taken.back()));
+        }
+    }
+}
+
+void TestQMVDirtDrawEngine::linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints()
+{
+    // The engine leaves out vertices on the pixel before and draws on a
+    // clipped canvas; Qt drawing every point on a plain painter gives the same.
+    std::uint32_t seed = 99;
+    const auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (const int width : {0, 1, 2}) {
+        for (int style = 0; style <= 4; ++style) {
+            Canvas c(120, 90);
+            QImage reference(120, 90, QImage::Format_RGB32);
+            reference.fill(Qt::white);
+            QPainter plain(&reference);
+            c.engine.SetLineWidth(width);
+            c.engine.SetLineStyle(style);
+            for (int line = 0; line < 40; ++line) {
+                // a walk of small steps, often none, now and then a jump or a
+                // point far off the canvas
+                std::vector<TQMVRealPoint> pts;
+                std::vector<QPoint> px;
+                QPoint at(rnd(120), rnd(90));
+                const int count = 1 + rnd(60);
+                for (int i = 0; i < count; ++i) {
+                    const int kind = rnd(20);
+                    if (kind == 0)
+                        at = QPoint(rnd(400) - 140, rnd(300) - 100);
+                    else if (kind == 1)
+                        at += QPoint(rnd(41) - 20, rnd(41) - 20);
+                    else if (kind > 12)
+                        at += QPoint(rnd(3) - 1, rnd(3) - 1);
+                    pts.push_back({double(at.x()), double(at.y())});
+                    px.push_back(at);
+                }
+                const TColor colour = TColor(rnd(0x1000000));
+                c.engine.SetLineColor(colour);
+                const QPen pen = MakeGPPen(colour, width, style);
+                if (line % 4 == 3) {
+                    const std::int32_t fill = rnd(3) == 0 ? 1 : rnd(10);
+                    c.engine.SetFillStyle(fill);
+                    c.engine.Polygon(pts.data(), std::int32_t(pts.size()), false);
+                    if (px.size() > 2 && fill != 1) {
+                        plain.setPen(Qt::NoPen);
+                        plain.setBrush(fill == 0 ? MakeGPSolidBrush(colour, false)
+                                                 : MakeGPHatchBrush(colour, fill, false));
+                        plain.drawPolygon(px.data(), int(px.size()), Qt::OddEvenFill);
+                    }
+                    plain.setPen(pen);
+                    plain.setBrush(Qt::NoBrush);
+                    plain.drawPolygon(px.data(), int(px.size()), Qt::OddEvenFill);
+                } else {
+                    c.engine.PolyLine(pts.data(), std::int32_t(pts.size()));
+                    plain.setPen(pen);
+                    plain.drawPolyline(px.data(), int(px.size()));
+                }
+            }
+            plain.end();
+            QVERIFY2(c.img == reference, qPrintable(QStringLiteral("width %1, style %2").arg(width).arg(style)));
         }
     }
 }
