@@ -534,6 +534,15 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
         const std::int32_t c = k.Col, r = k.Row;
         if (c == O.X && r == O.Y)
             return;
+        // A node that could not win is passed before its memory is read: one
+        // farther than the best, or of the searching node's own line (the
+        // wire frame only ever turns a candidate into wire frame).
+        if (lineNo != pn_None && k.PointNo == lineNo)
+            return;
+        const std::int32_t dx = c - O.X, dy = r - O.Y;
+        const std::int64_t d2 = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
+        if (best.Found() && d2 > bestD2)
+            return;
         const TViewGridPoint& n = NodeAt(c, r);
         const TViewGridSlot& slot = n.GridPoints[s];
         if (Proposed && !NodeInBounds(c, r))
@@ -542,8 +551,6 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
             return;
         if (slot.PointNo == pn_None || slot.PointNo == pn_WireFrame || slot.PointNo == lineNo)
             return;
-        const std::int32_t dx = c - O.X, dy = r - O.Y;
-        const std::int64_t d2 = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
         // Of equally near nodes the one the search examines last wins.
         const std::int64_t key = LastVisit(dx, dy);
         if (!best.Found() || d2 < bestD2 || (d2 == bestD2 && key > bestKey)) {
@@ -978,6 +985,9 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
             continue;
         const TXYPoint a{col + ta * d[0], row + ta * d[1]};
         const TXYPoint b{col - tb * d[0], row - tb * d[1]};
+        // The pair drawn reads both ends' elevations: start fetching them now.
+        __builtin_prefetch(&NodeAt(a.X, a.Y));
+        __builtin_prefetch(&NodeAt(b.X, b.Y));
         if (pass <= 3 && (codes[a.Y + a.X * colStride] & codes[b.Y + b.X * colStride] & rc_Smoothed) != 0)
             continue;
         const std::int64_t steps = ta + tb;
