@@ -102,6 +102,9 @@ TdlgSaveDefaults::TdlgSaveDefaults(QWidget* parent) : TdlgBase(parent)
         auto addBox = [&](int record, const char* caption, int column) {
             auto* box = new QCheckBox(QString::fromLatin1(caption), rows);
             box->setObjectName(QString::fromLatin1(kBoxNames[record]));
+            // Read with its row's caption: "Contour Line Existing", or "Trench" alone.
+            box->setAccessibleName(
+                (QString::fromLatin1(row.caption) + QLatin1Char(' ') + QString::fromLatin1(caption)).trimmed());
             grid->addWidget(box, r, column);
             fBoxes[static_cast<std::size_t>(record)] = box;
         };

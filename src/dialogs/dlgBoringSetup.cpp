@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <cmath>
@@ -45,9 +46,13 @@ Tdlg_BoringSetup::Tdlg_BoringSetup(QWidget* parent) : TdlgBase(parent), ui(std::
     ui->grdSoil->setFieldDelegate("Color", new TSoilStyleDelegate(ui->grdSoil));
     ui->grdSoil->setFieldDelegate("Fill", new TSoilStyleDelegate(ui->grdSoil));
     ui->grdLog->setFieldDelegate("Display", new TStrataSwatchDelegate(ui->grdLog));
+    // Toggled, not clicked: a screen reader's toggle turns the page too.
     for (int page = 0; page < 3; ++page)
-        connect(PageButton(page), &QRadioButton::clicked, this, [this, page] { PageClicked(page); });
-    connect(ui->cbSurfaceZero, &QCheckBox::clicked, this, [this] {
+        connect(PageButton(page), &QRadioButton::toggled, this, [this, page](bool on) {
+            if (on)
+                PageClicked(page);
+        });
+    connect(ui->cbSurfaceZero, &QCheckBox::toggled, this, [this] {
         if (OnDefaultChange)
             OnDefaultChange();
     });
@@ -116,7 +121,10 @@ void Tdlg_BoringSetup::SetDefaults(const TBoringDefaults& d)
     ui->edtLineWidth->setValue(d.LineWidth);
     ui->cmbPointStyle->setCurrentIndex(d.PointStyle >= 0 && d.PointStyle < 12 ? d.PointStyle : 0);
     fPointColor->SetColor(d.PointColor);
-    ui->cbSurfaceZero->setChecked(d.SurfaceElevationType == 2);
+    {
+        const QSignalBlocker loading(ui->cbSurfaceZero); // showing the defaults changes nothing
+        ui->cbSurfaceZero->setChecked(d.SurfaceElevationType == 2);
+    }
     ui->cbShowDialog->setChecked(d.ShowDialog);
     ui->cbTopsoilStrip->setChecked(d.TopsoilStrip);
     (d.DefaultUse ? ui->rbUseYes : ui->rbUseNo)->setChecked(true);
@@ -247,8 +255,7 @@ void Tdlg_BoringSetup::SetPage(int page)
 {
     if (page < 0 || page >= PageCount())
         return;
-    PageButton(page)->setChecked(true);
-    PageClicked(page);
+    PageButton(page)->setChecked(true); // turns the page
 }
 
 void Tdlg_BoringSetup::PageClicked(int page)
@@ -329,8 +336,8 @@ void Tdlg_BoringSetup::showEvent(QShowEvent* event)
     TdlgBase::showEvent(event);
     setWindowTitle(fLogEntry ? QStringLiteral("Boring Log Entry") : QStringLiteral("Boring Log Setup"));
     const int page = fLogEntry ? 2 : 0;
+    fPage = page; // first, so the page button's toggle is no page change
     PageButton(page)->setChecked(true);
-    fPage = page;
     ui->stkPages->setCurrentIndex(page);
     StateChange();
     if (OnSetupMaterialDisplay)

@@ -41,8 +41,12 @@ TdlgScale_base::TdlgScale_base(QWidget* parent) : TdlgBase(parent), ui(std::make
     ui->setupUi(this);
     PlaceBaseButtons(*this, *ui->buttons);
     OnManualFactor = AskManualFactor;
+    // The button turned on, whether clicked or toggled by a screen reader.
     for (QRadioButton* b : {ui->rbEnglish, ui->rbMetric, ui->rbArchitectural, ui->rbEngineering})
-        connect(b, &QRadioButton::clicked, this, &TdlgScale_base::UnitsClicked);
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                UnitsClicked();
+        });
     connect(ui->cmbScale, &QComboBox::activated, this, &TdlgScale_base::cmbScaleSelect);
     connect(ui->btnManual, &QPushButton::clicked, this, &TdlgScale_base::ManualClick);
     connect(ui->btnDigitize, &QPushButton::clicked, this, &TdlgScale_base::DigitizeClick);

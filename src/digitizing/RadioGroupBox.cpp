@@ -3,11 +3,16 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 RadioGroupBox::RadioGroupBox(const QString& title, QWidget* parent)
     : QGroupBox(title, parent), fGroup(new QButtonGroup(this)), fGrid(new QGridLayout(this))
 {
-    connect(fGroup, &QButtonGroup::idClicked, this, &RadioGroupBox::clicked);
+    // Toggled, not clicked: a screen reader's toggle is a pick too.
+    connect(fGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on && !fSetting)
+            emit clicked(id);
+    });
 }
 
 void RadioGroupBox::setItems(const QStringList& items, int columns)
@@ -31,6 +36,7 @@ int RadioGroupBox::itemIndex() const { return fGroup->checkedId(); }
 
 void RadioGroupBox::setItemIndex(int index)
 {
+    const QScopedValueRollback setting(fSetting, true); // the program's choice, not the user's
     if (QAbstractButton* b = fGroup->button(index)) {
         b->setChecked(true);
         return;

@@ -21,9 +21,11 @@ public:
     void setItemIndex(int index);
 
 signals:
+    // The user picked an item: a click, or a screen reader's toggle.
     void clicked(int index);
 
 private:
     QButtonGroup* fGroup;
     QGridLayout* fGrid;
+    bool fSetting = false;
 };

@@ -6,10 +6,10 @@
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
 #include "platform/core/IUserInterface.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/UiServices.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,10 +118,10 @@ TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
     });
     connect(cmbSound, &QComboBox::currentIndexChanged, this, &TfrmBtnSetup_Dirt::SoundChanged);
     connect(btnOpenFile, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), edtFileName->text(),
-                                                          QStringLiteral("Wave Files(*.WAV *.wav)"));
-        if (!file.isEmpty())
-            edtFileName->setText(file);
+        const auto chosen = gv::chooseFile(
+            this, {QString(), QString(), edtFileName->text(), QStringLiteral("Wave Files(*.WAV *.wav)"), QString()}, false);
+        if (chosen && !chosen->fileName.isEmpty())
+            edtFileName->setText(chosen->fileName);
     });
     connect(btnTest, &QPushButton::clicked, this, &TfrmBtnSetup_Dirt::TestSound);
     connect(btnHelp, &QPushButton::clicked, this, [this] {

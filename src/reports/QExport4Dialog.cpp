@@ -1,11 +1,11 @@
 #include "reports/QExport4Dialog.h"
 
 #include "platform/report/ReportOutput.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,6 +27,7 @@ QExport4Dialog::QExport4Dialog(QWidget* parent) : QDialog(parent)
     lstFormats_ = new QListWidget(this);
     lstFormats_->setObjectName(QStringLiteral("lstFormats"));
     formatLabel->setBuddy(lstFormats_);
+    lstFormats_->setAccessibleName(QStringLiteral("Format")); // a list does not take its buddy's caption
     for (const TableFormat f : gv::report::tableFormats()) {
         auto* item = new QListWidgetItem(gv::report::captionOf(f), lstFormats_);
         item->setData(Qt::UserRole, static_cast<int>(f));
@@ -112,10 +113,10 @@ void QExport4Dialog::UpdateButtons()
 
 void QExport4Dialog::Browse()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), FileName(),
-                                                      gv::report::filterOf(Format()));
-    if (!name.isEmpty())
-        SetFileName(name);
+    const auto chosen =
+        gv::chooseFile(this, {QStringLiteral("Export"), QString(), FileName(), gv::report::filterOf(Format()), QString()}, true);
+    if (chosen && !chosen->fileName.isEmpty())
+        SetFileName(chosen->fileName);
 }
 
 gv::report::ExportTable QExport4Dialog::PrepareTable() const

@@ -2,9 +2,11 @@
 
 #include "platform/ui/QMV_Base_Paint.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +35,30 @@ QPixmap Swatch(TColor color)
     return p;
 }
 
+// The chooser's captions ("Font", "Font style", "Size") head columns of an
+// edit and a list; a screen reader finds neither by the caption unless each
+// carries it as its name.
+void NameByColumnCaption(QWidget& chooser)
+{
+    auto* grid = qobject_cast<QGridLayout*>(chooser.layout());
+    if (!grid)
+        return;
+    for (int i = 0; i < grid->count(); ++i) {
+        auto* caption = qobject_cast<QLabel*>(grid->itemAt(i)->widget());
+        if (!caption || !caption->buddy())
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        const QString name = caption->text().remove(QLatin1Char('&'));
+        for (int below = row + 1; below < grid->rowCount(); ++below) {
+            QLayoutItem* item = grid->itemAtPosition(below, column);
+            QWidget* w = item ? item->widget() : nullptr;
+            if (w && (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractItemView*>(w)) && w->accessibleName().isEmpty())
+                w->setAccessibleName(name);
+        }
+    }
+}
+
 } // namespace
 
 TdlgReportFont::TdlgReportFont(QWidget* parent) : QDialog(parent)
@@ -45,6 +71,7 @@ TdlgReportFont::TdlgReportFont(QWidget* parent) : QDialog(parent)
     fFont->setWindowFlags(Qt::Widget);
     fFont->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fFont->setAccessibleName(QStringLiteral("Font"));
+    NameByColumnCaption(*fFont);
     layout->addWidget(fFont);
 
     auto* row = new QHBoxLayout;

@@ -20,13 +20,21 @@
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/QMV_Base_Paint.h"
+#include "mainwindow/AccessibleWalk.h"
+#include "platform/ui/FileDialogColumns.h"
+#include "platform/ui/WhenModal.h"
 
 #include "digitizing/DrawingRegistration.h"
 #include "digitizing/TabletDevice.h"
+#include "digitizing/RadioGroupBox.h"
 #include "digitizing/frmBtnSetup_Dirt.h"
 #include "platform/core/IniFile.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTabBar>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -698,10 +706,14 @@ private slots:
         w.Menus().mnuOptShowElevDlg->setChecked(false);
         countDirectPackets(w);
 
-        // The scale: the units' own default (1:100, or 1:1000 in metric).
+        // The scale: the units' own default (1:100, or 1:1000 in metric),
+        // which choosing the units gives; units already chosen are chosen
+        // anew by way of the other English units.
         QTimer::singleShot(0, [units] {
             auto* scale = qobject_cast<TdlgScale_base*>(QApplication::activeModalWidget());
             QVERIFY(scale);
+            if (scale->UnitsButton(units)->isChecked())
+                QTest::mouseClick(scale->UnitsButton(units == 3 ? 1 : 3), Qt::LeftButton);
             QTest::mouseClick(scale->UnitsButton(units), Qt::LeftButton);
             QTest::mouseClick(scale->btnOK, Qt::LeftButton);
         });
@@ -897,6 +909,77 @@ private slots:
         TfrmEarthMain again;
         QCOMPARE(qgetenv("HOLLENBRAK_EVDEV_DEVICE"), QByteArray("/dev/input/event7"));
         gv::tablet::ChooseDevice(ini, QString());
+    }
+
+    // The digitizer setup as a screen reader works it: every control named,
+    // the name source toggled by the reader is the choice the buttons page
+    // shows, and the sound file is chosen in the program's file dialog, with
+    // Size, Type and Date whole.
+    void digitizerSetupWorksWithAScreenReader()
+    {
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        QTemporaryDir files;
+        QFile wave(files.filePath(QStringLiteral("survey notes.wav")));
+        QVERIFY(wave.open(QIODevice::WriteOnly));
+        wave.write(QByteArray(771, 'x'));
+        wave.close();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(files.path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        QStringList unnamed{QStringLiteral("not shown")}, cut{QStringLiteral("not shown")};
+        QStringList fromDriver, byDefault;
+        bool namesOffered = false;
+        QTimer::singleShot(0, [&] {
+            auto* setup = qobject_cast<TfrmBtnSetup_Dirt*>(QApplication::activeModalWidget());
+            QVERIFY(setup);
+            unnamed = unnamedControls(setup);
+            const auto tabs = [setup] {
+                QStringList t;
+                for (int i = 0; i < setup->tcButtons->count(); ++i)
+                    t << setup->tcButtons->tabText(i);
+                return t;
+            };
+            const auto page = [setup](int i) {
+                QTabBar* bar = setup->pcCursor->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            };
+            const QList<QRadioButton*> names = setup->rgNames->findChildren<QRadioButton*>();
+            namesOffered = names.size() == 2 && setup->rgNames->isEnabled();
+            for (auto [name, shown] : {std::pair{0, &fromDriver}, std::pair{1, &byDefault}}) {
+                page(0);
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(names.value(name));
+                QVERIFY(a && a->actionInterface());
+                a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                page(1);
+                *shown = tabs();
+            }
+            setup->cmbSound->setCurrentIndex(8); // a sound file
+            whenModal<QFileDialog>([&](QFileDialog* d) {
+                cut = cutFileColumns(d);
+                d->reject();
+            });
+            QTest::mouseClick(setup->btnOpenFile, Qt::LeftButton);
+            QTest::mouseClick(setup->btnCancel, Qt::LeftButton);
+        });
+        w.Menus().mnuOptDigitizerButtons->trigger();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+        QVERIFY(namesOffered);
+        QVERIFY(!byDefault.isEmpty());
+        QVERIFY2(fromDriver != byDefault, qPrintable(fromDriver.join('|') + QLatin1String(" / ") + byDefault.join('|')));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+
+        // Help > Digitizer Info names its controls too.
+        unnamed = QStringList{QStringLiteral("not shown")};
+        QTimer::singleShot(0, [&] {
+            auto* info = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(info);
+            unnamed = unnamedControls(info);
+            info->reject();
+        });
+        w.Menus().mnuHelpDigitizerInfo->trigger();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+        QVERIFY(fUi.exceptions.empty());
     }
 };
 

@@ -3,9 +3,9 @@
 #include "PrinterPage.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -104,11 +104,12 @@ void ReportPreview::save()
     QStringList filters;
     for (ExportFormat f : formats_)
         filters << filterOf(f);
-    QString chosen;
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save Report"), QString(), filters.join(QStringLiteral(";;")), &chosen);
-    if (name.isEmpty())
+    const std::optional<ChosenFile> chosenFile =
+        chooseFile(this, {tr("Save Report"), QString(), QString(), filters.join(QStringLiteral(";;")), QString()}, true);
+    if (!chosenFile || chosenFile->fileName.isEmpty())
         return;
-    QString fileName = name;
+    QString fileName = chosenFile->fileName;
+    const QString& chosen = chosenFile->filter;
     ExportFormat format{};
     if (!formatOfFileName(fileName, format)) {
         // No known suffix: the chosen filter's.

@@ -303,7 +303,11 @@ DBRadioGroup::DBRadioGroup(QWidget* parent) : DBRadioGroup(QString(), parent) {}
 DBRadioGroup::DBRadioGroup(const QString& title, QWidget* parent)
     : QGroupBox(title, parent), DBFieldControl(this), group_(new QButtonGroup(this)), grid_(new QGridLayout(this))
 {
-    connect(group_, &QButtonGroup::idClicked, this, &DBRadioGroup::chosen);
+    // Toggled, not clicked: a screen reader's toggle chooses too.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on && !showing_)
+            chosen(id);
+    });
     showField();
 }
 
@@ -387,6 +391,7 @@ void DBRadioGroup::showField()
     const int index = indexOfField();
     if (index == group_->checkedId())
         return;
+    const QScopedValueRollback showing(showing_, true);
     // An exclusive group cannot show "none" directly.
     group_->setExclusive(false);
     for (QAbstractButton* b : group_->buttons())

@@ -188,6 +188,7 @@ private:
 
     QStringList items_, values_;
     int columns_ = 1;
+    bool showing_ = false;
     QButtonGroup* group_;
     QGridLayout* grid_;
 };

@@ -1,19 +1,16 @@
 #include "platform/ui/QtUserInterface.h"
 
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/UiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QShortcut>
 #include <QStringList>
-#include <QTreeView>
 #include <QWidget>
 
 namespace gv {
@@ -148,43 +145,13 @@ QString qtFileFilter(const std::string& filter)
 
 namespace {
 
-// The detail list shows Size, Type and Date whole; the name takes the rest.
-void showEveryColumn(QFileDialog& dlg)
-{
-    dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));
-    auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (!list)
-        return;
-    QHeaderView* head = list->header();
-    head->setStretchLastSection(false);
-    head->setMinimumSectionSize(60);
-    head->setSectionResizeMode(QHeaderView::ResizeToContents);
-    head->setSectionResizeMode(0, QHeaderView::Stretch);
-}
-
 std::optional<std::string> runFileDialog(QWidget* parent, const FileDialogRequest& r, bool save)
 {
-    QFileDialog dlg(parent, q(r.title));
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!r.filter.empty())
-        dlg.setNameFilter(qtFileFilter(r.filter));
-    if (!r.defaultExt.empty())
-        dlg.setDefaultSuffix(q(r.defaultExt));
-    if (!r.initialDir.empty())
-        dlg.setDirectory(q(r.initialDir));
-    if (!r.fileName.empty()) {
-        QFileInfo fi(q(r.fileName));
-        if (!fi.path().isEmpty() && fi.path() != QLatin1String("."))
-            dlg.setDirectory(fi.path());
-        dlg.selectFile(fi.fileName());
-    }
-    showEveryColumn(dlg);
-    // Overwrite confirmation is on unless disabled; the open dialog takes
-    // existing files only.
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const FileChoice choice{q(r.title), q(r.initialDir), q(r.fileName), qtFileFilter(r.filter), q(r.defaultExt)};
+    const std::optional<ChosenFile> chosen = chooseFile(parent, choice, save);
+    if (!chosen)
         return std::nullopt;
-    return dlg.selectedFiles().first().toStdString();
+    return chosen->fileName.toStdString();
 }
 
 } // namespace

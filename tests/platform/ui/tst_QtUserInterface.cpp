@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "platform/ui/FileDialogColumns.h"
 #include "platform/ui/WhenModal.h"
 
 #include <algorithm>
@@ -75,28 +76,9 @@ private slots:
         QApplication::setFont(large);
         const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
         gv::QtUserInterface ui;
-        QStringList cut;
-        bool seen = false;
+        QStringList cut{QStringLiteral("not shown")};
         whenModal<QFileDialog>([&](QFileDialog* dlg) {
-            auto* list = dlg->findChild<QTreeView*>(QStringLiteral("treeView"));
-            if (list && QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; })) {
-                QCoreApplication::processEvents();
-                seen = true;
-                QHeaderView* head = list->header(); 
-                for (int c = 0; c < head->count(); ++c) {
-                    int widest = head->sectionSizeHint(c);
-                    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-                        const QModelIndex i = list->model()->index(row, c, list->rootIndex());
-                        QStyleOptionViewItem option;
-                        option.initFrom(list);
-                        widest = std::max(widest, list->itemDelegateForIndex(i)->sizeHint(option, i).width());
-                    }
-                    const bool whole = head->sectionSize(c) >= widest;
-                    const bool inside = head->sectionViewportPosition(c) + head->sectionSize(c) <= list->viewport()->width();
-                    if (head->isSectionHidden(c) || (c > 0 && !whole) || !inside)
-                        cut << list->model()->headerData(c, Qt::Horizontal).toString();
-                }
-            }
+            cut = cutFileColumns(dlg);
             dlg->reject();
         });
         gv::FileDialogRequest r;
@@ -104,7 +86,6 @@ private slots:
         r.initialDir = dir.path().toStdString();
         r.filter = "Text|*.txt";
         QVERIFY(!(save ? ui.chooseSaveFile(r) : ui.chooseOpenFile(r)));
-        QVERIFY(seen);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     }
 
