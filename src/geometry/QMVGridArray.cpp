@@ -442,7 +442,9 @@ std::int64_t LastVisit(std::int32_t dx, std::int32_t dy)
 
 std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end)
 {
-    constexpr std::int32_t Leaf = 8;
+    // Wide leaves: a candidate that cannot win costs a subtraction, while
+    // every level more costs a pass over the candidates to build.
+    constexpr std::int32_t Leaf = 64;
     const auto at = static_cast<std::int32_t>(idx.Boxes.size());
     idx.Boxes.push_back({});
     KnownIndex::Box box{};
