@@ -28,6 +28,7 @@
 #include "SyntheticDocument.h"
 
 #include "digitizing/frmEarth_Main.h"
+#include "drawing/QMVPanZoom.h"
 #include "mainwindow/TakeoffPage.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
@@ -235,6 +236,14 @@ void SessionSteps(benchmark::State& state, const char* name, const Site& site)
         UntilAnswering();
         QAction* elevations = w.Menus().mnuViewTakeoffElevations;
         ms["plan repaint ms"] = Timed(4, [&] { elevations->trigger(); });
+        // zoomed in on the middle of the plan: a new view each time
+        TQMVPanZoomPanel* plan = w.PlanView();
+        const double whole = plan->Zoom();
+        const TQMVRealPoint middle = plan->PBoxtoBmp(QPoint(plan->PaintBox()->width() / 2, plan->PaintBox()->height() / 2));
+        int zooms = 0;
+        ms["zoomed repaint ms"] = Timed(4, [&] { plan->ZoomProject(middle, whole / (6 + 2 * (zooms++ % 2))); });
+        plan->ZoomProject(middle, whole);
+        UntilAnswering();
         if (!w.Menus().mnuCheckingExamine->isChecked())
             w.Menus().mnuCheckingExamine->trigger();
         UntilAnswering();

@@ -36,6 +36,7 @@ QPixmap FillStyleButtonGlyph()
 TFillStyleDisplay::TFillStyleDisplay(QWidget* parent) : QFrame(parent)
 {
     fButton = new QToolButton(this);
+    fButton->setAccessibleName(QStringLiteral("Select Fill Pattern"));
     fButton->setAutoRaise(false);
     fButton->setText(QString());
     fButton->setIcon(FillStyleButtonGlyph());

@@ -61,9 +61,11 @@ Tdlg_Elevation::Tdlg_Elevation(QWidget* parent) : TdlgBase(parent)
     btnUp = new QToolButton(pnlElevation);
     btnUp->setArrowType(Qt::UpArrow);
     btnUp->setToolTip(QStringLiteral("Increase Elevation"));
+    btnUp->setAccessibleName(btnUp->toolTip());
     btnDown = new QToolButton(pnlElevation);
     btnDown->setArrowType(Qt::DownArrow);
     btnDown->setToolTip(QStringLiteral("Decrease Elevation"));
+    btnDown->setAccessibleName(btnDown->toolTip());
     for (QToolButton* b : {btnUp, btnDown}) {
         b->setFixedSize(16, 11);
         b->setFocusPolicy(Qt::NoFocus);

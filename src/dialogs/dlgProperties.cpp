@@ -122,6 +122,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         f->addRow(QStringLiteral("Region Type:"), cmbRegionType);
         f->addRow(QString(), rgInclude);
         f->addRow(QStringLiteral("Color:"), cmbRegionColor);
+        lblDepth->setBuddy(edtDepth);
         f->addRow(lblDepth, edtDepth);
         f->addRow(lblRegionFill, dbRegionFill);
         f->addRow(QStringLiteral("Line Width:"), edtRegionWidth);
@@ -142,6 +143,8 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         btnUp->setArrowType(Qt::UpArrow);
         btnDown = new QToolButton(pnlElevation);
         btnDown->setArrowType(Qt::DownArrow);
+        btnUp->setAccessibleName(QStringLiteral("Increase Elevation"));
+        btnDown->setAccessibleName(QStringLiteral("Decrease Elevation"));
         for (QToolButton* b : {btnUp, btnDown}) {
             b->setToolTip(QStringLiteral("Increase/Decrease Elevation"));
             b->setFixedSize(16, 11);
@@ -150,7 +153,9 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         }
         row->addWidget(edtElevation, 1);
         row->addLayout(arrows);
-        f->addRow(QStringLiteral("Elevation:"), row);
+        auto* caption = new QLabel(QStringLiteral("Elevation:"), pnlElevation);
+        caption->setBuddy(edtElevation); // a row of controls takes no buddy of itself
+        f->addRow(caption, row);
     }
 
     // Contour (also design lines and lengths).
@@ -213,6 +218,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         lblGroup = new QLabel(QStringLiteral("Group:"), pnlName);
         edtGroup = new gv::DBEdit(pnlName);
         f->addRow(QStringLiteral("Name:"), edtName);
+        lblGroup->setBuddy(edtGroup);
         f->addRow(lblGroup, edtGroup);
     }
 

@@ -502,9 +502,17 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
             if (!(o.Y < cy && cy < f.Y))
                 continue;
             const QPoint c = GridToScreen(TQMVRealPoint{cx, cy});
-            const QString name = QString::fromStdString(ColRowToCellName(i, j));
-            const int w = fm.horizontalAdvance(name);
+            const std::string cell = ColRowToCellName(i, j);
             const int h = fm.height();
+            // Measuring a name costs far more than this bound on its box,
+            // twice its letters at the font's widest: a name that cannot reach
+            // the visible area is neither measured nor drawn.
+            const double reach = 2.0 * (fm.maxWidth() + 1) * double(cell.size()) + 2;
+            if (!visible.isEmpty() &&
+                !visible.intersects(QRectF(c.x() - reach / 2, c.y() - h / 2 - 1, reach, h + 2)))
+                continue;
+            const QString name = QString::fromStdString(cell);
+            const int w = fm.horizontalAdvance(name);
             const QRect box(c.x() - w / 2, c.y() - h / 2, w, h);
             if (!visible.isEmpty() && !visible.intersects(box))
                 continue;

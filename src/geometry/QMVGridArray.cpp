@@ -143,10 +143,11 @@ void TQMVGridArray::InitializeArray()
         throw e_GridArrayException("TQMVGridArray - OnInCalculation not assigned.");
     (void)NodeRef(NumCols(), NumRows()); // range error when the nodes are missing
     // Emptying the nodes is most of the first touch of their pages: on
-    // several threads.
+    // several threads when each has 16 MB of it (fewer threads wait less
+    // for the processor on a busy machine).
     TViewGridPoint* nodes = &NodeAt(0, 0);
     const std::size_t count = static_cast<std::size_t>(NumCols() + 1) * static_cast<std::size_t>(NumRows() + 1);
-    gv::ForEachPiece(count, std::size_t{1} << 16, [nodes](std::size_t begin, std::size_t end) {
+    gv::ForEachPiece(count, std::size_t{1} << 19, [nodes](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             for (TViewGridSlot& s : nodes[i].GridPoints)
                 s = TViewGridSlot{0.0, pn_None, 0, false};
@@ -442,7 +443,9 @@ std::int64_t LastVisit(std::int32_t dx, std::int32_t dy)
 
 std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end)
 {
-    constexpr std::int32_t Leaf = 8;
+    // Wide leaves: a candidate that cannot win costs a subtraction, while
+    // every level more costs a pass over the candidates to build.
+    constexpr std::int32_t Leaf = 64;
     const auto at = static_cast<std::int32_t>(idx.Boxes.size());
     idx.Boxes.push_back({});
     KnownIndex::Box box{};

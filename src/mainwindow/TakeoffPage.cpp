@@ -22,6 +22,9 @@
 
 namespace {
 
+// The least height of drawing the plan keeps below its buttons.
+constexpr int kPlanRoom = 120;
+
 // Scrolls a panel up and down only: as wide as the panel needs, as short as
 // the window allows.
 class TallPanelScroller : public QScrollArea {
@@ -209,6 +212,21 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
 }
 
 TTakeoffPage::~TTakeoffPage() = default;
+
+int TTakeoffPage::heightForWidth(int width) const
+{
+    // The window's scroller makes the page as tall as this says; the layout's
+    // own answer is the height every part would like, which left the plan
+    // partly out of view in any window shorter than that.
+    const QMargins m = ui->layTakeoff->contentsMargins();
+    const int bar = ui->pnlTakeoffBar->heightForWidth(width - m.left() - m.right());
+    // The plan's buttons wrap most at its narrowest; below them some drawing.
+    QLayout* plan = fPlanView->layout();
+    const int planWidth = fPlanView->minimumSizeHint().width();
+    const int planHeight = (plan ? plan->totalMinimumHeightForWidth(planWidth) : 0) + kPlanRoom;
+    const int below = std::max(planHeight, ui->splProperties->minimumSizeHint().height());
+    return m.top() + std::max(bar, 0) + ui->layTakeoff->spacing() + below + m.bottom();
+}
 
 int TTakeoffPage::propertiesWidth() const { return ui->splProperties->panelSize(); }
 void TTakeoffPage::setPropertiesWidth(int width) { ui->splProperties->setPanelSize(width); }

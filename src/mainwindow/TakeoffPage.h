@@ -36,6 +36,9 @@ public:
     QWidget* planView() const { return fPlanView; }
     QWidget* pnlProperties() const { return fProperties; }
     TPanelSplitter* splProperties() const;
+    // As tall as the bar and the smallest plan: the window scrolls the page
+    // only when it cannot hold those, so the plan lies wholly in view.
+    int heightForWidth(int width) const override;
     // The properties panel's width; a page not laid out yet takes it when it is.
     int propertiesWidth() const;
     void setPropertiesWidth(int width);

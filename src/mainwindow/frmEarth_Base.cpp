@@ -343,8 +343,12 @@ void TfrmEarthBase::ShowTaskPage()
     fMenus.mnuChecking->menuAction()->setVisible(shown == tpTakeoff);
     // The strata grid follows the current boring on the soil page only.
     dmDirt->SetupMaterialDisplay(shown == tpSoilAnalysis);
-    if (shown == tpTakeoff && !fBitMapAllocated)
-        AllocatePlanBitmap();
+    if (shown == tpTakeoff) {
+        if (!fBitMapAllocated)
+            AllocatePlanBitmap();
+        // Take-off goes on after the objects traced last.
+        dmDirt->GoToLast();
+    }
     fPages->setCurrentIndex(shown);
     RefreshDataPage();
 }

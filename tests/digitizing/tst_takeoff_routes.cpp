@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -116,8 +118,9 @@ class TakeoffRoutesTest : public QObject {
         h.DrawingExtent = {1000, 1000};
         h.OriginalDistance = 1000 * std::sqrt(2.0);
         w.UpdateTaskAvailability();
-        w.resize(1000, 700);
         w.show();
+        // Showing restores the size a window was closed at; every test starts at this one.
+        w.resize(1000, 700);
         w.activateWindow();
         // The menus' keys reach the active window only.
         if (!QTest::qWaitForWindowActive(&w))
@@ -365,6 +368,70 @@ private slots:
         QTest::mouseClick(w.sbPan, Qt::LeftButton);
         QVERIFY(!w.PlanInZoomMode());
         QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {}, on);
+        QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
+    }
+
+    // In a small window the Takeoff page scrolls only when the plan with its
+    // buttons cannot fit; till then the plan lies wholly in view. The puck's
+    // points land where the tablet maps them and the plan shows them and the
+    // puck's cursor there; a pick with the mouse finds the object under the
+    // cursor, also when the page is scrolled.
+    void aSmallWindowKeepsThePlansMapping_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits") << QSize(600, 420) << false;
+        QTest::newRow("scrolled") << QSize(480, 330) << true;
+    }
+    void aSmallWindowKeepsThePlansMapping()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolls);
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size);
+        auto* scroller = w.findChild<QScrollArea*>(QStringLiteral("TTakeoffPageScroller"));
+        QVERIFY(scroller && scroller->widget() == w.TakeoffPage());
+        QCoreApplication::processEvents();
+        QWidget* box = w.PlanView()->PaintBox();
+        QWidget* view = scroller->viewport();
+        const QRect boxInView(box->mapTo(view, QPoint(0, 0)), box->size());
+        QCOMPARE(scroller->verticalScrollBar()->maximum() > 0, scrolls);
+        if (!scrolls) {
+            QVERIFY2(view->rect().contains(boxInView), qPrintable(QStringLiteral("plan %1x%2 at %3,%4 in %5x%6")
+                                                                      .arg(boxInView.width())
+                                                                      .arg(boxInView.height())
+                                                                      .arg(boxInView.x())
+                                                                      .arg(boxInView.y())
+                                                                      .arg(view->width())
+                                                                      .arg(view->height())));
+            QVERIFY(box->height() >= 100);
+        }
+        // the whole drawing in the plan, as its button fits it
+        QTest::mouseClick(w.sbZoomMax, Qt::LeftButton);
+
+        QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
+        const TQMVRealPoint a = at(w, 200, 300), b = at(w, 600, 300);
+        QCOMPARE(contour(w, 0), (Shape{a, b}));
+        QVERIFY(inkAt(w, mid(a, b)));
+        QVERIFY(s->puck->send(0, 400, 700));
+        QCOMPARE(w.PlanView()->CursorXY(), w.PlanView()->BmptoPBox(at(w, 400, 700)));
+        if (!scrolls)
+            QVERIFY(view->rect().contains(box->mapTo(view, w.PlanView()->CursorXY())));
+
+        QTest::keyClick(&w, Qt::Key_F8);
+        QTest::mouseClick(w.TakeoffPage()->sbSelect()->Buttons()[0], Qt::LeftButton);
+        QCOMPARE(w.TakeoffMode(), tm_Edit);
+        // the user scrolls the vertex into view and clicks where it shows
+        const QPoint inBox = w.PlanView()->BmptoPBox(a) + QPoint(3, 2);
+        const QPoint inPage = box->mapTo(w.TakeoffPage(), inBox);
+        scroller->ensureVisible(inPage.x(), inPage.y(), 20, 20);
+        QCoreApplication::processEvents();
+        const QPoint inWindow = box->mapTo(&w, inBox);
+        QCOMPARE(w.childAt(inWindow), box);
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, inWindow);
         QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
     }
 

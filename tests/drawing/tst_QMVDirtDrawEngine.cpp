@@ -87,6 +87,7 @@ private slots:
     void withoutCanvasNothingIsDrawn();
     void labelSpaceLeavesOutWhatMeetsABoxTaken();
     void linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints();
+    void aWindowOnTheGridShowsThePartOfTheWholeGrid();
 };
 
 void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
@@ -573,6 +574,38 @@ void TestQMVDirtDrawEngine::linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints()
             plain.end();
             QVERIFY2(c.img == reference, qPrintable(QStringLiteral("width %1, style %2").arg(width).arg(style)));
         }
+    }
+}
+
+void TestQMVDirtDrawEngine::aWindowOnTheGridShowsThePartOfTheWholeGrid()
+{
+    // The cell names cut by the edges of a small canvas are drawn as far as
+    // they show; those beyond are left out without changing a pixel.
+    const auto grid = [](Canvas& c, QPoint shift) {
+        TQMVDirtDrawEngine& e = c.engine;
+        e.OnDeskewGridPoint = [shift](const TQMVRealPoint& d, QPoint& s, QObject*) {
+            s = QPoint(RoundClipped(d.X), RoundClipped(d.Y)) - shift;
+        };
+        e.SetGridColor(0x000000);
+        e.SetGridSize(23);
+        e.SetCalculationExtent({560, 430});
+        e.SetCalculationOrigin({3, 4});
+        e.SetProjectOrigin({3, 4});
+        e.SetGridNumX(25);
+        e.SetGridNumY(19);
+        QCOMPARE(e.DrawGrid(1), 0);
+    };
+    Canvas whole(600, 460);
+    grid(whole, {0, 0});
+    for (const QPoint shift : {QPoint(37, 41), QPoint(250, 9), QPoint(401, 290), QPoint(-30, 120)}) {
+        Canvas part(170, 130);
+        grid(part, shift);
+        QImage expected(part.img.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter p(&expected);
+        p.drawImage(QPoint(0, 0), whole.img, QRect(shift, part.img.size()));
+        p.end();
+        QVERIFY2(part.img == expected, qPrintable(QStringLiteral("at %1, %2").arg(shift.x()).arg(shift.y())));
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -258,6 +259,25 @@ void RandomSession::step()
 {
     beat();
     schedule();
+    // QTest lets events run after each input it sends. A step run there would
+    // give the next input while the last one is still being sent, one inside
+    // the other without end on a busy machine, where every input outlasts the
+    // timer. A step goes inside another only in an event loop the program
+    // opened (a dialog, a menu, a wait of its own), as a user's input would.
+    const int level = QThread::currentThread()->loopLevel();
+    if (fDepth > 0 && level <= fSendingLevel)
+        return;
+    const int outerLevel = std::exchange(fSendingLevel, level);
+    struct Nested {
+        RandomSession& s;
+        int outerLevel;
+        Nested(RandomSession& session, int outer) : s(session), outerLevel(outer) { ++s.fDepth; }
+        ~Nested()
+        {
+            --s.fDepth;
+            s.fSendingLevel = outerLevel;
+        }
+    } nested(*this, outerLevel);
     if (fFinishing) {
         finishStep();
         return;
@@ -269,11 +289,6 @@ void RandomSession::step()
         return;
     }
     ++fStep;
-    struct Nested {
-        int& depth;
-        explicit Nested(int& d) : depth(++d) {}
-        ~Nested() { --depth; }
-    } nested(fDepth);
     if (QWidget* popup = QApplication::activePopupWidget())
         actOnPopup(popup);
     else if (QWidget* modal = QApplication::activeModalWidget())
@@ -288,17 +303,19 @@ void RandomSession::step()
 // The dialogs open at the end are dismissed, then the loop ends.
 void RandomSession::finishStep()
 {
-    // Inputs given while a calculation let events run may still be finishing
-    // their own calculations, one inside the other, with nothing in front; on
-    // a busy machine that unwinding takes longer than a hang.
+    // The inputs under way when the time ran out (a long text typed key by
+    // key, in a dialog's loop inside another input) finish first, slowly on a
+    // busy machine; beyond that, a loop left open with nothing in front is a
+    // hang of the program's.
     if (fClock.elapsed() - fFinishStarted > 6 * fOpt.hangSeconds * 1000) {
         QWidget* open = QApplication::activePopupWidget();
         if (!open)
             open = QApplication::activeModalWidget();
         const std::string why = "dialogs would not close at the end of the session: "
                                 + (open ? describe(open).toStdString() : std::string("none in front"))
-                                + ", nested loops " + std::to_string(fDepth);
+                                + ", nested loops " + std::to_string(fDepth - 1);
         dumpRecent(why.c_str());
+        printMainStack(0); // what the loops still open are waiting in
         fResult = SessionResult::Stuck;
         fDriver = nullptr;
         QApplication::exit(1);
@@ -321,7 +338,7 @@ void RandomSession::finishStep()
             d->reject();
         else
             modal->close();
-    } else if (fDepth == 0) {
+    } else if (fDepth == 1) { // no input of the session's is under way
         fDriver = nullptr;
         QApplication::exit(0);
     }

@@ -108,7 +108,8 @@ private:
     QHash<QString, QByteArray> fOriginals;
     QElapsedTimer fClock;
     std::atomic<std::int64_t> fStep{0};
-    int fDepth = 0;
+    int fDepth = 0;        // steps running, one inside the other
+    int fSendingLevel = 0; // the event loop the innermost step sends its input from
     bool fFinishing = false;
     std::int64_t fFinishStarted = 0;
     int fFinishTries = 0;

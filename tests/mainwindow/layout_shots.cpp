@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -74,13 +73,13 @@ int main(int argc, char* argv[])
 
     const char* const names[] = {"overview", "takeoff", "calculations", "3dview", "cross-sections", "grid-data",
                                  "soil-analysis"};
-    for (const QSize size : {QSize(900, 600), QSize(1800, 1150), QSize(700, 480)}) {
+    for (const QSize size : {QSize(900, 600), QSize(1800, 1150), QSize(700, 480), QSize(560, 380)}) {
         w.resize(size);
         QTest::qWait(100);
         for (int page = 0; page < tpCount; ++page) {
             QTest::mouseClick(w.rgTask()->Buttons()[page], Qt::LeftButton);
             QTest::qWait(50);
-            QWidget* shown = w.findChild<QStackedWidget*>(QStringLiteral("pnlPages"))->currentWidget();
+            QWidget* shown = w.Page(TTaskPage(page));
             std::printf("%dx%d %s: window %dx%d, page needs %dx%d\n", size.width(), size.height(), names[page],
                         w.width(), w.height(), shown->minimumSizeHint().width(), shown->minimumSizeHint().height());
             save(&w, QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(QLatin1String(names[page])));

@@ -366,6 +366,25 @@ private:
         run(w, w.Menus().actProjCalculate);
         QVERIFY(w.GetCalculated());
     }
+    // A writable copy of the sample project.
+    QString sampleCopy()
+    {
+        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
+        QFile::remove(path);
+        [&] { QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path)); }();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    // The window shown, started, on a project ready for take-off and reports.
+    void shownOn(TfrmEarthMain& w, const QString& path)
+    {
+        w.resize(1100, 760);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        readyForReports(w);
+    }
     // Runs a report from the Reports menu and saves its preview as each
     // suffix asks ("saved.csv" ...); the files' texts (empty for a PDF).
     QStringList saveFromPreview(TfrmEarthMain& w, QAction* item, const std::vector<const char*>& suffixes)
@@ -1499,10 +1518,7 @@ private slots:
     // the tool's figures and prints from the Reports menu as it is.
     void sampleProjectOpensCalculatesAndPrints()
     {
-        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString path = sampleCopy();
         Expected expected(path);
         CapturingMain w;
         started(w);
@@ -1532,13 +1548,9 @@ private slots:
     // views of the tables the model walks are not told of every record.
     void calculateShowsProgressAtMostTwentyTimesASecond()
     {
-        const QString path = dir.filePath(QStringLiteral("sample-site.ewd"));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(QStringLiteral(GRAVELON_SAMPLE_PROJECT), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         TfrmEarthMain w;
         started(w);
-        QVERIFY(w.OpenProjectFile(path));
+        QVERIFY(w.OpenProjectFile(sampleCopy()));
         const std::size_t contours = w.dmDirt->tblContour.recordCount();
         QVERIFY(contours > 2);
         int told = 0;
@@ -1560,6 +1572,42 @@ private slots:
                                                                   .arg(updates.of(shown))
                                                                   .arg(ms)));
         QVERIFY2(told < int(contours), qPrintable(QString::number(told)));
+    }
+
+    // Clicks on Calculate and on a page that calculates, given while the
+    // calculation runs, start no second one inside it: the progress window
+    // holds the input, and the one calculation ends as it would alone.
+    void aCalculationStartsNoOtherInsideIt()
+    {
+        TfrmEarthMain w;
+        shownOn(w, sampleCopy());
+        QTest::mouseClick(w.rgTask()->Buttons()[tpCalculations], Qt::LeftButton);
+        auto* calculate = w.CalculationsPage()->findChild<QToolButton*>(QStringLiteral("btnCalculate"));
+        QVERIFY(calculate && calculate->isVisible());
+        const auto at = [&w](QWidget* c) { return c->mapTo(&w, c->rect().center()); };
+        TdlgBusy* busy = w.DocumentBusyDialog().form();
+        int runs = 0, clicks = 0;
+        bool clicking = false;
+        QTimer poke;
+        poke.setInterval(5);
+        connect(&poke, &QTimer::timeout, &w, [&] {
+            if (!busy->isVisible() || clicking)
+                return;
+            clicking = true;
+            ++clicks;
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(calculate));
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(w.rgTask()->Buttons()[tp3DView]));
+            clicking = false;
+        });
+        connect(busy, &QDialog::finished, &w, [&runs] { ++runs; });
+        poke.start();
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(calculate));
+        poke.stop();
+        QVERIFY(clicks > 0);
+        QCOMPARE(runs, 1);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(w.CurrentPage(), tpCalculations);
+        QVERIFY(ui.boxes.empty());
     }
 
     // File > Open cancelled in the file dialog leaves the project as it was;
@@ -1791,6 +1839,43 @@ private slots:
         const int planTop = plan->mapTo(&w, QPoint(0, 0)).y();
         QVERIFY2(planTop - barBottom < 12, qPrintable(QStringLiteral("%1 px between").arg(planTop - barBottom)));
         QVERIFY(plan->height() > 900);
+    }
+
+    // Turning to the Takeoff page by its button puts the contour, point and
+    // area tables on their last records, wherever the user left them.
+    void takeoffPageStandsOnTheLastObjects()
+    {
+        QStringList lines = siteLines(4);
+        lines << QStringLiteral("1\t0\t0\t2\t200\t0\t3\t200\t200\t4\t0\t200\t");
+        for (const char* side : {"[Existing]", "[Proposed]"}) {
+            const int base = side[1] == 'E' ? 0 : 10;
+            lines << QLatin1String(side);
+            for (int k = base + 1; k <= base + 2; ++k)
+                lines << QStringLiteral("[Contour Line]=%1\t%2\t0\t0\t1\t2\t\"\"\tPoints").arg(k).arg(90 + k)
+                      << QStringLiteral("1\t10\t%1\t2\t190\t%1\t").arg(10 * k)
+                      << QStringLiteral("[Point Elevation]=%1\t%2\t32768\t1\t1\t%3\t50\t\"\"").arg(k).arg(90 + k).arg(10 * k)
+                      << QStringLiteral("[Area Elevation]=%1\t65280\t0\t2\t1\t1\t4\tA%1\tFalse\t0\t\tFalse\t\"\"\tPoints\t0\t1").arg(k)
+                      << QStringLiteral("1\t0.75\tGravel\t0\t\"\"")
+                      << QStringLiteral("1\t%1\t100\t98\t2\t%2\t100\t98\t3\t%2\t150\t98\t4\t%1\t150\t98\t")
+                             .arg(10 * k)
+                             .arg(10 * k + 5);
+        }
+        TfrmEarthMain w;
+        shownOn(w, writeProject(QStringLiteral("objects.ewd"), lines));
+        QTest::mouseClick(w.rgTask()->Buttons()[tpOverview], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpOverview);
+        const std::pair<const char*, gv::Dataset*> tables[] = {
+            {"contours", &w.dmDirt->tblContour}, {"points", &w.dmDirt->tblPoint}, {"areas", &w.dmDirt->tblPoly}};
+        for (const auto& [name, t] : tables) {
+            QVERIFY2(t->active() && t->recordCount() > 1, name);
+            t->first();
+        }
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QCOMPARE(w.CurrentPage(), tpTakeoff);
+        for (const auto& [name, t] : tables) {
+            QVERIFY2(t->rowOf(t->bookmark()) == t->recordCount() - 1, name);
+            QVERIFY2(!t->isEmpty(), name);
+        }
     }
 
     // A screen reader finds the Help menu's items before the menu was ever

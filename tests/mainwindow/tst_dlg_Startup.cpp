@@ -1,4 +1,5 @@
 #include "mainwindow/dlg_Startup.h"
+#include "AccessibleWalk.h"
 
 #include "dialogs/DialogTest.h"
 #include "mainwindow/MRUList.h"
@@ -64,6 +65,9 @@ private slots:
         QCOMPARE(form.LastButton()->text(), QStringLiteral("Open older.ewd"));
         QCOMPARE(form.LastProject(), 1);
         QVERIFY(form.ProjectList()->isHidden());
+        // A screen reader finds every choice by its name.
+        const QStringList unnamed = unnamedControls(&form);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
     }
 
     void onScreenAddsTheDrawingButtonAndHeight()

@@ -122,14 +122,17 @@ private slots:
         TestFrame w;
         openProject(w, fixture("level_fill.ewd"));
         bool shown = false;
+        QStringList unnamed;
         QTimer::singleShot(0, [&] {
             if (auto* d = qobject_cast<TDlg_GridAlign*>(QApplication::activeModalWidget())) {
                 shown = true;
+                unnamed = unnamedControls(d);
                 accept ? d->accept() : d->reject();
             }
         });
         w.AlignGrid(nullptr);
         QVERIFY(shown);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
         QVERIFY(ui.exceptions.empty());
     }
 

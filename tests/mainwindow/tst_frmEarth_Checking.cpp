@@ -2,6 +2,7 @@
 // items are offered, which objects each check leaves, and that leaving a
 // check or the examine mode by any way gives the tables back.
 
+#include "AccessibleWalk.h"
 #include "TestFrame.h"
 
 #include "mainwindow/TakeoffPage.h"
@@ -309,11 +310,13 @@ private slots:
         TdmDirt& d = *w.dmDirt;
         d.tblPoly.setShowBoth(false);
         bool bothWhileOpen = false;
+        QStringList unnamed{QStringLiteral("not shown")};
         const TQMVCustomBoundsArray* set = nullptr;
         QTimer::singleShot(0, [&] {
             auto* f = qobject_cast<Tdlg_Contain*>(QApplication::activeModalWidget());
             if (f) {
                 DialogShot(f, QStringLiteral("containment-from-frame"));
+                unnamed = unnamedControls(f);
                 bothWhileOpen = d.tblPoly.ShowBoth();
                 set = f->FContainArray;
                 f->reject();
@@ -321,6 +324,7 @@ private slots:
         });
         QVERIFY(choose(w, w.Menus().mnuCheckingContainment));
         QVERIFY(bothWhileOpen);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
         QCOMPARE(set, static_cast<const TQMVCustomBoundsArray*>(&d.aaProposed));
         QVERIFY(!d.tblPoly.ShowBoth());
     }

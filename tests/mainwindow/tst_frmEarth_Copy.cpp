@@ -2,6 +2,7 @@
 // window's choices, its answers carried into the document's copy) and the
 // user-defined field setup.
 
+#include "AccessibleWalk.h"
 #include "TestFrame.h"
 
 #include "mainwindow/OverviewPage.h"
@@ -63,6 +64,7 @@ void selectObject(TfrmEarthBase& w, int kind, std::int32_t no)
 // Answers the Copy Region dialog when it shows; what it was given is kept.
 struct DialogAnswer {
     QString target, notes;
+    QStringList unnamed; // controls a screen reader finds without a name
     bool shown = false;
     void arm(std::function<void(Tdlg_CopyRegion*)> fill, bool ok = true)
     {
@@ -73,6 +75,7 @@ struct DialogAnswer {
             shown = true;
             target = f->Target();
             notes = f->Notes();
+            unnamed = unnamedControls(f);
             DialogShot(f, QStringLiteral("copy-region-") + target);
             fill(f);
             if (ok)
@@ -114,6 +117,7 @@ private slots:
         });
         w.actCopyAsArea->trigger();
         QVERIFY(answer.shown);
+        QVERIFY2(answer.unnamed.isEmpty(), qPrintable(answer.unnamed.join(QLatin1String(", "))));
         QCOMPARE(answer.target, QStringLiteral("Area"));
         QCOMPARE(answer.notes, QString());
         d.tblPoly.setFiltered(false);
@@ -139,6 +143,7 @@ private slots:
         answer.arm([](Tdlg_CopyRegion* f) { f->DepthEdit()->setText(QStringLiteral("0.5")); });
         w.actCopyAsStrip->trigger();
         QVERIFY(answer.shown);
+        QVERIFY2(answer.unnamed.isEmpty(), qPrintable(answer.unnamed.join(QLatin1String(", "))));
         QCOMPARE(answer.target, QStringLiteral("Topsoil Strip"));
         QCOMPARE(answer.notes, QStringLiteral("Copied from area 1"));
         d.tblRegion.setFiltered(false);
@@ -160,6 +165,7 @@ private slots:
         answer.arm([](Tdlg_CopyRegion*) {}, false);
         w.actCopyAsRespread->trigger();
         QVERIFY(answer.shown);
+        QVERIFY2(answer.unnamed.isEmpty(), qPrintable(answer.unnamed.join(QLatin1String(", "))));
         QCOMPARE(answer.target, QStringLiteral("Topsoil Respread"));
         QCOMPARE(AllRows(d.tblRegion, {"Region_No"}).size(), std::size_t(1));
         QVERIFY(QApplication::overrideCursor() == nullptr);

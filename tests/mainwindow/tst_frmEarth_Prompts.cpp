@@ -3,6 +3,7 @@
 // object or the elevation dialog on a later vertex, and their answers reach
 // the tables.
 
+#include "AccessibleWalk.h"
 #include "TestFrame.h"
 
 #include "mainwindow/TakeoffPage.h"
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -46,6 +48,10 @@ public:
     void TestBody() override {}
     using ProjectFixture::doc;
 };
+
+// The controls of the prompts shown so far that a screen reader finds
+// without a name, as "caption: control".
+QStringList unnamedInPrompts;
 
 // Answers the first modal dialog that shows: fill, then OK or Cancel.
 // The caption is kept; without a dialog nothing is recorded.
@@ -73,6 +79,8 @@ private:
             }
             ++shown;
             caption = f->windowTitle();
+            for (const QString& c : unnamedControls(f))
+                unnamedInPrompts << caption + QStringLiteral(": ") + c;
             DialogShot(f, QStringLiteral("prompt-") + caption);
             if (fill)
                 fill(f);
@@ -152,6 +160,8 @@ private slots:
     {
         gv::setUserInterface(nullptr);
         ui = gv::FakeUserInterface();
+        const QStringList unnamed = std::exchange(unnamedInPrompts, {});
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
     }
 
     void newObjectPrompts_data()
