@@ -456,8 +456,11 @@ void TfrmEarthMain::CloseCurrentObject()
     // would add its first point again.
     if (!fCommands->NewObject()) {
         double x = 0.0, y = 0.0;
-        const bool closed = (TakeoffMode() == tm_AreaElev && dmDirt->CloseArea(x, y)) ||
-                            (TakeoffMode() == tm_Region && dmDirt->CloseRegion(x, y));
+        bool closed = false;
+        EndObjectIfClosingFails([&] {
+            closed = (TakeoffMode() == tm_AreaElev && dmDirt->CloseArea(x, y)) ||
+                     (TakeoffMode() == tm_Region && dmDirt->CloseRegion(x, y));
+        });
         if (closed)
             pzPlan->LineToPoint(TQMVRealPoint{std::nearbyint(x), std::nearbyint(y)});
     }

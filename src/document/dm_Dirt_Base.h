@@ -581,9 +581,11 @@ protected:
     // The point-in-area record filter of the point table.
     virtual void PointInAreaFilterRecord(bool& Accept, gv::Dataset& DataSet);
     // Runs a set load; tells the user about a polygon that cannot be built
-    // (offering to delete its record) and then stops silently.
+    // (offering to delete its record) and then stops silently. What adding
+    // one object told, the reload of the sets its change queued does not
+    // tell again.
     template <typename F>
-    void GuardSetLoad(F&& load);
+    void GuardSetLoad(F&& load, bool addingOne = false);
     // Drawing point to real-world point.
     void MakeRXYReal(const TQMVRealPoint& thePoint, RXYCoord& RXY, void* Sender);
     void MakeRXY(std::int32_t X, std::int32_t Y, RXYCoord& RXY, void* Sender);
@@ -662,6 +664,9 @@ protected:
     std::int32_t fNumberingSuspended = 0;
     // While closing an area: its set says once what is wrong with its ring.
     std::int32_t fQuietAreaErrors = 0;
+    // What adding one area or region to its set told the user, until the
+    // next reload of the sets.
+    std::string fSetErrorTold;
 
     // User-defined fields 1 to 8 (index 0 to 7).
     std::array<std::string, 8> fFieldCaption;

@@ -175,14 +175,21 @@ private:
 // Tells the user why a polygon cannot be built and stops the load silently;
 // an invalid polygon's record is deleted when the user says so.
 template <typename F>
-void TdmDirt_Base::GuardSetLoad(F&& load)
+void TdmDirt_Base::GuardSetLoad(F&& load, bool addingOne)
 {
+    const auto tell = [&](const std::string& title, const std::string& text, gv::MsgButtons buttons) {
+        if (addingOne) {
+            fSetErrorTold = text; // before the box: its event loop may run the reload
+        } else if (text == fSetErrorTold) {
+            fSetErrorTold.clear();
+            return gv::MsgButton::No;
+        }
+        return gv::showMessage(fUI, gv::MsgIcon::Error, title, text, buttons);
+    };
     try {
         load();
     } catch (const e_InvalidPolygon& e) {
-        const gv::MsgButton answer = gv::showMessage(fUI, gv::MsgIcon::Error, e.Title(), e.what(),
-                                                     gv::MsgButton::Yes | gv::MsgButton::No);
-        if (answer == gv::MsgButton::Yes) {
+        if (tell(e.Title(), e.what(), gv::MsgButton::Yes | gv::MsgButton::No) == gv::MsgButton::Yes) {
             TQMVMemTableDirt& table = e.IsRegion() ? static_cast<TQMVMemTableDirt&>(tblRegion)
                                                    : static_cast<TQMVMemTableDirt&>(tblPoly);
             dmdirt::Unfiltered all(table);
@@ -191,11 +198,11 @@ void TdmDirt_Base::GuardSetLoad(F&& load)
         }
         gv::abortSilently();
     } catch (const e_AreaPolyError& e) {
-        gv::showMessage(fUI, gv::MsgIcon::Error, e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
+        tell(e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
         gv::abortSilently();
     } catch (const std::out_of_range& e) {
         // A polygon with more corners than a polygon holds.
-        gv::showMessage(fUI, gv::MsgIcon::Error, e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
+        tell(e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
         gv::abortSilently();
     }
 }

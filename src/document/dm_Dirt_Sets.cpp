@@ -84,7 +84,8 @@ void TdmDirt_Base::LoadRegions()
     TQMVMemTableRegion& r = tblRegion;
     if (!r.active())
         return;
-    gv::ScopeGuard toSelection([&r] {
+    gv::ScopeGuard toSelection([this, &r] {
+        fSetErrorTold.clear();
         if (r.Selected() == -1 || !r.GoToObject(r.Selected()))
             r.last();
     });
@@ -114,7 +115,8 @@ void TdmDirt_Base::LoadAreas()
     TQMVMemTableArea& a = tblPoly;
     if (!a.active())
         return;
-    gv::ScopeGuard toSelection([&a] {
+    gv::ScopeGuard toSelection([this, &a] {
+        fSetErrorTold.clear();
         a.setInhibitOffsetPaint(false);
         if (a.Selected() == -1 || !a.GoToObject(a.Selected()))
             a.last();
@@ -260,7 +262,7 @@ void TdmDirt_Base::AddCurrentAreaToSet()
     TQMVAreaArray& set = AreaSet(tblPoly.ProposedField->asBoolean());
     const TAreaPolySource source = CurrentAreaSource();
     PrepareForOne(set, SetSettings(fTicPerSquare), source);
-    GuardSetLoad([&] { set.AddArea(source); });
+    GuardSetLoad([&] { set.AddArea(source); }, true);
 }
 
 bool TdmDirt_Base::CloseRegion(double& X, double& Y)
@@ -315,6 +317,6 @@ void TdmDirt_Base::AddCurrentRegionToSet()
     if (TQMVBoundsArray* set = RegionSet(tblRegion.TypeField->asInteger())) {
         const TAreaPolySource source = CurrentRegionSource();
         PrepareForOne(*set, SetSettings(fTicPerSquare), source);
-        GuardSetLoad([&] { set->AddRegion(source); });
+        GuardSetLoad([&] { set->AddRegion(source); }, true);
     }
 }

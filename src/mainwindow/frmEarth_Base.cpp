@@ -286,9 +286,20 @@ bool TfrmEarthBase::GetCADScaling() const { return false; }
 void TfrmEarthBase::CloseCurrentObject()
 {
     if (TakeoffMode() == tm_AreaElev && !fCommands->NewObject())
-        dmDirt->CloseAreaEndLine();
+        EndObjectIfClosingFails([this] { dmDirt->CloseAreaEndLine(); });
     SetFirstPointHook(true);
     fCommands->setNewObject(true);
+}
+
+void TfrmEarthBase::EndObjectIfClosingFails(const std::function<void()>& close)
+{
+    try {
+        close();
+    } catch (...) {
+        SetFirstPointHook(true);
+        fCommands->setNewObject(true);
+        throw;
+    }
 }
 
 void TfrmEarthBase::CalculateIfNeeded()

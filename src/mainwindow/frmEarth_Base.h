@@ -235,6 +235,9 @@ public:
     virtual void StopDigitizing();
     virtual void EndCopyArea();
     virtual void CloseCurrentObject();
+    // Runs `close`; when closing fails (the user was told why) the object
+    // ends all the same, so the next point begins an object of its own.
+    void EndObjectIfClosingFails(const std::function<void()>& close);
     virtual void SetSelectMode(bool endExamine);
     // Stop Takeoff while digitizing: the current object is closed in its own
     // mode (after elevation entry) and digitizing stops.

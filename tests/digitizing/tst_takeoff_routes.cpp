@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -804,6 +805,48 @@ private slots:
         for (int y = 0; y < none.height(); ++y)
             for (int x = 0; x < none.width(); ++x)
                 QVERIFY(!dark(none.pixel(x, y)));
+    }
+
+    // An area or region ended with too few corners to measure is said once,
+    // and the next points begin an object of their own, not more corners of
+    // that one.
+    void anOutlineTooSmallToMeasureEndsAndTheNextBegins_data()
+    {
+        routes({"area", "region"});
+    }
+    void anOutlineTooSmallToMeasureEndsAndTheNextBegins()
+    {
+        QFETCH(QString, route);
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TdmDirt& d = *w.dmDirt;
+        const bool area = route == QLatin1String("area");
+        if (area) {
+            QTest::keyClick(&w, Qt::Key_F7);
+            w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        } else {
+            w.Menus().actProjectBoundary->trigger();
+        }
+        const auto outlines = [&] {
+            return area ? objects(d.OnAreaEvent(), [&] { d.ScanArea(false, true); })
+                        : objects(d.OnRegionEvent(), [&] { d.ScanRegion(0, true, false, false); });
+        };
+        QVERIFY(s->puck->tap(200, 200));
+        QVERIFY(s->puck->press(NewObjectButton, 0, 0));
+        QTest::qWait(50); // the posted reload of the sets
+        const auto said = [&] {
+            return std::count_if(fUi.boxes.begin(), fUi.boxes.end(),
+                                 [](const gv::MessageBoxRequest& b) { return b.title == "Area Error"; });
+        };
+        QCOMPARE(said(), 1);
+        QVERIFY(s->puck->tap(300, 300) && s->puck->tap(700, 300) && s->puck->tap(700, 700) && s->puck->tap(300, 700));
+        QVERIFY(s->puck->press(NewObjectButton, 0, 0));
+        QTest::qWait(50);
+        const auto shapes = outlines();
+        QCOMPARE(shapes.size(), std::size_t(2));
+        QCOMPARE(shapes[1].size(), std::size_t(5)); // four corners and the closing one
+        QCOMPARE(shapes[1].front(), at(w, 300, 300));
     }
 
     // Deleting from the panel names the object's own side, not the side

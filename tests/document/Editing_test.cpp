@@ -162,6 +162,13 @@ TEST_F(Editing, ClosingAnAreaThatCannotBeMeasuredSaysSoOnce)
     EXPECT_EQ(ui.boxes[0].title, "Area Error");
     EXPECT_EQ(ui.boxes[0].text, "Error 41 calculating area and perimeter of area 1 - Area 1.\n\n"
                                 "Not enough points to calculate area.");
+    // The reload of the sets that the closing queued stays quiet about it;
+    // a later load, as Calculate's, says it again.
+    EXPECT_THROW(doc.LoadAreas(), gv::Abort);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_THROW(doc.LoadAreas(), gv::Abort);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, ui.boxes[0].text);
 }
 
 // Closing a region cleans its points as its ring keeps them: a point taken
