@@ -1,5 +1,7 @@
 #include "drawing/QMVPanZoom.h"
 
+#include "drawing/ThinLine.h"
+
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QEnterEvent>
@@ -18,18 +20,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-
-std::int32_t RoundClipped(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v); // the default rounding mode: halves to even
-    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
 
 namespace {
 
@@ -177,15 +167,6 @@ int TQMVDirtDrawEngine_Base::GetPointSize() const
 
 TQMVDirtDrawEngine::TQMVDirtDrawEngine(QObject* owner) : TQMVDirtDrawEngine_Base(owner) {}
 
-QPoint TQMVDirtDrawEngine::BMPtoPBox(const TQMVRealPoint& p) const
-{
-    if (fZoom == 0.0)
-        return QPoint(RoundClipped(p.X), RoundClipped(p.Y));
-    const std::int64_t x = RoundClipped((p.X - fOrigin.X) / fZoom);
-    const std::int64_t y = RoundClipped((p.Y - fOrigin.Y) / fZoom);
-    return QPoint(clip32(x - fPan.x()), clip32(y - fPan.y()));
-}
-
 TQMVRealPoint TQMVDirtDrawEngine::PBoxtoBMP(const QPoint& px) const
 {
     return TQMVRealPoint{px.x() * fZoom + fZoom / 2 + fOrigin.X,
@@ -302,15 +283,14 @@ void TQMVDirtDrawEngine::DrawPointSymbol(const QPoint& at)
 
 namespace {
 
-// The points converted into one pixel array for the call.
-std::vector<QPoint> toPixels(const TQMVRealPoint* pts, std::int32_t count,
-                             const TQMVOnDrawingToScreenEvent& ev, QObject* sender)
+// The points converted into the pixel buffer, reused from call to call.
+void toPixels(const TQMVRealPoint* pts, std::int32_t count, const TQMVOnDrawingToScreenEvent& ev,
+              QObject* sender, std::vector<QPoint>& px)
 {
-    std::vector<QPoint> px(static_cast<std::size_t>(count));
+    px.resize(static_cast<std::size_t>(count));
     const auto convert = ev.handler();
     for (std::int32_t i = 0; i < count; ++i)
         convert(pts[i], px[static_cast<std::size_t>(i)], sender);
-    return px;
 }
 
 } // namespace
@@ -320,27 +300,22 @@ void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Cou
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    std::vector<QPoint>& px = fScreenPoints;
+    toPixels(pPoints, Count, OnDrawingToScreen, this, px);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
     ++fCanvasDraws;
     CanvasState keep(fCanvas);
-    const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
-    fCanvas->setPen(pen);
-    // A thin solid line's vertex on the pixel of the one before adds no pixel; a
-    // whole plan on the screen has many vertices to a pixel.
-    int n = Count;
-    if (Count > 2 && pen.widthF() <= 1.0 && pen.style() == Qt::SolidLine) {
-        n = 1;
-        for (int i = 1; i < Count; ++i)
-            if (px[static_cast<std::size_t>(i)] != px[static_cast<std::size_t>(n - 1)])
-                px[static_cast<std::size_t>(n++)] = px[static_cast<std::size_t>(i)];
-        if (n == 1)
-            px[static_cast<std::size_t>(n++)] = px[0];
-    }
-    fCanvas->drawPolyline(px.data(), n);
+    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
+    // Thin solid lines on the plan image are stepped here: Qt's set-up of each
+    // segment costs more than its pixels on a whole plan. (Qt draws a
+    // polyline of more than 65,535 points another way.)
+    if (const auto thin = Count >= 2 && Count <= 0xffff ? gv::ThinLineTargetOf(*fCanvas) : std::nullopt)
+        gv::DrawThinPolyline(*thin, px.data(), Count);
+    else
+        fCanvas->drawPolyline(px.data(), Count);
 }
 
 void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative)
@@ -348,7 +323,8 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    const std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    std::vector<QPoint>& px = fScreenPoints;
+    toPixels(pPoints, Count, OnDrawingToScreen, this, px);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)

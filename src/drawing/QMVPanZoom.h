@@ -26,10 +26,13 @@
 #include <QString>
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QPainter;
 class QScrollBar;
@@ -50,8 +53,24 @@ using TQMVNotifyEvent = gv::Event<QObject*>;
 using TQMVMouseEvent = gv::Event<Qt::MouseButton, Qt::KeyboardModifiers, int, int, QObject*>;
 
 // Nearest integer, halves to even; NaN gives 0 and values beyond the 32-bit
-// range are clipped to it, so a conversion never fails in a paint.
-std::int32_t RoundClipped(double v);
+// range are clipped to it, so a conversion never fails in a paint. Inline and
+// without a library call: a plan converts every vertex at each repaint.
+inline std::int32_t RoundClipped(double v)
+{
+    // adding 2^52 leaves no fraction: the sum rounds as nearbyint does
+    constexpr double kWhole = 4503599627370496.0;
+    if (v >= 0) {
+        if (v >= 2147483647.0)
+            return std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>((v + kWhole) - kWhole);
+    }
+    if (v < 0) {
+        if (v <= -2147483648.0)
+            return std::numeric_limits<std::int32_t>::min();
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>((-v + kWhole) - kWhole));
+    }
+    return 0;
+}
 
 // Pen and symbol attributes and the zoom.
 class TQMVDirtDrawEngine_Base : public QObject {
@@ -179,8 +198,19 @@ public:
     TQMVOnScreenToDrawingEvent OnScreenToDrawing;     // never raised
     TQMVNotifyEvent OnOriginChange;
 
-    // The view conversions.
-    QPoint BMPtoPBox(const TQMVRealPoint& p) const;
+    // The view conversions; inline, as every vertex of a repaint goes through it.
+    QPoint BMPtoPBox(const TQMVRealPoint& p) const
+    {
+        if (fZoom == 0.0)
+            return QPoint(RoundClipped(p.X), RoundClipped(p.Y));
+        const auto clip32 = [](std::int64_t v) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        };
+        const std::int64_t x = RoundClipped((p.X - fOrigin.X) / fZoom);
+        const std::int64_t y = RoundClipped((p.Y - fOrigin.Y) / fZoom);
+        return QPoint(clip32(x - fPan.x()), clip32(y - fPan.y()));
+    }
     TQMVRealPoint PBoxtoBMP(const QPoint& px) const;
 
     void MoveTo(const TQMVRealPoint& thePoint);
@@ -227,6 +257,8 @@ protected:
     TQMVRealPoint fCurrentPoint;
     QPoint fCurrentPointScreen;
     std::uint64_t fCanvasDraws = 0;
+    // The screen points of the line or area being drawn, kept between calls.
+    std::vector<QPoint> fScreenPoints;
     // Label widths by text, for the font and resolution they were measured
     // at: a repaint measures the same labels again.
     QHash<QString, int> fLabelWidths;
