@@ -16,12 +16,14 @@
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Event.h"
 
+#include <QBrush>
 #include <QCursor>
 #include <QFont>
 #include <QFrame>
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPen>
 #include <QPoint>
 #include <QString>
 
@@ -128,6 +130,10 @@ public:
     virtual int DrawGrid(int GridFactor) = 0;
 
 protected:
+    // Puts on the canvas what an engine has kept back, before the canvas
+    // changes or something else is drawn.
+    virtual void FlushPending();
+
     QPainter* fCanvas = nullptr;
     bool fInvertY = false;
     TColor fLineColor = 0;
@@ -154,6 +160,16 @@ class TQMVDirtDrawEngine : public TQMVDirtDrawEngine_Base {
     Q_OBJECT
 public:
     explicit TQMVDirtDrawEngine(QObject* owner = nullptr);
+    ~TQMVDirtDrawEngine() override;
+
+    // Lines and areas drawn on a plan image between BeginBatch and EndBatch
+    // are kept and painted at EndBatch, or before anything else reaches the
+    // canvas, in horizontal bands on several threads. Every pixel ends as
+    // drawing them one by one leaves it. The owner ends the batch before it
+    // reads or draws on the canvas itself, or calls FlushBatch.
+    void BeginBatch();
+    void EndBatch();
+    void FlushBatch();
 
     // Size of the drawing space in drawing units.
     std::int32_t BitmapHeight() const { return fBitmapHeight; }
@@ -235,6 +251,7 @@ public:
     void NoteCanvasDrawn() { ++fCanvasDraws; }
 
 protected:
+    void FlushPending() override;
     void RequireDrawingToScreen() const;
     QPoint ToScreen(const TQMVRealPoint& p);
     QPoint GridToScreen(const TQMVRealPoint& p);
@@ -259,6 +276,14 @@ protected:
     std::uint64_t fCanvasDraws = 0;
     // The screen points of the line or area being drawn, kept between calls.
     std::vector<QPoint> fScreenPoints;
+
+private:
+    struct TBatch;
+    // Keeps the line or area for the batch; false when it must be drawn now.
+    bool Keep(const QPen& pen, const QBrush* fill, bool area, const QPoint* px, std::int32_t count);
+
+    bool fBatching = false;
+    std::unique_ptr<TBatch> fBatch;
     // Label widths by text, for the font and resolution they were measured
     // at: a repaint measures the same labels again.
     QHash<QString, int> fLabelWidths;

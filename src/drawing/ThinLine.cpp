@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 
 namespace gv {
 
-std::optional<ThinLineTarget> ThinLineTargetOf(const QPainter& p)
+std::optional<ThinLineTarget> ImageTargetOf(const QPainter& p)
 {
     if (!p.isActive() || !p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster)
         return std::nullopt;
@@ -25,13 +26,8 @@ std::optional<ThinLineTarget> ThinLineTargetOf(const QPainter& p)
          image->format() != QImage::Format_ARGB32_Premultiplied) ||
         image->devicePixelRatio() != 1.0)
         return std::nullopt;
-    if (p.testRenderHint(QPainter::Antialiasing) || p.opacity() != 1.0 ||
-        p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+    if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
         !p.combinedTransform().isIdentity() || !p.hasClipping())
-        return std::nullopt;
-    const QPen& pen = p.pen();
-    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
-        (pen.widthF() != 0.0 && pen.widthF() != 1.0) || pen.color().alpha() != 255)
         return std::nullopt;
     const QRegion region = p.clipRegion();
     if (region.rectCount() != 1)
@@ -44,7 +40,27 @@ std::optional<ThinLineTarget> ThinLineTargetOf(const QPainter& p)
     // The painter writes into this very buffer: constBits() does not detach.
     t.pixels = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(image->constBits()));
     t.pixelsPerLine = image->bytesPerLine() / 4;
-    t.colour = pen.color().rgba64().toArgb32();
+    return t;
+}
+
+std::optional<std::uint32_t> ThinPenColour(const QPen& pen)
+{
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern ||
+        (pen.widthF() != 0.0 && pen.widthF() != 1.0) || pen.color().alpha() != 255)
+        return std::nullopt;
+    return pen.color().rgba64().toArgb32();
+}
+
+std::optional<ThinLineTarget> ThinLineTargetOf(const QPainter& p)
+{
+    if (p.testRenderHint(QPainter::Antialiasing))
+        return std::nullopt;
+    const std::optional<std::uint32_t> colour = ThinPenColour(p.pen());
+    if (!colour)
+        return std::nullopt;
+    std::optional<ThinLineTarget> t = ImageTargetOf(p);
+    if (t)
+        t->colour = *colour;
     return t;
 }
 

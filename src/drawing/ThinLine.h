@@ -13,6 +13,7 @@
 #include <optional>
 
 class QPainter;
+class QPen;
 
 namespace gv {
 
@@ -24,11 +25,17 @@ struct ThinLineTarget {
     std::uint32_t colour = 0;
 };
 
+// The image under a raster painter that draws on it without transform or
+// opacity, over what is there, clipped to one rectangle: an RGB32 or
+// premultiplied ARGB32 image. The colour is left 0.
+std::optional<ThinLineTarget> ImageTargetOf(const QPainter& p);
+
+// The colour of an opaque solid pen of width 0 or 1.
+std::optional<std::uint32_t> ThinPenColour(const QPen& pen);
+
 // Where and how the painter's current pen would draw a polyline when it can
-// be drawn here with Qt's pixels: a raster painter on an RGB32 or
-// premultiplied ARGB32 image, without transform, antialiasing or opacity,
-// clipped to one rectangle, with an opaque solid pen of width 0 or 1 drawn
-// over what is there. Otherwise nothing, and the painter draws.
+// be drawn here with Qt's pixels: an image target as above, no
+// antialiasing, a thin pen. Otherwise nothing, and the painter draws.
 std::optional<ThinLineTarget> ThinLineTargetOf(const QPainter& p);
 
 // What p.drawPolyline(points, count) draws, for a target of p; count >= 2.

@@ -89,6 +89,7 @@ private slots:
     void labelSpaceLeavesOutWhatMeetsABoxTaken();
     void linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints();
     void thinLinesGiveQtsPixelsAtEveryTurnAndEdge();
+    void aBatchPaintsInBandsThePixelsOfOneByOne();
     void aWindowOnTheGridShowsThePartOfTheWholeGrid();
 };
 
@@ -700,6 +701,105 @@ void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
         const QImage::Format format =
             scene % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
         QVERIFY2(sameAsQt({w, h}, format, part, lines), qPrintable(QStringLiteral("scene %1").arg(scene)));
+    }
+}
+
+void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
+{
+    // The same lines and areas, drawn one by one and in a batch painted in
+    // bands on several threads: thin, wide and dashed lines, solid, hatched
+    // and white fills, across the bands' borders and far off the canvas,
+    // with labels, symbols and single lines between them that the batch
+    // must put down first; canvases clipped to a part, both image formats,
+    // a shifted brush origin and antialiasing asked for.
+    std::uint32_t seed = 4242;
+    const auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (int scene = 0; scene < 12; ++scene) {
+        const int w = 150 + rnd(250);
+        const int h = 260 + rnd(300);
+        const QImage::Format format =
+            scene % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        const QRect part = scene % 3 == 0 ? QRect(rnd(w / 3), rnd(h / 3), w / 2 + rnd(w), h / 2 + rnd(h))
+                                          : QRect(0, 0, w, h);
+        const QPoint origin(rnd(9), rnd(9));
+        const bool antialias = scene % 4 == 1;
+        struct Drawn {
+            QImage img;
+            QPainter painter;
+            TQMVDirtDrawEngine engine;
+        };
+        Drawn one, batch;
+        for (Drawn* d : {&one, &batch}) {
+            d->img = QImage(w, h, format);
+            d->img.fill(Qt::white);
+            d->painter.begin(&d->img);
+            d->painter.setClipRect(part);
+            d->painter.setBrushOrigin(origin);
+            d->painter.setRenderHint(QPainter::Antialiasing, antialias);
+            d->engine.SetCanvas(&d->painter);
+            d->engine.OnDrawingToScreen = [](const TQMVRealPoint& p, QPoint& s, QObject*) {
+                s = QPoint(RoundClipped(p.X), RoundClipped(p.Y));
+            };
+        }
+        batch.engine.BeginBatch();
+        std::size_t run = 0;     // points since the last flush
+        std::size_t longest = 0; // of such runs
+        for (int item = 0; item < 300; ++item) {
+            std::vector<TQMVRealPoint> pts;
+            QPoint at(rnd(w), rnd(h));
+            const int count = 2 + rnd(400);
+            for (int i = 0; i < count; ++i) {
+                const int kind = rnd(30);
+                if (kind == 0)
+                    at = QPoint(rnd(3 * w) - w, rnd(3 * h) - h);
+                else if (kind == 1)
+                    at = QPoint(rnd(200001) - 100000, rnd(200001) - 100000);
+                else if (kind < 6)
+                    at += QPoint(rnd(61) - 30, rnd(61) - 30);
+                else
+                    at += QPoint(rnd(7) - 3, rnd(7) - 3);
+                pts.push_back({double(at.x()), double(at.y())});
+            }
+            const bool area = item % 3 == 0;
+            run += area ? std::min<std::size_t>(pts.size(), 40) : pts.size();
+            longest = std::max(longest, run);
+            const TColor colour = TColor(rnd(0x1000000));
+            const int width = rnd(4);
+            const int style = rnd(3) == 0 ? rnd(5) : 0;
+            const int fill = rnd(12);
+            const bool white = rnd(5) == 0;
+            // now and then something the batch must put down first
+            const int between = item % 100 > 96 ? rnd(3) : 3;
+            if (between < 3)
+                run = 0;
+            for (Drawn* d : {&one, &batch}) {
+                TQMVDirtDrawEngine& e = d->engine;
+                e.SetLineColor(colour);
+                e.SetLineWidth(width);
+                e.SetLineStyle(style);
+                e.SetFillStyle(fill);
+                if (area)
+                    e.Polygon(pts.data(), std::int32_t(std::min<std::size_t>(pts.size(), 40)), white);
+                else
+                    e.PolyLine(pts.data(), std::int32_t(pts.size()));
+                if (between == 0)
+                    e.PrintElevation(pts.front(), QStringLiteral("%1.5").arg(item));
+                else if (between == 1)
+                    e.PointAt(pts.back());
+                else if (between == 2) {
+                    e.MoveTo(pts.front());
+                    e.LineTo(pts.back());
+                }
+            }
+        }
+        batch.engine.EndBatch();
+        QVERIFY(longest > 10000); // enough to be painted in bands
+        one.painter.end();
+        batch.painter.end();
+        QVERIFY2(one.img == batch.img, qPrintable(QStringLiteral("scene %1").arg(scene)));
     }
 }
 
