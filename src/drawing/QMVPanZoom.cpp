@@ -19,6 +19,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -338,7 +339,7 @@ void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px
     p.drawPolygon(px, count, Qt::OddEvenFill);
 }
 
-constexpr int kMostBands = 8;
+constexpr int kMostThreads = 8;
 // Fewer points are painted on the calling thread.
 constexpr std::size_t kPointsForBands = 8192;
 
@@ -364,6 +365,32 @@ struct TQMVDirtDrawEngine::TBatch {
     QBrush background;
     std::vector<Item> items;
     std::vector<QPoint> points;
+
+    // Whether the painter draws on the image with the state kept.
+    bool Matches(const QPainter& p, const gv::ThinLineTarget& on) const
+    {
+        return image.pixels == on.pixels && image.device == on.device && image.clip == on.clip &&
+               image.pixelsPerLine == on.pixelsPerLine &&
+               format == static_cast<const QImage*>(p.device())->format() &&
+               brushOrigin == p.brushOrigin() && backgroundMode == p.backgroundMode() &&
+               background == p.background();
+    }
+    void Take(const QPainter& p, const gv::ThinLineTarget& on)
+    {
+        image = on;
+        format = static_cast<const QImage*>(p.device())->format();
+        brushOrigin = p.brushOrigin();
+        backgroundMode = p.backgroundMode();
+        background = p.background();
+    }
+    void Draw(QPainter& p, const Item& item, const gv::ThinLineTarget& on) const
+    {
+        const QPoint* px = points.data() + item.first;
+        if (item.area)
+            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count);
+        else
+            drawLine(p, item.pen, px, item.count, on);
+    }
 };
 
 void TQMVDirtDrawEngine::BeginBatch()
@@ -395,17 +422,9 @@ bool TQMVDirtDrawEngine::Keep(const QPen& pen, const QBrush* fill, bool area, co
     if (!fBatch)
         fBatch = std::make_unique<TBatch>();
     TBatch& b = *fBatch;
-    const auto format = static_cast<const QImage*>(fCanvas->device())->format();
-    if (b.items.empty() || b.image.pixels != image->pixels || b.image.device != image->device ||
-        b.image.clip != image->clip || b.image.pixelsPerLine != image->pixelsPerLine ||
-        b.format != format || b.brushOrigin != fCanvas->brushOrigin() ||
-        b.backgroundMode != fCanvas->backgroundMode() || b.background != fCanvas->background()) {
+    if (b.items.empty() || !b.Matches(*fCanvas, *image)) {
         FlushBatch();
-        b.image = *image;
-        b.format = format;
-        b.brushOrigin = fCanvas->brushOrigin();
-        b.backgroundMode = fCanvas->backgroundMode();
-        b.background = fCanvas->background();
+        b.Take(*fCanvas, *image);
     }
     TBatch::Item item;
     item.pen = pen;
@@ -437,10 +456,12 @@ void TQMVDirtDrawEngine::FlushBatch()
         return;
     TBatch& b = *fBatch;
     const QRect clip = b.image.clip;
-    int bands = 1;
+    int threads = 1;
     if (b.points.size() >= kPointsForBands)
-        bands = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostBands);
-    bands = std::min(bands, std::max(1, clip.height() / 32));
+        threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
+    // twice as many bands as threads: a thread the machine holds back
+    // leaves its share to the others
+    const int bands = std::min(threads == 1 ? 1 : 2 * threads, std::max(1, clip.height() / 32));
     // Each band paints every item that can reach its rows, in order, on the
     // one image through a painter clipped to the band: Qt cuts lines and
     // areas to the whole image, so the clip only chooses the pixels written.
@@ -453,46 +474,54 @@ void TQMVDirtDrawEngine::FlushBatch()
         p.setBackgroundMode(b.backgroundMode);
         p.setBackground(b.background);
         p.setClipRect(part);
-        std::optional<gv::ThinLineTarget> thin = b.image;
-        thin->clip = part;
-        for (const TBatch::Item& item : b.items) {
-            if (item.bottom < part.top() || item.top > part.bottom())
-                continue;
-            const QPoint* px = b.points.data() + item.first;
-            if (item.area)
-                drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count);
-            else
-                drawLine(p, item.pen, px, item.count, thin);
-        }
+        gv::ThinLineTarget thin = b.image;
+        thin.clip = part;
+        for (const TBatch::Item& item : b.items)
+            if (item.bottom >= part.top() && item.top <= part.bottom())
+                b.Draw(p, item, thin);
     };
+    const std::optional<gv::ThinLineTarget> canvas =
+        fCanvas ? gv::ImageTargetOf(*fCanvas) : std::nullopt;
+    if (bands == 1 && canvas && b.Matches(*fCanvas, *canvas)) {
+        // a small batch is drawn through the canvas itself: a painter of
+        // its own would cost more than the drawing
+        CanvasState keep(fCanvas);
+        for (const TBatch::Item& item : b.items)
+            b.Draw(*fCanvas, item, b.image);
+        b.items.clear();
+        b.points.clear();
+        return;
+    }
     const auto band = [&clip, bands](int i) {
         const int top = clip.top() + int(std::int64_t(clip.height()) * i / bands);
         const int next = clip.top() + int(std::int64_t(clip.height()) * (i + 1) / bands);
         return QRect(clip.left(), top, clip.width(), next - top);
     };
-    // The bands beyond the first go to threads kept for the purpose, which
-    // live on between repaints; this thread paints the first.
+    // Threads kept for the purpose, which live on between repaints, and this
+    // one take the bands in turn.
     static QThreadPool pool;
-    pool.setMaxThreadCount(kMostBands - 1);
+    pool.setMaxThreadCount(kMostThreads - 1);
+    std::atomic<int> next{0};
+    const auto work = [&next, &paint, &band, bands] {
+        for (int i = next++; i < bands; i = next++)
+            paint(band(i));
+    };
     QSemaphore done;
     int started = 0;
-    for (int i = 1; i < bands; ++i) {
-        const QRect part = band(i);
-        const bool queued = pool.tryStart([&paint, &done, part] {
+    for (int i = 1; i < std::min(threads, bands); ++i) {
+        const bool queued = pool.tryStart([&work, &done] {
             try {
-                paint(part);
+                work();
             } catch (...) {
-                // out of memory on a painting thread: the band stays as it was
+                // out of memory on a painting thread: its band stays as it was
             }
             done.release();
         });
         if (queued)
             ++started;
-        else
-            paint(part);
     }
     try {
-        paint(band(0));
+        work();
     } catch (...) {
         done.acquire(started);
         throw;
