@@ -81,6 +81,8 @@ void BM_PaintFullPlan(benchmark::State& state)
 
     for (auto _ : state) {
         image.fill(Qt::white);
+        // as the plan view paints: the lines and areas together
+        engine.BeginBatch();
         engine.SetLineWidth(1);
         engine.SetLineStyle(0);
         for (std::size_t c = 0; c < plan.contours.size(); ++c) {
@@ -93,6 +95,7 @@ void BM_PaintFullPlan(benchmark::State& state)
             engine.SetFillStyle(2 + std::int32_t(a % 52));
             engine.Polygon(plan.areas[a].data(), std::int32_t(plan.areas[a].size()), false);
         }
+        engine.EndBatch();
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }

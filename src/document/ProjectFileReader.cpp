@@ -5,6 +5,7 @@
 #include "geometry/QMVGridArrayBase.h"
 #include "geometry/QMVwwMemTable.h"
 #include "platform/core/ScopeGuard.h"
+#include "platform/core/UpdateThrottle.h"
 
 #include "platform/core/NumberFormat.h"
 
@@ -189,7 +190,19 @@ struct TProjectFileReader::Impl {
         PumpNow();
     }
 
-    void PumpNow() { doc.UI().pumpEvents(gv::PumpMode::RepaintOnly); }
+    // The window paints while a long file is read, at most 20 times a
+    // second and only once the reading has taken a twentieth of a second:
+    // a short read paints nothing of the project it is replacing.
+    gv::UpdateThrottle pumps = [] {
+        gv::UpdateThrottle t;
+        t.wait();
+        return t;
+    }();
+    void PumpNow()
+    {
+        if (pumps.due())
+            doc.UI().pumpEvents(gv::PumpMode::RepaintOnly);
+    }
 
     // ---- the records ----
     void ReadRegion(std::string rest);

@@ -1,5 +1,7 @@
 #include "drawing/QMVPanZoom.h"
 
+#include "drawing/ThinLine.h"
+
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QEnterEvent>
@@ -10,26 +12,19 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QStyle>
 #include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <vector>
-
-std::int32_t RoundClipped(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v); // the default rounding mode: halves to even
-    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
-}
 
 namespace {
 
@@ -120,8 +115,14 @@ QRectF visibleArea(const QPainter* p)
 
 TQMVDirtDrawEngine_Base::TQMVDirtDrawEngine_Base(QObject* owner) : QObject(owner) {}
 
+void TQMVDirtDrawEngine_Base::FlushPending()
+{
+    // the base engine keeps nothing back
+}
+
 void TQMVDirtDrawEngine_Base::SetCanvas(QPainter* canvas)
 {
+    FlushPending();
     fCanvas = canvas;
     if (!canvas || !canvas->isActive() || canvas->hasClipping() || !canvas->device() ||
         !canvas->paintEngine() || canvas->paintEngine()->type() != QPaintEngine::Raster ||
@@ -177,14 +178,8 @@ int TQMVDirtDrawEngine_Base::GetPointSize() const
 
 TQMVDirtDrawEngine::TQMVDirtDrawEngine(QObject* owner) : TQMVDirtDrawEngine_Base(owner) {}
 
-QPoint TQMVDirtDrawEngine::BMPtoPBox(const TQMVRealPoint& p) const
-{
-    if (fZoom == 0.0)
-        return QPoint(RoundClipped(p.X), RoundClipped(p.Y));
-    const std::int64_t x = RoundClipped((p.X - fOrigin.X) / fZoom);
-    const std::int64_t y = RoundClipped((p.Y - fOrigin.Y) / fZoom);
-    return QPoint(clip32(x - fPan.x()), clip32(y - fPan.y()));
-}
+// What is kept back is dropped: the canvas may be gone.
+TQMVDirtDrawEngine::~TQMVDirtDrawEngine() = default;
 
 TQMVRealPoint TQMVDirtDrawEngine::PBoxtoBMP(const QPoint& px) const
 {
@@ -248,6 +243,7 @@ void TQMVDirtDrawEngine::LineTo(const TQMVRealPoint& thePoint)
     fCurrentPoint = thePoint;
     if (!fCanvas)
         return;
+    FlushBatch();
     ++fCanvasDraws;
     CanvasState keep(fCanvas);
     fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
@@ -261,6 +257,7 @@ void TQMVDirtDrawEngine::PointAt(const TQMVRealPoint& thePoint)
     const QPoint at = ToScreen(thePoint);
     if (!fCanvas)
         return;
+    FlushBatch();
     ++fCanvasDraws;
     CanvasState keep(fCanvas);
     DrawPointSymbol(at);
@@ -302,45 +299,256 @@ void TQMVDirtDrawEngine::DrawPointSymbol(const QPoint& at)
 
 namespace {
 
-// The points converted into one pixel array for the call.
-std::vector<QPoint> toPixels(const TQMVRealPoint* pts, std::int32_t count,
-                             const TQMVOnDrawingToScreenEvent& ev, QObject* sender)
+// The points converted into the pixel buffer, reused from call to call.
+void toPixels(const TQMVRealPoint* pts, std::int32_t count, const TQMVOnDrawingToScreenEvent& ev,
+              QObject* sender, std::vector<QPoint>& px)
 {
-    std::vector<QPoint> px(static_cast<std::size_t>(count));
+    px.resize(static_cast<std::size_t>(count));
     const auto convert = ev.handler();
     for (std::int32_t i = 0; i < count; ++i)
         convert(pts[i], px[static_cast<std::size_t>(i)], sender);
-    return px;
 }
 
+// A polyline as the painter draws it. Thin solid lines on an image are
+// stepped here: Qt's set-up of each segment costs more than its pixels on a
+// whole plan. (Qt draws a polyline of more than 65,535 points another way.)
+void drawLine(QPainter& p, const QPen& pen, const QPoint* px, int count,
+              const std::optional<gv::ThinLineTarget>& image)
+{
+    p.setPen(pen);
+    if (image && count >= 2 && count <= 0xffff && !p.testRenderHint(QPainter::Antialiasing))
+        if (const std::optional<std::uint32_t> colour = gv::ThinPenColour(pen)) {
+            gv::ThinLineTarget t = *image;
+            t.colour = *colour;
+            gv::DrawThinPolyline(t, px, count);
+            return;
+        }
+    p.drawPolyline(px, count);
+}
+
+// An area: its fill (when given), then its outline.
+void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px, int count)
+{
+    if (fill) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*fill);
+        p.drawPolygon(px, count, Qt::OddEvenFill);
+    }
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(px, count, Qt::OddEvenFill);
+}
+
+constexpr int kMostThreads = 8;
+// Fewer points are painted on the calling thread.
+constexpr std::size_t kPointsForBands = 8192;
+
 } // namespace
+
+struct TQMVDirtDrawEngine::TBatch {
+    struct Item {
+        QPen pen;
+        QBrush fill;
+        bool filled = false;
+        bool area = false;
+        std::size_t first = 0;
+        std::int32_t count = 0;
+        // the rows the item can reach
+        std::int64_t top = 0;
+        std::int64_t bottom = 0;
+    };
+    // the image and the painter's state every item is drawn with
+    gv::ThinLineTarget image;
+    QImage::Format format = QImage::Format_Invalid;
+    QPoint brushOrigin;
+    Qt::BGMode backgroundMode = Qt::TransparentMode;
+    QBrush background;
+    std::vector<Item> items;
+    std::vector<QPoint> points;
+
+    // Whether the painter draws on the image with the state kept.
+    bool Matches(const QPainter& p, const gv::ThinLineTarget& on) const
+    {
+        return image.pixels == on.pixels && image.device == on.device && image.clip == on.clip &&
+               image.pixelsPerLine == on.pixelsPerLine &&
+               format == static_cast<const QImage*>(p.device())->format() &&
+               brushOrigin == p.brushOrigin() && backgroundMode == p.backgroundMode() &&
+               background == p.background();
+    }
+    void Take(const QPainter& p, const gv::ThinLineTarget& on)
+    {
+        image = on;
+        format = static_cast<const QImage*>(p.device())->format();
+        brushOrigin = p.brushOrigin();
+        backgroundMode = p.backgroundMode();
+        background = p.background();
+    }
+    void Draw(QPainter& p, const Item& item, const gv::ThinLineTarget& on) const
+    {
+        const QPoint* px = points.data() + item.first;
+        if (item.area)
+            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count);
+        else
+            drawLine(p, item.pen, px, item.count, on);
+    }
+};
+
+void TQMVDirtDrawEngine::BeginBatch()
+{
+    fBatching = true;
+}
+
+void TQMVDirtDrawEngine::EndBatch()
+{
+    FlushBatch();
+    fBatching = false;
+}
+
+void TQMVDirtDrawEngine::FlushPending()
+{
+    FlushBatch();
+}
+
+bool TQMVDirtDrawEngine::Keep(const QPen& pen, const QBrush* fill, bool area, const QPoint* px,
+                              std::int32_t count)
+{
+    if (!fBatching)
+        return false;
+    const std::optional<gv::ThinLineTarget> image = gv::ImageTargetOf(*fCanvas);
+    if (!image) {
+        FlushBatch();
+        return false;
+    }
+    if (!fBatch)
+        fBatch = std::make_unique<TBatch>();
+    TBatch& b = *fBatch;
+    if (b.items.empty() || !b.Matches(*fCanvas, *image)) {
+        FlushBatch();
+        b.Take(*fCanvas, *image);
+    }
+    TBatch::Item item;
+    item.pen = pen;
+    // made here: a dashed pen computes its pattern when first asked
+    (void)item.pen.dashPattern();
+    if (fill) {
+        item.fill = *fill;
+        item.filled = true;
+    }
+    item.area = area;
+    item.first = b.points.size();
+    item.count = count;
+    const auto [low, high] = std::minmax_element(px, px + count, [](const QPoint& a, const QPoint& c) {
+        return a.y() < c.y();
+    });
+    // a wide pen's miter reaches its limit times the width beyond the vertex
+    const std::int64_t reach =
+        2 + std::int64_t(std::ceil(std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 1.0)));
+    item.top = std::int64_t(low->y()) - reach;
+    item.bottom = std::int64_t(high->y()) + reach;
+    b.points.insert(b.points.end(), px, px + count);
+    b.items.push_back(std::move(item));
+    return true;
+}
+
+void TQMVDirtDrawEngine::FlushBatch()
+{
+    if (!fBatch || fBatch->items.empty())
+        return;
+    TBatch& b = *fBatch;
+    const QRect clip = b.image.clip;
+    int threads = 1;
+    if (b.points.size() >= kPointsForBands)
+        threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
+    // twice as many bands as threads: a thread the machine holds back
+    // leaves its share to the others
+    const int bands = std::min(threads == 1 ? 1 : 2 * threads, std::max(1, clip.height() / 32));
+    // Each band paints every item that can reach its rows, in order, on the
+    // one image through a painter clipped to the band: Qt cuts lines and
+    // areas to the whole image, so the clip only chooses the pixels written.
+    const auto paint = [&b](const QRect& part) {
+        QImage image(reinterpret_cast<uchar*>(b.image.pixels), b.image.device.width(),
+                     b.image.device.height(), qsizetype(b.image.pixelsPerLine * 4), b.format);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrushOrigin(b.brushOrigin);
+        p.setBackgroundMode(b.backgroundMode);
+        p.setBackground(b.background);
+        p.setClipRect(part);
+        gv::ThinLineTarget thin = b.image;
+        thin.clip = part;
+        for (const TBatch::Item& item : b.items)
+            if (item.bottom >= part.top() && item.top <= part.bottom())
+                b.Draw(p, item, thin);
+    };
+    const std::optional<gv::ThinLineTarget> canvas =
+        fCanvas ? gv::ImageTargetOf(*fCanvas) : std::nullopt;
+    if (bands == 1 && canvas && b.Matches(*fCanvas, *canvas)) {
+        // a small batch is drawn through the canvas itself: a painter of
+        // its own would cost more than the drawing
+        CanvasState keep(fCanvas);
+        for (const TBatch::Item& item : b.items)
+            b.Draw(*fCanvas, item, b.image);
+        b.items.clear();
+        b.points.clear();
+        return;
+    }
+    const auto band = [&clip, bands](int i) {
+        const int top = clip.top() + int(std::int64_t(clip.height()) * i / bands);
+        const int next = clip.top() + int(std::int64_t(clip.height()) * (i + 1) / bands);
+        return QRect(clip.left(), top, clip.width(), next - top);
+    };
+    // Threads kept for the purpose, which live on between repaints, and this
+    // one take the bands in turn.
+    static QThreadPool pool;
+    pool.setMaxThreadCount(kMostThreads - 1);
+    std::atomic<int> next{0};
+    const auto work = [&next, &paint, &band, bands] {
+        for (int i = next++; i < bands; i = next++)
+            paint(band(i));
+    };
+    QSemaphore done;
+    int started = 0;
+    for (int i = 1; i < std::min(threads, bands); ++i) {
+        const bool queued = pool.tryStart([&work, &done] {
+            try {
+                work();
+            } catch (...) {
+                // out of memory on a painting thread: its band stays as it was
+            }
+            done.release();
+        });
+        if (queued)
+            ++started;
+    }
+    try {
+        work();
+    } catch (...) {
+        done.acquire(started);
+        throw;
+    }
+    done.acquire(started);
+    b.items.clear();
+    b.points.clear();
+}
 
 void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count)
 {
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    std::vector<QPoint>& px = fScreenPoints;
+    toPixels(pPoints, Count, OnDrawingToScreen, this, px);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
     ++fCanvasDraws;
-    CanvasState keep(fCanvas);
     const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
-    fCanvas->setPen(pen);
-    // A thin solid line's vertex on the pixel of the one before adds no pixel; a
-    // whole plan on the screen has many vertices to a pixel.
-    int n = Count;
-    if (Count > 2 && pen.widthF() <= 1.0 && pen.style() == Qt::SolidLine) {
-        n = 1;
-        for (int i = 1; i < Count; ++i)
-            if (px[static_cast<std::size_t>(i)] != px[static_cast<std::size_t>(n - 1)])
-                px[static_cast<std::size_t>(n++)] = px[static_cast<std::size_t>(i)];
-        if (n == 1)
-            px[static_cast<std::size_t>(n++)] = px[0];
-    }
-    fCanvas->drawPolyline(px.data(), n);
+    if (Keep(pen, nullptr, false, px.data(), Count))
+        return;
+    CanvasState keep(fCanvas);
+    drawLine(*fCanvas, pen, px.data(), Count,
+             gv::ThinPenColour(pen) ? gv::ImageTargetOf(*fCanvas) : std::nullopt);
 }
 
 void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative)
@@ -348,22 +556,23 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    const std::vector<QPoint> px = toPixels(pPoints, Count, OnDrawingToScreen, this);
+    std::vector<QPoint>& px = fScreenPoints;
+    toPixels(pPoints, Count, OnDrawingToScreen, this, px);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)
         return;
     ++fCanvasDraws;
+    const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
+    std::optional<QBrush> fill;
+    if (Count > 2 && fFillStyle != 1)
+        fill = fFillStyle == 0 ? MakeGPSolidBrush(fLineColor, bNegative)
+                               : MakeGPHatchBrush(fLineColor, fFillStyle, bNegative);
+    const QBrush* fillOrNone = fill ? &*fill : nullptr;
+    if (Keep(pen, fillOrNone, true, px.data(), Count))
+        return;
     CanvasState keep(fCanvas);
-    if (Count > 2 && fFillStyle != 1) {
-        fCanvas->setPen(Qt::NoPen);
-        fCanvas->setBrush(fFillStyle == 0 ? MakeGPSolidBrush(fLineColor, bNegative)
-                                          : MakeGPHatchBrush(fLineColor, fFillStyle, bNegative));
-        fCanvas->drawPolygon(px.data(), Count, Qt::OddEvenFill);
-    }
-    fCanvas->setPen(MakeGPPen(fLineColor, fLineWidth, fLineStyle));
-    fCanvas->setBrush(Qt::NoBrush);
-    fCanvas->drawPolygon(px.data(), Count, Qt::OddEvenFill);
+    drawArea(*fCanvas, pen, fillOrNone, px.data(), Count);
 }
 
 void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)
@@ -373,6 +582,7 @@ void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)
     const QPoint q = ToScreen(TQMVRealPoint{thePoint.X + 30, thePoint.Y});
     if (!fCanvas)
         return;
+    FlushBatch();
     ++fCanvasDraws;
     const int r = std::max(q.x() - p.x(), 3);
     const QColor colour = First ? QColor(Qt::red) : QColor(Qt::blue);
@@ -400,6 +610,7 @@ void TQMVDirtDrawEngine::PrintElevation(const TQMVRealPoint& thePoint, const QSt
     RequireDrawingToScreen();
     if (!fCanvas)
         return;
+    FlushBatch();
     ++fCanvasDraws;
     TextState keep(fCanvas);
     setLabelFont(fCanvas, gv::toQColor(fLineColor), 8);
@@ -455,6 +666,7 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     const TQMVRealPoint f{o.X + nx * fGridSize, o.Y + ny * fGridSize};
     if (!fCanvas)
         return 0;
+    FlushBatch();
     ++fCanvasDraws;
 
     TextState keep(fCanvas);
@@ -862,6 +1074,7 @@ void TQMVPanZoomPanel::Clear()
     QPainter* p = fDrawEngine->Canvas();
     if (!p)
         return;
+    fDrawEngine->FlushBatch();
     p->fillRect(fPlan.rect(), Qt::white);
     p->setBrush(gv::toQColor(fDrawEngine->LineColor()));
     fCleared = true;
@@ -907,6 +1120,8 @@ void TQMVPanZoomPanel::PaintBoxPaint(QPaintEvent*)
     if (fPlanDirty && fPlanPainter) {
         fPlanDirty = false;
         fPainting = true;
+        // the lines and areas are painted together, on several threads
+        fDrawEngine->BeginBatch();
         try {
             OnPaint(this);
         } catch (const std::exception& e) {
@@ -914,6 +1129,7 @@ void TQMVPanZoomPanel::PaintBoxPaint(QPaintEvent*)
         } catch (...) {
             qWarning("Plan view: drawing the plan failed");
         }
+        fDrawEngine->EndBatch();
         fPainting = false;
     }
     QPainter p(fPaintBox);
@@ -1111,6 +1327,7 @@ std::optional<TQMVPanZoomPanel::GridLayerKey> TQMVPanZoomPanel::GridKey(int Grid
 int TQMVPanZoomPanel::DrawGrid(int GridFactor)
 {
     EnsurePlan();
+    fDrawEngine->FlushBatch();
     // Only a grid drawn on the plain plan can be kept or reused.
     const bool onPlainPlan = fPlanPainter && fCleared && fDrawEngine->CanvasDraws() == fDrawsAtClear;
     fCleared = false;

@@ -16,20 +16,25 @@
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Event.h"
 
+#include <QBrush>
 #include <QCursor>
 #include <QFont>
 #include <QFrame>
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPen>
 #include <QPoint>
 #include <QString>
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QPainter;
 class QScrollBar;
@@ -50,8 +55,24 @@ using TQMVNotifyEvent = gv::Event<QObject*>;
 using TQMVMouseEvent = gv::Event<Qt::MouseButton, Qt::KeyboardModifiers, int, int, QObject*>;
 
 // Nearest integer, halves to even; NaN gives 0 and values beyond the 32-bit
-// range are clipped to it, so a conversion never fails in a paint.
-std::int32_t RoundClipped(double v);
+// range are clipped to it, so a conversion never fails in a paint. Inline and
+// without a library call: a plan converts every vertex at each repaint.
+inline std::int32_t RoundClipped(double v)
+{
+    // adding 2^52 leaves no fraction: the sum rounds as nearbyint does
+    constexpr double kWhole = 4503599627370496.0;
+    if (v >= 0) {
+        if (v >= 2147483647.0)
+            return std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>((v + kWhole) - kWhole);
+    }
+    if (v < 0) {
+        if (v <= -2147483648.0)
+            return std::numeric_limits<std::int32_t>::min();
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>((-v + kWhole) - kWhole));
+    }
+    return 0;
+}
 
 // Pen and symbol attributes and the zoom.
 class TQMVDirtDrawEngine_Base : public QObject {
@@ -109,6 +130,10 @@ public:
     virtual int DrawGrid(int GridFactor) = 0;
 
 protected:
+    // Puts on the canvas what an engine has kept back, before the canvas
+    // changes or something else is drawn.
+    virtual void FlushPending();
+
     QPainter* fCanvas = nullptr;
     bool fInvertY = false;
     TColor fLineColor = 0;
@@ -135,6 +160,16 @@ class TQMVDirtDrawEngine : public TQMVDirtDrawEngine_Base {
     Q_OBJECT
 public:
     explicit TQMVDirtDrawEngine(QObject* owner = nullptr);
+    ~TQMVDirtDrawEngine() override;
+
+    // Lines and areas drawn on a plan image between BeginBatch and EndBatch
+    // are kept and painted at EndBatch, or before anything else reaches the
+    // canvas, in horizontal bands on several threads. Every pixel ends as
+    // drawing them one by one leaves it. The owner ends the batch before it
+    // reads or draws on the canvas itself, or calls FlushBatch.
+    void BeginBatch();
+    void EndBatch();
+    void FlushBatch();
 
     // Size of the drawing space in drawing units.
     std::int32_t BitmapHeight() const { return fBitmapHeight; }
@@ -179,8 +214,19 @@ public:
     TQMVOnScreenToDrawingEvent OnScreenToDrawing;     // never raised
     TQMVNotifyEvent OnOriginChange;
 
-    // The view conversions.
-    QPoint BMPtoPBox(const TQMVRealPoint& p) const;
+    // The view conversions; inline, as every vertex of a repaint goes through it.
+    QPoint BMPtoPBox(const TQMVRealPoint& p) const
+    {
+        if (fZoom == 0.0)
+            return QPoint(RoundClipped(p.X), RoundClipped(p.Y));
+        const auto clip32 = [](std::int64_t v) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        };
+        const std::int64_t x = RoundClipped((p.X - fOrigin.X) / fZoom);
+        const std::int64_t y = RoundClipped((p.Y - fOrigin.Y) / fZoom);
+        return QPoint(clip32(x - fPan.x()), clip32(y - fPan.y()));
+    }
     TQMVRealPoint PBoxtoBMP(const QPoint& px) const;
 
     void MoveTo(const TQMVRealPoint& thePoint);
@@ -205,6 +251,7 @@ public:
     void NoteCanvasDrawn() { ++fCanvasDraws; }
 
 protected:
+    void FlushPending() override;
     void RequireDrawingToScreen() const;
     QPoint ToScreen(const TQMVRealPoint& p);
     QPoint GridToScreen(const TQMVRealPoint& p);
@@ -227,6 +274,16 @@ protected:
     TQMVRealPoint fCurrentPoint;
     QPoint fCurrentPointScreen;
     std::uint64_t fCanvasDraws = 0;
+    // The screen points of the line or area being drawn, kept between calls.
+    std::vector<QPoint> fScreenPoints;
+
+private:
+    struct TBatch;
+    // Keeps the line or area for the batch; false when it must be drawn now.
+    bool Keep(const QPen& pen, const QBrush* fill, bool area, const QPoint* px, std::int32_t count);
+
+    bool fBatching = false;
+    std::unique_ptr<TBatch> fBatch;
     // Label widths by text, for the font and resolution they were measured
     // at: a repaint measures the same labels again.
     QHash<QString, int> fLabelWidths;

@@ -387,7 +387,10 @@ void TQMVTrenchDefPanel::setImageList(const TQMVImageList* list)
 
 void TQMVTrenchDefPanel::setDimensionCaption(const QString& text)
 {
+    // Every open sets the units' captions; the panel is laid out only when they change.
     fDimensionCaption = text;
+    if (fLBLDimensions->text() == text)
+        return;
     fLBLDimensions->setText(text);
     fLBLDimensions->adjustSize();
     PositionControls();
@@ -395,8 +398,11 @@ void TQMVTrenchDefPanel::setDimensionCaption(const QString& text)
 
 void TQMVTrenchDefPanel::setExceptionCaption(const QString& text)
 {
+    const QString caption = QStringLiteral("Sloped Wall Run") + text + QLatin1Char(':');
     fExceptionCaption = text;
-    fLBLSlopeRun->setText(QStringLiteral("Sloped Wall Run") + text + QLatin1Char(':'));
+    if (fLBLSlopeRun->text() == caption)
+        return;
+    fLBLSlopeRun->setText(caption);
     fLBLSlopeRun->adjustSize();
 }
 

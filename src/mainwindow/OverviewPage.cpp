@@ -12,9 +12,24 @@
 
 namespace {
 
+// Setting a style sheet restyles the widget even when it is the same one,
+// and every open sets these again.
+void setSheet(QWidget* w, const QString& sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
+// Green for a good state, red for one still to be done: a palette colour,
+// which costs far less to change than a style sheet at every open.
 void setColour(QLabel* label, bool good)
 {
-    label->setStyleSheet(good ? QStringLiteral("color: #008000;") : QStringLiteral("color: #ff0000;"));
+    const QColor colour = good ? QColor(0x00, 0x80, 0x00) : QColor(0xff, 0x00, 0x00);
+    if (label->testAttribute(Qt::WA_SetPalette) && label->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
 }
 
 // Shows a value: no accessible name of its own, so a screen reader reads the
@@ -190,17 +205,26 @@ void TOverviewPage::setPositioned(bool positioned)
     fPositioned = positioned;
     ui->lblRegistered->setText(positioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
     setColour(ui->lblRegistered, positioned);
+    if (fSkewShown == positioned)
+        return;
+    fSkewShown = positioned;
+    // Qt lays out the panel at once for each widget shown: the four are
+    // shown or hidden with the layout off, and it lays them out once.
+    QLayout* panel = ui->layScale;
+    panel->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
                        static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})
         w->setVisible(positioned);
+    panel->setEnabled(true);
+    panel->activate();
 }
 
 void TOverviewPage::setSkewShrink(const QString& skew, bool skewBad, const QString& shrink, bool shrinkBad)
 {
     fSkew->setText(skew);
-    fSkew->setStyleSheet(skewBad ? QStringLiteral("color: #ff0000;") : QString());
+    setSheet(fSkew, skewBad ? QStringLiteral("color: #ff0000;") : QString());
     fShrink->setText(shrink);
-    fShrink->setStyleSheet(shrinkBad ? QStringLiteral("color: #ff0000;") : QString());
+    setSheet(fShrink, shrinkBad ? QStringLiteral("color: #ff0000;") : QString());
     setPositioned(fPositioned);
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TOverviewPage;
@@ -104,5 +105,7 @@ private:
     QLineEdit* fStep = nullptr;
     TQMVRadioGroup* fRgBoringLogs = nullptr;
     bool fPositioned = false;
+    // Whether skew and multiplier are shown: none of them yet.
+    std::optional<bool> fSkewShown;
     bool fAligned = false;
 };

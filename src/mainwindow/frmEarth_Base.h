@@ -266,6 +266,8 @@ public:
     virtual void dmDirtDataChange(void* sender);
     // The current kind's record went into or out of editing (or the kind changed).
     void dmDirtStateChange(gv::DataSource* source);
+    // The panels' Save and Cancel: on while an object is being edited.
+    void ShowPanelEditing(bool editing);
     virtual void UpdateTaskAvailability();
     virtual void Load3DMatrix();
     virtual void UpdateTakeoffActions();
@@ -421,6 +423,11 @@ private:
     bool RunSoilLookup(std::int32_t& id);
     QToolButton* PanelButton(QBoxLayout* layout, const char* name, const QString& caption, const QString& hint,
                              std::function<void()> command);
+    // Every property panel's Save, Cancel, Delete and All Styles, kept as
+    // they are made: they are set at each change of a table's state.
+    struct TPanelButtons {
+        std::vector<QToolButton*> save, cancel, remove, allStyles;
+    } fPanelButtons;
     void CalcVolumesButton(QBoxLayout* layout);
     // "Dialog...": the Boring Log Setup dialog on the current boring.
     void BoringDialog();

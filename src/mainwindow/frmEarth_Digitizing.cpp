@@ -70,8 +70,7 @@ void TfrmEarthBase::StopDigitizing()
 // plan shows the take-off alone.
 void TfrmEarthBase::SetObjectButtons(bool deleteEnabled)
 {
-    QStackedWidget* pages = fTakeoff->propertyPages();
-    for (QToolButton* b : pages->findChildren<QToolButton*>(QStringLiteral("btnDeleteObject")))
+    for (QToolButton* b : fPanelButtons.remove)
         b->setEnabled(deleteEnabled);
     UpdateChangeAllStyles();
 }

@@ -16,6 +16,7 @@
 #include "drawing/qmv_plot3d.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/ShownWidgets.h"
 #include "platform/ui/UiServices.h"
 
 #include <QAbstractItemView>
@@ -183,8 +184,7 @@ void TfrmEarthBase::ShowElevationRange()
     fElevation = elevation;
     fElevationStep = step;
     // The grids format their cells as they paint.
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
-        view->viewport()->update();
+    gv::forEachShown<QAbstractItemView>(this, [](QAbstractItemView* view) { view->viewport()->update(); });
     InvalidatePlan();
 }
 

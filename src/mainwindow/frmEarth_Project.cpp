@@ -171,12 +171,18 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     }
     WaitCursor wait;
     ClearChecks();
-    InitializeControls();
-    dmDirt->SetFileName(chosen);
-    // The cleared window is shown with the first line of the reading only
-    // once the reading has taken a while: a short open paints it once, read.
-    fStatusThrottle.wait();
-    const bool opened = file.OpenFile(false);
+    bool opened = false;
+    {
+        // The tables' views are told once, of the project read and its
+        // header applied, not first of the fresh project that precedes it.
+        const gv::ControlsDisabledOf quiet(dmDirt->AllTables());
+        InitializeControls();
+        dmDirt->SetFileName(chosen);
+        // The cleared window is shown with the first line of the reading only
+        // once the reading has taken a while: a short open paints it once, read.
+        fStatusThrottle.wait();
+        opened = file.OpenFile(false);
+    }
     AfterOpen(opened);
     return opened;
 }

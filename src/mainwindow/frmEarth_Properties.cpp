@@ -333,12 +333,16 @@ void TfrmEarthBase::ConnectProperties()
         auto* more = new QHBoxLayout;
         const auto button = [&](QBoxLayout* row, const char* name, const QString& caption,
                                 std::function<void()> command) {
-            PanelButton(row, name, caption, caption, std::move(command));
+            return PanelButton(row, name, caption, caption, std::move(command));
         };
-        button(buttons, "btnSaveChanges", QStringLiteral("Save"), [this] { SavePanelChanges(); });
-        button(buttons, "btnCancelChanges", QStringLiteral("Cancel"), [this] { CancelPanelChanges(); });
-        button(buttons, "btnDeleteObject", QStringLiteral("Delete"), [this] { DeletePanelObject(); });
-        button(more, "btnChangeAllStyles", QStringLiteral("All Styles"), [this] { ChangeAllStyles(); });
+        fPanelButtons.save.push_back(
+            button(buttons, "btnSaveChanges", QStringLiteral("Save"), [this] { SavePanelChanges(); }));
+        fPanelButtons.cancel.push_back(
+            button(buttons, "btnCancelChanges", QStringLiteral("Cancel"), [this] { CancelPanelChanges(); }));
+        fPanelButtons.remove.push_back(
+            button(buttons, "btnDeleteObject", QStringLiteral("Delete"), [this] { DeletePanelObject(); }));
+        fPanelButtons.allStyles.push_back(
+            button(more, "btnChangeAllStyles", QStringLiteral("All Styles"), [this] { ChangeAllStyles(); }));
         if (k == 5)
             CalcVolumesButton(more);
         if (k == 8)
@@ -360,9 +364,14 @@ void TfrmEarthBase::ConnectProperties()
     connect(fNotifier, &TDocumentNotifier::stateChanged, this,
             [this](gv::DataSource* source) { gv::guardedCall([&] { dmDirtStateChange(source); }); });
     // Nothing is being edited yet.
-    for (const char* name : {"btnSaveChanges", "btnCancelChanges"})
-        for (QToolButton* b : fTakeoff->propertyPages()->findChildren<QToolButton*>(QLatin1String(name)))
-            b->setEnabled(false);
+    ShowPanelEditing(false);
+}
+
+void TfrmEarthBase::ShowPanelEditing(bool editing)
+{
+    for (const auto* buttons : {&fPanelButtons.save, &fPanelButtons.cancel})
+        for (QToolButton* b : *buttons)
+            b->setEnabled(editing);
 }
 
 void TfrmEarthBase::dmDirtStateChange(gv::DataSource* source)
@@ -374,9 +383,7 @@ void TfrmEarthBase::dmDirtStateChange(gv::DataSource* source)
     const bool active = table->active();
     const bool editing = active && !review &&
                          (table->state() == gv::DatasetState::Edit || table->state() == gv::DatasetState::Insert);
-    for (const char* name : {"btnSaveChanges", "btnCancelChanges"})
-        for (QToolButton* b : fTakeoff->propertyPages()->findChildren<QToolButton*>(QLatin1String(name)))
-            b->setEnabled(editing);
+    ShowPanelEditing(editing);
     SetObjectButtons(active && !table->isEmpty() && !StartDigitizingDown() && !review);
 }
 
@@ -618,11 +625,11 @@ void TfrmEarthBase::DeletePanelObject()
 void TfrmEarthBase::UpdateChangeAllStyles()
 {
     QStackedWidget* pages = fTakeoff->propertyPages();
-    const auto deletes = pages->findChildren<QToolButton*>(QStringLiteral("btnDeleteObject"));
+    const auto& deletes = fPanelButtons.remove;
     // Every panel's Delete Object is set alike; the page's own visibility must not count.
-    const bool deleteEnabled = !deletes.isEmpty() && deletes.front()->isEnabledTo(pages);
+    const bool deleteEnabled = !deletes.empty() && deletes.front()->isEnabledTo(pages);
     const bool allStyles = deleteEnabled && fTakeoff->rgView()->ItemIndex() == 0;
-    for (QToolButton* b : pages->findChildren<QToolButton*>(QStringLiteral("btnChangeAllStyles")))
+    for (QToolButton* b : fPanelButtons.allStyles)
         b->setEnabled(allStyles);
 }
 

@@ -13,6 +13,7 @@
 #include "drawing/QMVTrenchDefPanel.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/ShownWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -456,6 +457,5 @@ void TfrmEarthBase::SetUnitLabels(std::int32_t units, std::int32_t meters)
     fOverview->setUnitSuffix(suffix);
     dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
     // The grids read their captions as they paint their headers.
-    for (QHeaderView* header : findChildren<QHeaderView*>())
-        header->viewport()->update();
+    gv::forEachShown<QHeaderView>(this, [](QHeaderView* header) { header->viewport()->update(); });
 }

@@ -618,8 +618,25 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("sheets.ewd"));
         w.dmDirt->SetFileName(path.toStdString());
         QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        // Skew and multiplier show with a positioned sheet, the state in green.
+        // Captions and values of skew and multiplier on screen.
+        const auto skewShown = [&o] {
+            int shown = 0;
+            for (QLabel* l : o.findChildren<QLabel*>()) {
+                const QString name = l->buddy() ? l->buddy()->objectName() : l->objectName();
+                if (name == QStringLiteral("lblSkew") || name == QStringLiteral("lblShrink"))
+                    shown += l->isVisible();
+            }
+            return shown;
+        };
+        const auto stateColour = [&o] { return o.lblRegistered()->palette().color(QPalette::WindowText); };
+        const QColor green(0x00, 0x80, 0x00), red(0xff, 0x00, 0x00);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.LoadProject(path));
         QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Positioned"));
+        QCOMPARE(stateColour(), green);
+        QCOMPARE(skewShown(), 4);
         QCOMPARE(o.rgDrawings()->ItemIndex(), 1);
         QVERIFY(o.rgDrawings()->isEnabled());
         QVERIFY(m.actProjAlign->isEnabled() && !o.lblAligned()->isHidden());
@@ -638,6 +655,8 @@ private slots:
         QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
         QVERIFY(w.LoadProject(unplaced));
         QCOMPARE(o.lblRegistered()->text(), QStringLiteral("Not Positioned"));
+        QCOMPARE(stateColour(), red);
+        QCOMPARE(skewShown(), 0);
         QCOMPARE(o.rgDrawings()->ItemIndex(), 1);
         QVERIFY(!m.actProjScale->isEnabled());
         auto* scaleButton = o.findChild<QAbstractButton*>(QStringLiteral("btnProjScale"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <clocale>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -326,7 +328,34 @@ TEST_F(ProjectFileTest, ReadingReportsWhatItReads)
                              "Reading Boring Log 0.", "Read file complete. Processing data."})
         EXPECT_TRUE(has(text)) << text;
     EXPECT_EQ(status.back(), "");
-    EXPECT_GT(ui.repaintPumpCount, 0) << "the window repaints while a file is read";
+}
+
+// The window repaints while a long file is read, at most twenty times a
+// second, and not before the reading has taken a twentieth of a second: a
+// short read paints nothing of the project it replaces.
+TEST_F(ProjectFileTest, ReadingRepaintsAtMostTwentyTimesASecondOnceItTakesAWhile)
+{
+    using namespace std::chrono_literals;
+    BuildSampleProject();
+    const std::string bytes = Written();
+    for (const auto pause : {0ms, 300ms}) { // a quick read, then a slow one
+        SCOPED_TRACE(pause.count());
+        std::chrono::milliseconds slept{0};
+        doc.OnStatusMessageEvent = [&](const std::string&, void*) {
+            if (slept < pause) {
+                std::this_thread::sleep_for(10ms);
+                slept += 10ms;
+            }
+        };
+        ui.repaintPumpCount = 0;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Open(bytes)) << LastBox();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LE(ui.repaintPumpCount, elapsed / 50ms);
+        if (pause > 0ms) {
+            EXPECT_GT(ui.repaintPumpCount, 0) << "the window repaints while a long file is read";
+        }
+    }
 }
 
 // A fresh project (before every open) tells the views of each table once

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -87,6 +88,8 @@ private slots:
     void withoutCanvasNothingIsDrawn();
     void labelSpaceLeavesOutWhatMeetsABoxTaken();
     void linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints();
+    void thinLinesGiveQtsPixelsAtEveryTurnAndEdge();
+    void aBatchPaintsInBandsThePixelsOfOneByOne();
     void aWindowOnTheGridShowsThePartOfTheWholeGrid();
 };
 
@@ -118,6 +121,31 @@ void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
     QCOMPARE(e.BMPtoPBox({1e300, -1e300}),
              QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
     QCOMPARE(e.BMPtoPBox({std::nan(""), 10}), QPoint(0, -5));
+
+    // the rounding is nearbyint's, halves and the ends of the range included
+    std::uint32_t seed = 5;
+    const auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<double> values{0.5,           -0.5,          1.5,          -1.5,
+                               2.5,           -2.5,          0.49999999999999994,
+                               -0.0,          4503599627370495.5,         2147483646.5,
+                               2147483647.4,  2147483647.5,  -2147483647.5, -2147483648.5,
+                               -2147483648.4, 1e18,          -1e18};
+    for (int i = 0; i < 20000; ++i) {
+        const double whole = double(int(rnd() % 4000000) - 2000000);
+        const double part = i % 3 == 0 ? 0.5 : double(rnd()) / double(1u << 24);
+        values.push_back((whole + part) * (i % 2 ? 1.0 : 1e-3));
+    }
+    for (const double v : values) {
+        const double r = std::nearbyint(v);
+        const std::int32_t expected =
+            r <= -2147483648.0 ? std::numeric_limits<std::int32_t>::min()
+            : r >= 2147483647.0 ? std::numeric_limits<std::int32_t>::max()
+                                : static_cast<std::int32_t>(r);
+        QVERIFY2(RoundClipped(v) == expected, qPrintable(QString::number(v, 'g', 17)));
+    }
 }
 
 void TestQMVDirtDrawEngine::zoomIsClampedToItsRange()
@@ -516,8 +544,8 @@ void TestQMVDirtDrawEngine::labelSpaceLeavesOutWhatMeetsABoxTaken()
 
 void TestQMVDirtDrawEngine::linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints()
 {
-    // The engine leaves out vertices on the pixel before and draws on a
-    // clipped canvas; Qt drawing every point on a plain painter gives the same.
+    // The engine steps thin solid lines itself and draws on a clipped canvas;
+    // Qt drawing every point on a plain painter gives the same.
     std::uint32_t seed = 99;
     const auto rnd = [&seed](int n) {
         seed = seed * 1664525u + 1013904223u;
@@ -574,6 +602,204 @@ void TestQMVDirtDrawEngine::linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints()
             plain.end();
             QVERIFY2(c.img == reference, qPrintable(QStringLiteral("width %1, style %2").arg(width).arg(style)));
         }
+    }
+}
+
+void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
+{
+    // Thin solid lines are stepped by the engine itself; Qt's drawPolyline of
+    // the same points on the same kind of painter gives the same image:
+    // turns back and across, steps of a pixel, long runs, points far off
+    // the canvas or on its edges, closed lines, both image formats, canvases
+    // clipped to a part.
+    struct Line {
+        std::vector<QPoint> points;
+        TColor colour;
+        int width;
+    };
+    const auto sameAsQt = [](QSize size, QImage::Format format, std::optional<QRect> part,
+                             const std::vector<Line>& lines) {
+        QImage drawn(size, format);
+        drawn.fill(Qt::white);
+        QImage reference = drawn.copy();
+        QPainter onDrawn(&drawn);
+        QPainter plain(&reference);
+        if (part) {
+            onDrawn.setClipRect(*part);
+            plain.setClipRect(*part);
+        }
+        TQMVDirtDrawEngine engine;
+        engine.SetCanvas(&onDrawn);
+        engine.OnDrawingToScreen = [](const TQMVRealPoint& d, QPoint& s, QObject*) {
+            s = QPoint(RoundClipped(d.X), RoundClipped(d.Y));
+        };
+        for (const Line& line : lines) {
+            std::vector<TQMVRealPoint> pts;
+            for (const QPoint& p : line.points)
+                pts.push_back({double(p.x()), double(p.y())});
+            engine.SetLineColor(line.colour);
+            engine.SetLineWidth(line.width);
+            engine.PolyLine(pts.data(), std::int32_t(pts.size()));
+            plain.setPen(MakeGPPen(line.colour, line.width, 0));
+            plain.drawPolyline(line.points.data(), int(line.points.size()));
+        }
+        onDrawn.end();
+        plain.end();
+        return drawn == reference;
+    };
+
+    // lines turning straight back where the top edge cuts them
+    for (const std::vector<QPoint>& points :
+         {std::vector<QPoint>{{53, 1}, {47, -2}, {49, 0}, {47, -2}},
+          std::vector<QPoint>{{24, 0}, {20, -3}, {23, 0}, {3, -16}}})
+        QVERIFY(sameAsQt({125, 20}, QImage::Format_RGB32, std::nullopt, {{points, 0, 1}}));
+
+    std::uint32_t seed = 2024;
+    const auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (int scene = 0; scene < 1500; ++scene) {
+        const int w = 20 + rnd(200);
+        const int h = 20 + rnd(150);
+        std::optional<QRect> part;
+        if (scene % 3 == 0)
+            part = QRect(rnd(w / 2), rnd(h / 2), 1 + rnd(w), 1 + rnd(h));
+        std::vector<Line> lines;
+        for (int line = 0; line < 10; ++line) {
+            std::vector<QPoint> px;
+            QPoint at(rnd(w), rnd(h));
+            QPoint step(rnd(9) - 4, rnd(9) - 4);
+            const int walk = rnd(5);
+            const int count = 2 + rnd(40);
+            for (int i = 0; i < count; ++i) {
+                const int kind = rnd(20);
+                if (kind == 0)
+                    at = QPoint(rnd(3 * w) - w, rnd(3 * h) - h);
+                else if (kind == 1)
+                    at = QPoint(rnd(2000001) - 1000000, rnd(2000001) - 1000000);
+                else if (walk == 0 || kind == 2)
+                    at += QPoint(rnd(41) - 20, rnd(41) - 20);
+                else if (walk == 1) // about the edges
+                    at = QPoint(rnd(w + 4) - 2, rnd(h + 4) - 2);
+                else if (walk == 2) { // back and forth
+                    step = -step;
+                    if (rnd(3) == 0)
+                        step += QPoint(rnd(3) - 1, rnd(3) - 1);
+                    at += step * (1 + rnd(3));
+                } else if (kind > 8)
+                    at += QPoint(rnd(3) - 1, rnd(3) - 1);
+                else
+                    at += QPoint(rnd(7) - 3, rnd(7) - 3);
+                px.push_back(at);
+            }
+            if (rnd(4) == 0)
+                px.push_back(px.front());
+            const TColor colour = TColor(rnd(0x1000000));
+            lines.push_back({std::move(px), colour, rnd(2)});
+        }
+        const QImage::Format format =
+            scene % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        QVERIFY2(sameAsQt({w, h}, format, part, lines), qPrintable(QStringLiteral("scene %1").arg(scene)));
+    }
+}
+
+void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
+{
+    // The same lines and areas, drawn one by one and in a batch painted in
+    // bands on several threads: thin, wide and dashed lines, solid, hatched
+    // and white fills, across the bands' borders and far off the canvas,
+    // with labels, symbols and single lines between them that the batch
+    // must put down first; canvases clipped to a part, both image formats,
+    // a shifted brush origin and antialiasing asked for.
+    std::uint32_t seed = 4242;
+    const auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (int scene = 0; scene < 12; ++scene) {
+        const int w = 150 + rnd(250);
+        const int h = 260 + rnd(300);
+        const QImage::Format format =
+            scene % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        const QRect part = scene % 3 == 0 ? QRect(rnd(w / 3), rnd(h / 3), w / 2 + rnd(w), h / 2 + rnd(h))
+                                          : QRect(0, 0, w, h);
+        const QPoint origin(rnd(9), rnd(9));
+        const bool antialias = scene % 4 == 1;
+        struct Drawn {
+            QImage img;
+            QPainter painter;
+            TQMVDirtDrawEngine engine;
+        };
+        Drawn one, batch;
+        for (Drawn* d : {&one, &batch}) {
+            d->img = QImage(w, h, format);
+            d->img.fill(Qt::white);
+            d->painter.begin(&d->img);
+            d->painter.setClipRect(part);
+            d->painter.setBrushOrigin(origin);
+            d->painter.setRenderHint(QPainter::Antialiasing, antialias);
+            d->engine.SetCanvas(&d->painter);
+            d->engine.OnDrawingToScreen = [](const TQMVRealPoint& p, QPoint& s, QObject*) {
+                s = QPoint(RoundClipped(p.X), RoundClipped(p.Y));
+            };
+        }
+        batch.engine.BeginBatch();
+        std::size_t run = 0;     // points since the last flush
+        std::size_t longest = 0; // of such runs
+        for (int item = 0; item < 300; ++item) {
+            std::vector<TQMVRealPoint> pts;
+            QPoint at(rnd(w), rnd(h));
+            const int count = 2 + rnd(400);
+            for (int i = 0; i < count; ++i) {
+                const int kind = rnd(30);
+                if (kind == 0)
+                    at = QPoint(rnd(3 * w) - w, rnd(3 * h) - h);
+                else if (kind == 1)
+                    at = QPoint(rnd(200001) - 100000, rnd(200001) - 100000);
+                else if (kind < 6)
+                    at += QPoint(rnd(61) - 30, rnd(61) - 30);
+                else
+                    at += QPoint(rnd(7) - 3, rnd(7) - 3);
+                pts.push_back({double(at.x()), double(at.y())});
+            }
+            const bool area = item % 3 == 0;
+            run += area ? std::min<std::size_t>(pts.size(), 40) : pts.size();
+            longest = std::max(longest, run);
+            const TColor colour = TColor(rnd(0x1000000));
+            const int width = rnd(4);
+            const int style = rnd(3) == 0 ? rnd(5) : 0;
+            const int fill = rnd(12);
+            const bool white = rnd(5) == 0;
+            // now and then something the batch must put down first
+            const int between = item % 100 > 96 ? rnd(3) : 3;
+            if (between < 3)
+                run = 0;
+            for (Drawn* d : {&one, &batch}) {
+                TQMVDirtDrawEngine& e = d->engine;
+                e.SetLineColor(colour);
+                e.SetLineWidth(width);
+                e.SetLineStyle(style);
+                e.SetFillStyle(fill);
+                if (area)
+                    e.Polygon(pts.data(), std::int32_t(std::min<std::size_t>(pts.size(), 40)), white);
+                else
+                    e.PolyLine(pts.data(), std::int32_t(pts.size()));
+                if (between == 0)
+                    e.PrintElevation(pts.front(), QStringLiteral("%1.5").arg(item));
+                else if (between == 1)
+                    e.PointAt(pts.back());
+                else if (between == 2) {
+                    e.MoveTo(pts.front());
+                    e.LineTo(pts.back());
+                }
+            }
+        }
+        batch.engine.EndBatch();
+        QVERIFY(longest > 10000); // enough to be painted in bands
+        one.painter.end();
+        batch.painter.end();
+        QVERIFY2(one.img == batch.img, qPrintable(QStringLiteral("scene %1").arg(scene)));
     }
 }
 

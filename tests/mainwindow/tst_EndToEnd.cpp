@@ -85,6 +85,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include <sys/stat.h>
@@ -1633,6 +1635,35 @@ private slots:
         run(w, w.Menus().actProjOpen);
         QCOMPARE(w.dmDirt->FileName(), other.toStdString());
         QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
+    }
+
+    // File > Open over an open project tells each table's views once, of
+    // the project read and its header applied, not first of the fresh
+    // project the window clears to before it reads.
+    void openTellsEachTablesViewsOnce()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString path = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(path));
+        const std::size_t points = w.dmDirt->tblPoint.recordCount();
+        std::map<std::string, std::vector<gv::DataChange>> told;
+        std::vector<std::pair<gv::Dataset*, gv::ListenerId>> listening;
+        for (gv::Dataset* t : w.dmDirt->AllTables())
+            listening.emplace_back(t, t->addListener([&told](gv::DataChange c, gv::Field*, gv::Dataset& ds) {
+                                       told[ds.name()].push_back(c);
+                                   }));
+        ui.answerOpenFile(path.toStdString());
+        run(w, w.Menus().actProjOpen);
+        for (const auto& [t, id] : listening)
+            t->removeListener(id);
+        QCOMPARE(w.dmDirt->tblPoint.recordCount(), points);
+        for (gv::Dataset* t : w.dmDirt->AllTables()) {
+            const std::vector<gv::DataChange>& changes = told[t->name()];
+            QVERIFY2(changes.size() <= 3, t->name().c_str());
+            QVERIFY2(changes.empty() || changes.back() == gv::DataChange::DataSet, t->name().c_str());
+        }
+        QVERIFY(!told[w.dmDirt->tblPoint.name()].empty());
     }
 
     // Scale: the change is confirmed, the dialog's choice written to the

@@ -449,8 +449,12 @@ Field& Field::setIndex(int index)
     return *this;
 }
 
+// The views are told only of a change: the units' labels and formats are set
+// again at every open, and each notice makes every view of the table re-read.
 Field& Field::setDisplayLabel(std::string label)
 {
+    if (label == label_)
+        return *this;
     label_ = std::move(label);
     changed();
     return *this;
@@ -458,6 +462,8 @@ Field& Field::setDisplayLabel(std::string label)
 
 Field& Field::setDisplayFormat(std::string format)
 {
+    if (format == format_)
+        return *this;
     format_ = std::move(format);
     changed();
     return *this;
