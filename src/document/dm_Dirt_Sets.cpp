@@ -84,6 +84,8 @@ void TdmDirt_Base::LoadRegions()
     TQMVMemTableRegion& r = tblRegion;
     if (!r.active())
         return;
+    // The table's views hear once, after the walk and the cursor's return.
+    const gv::FamilyControlsDisabled quiet(r);
     gv::ScopeGuard toSelection([&r] {
         if (r.Selected() == -1 || !r.GoToObject(r.Selected()))
             r.last();
@@ -114,6 +116,7 @@ void TdmDirt_Base::LoadAreas()
     TQMVMemTableArea& a = tblPoly;
     if (!a.active())
         return;
+    const gv::FamilyControlsDisabled quiet(a);
     gv::ScopeGuard toSelection([&a] {
         a.setInhibitOffsetPaint(false);
         if (a.Selected() == -1 || !a.GoToObject(a.Selected()))
