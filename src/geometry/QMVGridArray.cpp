@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -152,13 +153,19 @@ void TQMVGridArray::InitializeArray()
             for (TViewGridSlot& s : nodes[i].GridPoints)
                 s = TViewGridSlot{0.0, pn_None, 0, false};
     });
-    // One handler answers the whole pass (millions of nodes).
+    // One handler answers the whole pass (millions of nodes), a column a
+    // call where the owner can.
     const auto inCalculation = OnInCalculation.handler();
+    const auto inColumn = OnInCalculationColumn.handler();
     for (std::int32_t col = 0; col <= NumCols(); ++col) {
         // A large grid takes long here: let the busy dialog paint and take
         // Cancel, which the caller sees once every node is reset.
         if (col % 64 == 0 && !fCancelled)
             Progress(std::string(), col, NumCols());
+        if (inColumn) {
+            inColumn(col, NumRows(), InBoundsColumn(col), this);
+            continue;
+        }
         for (std::int32_t row = 0; row <= NumRows(); ++row) {
             bool isOut = false;
             inCalculation(TXYPoint{col, row}, isOut, this);
@@ -728,6 +735,71 @@ namespace {
 constexpr std::uint8_t rc_Known = 1;    // PointNo is not -1
 constexpr std::uint8_t rc_Smoothed = 2; // PointNo is -15
 constexpr std::uint8_t rc_InBounds = 4;
+
+// The nodes of a grid of numCols + 1 columns and numRows + 1 rows, as
+// visit(index column by column, column, row), in the order of the lines along direction dir
+// (0 rows, 1 the diagonals c - r, 2 columns, 3 the diagonals c + r), each
+// line with rows rising (along a row, columns rising).
+template <typename Visit>
+void ForEachInLineOrder(std::int32_t dir, std::int32_t numCols, std::int32_t numRows, Visit visit)
+{
+    const std::size_t stride = static_cast<std::size_t>(numRows) + 1;
+    auto index = [stride](std::int32_t c, std::int32_t r) {
+        return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * stride;
+    };
+    switch (dir) {
+    case 0:
+        for (std::int32_t r = 0; r <= numRows; ++r)
+            for (std::int32_t c = 0; c <= numCols; ++c)
+                visit(index(c, r), c, r);
+        break;
+    case 1:
+        for (std::int32_t k = 0; k <= numCols + numRows; ++k) {
+            const std::int32_t off = k - numRows;
+            for (std::int32_t c = std::max(0, off); c <= std::min(numCols, numRows + off); ++c)
+                visit(index(c, c - off), c, c - off);
+        }
+        break;
+    case 2:
+        for (std::int32_t c = 0; c <= numCols; ++c)
+            for (std::int32_t r = 0; r <= numRows; ++r)
+                visit(index(c, r), c, r);
+        break;
+    default:
+        for (std::int32_t k = 0; k <= numCols + numRows; ++k)
+            for (std::int32_t r = std::max(0, k - numCols); r <= std::min(numRows, k); ++r)
+                visit(index(k - r, r), k - r, r);
+        break;
+    }
+}
+
+// Writes bits one after another from the first of `out`.
+class TBitWriter {
+public:
+    explicit TBitWriter(std::uint64_t* out) : fOut(out) {}
+    TBitWriter(const TBitWriter&) = delete;
+    TBitWriter& operator=(const TBitWriter&) = delete;
+    ~TBitWriter()
+    {
+        if (fCount != 0)
+            *fOut = fWord;
+    }
+    void Push(bool bit)
+    {
+        fWord |= std::uint64_t{bit} << fCount;
+        if (++fCount == 64) {
+            *fOut++ = fWord;
+            fWord = 0;
+            fCount = 0;
+        }
+    }
+
+private:
+    std::uint64_t* fOut;
+    std::uint64_t fWord = 0;
+    std::int32_t fCount = 0;
+};
+
 // A set of nodes, a bit a node, laid out along the rows and along the
 // columns, so that the nodes of a ring's side in it are found a word of 64
 // nodes at a time.
@@ -744,6 +816,18 @@ public:
     {
         const std::int64_t g = static_cast<std::int64_t>(r) * (fC + 1) + c;
         return (fBits[0][static_cast<std::size_t>(g >> 6)] >> (g & 63) & 1) != 0;
+    }
+
+    // The set of the nodes with in(index column by column, column, row);
+    // the set must be empty.
+    template <typename In>
+    void Load(In in)
+    {
+        for (std::int32_t k = 0; k < 2; ++k) {
+            TBitWriter bits(fBits[k].data());
+            ForEachInLineOrder(k == 0 ? 0 : 2, fC, fR,
+                               [&](std::size_t i, std::int32_t c, std::int32_t r) { bits.Push(in(i, c, r)); });
+        }
     }
 
     void Set(std::int32_t c, std::int32_t r, bool in)
@@ -824,6 +908,17 @@ public:
             d += std::min(fC, fR + off) - std::max(0, off) + 1;
             fAntiStart[static_cast<std::size_t>(k)] = a; // the line c + r = k
             a += std::min(fR, k) - std::max(0, k - fC) + 1;
+        }
+    }
+
+    // The stops from one code a node, the codes laid out as the nodes; the
+    // set must be empty.
+    template <typename Stops>
+    void Load(const std::uint8_t* codes, Stops stops)
+    {
+        for (std::int32_t dir = 0; dir < 4; ++dir) {
+            TBitWriter bits(fBits[static_cast<std::size_t>(dir)].data());
+            ForEachInLineOrder(dir, fC, fR, [&](std::size_t i, std::int32_t, std::int32_t) { bits.Push(stops(codes[i])); });
         }
     }
 
@@ -1014,12 +1109,15 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
         const std::int32_t n = std::max(std::abs(bestB.X - bestA.X), std::abs(bestB.Y - bestA.Y));
         const std::int32_t sc = (bestB.X > bestA.X) - (bestB.X < bestA.X);
         const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
-        for (std::int32_t k = 0; k <= n; ++k) {
+        // The ends keep their point numbers and so their codes; the nodes
+        // between now hold interpolated elevations, which stop every ray
+        // and need no filling.
+        for (std::int32_t k = 1; k < n; ++k) {
             const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
             std::uint8_t& code = fRayCodes[static_cast<std::size_t>(r + c * colStride)];
-            code = RayCode(NodeAt(c, r), (code & rc_InBounds) != 0, Proposed);
-            fRayStops->Set(c, r, StopsRay(code, Proposed));
-            fRayStops->Todo.Set(c, r, ToFill(code));
+            code = static_cast<std::uint8_t>(rc_Known | rc_Smoothed | (code & rc_InBounds));
+            fRayStops->Set(c, r, true);
+            fRayStops->Todo.Set(c, r, false);
         }
     }
 }
@@ -1042,15 +1140,11 @@ void TQMVGridArray::interpolation(bool Proposed)
         fRayCodes.resize(count);
         fRayStops = std::make_unique<TRayStops>(numCols, numRows);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
-        for (std::int32_t c = 0; c <= numCols; ++c)
-            for (std::int32_t r = 0; r <= numRows; ++r) {
-                const std::size_t i = NodeIndex(c, r);
-                fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
-                if (StopsRay(fRayCodes[i], Proposed))
-                    fRayStops->Set(c, r, true);
-                if (ToFill(fRayCodes[i]))
-                    fRayStops->Todo.Set(c, r, true);
-            }
+        for (std::size_t i = 0; i < count; ++i)
+            fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
+        const std::uint8_t* codes = fRayCodes.data();
+        fRayStops->Load(codes, [Proposed](std::uint8_t code) { return StopsRay(code, Proposed); });
+        fRayStops->Todo.Load([codes](std::size_t i, std::int32_t, std::int32_t) { return ToFill(codes[i]); });
         const double cap = std::min(numCols, numRows) / 8.0;
         for (std::int64_t norm2 = 1; norm2 <= 2; ++norm2)
             fRayStops->CapSteps[norm2 - 1] = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
@@ -1105,10 +1199,10 @@ void TQMVGridArray::Final_Fill(bool Proposed)
     std::optional<TNodeSet> unknown;
     if (!surfaceEmpty) {
         unknown.emplace(numCols, numRows);
-        for (std::int32_t c = 0; c < numCols; ++c)
-            for (std::int32_t r = 0; r < numRows; ++r)
-                if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)
-                    unknown->Set(c, r, true);
+        const TViewGridPoint* nodes = &NodeAt(0, 0);
+        unknown->Load([&](std::size_t i, std::int32_t c, std::int32_t r) {
+            return c < numCols && r < numRows && nodes[i].GridPoints[s].PointNo == pn_None;
+        });
     }
     auto fillFrom = [&](std::int32_t c, std::int32_t r, std::int32_t oc, std::int32_t orow) {
         TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
@@ -1210,21 +1304,47 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
     const std::int32_t max = NumCols() - 2 * first;
     const std::size_t s = SlotIndex(Proposed);
     const std::string text = SmoothingText(3, Proposed);
+    // The k nodes above each node in its own column hold what this column
+    // has just written: they are kept at hand instead of read back from
+    // memory, the same values added in the same order.
+    auto smoothColumn = [&]<std::int32_t K>(std::integral_constant<std::int32_t, K>, std::int32_t c) {
+        double above[K];
+        for (std::int32_t j = 0; j < K; ++j)
+            above[j] = NodeAt(c, first - K + j).GridPoints[s].Elevation;
+        for (std::int32_t r = first; r <= lastRow; ++r) {
+            double& own = NodeAt(c, r).GridPoints[s].Elevation;
+            // Outside the calculation by the owner's answer to InitializeArray.
+            if (!Proposed || NodeInBounds(c, r)) {
+                double sum = 0;
+                for (std::int32_t dc = -K; dc < 0; ++dc) {
+                    const TViewGridPoint* column = &NodeAt(c + dc, r - K);
+                    for (std::int32_t dr = 0; dr <= 2 * K; ++dr)
+                        sum += column[dr].GridPoints[s].Elevation;
+                }
+                for (std::int32_t j = 0; j < K; ++j)
+                    sum += above[j];
+                const TViewGridPoint* below = &NodeAt(c, r);
+                for (std::int32_t dr = 0; dr <= K; ++dr)
+                    sum += below[dr].GridPoints[s].Elevation;
+                for (std::int32_t dc = 1; dc <= K; ++dc) {
+                    const TViewGridPoint* column = &NodeAt(c + dc, r - K);
+                    for (std::int32_t dr = 0; dr <= 2 * K; ++dr)
+                        sum += column[dr].GridPoints[s].Elevation;
+                }
+                own = sum / cells;
+            }
+            for (std::int32_t j = 0; j + 1 < K; ++j)
+                above[j] = above[j + 1];
+            above[K - 1] = own;
+        }
+    };
     for (std::int32_t c = first; c <= lastCol; ++c) {
         if (Progress(text + std::to_string(c) + " of " + std::to_string(max), c, max))
             return;
-        for (std::int32_t r = first; r <= lastRow; ++r) {
-            // Outside the calculation by the owner's answer to InitializeArray.
-            if (Proposed && !NodeInBounds(c, r))
-                continue;
-            double sum = 0;
-            for (std::int32_t dc = -k; dc <= k; ++dc) {
-                const TViewGridPoint* column = &NodeAt(c + dc, r - k);
-                for (std::int32_t dr = 0; dr <= 2 * k; ++dr)
-                    sum += column[dr].GridPoints[s].Elevation;
-            }
-            NodeAt(c, r).GridPoints[s].Elevation = sum / cells;
-        }
+        if (k == 1)
+            smoothColumn(std::integral_constant<std::int32_t, 1>{}, c);
+        else
+            smoothColumn(std::integral_constant<std::int32_t, 2>{}, c);
     }
 }
 
