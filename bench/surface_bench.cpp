@@ -81,6 +81,9 @@ void Build(benchmark::State& state, synthetic::Size size, bool match, std::int32
         g.OnMakeRXY = [](std::int32_t x, std::int32_t y, RXYCoord& r, void*) { r = RXYCoord{double(x), double(y)}; };
         g.OnMakeRXYReal = [](const TQMVRealPoint& p, RXYCoord& r, void*) { r = RXYCoord{p.X, p.Y}; };
         g.OnInCalculation = [&](const TXYPoint& p, bool& out, void*) { out = !boundary.InCalculation(p.X, p.Y); };
+        g.OnInCalculationColumn = [&](std::int32_t col, std::int32_t lastRow, std::uint8_t* in, void*) {
+            boundary.InCalculationColumn(col, lastRow, in);
+        };
         std::string step = "Allocate";
         auto mark = std::chrono::steady_clock::now();
         g.OnCaptionMessage = [&](const std::string& caption, bool&, void*) {

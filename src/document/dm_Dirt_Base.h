@@ -704,6 +704,7 @@ private:
     void CalcArrayStatusMessage(const std::string& message, std::int32_t Position, std::int32_t Max,
                                 bool ShowProgress, bool& Cancel, void* Sender);
     void CalcArrayInCalculation(const TXYPoint& thePoint, bool& IsOut, void* Sender);
+    void CalcArrayInCalculationColumn(std::int32_t Column, std::int32_t LastRow, std::uint8_t* In, void* Sender);
     void CalcArraySetPIPFilter(void* Sender);
     void CalcArrayResetPIPFilter(void* Sender);
     void CalcArrayCalculateBackfill(void* Sender);

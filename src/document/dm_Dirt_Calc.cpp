@@ -67,6 +67,7 @@ void TdmDirt_Base::BindModel()
     c.OnCaptionMessage.bind(this, &TdmDirt_Base::CalcArrayCaptionMessage);
     c.OnStatusMessage.bind(this, &TdmDirt_Base::CalcArrayStatusMessage);
     c.OnInCalculation.bind(this, &TdmDirt_Base::CalcArrayInCalculation);
+    c.OnInCalculationColumn.bind(this, &TdmDirt_Base::CalcArrayInCalculationColumn);
     c.OnSetPIPFilter.bind(this, &TdmDirt_Base::CalcArraySetPIPFilter);
     c.OnResetPIPFilter.bind(this, &TdmDirt_Base::CalcArrayResetPIPFilter);
     c.OnCalculateBackfill.bind(this, &TdmDirt_Base::CalcArrayCalculateBackfill);
@@ -585,6 +586,11 @@ void TdmDirt_Base::CalcArrayInCalculation(const TXYPoint& thePoint, bool& IsOut,
 {
     IsOut = !baProject.InCalculationReal(
         TQMVRealPoint{static_cast<double>(thePoint.X), static_cast<double>(thePoint.Y)});
+}
+
+void TdmDirt_Base::CalcArrayInCalculationColumn(std::int32_t Column, std::int32_t LastRow, std::uint8_t* In, void*)
+{
+    baProject.InCalculationColumn(Column, LastRow, In);
 }
 
 void TdmDirt_Base::CalcArraySetPIPFilter(void*)

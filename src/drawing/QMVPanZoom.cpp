@@ -19,6 +19,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -308,25 +309,36 @@ void toPixels(const TQMVRealPoint* pts, std::int32_t count, const TQMVOnDrawingT
         convert(pts[i], px[static_cast<std::size_t>(i)], sender);
 }
 
-// A polyline as the painter draws it. Thin solid lines on an image are
-// stepped here: Qt's set-up of each segment costs more than its pixels on a
-// whole plan. (Qt draws a polyline of more than 65,535 points another way.)
+// Steps a thin solid line (the outline of an area when closed) into the
+// image, when the painter would draw it there: Qt's set-up of each segment
+// costs more than its pixels on a whole plan. (Qt draws more than 65,535
+// points another way.) False when the painter is to draw it.
+bool steppedThin(const QPainter& p, const QPen& pen, const QPoint* px, int count, bool closed,
+                 const std::optional<gv::ThinLineTarget>& image)
+{
+    if (!image || count < 2 || count > 0xffff || p.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const std::optional<std::uint32_t> colour = gv::ThinPenColour(pen);
+    if (!colour)
+        return false;
+    gv::ThinLineTarget t = *image;
+    t.colour = *colour;
+    gv::DrawThinPolyline(t, px, count, closed);
+    return true;
+}
+
+// A polyline as the painter draws it.
 void drawLine(QPainter& p, const QPen& pen, const QPoint* px, int count,
               const std::optional<gv::ThinLineTarget>& image)
 {
     p.setPen(pen);
-    if (image && count >= 2 && count <= 0xffff && !p.testRenderHint(QPainter::Antialiasing))
-        if (const std::optional<std::uint32_t> colour = gv::ThinPenColour(pen)) {
-            gv::ThinLineTarget t = *image;
-            t.colour = *colour;
-            gv::DrawThinPolyline(t, px, count);
-            return;
-        }
-    p.drawPolyline(px, count);
+    if (!steppedThin(p, pen, px, count, false, image))
+        p.drawPolyline(px, count);
 }
 
 // An area: its fill (when given), then its outline.
-void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px, int count)
+void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px, int count,
+              const std::optional<gv::ThinLineTarget>& image)
 {
     if (fill) {
         p.setPen(Qt::NoPen);
@@ -335,12 +347,14 @@ void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px
     }
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawPolygon(px, count, Qt::OddEvenFill);
+    if (!steppedThin(p, pen, px, count, true, image))
+        p.drawPolygon(px, count, Qt::OddEvenFill);
 }
 
-constexpr int kMostBands = 8;
-// Fewer points are painted on the calling thread.
-constexpr std::size_t kPointsForBands = 8192;
+constexpr int kMostThreads = 8;
+// Fewer points are painted on the calling thread: waking the painting
+// threads costs more than it gains.
+constexpr std::size_t kPointsForBands = 50000;
 
 } // namespace
 
@@ -364,6 +378,32 @@ struct TQMVDirtDrawEngine::TBatch {
     QBrush background;
     std::vector<Item> items;
     std::vector<QPoint> points;
+
+    // Whether the painter draws on the image with the state kept.
+    bool Matches(const QPainter& p, const gv::ThinLineTarget& on) const
+    {
+        return image.pixels == on.pixels && image.device == on.device && image.clip == on.clip &&
+               image.pixelsPerLine == on.pixelsPerLine &&
+               format == static_cast<const QImage*>(p.device())->format() &&
+               brushOrigin == p.brushOrigin() && backgroundMode == p.backgroundMode() &&
+               background == p.background();
+    }
+    void Take(const QPainter& p, const gv::ThinLineTarget& on)
+    {
+        image = on;
+        format = static_cast<const QImage*>(p.device())->format();
+        brushOrigin = p.brushOrigin();
+        backgroundMode = p.backgroundMode();
+        background = p.background();
+    }
+    void Draw(QPainter& p, const Item& item, const gv::ThinLineTarget& on) const
+    {
+        const QPoint* px = points.data() + item.first;
+        if (item.area)
+            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count, on);
+        else
+            drawLine(p, item.pen, px, item.count, on);
+    }
 };
 
 void TQMVDirtDrawEngine::BeginBatch()
@@ -395,17 +435,9 @@ bool TQMVDirtDrawEngine::Keep(const QPen& pen, const QBrush* fill, bool area, co
     if (!fBatch)
         fBatch = std::make_unique<TBatch>();
     TBatch& b = *fBatch;
-    const auto format = static_cast<const QImage*>(fCanvas->device())->format();
-    if (b.items.empty() || b.image.pixels != image->pixels || b.image.device != image->device ||
-        b.image.clip != image->clip || b.image.pixelsPerLine != image->pixelsPerLine ||
-        b.format != format || b.brushOrigin != fCanvas->brushOrigin() ||
-        b.backgroundMode != fCanvas->backgroundMode() || b.background != fCanvas->background()) {
+    if (b.items.empty() || !b.Matches(*fCanvas, *image)) {
         FlushBatch();
-        b.image = *image;
-        b.format = format;
-        b.brushOrigin = fCanvas->brushOrigin();
-        b.backgroundMode = fCanvas->backgroundMode();
-        b.background = fCanvas->background();
+        b.Take(*fCanvas, *image);
     }
     TBatch::Item item;
     item.pen = pen;
@@ -437,10 +469,27 @@ void TQMVDirtDrawEngine::FlushBatch()
         return;
     TBatch& b = *fBatch;
     const QRect clip = b.image.clip;
-    int bands = 1;
+    int threads = 1;
     if (b.points.size() >= kPointsForBands)
-        bands = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostBands);
-    bands = std::min(bands, std::max(1, clip.height() / 32));
+        threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
+    // A band for each thread, taken in turn; none when the items reach
+    // across so many bands that each point would be stepped more than half
+    // as many times again (a plan of tall closed lines).
+    int bands = std::min(threads, clip.height() / 32);
+    if (bands > 1) {
+        const std::int64_t h = clip.height();
+        const auto bandOf = [&clip, bands, h](std::int64_t row) {
+            return std::clamp<std::int64_t>((row - clip.top()) * bands / h, 0, bands - 1);
+        };
+        std::size_t steps = 0;
+        for (const TBatch::Item& item : b.items)
+            if (item.bottom >= clip.top() && item.top <= clip.bottom())
+                steps += std::size_t(item.count) * std::size_t(bandOf(item.bottom) - bandOf(item.top) + 1);
+        if (2 * steps > 3 * b.points.size())
+            bands = 1;
+    }
+    bands = std::max(bands, 1);
+    threads = std::min(threads, bands);
     // Each band paints every item that can reach its rows, in order, on the
     // one image through a painter clipped to the band: Qt cuts lines and
     // areas to the whole image, so the clip only chooses the pixels written.
@@ -453,46 +502,54 @@ void TQMVDirtDrawEngine::FlushBatch()
         p.setBackgroundMode(b.backgroundMode);
         p.setBackground(b.background);
         p.setClipRect(part);
-        std::optional<gv::ThinLineTarget> thin = b.image;
-        thin->clip = part;
-        for (const TBatch::Item& item : b.items) {
-            if (item.bottom < part.top() || item.top > part.bottom())
-                continue;
-            const QPoint* px = b.points.data() + item.first;
-            if (item.area)
-                drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count);
-            else
-                drawLine(p, item.pen, px, item.count, thin);
-        }
+        gv::ThinLineTarget thin = b.image;
+        thin.clip = part;
+        for (const TBatch::Item& item : b.items)
+            if (item.bottom >= part.top() && item.top <= part.bottom())
+                b.Draw(p, item, thin);
     };
+    const std::optional<gv::ThinLineTarget> canvas =
+        fCanvas ? gv::ImageTargetOf(*fCanvas) : std::nullopt;
+    if (bands == 1 && canvas && b.Matches(*fCanvas, *canvas)) {
+        // a small batch is drawn through the canvas itself: a painter of
+        // its own would cost more than the drawing
+        CanvasState keep(fCanvas);
+        for (const TBatch::Item& item : b.items)
+            b.Draw(*fCanvas, item, b.image);
+        b.items.clear();
+        b.points.clear();
+        return;
+    }
     const auto band = [&clip, bands](int i) {
         const int top = clip.top() + int(std::int64_t(clip.height()) * i / bands);
         const int next = clip.top() + int(std::int64_t(clip.height()) * (i + 1) / bands);
         return QRect(clip.left(), top, clip.width(), next - top);
     };
-    // The bands beyond the first go to threads kept for the purpose, which
-    // live on between repaints; this thread paints the first.
+    // Threads kept for the purpose, which live on between repaints, and this
+    // one take the bands in turn.
     static QThreadPool pool;
-    pool.setMaxThreadCount(kMostBands - 1);
+    pool.setMaxThreadCount(kMostThreads - 1);
+    std::atomic<int> next{0};
+    const auto work = [&next, &paint, &band, bands] {
+        for (int i = next++; i < bands; i = next++)
+            paint(band(i));
+    };
     QSemaphore done;
     int started = 0;
-    for (int i = 1; i < bands; ++i) {
-        const QRect part = band(i);
-        const bool queued = pool.tryStart([&paint, &done, part] {
+    for (int i = 1; i < threads; ++i) {
+        const bool queued = pool.tryStart([&work, &done] {
             try {
-                paint(part);
+                work();
             } catch (...) {
-                // out of memory on a painting thread: the band stays as it was
+                // out of memory on a painting thread: its band stays as it was
             }
             done.release();
         });
         if (queued)
             ++started;
-        else
-            paint(part);
     }
     try {
-        paint(band(0));
+        work();
     } catch (...) {
         done.acquire(started);
         throw;
@@ -543,7 +600,8 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     if (Keep(pen, fillOrNone, true, px.data(), Count))
         return;
     CanvasState keep(fCanvas);
-    drawArea(*fCanvas, pen, fillOrNone, px.data(), Count);
+    drawArea(*fCanvas, pen, fillOrNone, px.data(), Count,
+             gv::ThinPenColour(pen) ? gv::ImageTargetOf(*fCanvas) : std::nullopt);
 }
 
 void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)

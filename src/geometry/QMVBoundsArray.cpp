@@ -402,6 +402,19 @@ bool TQMVBoundsArray::InCalculation(std::int32_t X, std::int32_t Y)
     return InCalculationReal(TQMVRealPoint{static_cast<double>(X), static_cast<double>(Y)});
 }
 
+void TQMVBoundsArray::InCalculationColumn(std::int32_t X, std::int32_t LastRow, std::uint8_t* In)
+{
+    std::int32_t r = 0;
+    if (fCacheCols > 0 && X >= 0 && X < fCacheCols) {
+        // Every row but the last, which also leaves the depth.
+        const std::int32_t* cached = fNodeCache.data() + static_cast<std::size_t>(X) * static_cast<std::size_t>(fCacheRows);
+        for (const std::int32_t end = std::min(LastRow, fCacheRows); r < end; ++r)
+            In[r] = static_cast<std::uint8_t>(cached[r] & 1);
+    }
+    for (; r <= LastRow; ++r)
+        In[r] = InCalculation(X, r) ? 1 : 0;
+}
+
 void TQMVBoundsArray::PolygonsChanged()
 {
     fNodeCache.clear();

@@ -196,6 +196,9 @@ public:
     // the depth of the last include polygon on the way.
     bool InCalculationReal(const TQMVRealPoint& thePoint);
     bool InCalculation(std::int32_t X, std::int32_t Y);
+    // In[r] := InCalculation(X, r) for r in 0 .. LastRow, Depth as the last
+    // of those questions leaves it; cached nodes are copied.
+    void InCalculationColumn(std::int32_t X, std::int32_t LastRow, std::uint8_t* In);
 
     // Answers every node of columns 0 .. NumCols and rows 0 .. NumRows at once
     // (a scan of each polygon's rows); later questions about those nodes are

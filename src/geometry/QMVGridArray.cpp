@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -152,13 +153,19 @@ void TQMVGridArray::InitializeArray()
             for (TViewGridSlot& s : nodes[i].GridPoints)
                 s = TViewGridSlot{0.0, pn_None, 0, false};
     });
-    // One handler answers the whole pass (millions of nodes).
+    // One handler answers the whole pass (millions of nodes), a column a
+    // call where the owner can.
     const auto inCalculation = OnInCalculation.handler();
+    const auto inColumn = OnInCalculationColumn.handler();
     for (std::int32_t col = 0; col <= NumCols(); ++col) {
         // A large grid takes long here: let the busy dialog paint and take
         // Cancel, which the caller sees once every node is reset.
         if (col % 64 == 0 && !fCancelled)
             Progress(std::string(), col, NumCols());
+        if (inColumn) {
+            inColumn(col, NumRows(), InBoundsColumn(col), this);
+            continue;
+        }
         for (std::int32_t row = 0; row <= NumRows(); ++row) {
             bool isOut = false;
             inCalculation(TXYPoint{col, row}, isOut, this);
@@ -728,6 +735,7 @@ namespace {
 constexpr std::uint8_t rc_Known = 1;    // PointNo is not -1
 constexpr std::uint8_t rc_Smoothed = 2; // PointNo is -15
 constexpr std::uint8_t rc_InBounds = 4;
+
 // A set of nodes, a bit a node, laid out along the rows and along the
 // columns, so that the nodes of a ring's side in it are found a word of 64
 // nodes at a time.
@@ -1014,12 +1022,15 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
         const std::int32_t n = std::max(std::abs(bestB.X - bestA.X), std::abs(bestB.Y - bestA.Y));
         const std::int32_t sc = (bestB.X > bestA.X) - (bestB.X < bestA.X);
         const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
-        for (std::int32_t k = 0; k <= n; ++k) {
+        // The ends keep their point numbers and so their codes; the nodes
+        // between now hold interpolated elevations, which stop every ray
+        // and need no filling.
+        for (std::int32_t k = 1; k < n; ++k) {
             const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
             std::uint8_t& code = fRayCodes[static_cast<std::size_t>(r + c * colStride)];
-            code = RayCode(NodeAt(c, r), (code & rc_InBounds) != 0, Proposed);
-            fRayStops->Set(c, r, StopsRay(code, Proposed));
-            fRayStops->Todo.Set(c, r, ToFill(code));
+            code = static_cast<std::uint8_t>(rc_Known | rc_Smoothed | (code & rc_InBounds));
+            fRayStops->Set(c, r, true);
+            fRayStops->Todo.Set(c, r, false);
         }
     }
 }
@@ -1210,21 +1221,47 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
     const std::int32_t max = NumCols() - 2 * first;
     const std::size_t s = SlotIndex(Proposed);
     const std::string text = SmoothingText(3, Proposed);
+    // The k nodes above each node in its own column hold what this column
+    // has just written: they are kept at hand instead of read back from
+    // memory, the same values added in the same order.
+    auto smoothColumn = [&]<std::int32_t K>(std::integral_constant<std::int32_t, K>, std::int32_t c) {
+        double above[K];
+        for (std::int32_t j = 0; j < K; ++j)
+            above[j] = NodeAt(c, first - K + j).GridPoints[s].Elevation;
+        for (std::int32_t r = first; r <= lastRow; ++r) {
+            double& own = NodeAt(c, r).GridPoints[s].Elevation;
+            // Outside the calculation by the owner's answer to InitializeArray.
+            if (!Proposed || NodeInBounds(c, r)) {
+                double sum = 0;
+                for (std::int32_t dc = -K; dc < 0; ++dc) {
+                    const TViewGridPoint* column = &NodeAt(c + dc, r - K);
+                    for (std::int32_t dr = 0; dr <= 2 * K; ++dr)
+                        sum += column[dr].GridPoints[s].Elevation;
+                }
+                for (std::int32_t j = 0; j < K; ++j)
+                    sum += above[j];
+                const TViewGridPoint* below = &NodeAt(c, r);
+                for (std::int32_t dr = 0; dr <= K; ++dr)
+                    sum += below[dr].GridPoints[s].Elevation;
+                for (std::int32_t dc = 1; dc <= K; ++dc) {
+                    const TViewGridPoint* column = &NodeAt(c + dc, r - K);
+                    for (std::int32_t dr = 0; dr <= 2 * K; ++dr)
+                        sum += column[dr].GridPoints[s].Elevation;
+                }
+                own = sum / cells;
+            }
+            for (std::int32_t j = 0; j + 1 < K; ++j)
+                above[j] = above[j + 1];
+            above[K - 1] = own;
+        }
+    };
     for (std::int32_t c = first; c <= lastCol; ++c) {
         if (Progress(text + std::to_string(c) + " of " + std::to_string(max), c, max))
             return;
-        for (std::int32_t r = first; r <= lastRow; ++r) {
-            // Outside the calculation by the owner's answer to InitializeArray.
-            if (Proposed && !NodeInBounds(c, r))
-                continue;
-            double sum = 0;
-            for (std::int32_t dc = -k; dc <= k; ++dc) {
-                const TViewGridPoint* column = &NodeAt(c + dc, r - k);
-                for (std::int32_t dr = 0; dr <= 2 * k; ++dr)
-                    sum += column[dr].GridPoints[s].Elevation;
-            }
-            NodeAt(c, r).GridPoints[s].Elevation = sum / cells;
-        }
+        if (k == 1)
+            smoothColumn(std::integral_constant<std::int32_t, 1>{}, c);
+        else
+            smoothColumn(std::integral_constant<std::int32_t, 2>{}, c);
     }
 }
 

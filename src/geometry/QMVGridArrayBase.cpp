@@ -122,11 +122,22 @@ void TQMVBaseGridArray::AllocateViewArray()
     // row never land on the next column's first node.
     const std::size_t count =
         static_cast<std::size_t>(fNumCols + 1) * static_cast<std::size_t>(fNumRows + 1);
-    std::size_t nodeBytes = count * sizeof(TViewGridPoint), inBytes = count;
-    fView = std::unique_ptr<TViewGridPoint[], FreeNodes>(static_cast<TViewGridPoint*>(AllocateZeroed(nodeBytes)),
-                                                         FreeNodes{nodeBytes});
+    const std::size_t nodeBytes = count * sizeof(TViewGridPoint);
+#ifdef __SANITIZE_ADDRESS__
+    // Blocks of their own, so that an overrun of either is caught.
+    std::size_t viewBytes = nodeBytes, inBytes = count;
+    fView = std::unique_ptr<TViewGridPoint[], FreeNodes>(static_cast<TViewGridPoint*>(AllocateZeroed(viewBytes)),
+                                                         FreeNodes{viewBytes});
     fInBounds = std::unique_ptr<std::uint8_t[], FreeNodes>(static_cast<std::uint8_t*>(AllocateZeroed(inBytes)),
                                                           FreeNodes{inBytes});
+#else
+    // One mapping: the in-bounds bytes follow the nodes on their last huge
+    // page instead of taking small pages of their own.
+    std::size_t bytes = nodeBytes + count;
+    auto* block = static_cast<std::uint8_t*>(AllocateZeroed(bytes));
+    fView = std::unique_ptr<TViewGridPoint[], FreeNodes>(reinterpret_cast<TViewGridPoint*>(block), FreeNodes{bytes});
+    fInBounds = std::unique_ptr<std::uint8_t[], FreeNodes>(block + nodeBytes, FreeNodes{0}); // unmapped with the nodes
+#endif
 }
 
 namespace {
@@ -144,6 +155,10 @@ void* TQMVBaseGridArray::AllocateZeroed(std::size_t& bytes)
 #endif
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     bytes = (std::max<std::size_t>(bytes, 1) + page - 1) / page * page;
+    // A large block ends on a whole huge page: a partial last one would be
+    // hundreds of small pages, each a costly first touch.
+    if (bytes >= kHugePage)
+        bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     // Mapped a huge page larger, then trimmed to start on a huge page.
     const std::size_t mapped = bytes + kHugePage;
     void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -168,7 +183,7 @@ void TQMVBaseGridArray::FreeNodes::operator()(void* p) const noexcept
 #ifdef __SANITIZE_ADDRESS__
     std::free(p);
 #else
-    if (p)
+    if (p && bytes > 0)
         ::munmap(p, bytes);
 #endif
 }

@@ -65,6 +65,9 @@ constexpr std::int32_t MaxGridDimension = 5000;
 
 // thePoint (column, row); IsOut := the node lies outside the calculation.
 using TQMVInCalculationEvent = gv::Event<const TXYPoint&, bool&, void*>;
+// Column, LastRow, In: In[r] := 1 when node (Column, r) lies inside the
+// calculation, else 0, for every r in 0 .. LastRow; Sender.
+using TQMVInCalculationColumnEvent = gv::Event<std::int32_t, std::int32_t, std::uint8_t*, void*>;
 // Message, Position, Max, ShowProgress, var Cancel, Sender.
 using TOnStatusMessageEvent =
     gv::Event<const std::string&, std::int32_t, std::int32_t, bool, bool&, void*>;
@@ -97,6 +100,9 @@ public:
     TQMVBaseGridArray& operator=(const TQMVBaseGridArray&) = delete;
 
     TQMVInCalculationEvent OnInCalculation;
+    // Optional: the same answers a column at a time, for owners that have
+    // them at hand (millions of nodes ask once each).
+    TQMVInCalculationColumnEvent OnInCalculationColumn;
     TQMVXYtoColRowEvent OnXYtoColRow; // replaces the node mapping when assigned
     TOnStatusMessageEvent OnStatusMessage;
     TOnStatusCaptionEvent OnCaptionMessage;
@@ -219,6 +225,8 @@ protected:
     bool NodeInBounds(std::int32_t Col, std::int32_t Row) const { return fInBounds[NodeIndex(Col, Row)] != 0; }
     void SetNodeInBounds(std::int32_t Col, std::int32_t Row, bool In) { fInBounds[NodeIndex(Col, Row)] = In; }
     bool NodeInBoundsAt(std::size_t Index) const { return fInBounds[Index] != 0; }
+    // The in-bounds bytes of column Col, rows 0 .. NumRows.
+    std::uint8_t* InBoundsColumn(std::int32_t Col) { return &fInBounds[NodeIndex(Col, 0)]; }
     std::size_t NodeIndex(std::int32_t Col, std::int32_t Row) const
     {
         return static_cast<std::size_t>(Row) + static_cast<std::size_t>(Col) * static_cast<std::size_t>(fNumRows + 1);
@@ -241,7 +249,7 @@ private:
     struct FreeNodes {
         FreeNodes() noexcept : bytes(0) {}
         explicit FreeNodes(std::size_t b) noexcept : bytes(b) {}
-        std::size_t bytes;
+        std::size_t bytes; // 0: part of another block's mapping
         void operator()(void* p) const noexcept;
     };
     // Bytes becomes the length mapped (whole pages).

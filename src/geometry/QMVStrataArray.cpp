@@ -409,6 +409,11 @@ void TQMVStrataArray::PrepareGrid(TStrataGridArray& g, std::int32_t cols, std::i
     g.OnInCalculation = [this, rows](const TXYPoint& p, bool& isOut, void*) {
         isOut = fInside[static_cast<std::size_t>(p.Y) + static_cast<std::size_t>(p.X) * (rows + 1)] == 0;
     };
+    g.OnInCalculationColumn = [this, rows](std::int32_t col, std::int32_t lastRow, std::uint8_t* in, void*) {
+        const std::uint8_t* inside = &fInside[static_cast<std::size_t>(col) * (rows + 1)];
+        for (std::int32_t r = 0; r <= lastRow; ++r)
+            in[r] = inside[r] != 0 ? 1 : 0;
+    };
     if (g.NumCols() != cols || g.NumRows() != rows) {
         g.DeAllocate();
         g.setNumCols(cols);

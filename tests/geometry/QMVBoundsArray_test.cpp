@@ -335,6 +335,17 @@ TEST(RegionSet, CachedGridAnswersEqualThePointWalk)
                 ASSERT_EQ(cached.InCalculation(c, r), in) << trial << " node " << c << "," << r;
                 ASSERT_EQ(cached.Depth(), plain.Depth()) << trial << " node " << c << "," << r;
             }
+        // A column at a time gives the same answers and leaves the same depth,
+        // over the cached rows and past them.
+        for (const int lastRow : {rows, rows + 3})
+            for (int c : {0, 17, cols}) {
+                std::vector<std::uint8_t> in(static_cast<std::size_t>(lastRow) + 1, 7);
+                cached.InCalculationColumn(c, lastRow, in.data());
+                for (int r = 0; r <= lastRow; ++r)
+                    ASSERT_EQ(in[static_cast<std::size_t>(r)], plain.InCalculation(c, r) ? 1 : 0)
+                        << trial << " node " << c << "," << r;
+                EXPECT_EQ(cached.Depth(), plain.Depth()) << trial << " column " << c;
+            }
         // Off the cached nodes the set walks as before.
         EXPECT_EQ(cached.InCalculationReal(P(10.5, 3)), plain.InCalculationReal(P(10.5, 3)));
         EXPECT_EQ(cached.InCalculation(cols + 5, 2), plain.InCalculation(cols + 5, 2));

@@ -1,12 +1,22 @@
 #include "platform/core/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace gv {
+
+namespace {
+std::atomic<int> gRefusals{0};
+} // namespace
+
+RefuseHelperThreads::RefuseHelperThreads() { ++gRefusals; }
+RefuseHelperThreads::~RefuseHelperThreads() { --gRefusals; }
 
 unsigned PieceThreads()
 {
@@ -38,10 +48,22 @@ void ForEachPiece(std::size_t count, std::size_t minPiece,
     };
     {
         std::vector<std::jthread> helpers;
-        helpers.reserve(pieces - 1);
-        for (std::size_t k = 1; k < pieces; ++k)
-            helpers.emplace_back(run, k);
+        std::size_t started = 1;
+        try {
+            helpers.reserve(pieces - 1);
+            for (; started < pieces; ++started) {
+                if (gRefusals.load() > 0)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                helpers.emplace_back(run, started);
+            }
+        } catch (const std::system_error&) {
+            // No thread to spare: the pieces not started run here instead.
+        } catch (const std::bad_alloc&) {
+            // No memory for another thread: the same.
+        }
         run(0);
+        for (std::size_t k = started; k < pieces; ++k)
+            run(k);
     } // the helpers join here
     if (failure)
         std::rethrow_exception(failure);

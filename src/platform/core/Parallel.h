@@ -8,8 +8,9 @@
 //       for (std::size_t i = begin; i < end; ++i) out[i] = f(i);
 //   });
 //
-// The caller's thread takes the first piece. The first exception of a piece
-// reaches the caller once every piece has ended.
+// The caller's thread takes the first piece, and every piece whose thread
+// the system could not start. The first exception of a piece reaches the
+// caller once every piece has ended.
 
 #include <cstddef>
 #include <functional>
@@ -23,5 +24,15 @@ unsigned PieceThreads();
 // at least minPiece each; a short range is one piece on the caller's thread.
 void ForEachPiece(std::size_t count, std::size_t minPiece,
                   const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// While one lives, every thread a split starts fails as on a system that has
+// none to spare, so that tests can reach the serial fallback.
+class RefuseHelperThreads {
+public:
+    RefuseHelperThreads();
+    ~RefuseHelperThreads();
+    RefuseHelperThreads(const RefuseHelperThreads&) = delete;
+    RefuseHelperThreads& operator=(const RefuseHelperThreads&) = delete;
+};
 
 } // namespace gv
