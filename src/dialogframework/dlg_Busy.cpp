@@ -71,7 +71,7 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("dlgBusy"));
-    setWindowTitle(QStringLiteral("Calculating"));
+    setCaption(QStringLiteral("Calculating"));
     setModal(true);
 
     auto* outer = new QVBoxLayout(this);
@@ -174,6 +174,8 @@ void TdlgBusy::setCancelVisible(bool v)
 void TdlgBusy::showNow()
 {
     fShowLater->stop();
+    if (windowTitle() != fCaption)
+        setWindowTitle(fCaption);
     if (Label3->text() != fStatus)
         Label3->setText(fStatus);
     // A zero range would make the bar an endless "busy" animation.
@@ -248,6 +250,16 @@ void TdlgBusy::setStatusMessage(const QString& text)
 {
     fStatus = text;
     showLatest();
+}
+
+void TdlgBusy::setCaption(const QString& caption)
+{
+    fCaption = caption;
+    // A new title is told to a screen reader as well as drawn.
+    if (fExecuting)
+        showLatest();
+    else
+        setWindowTitle(caption);
 }
 
 void TdlgBusy::setStayOnTop(bool v)
@@ -354,7 +366,7 @@ void TBusyDialog::setCaption(const std::string& caption)
 {
     fDialogCaption = QString::fromStdString(caption);
     if (fDialog)
-        fDialog->setWindowTitle(fDialogCaption);
+        fDialog->setCaption(fDialogCaption);
 }
 
 std::string TBusyDialog::caption() const
@@ -458,7 +470,7 @@ bool TBusyDialog::execute(std::function<void()> operation)
     if (!fDialog)
         fDialog = new TdlgBusy;
     fDialog->setScreenCenter(fScreenCenter);
-    fDialog->setWindowTitle(fDialogCaption);
+    fDialog->setCaption(fDialogCaption);
     fDialog->setOperation(std::move(operation));
     fDialog->setProgressMax(fProgressMax);
     fDialog->setProgress(fProgress);

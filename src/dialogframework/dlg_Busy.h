@@ -49,6 +49,8 @@ public:
     void setUseTimer(bool v) { fUseTimer = v; }
     QString StatusMessage() const;
     void setStatusMessage(const QString& text);
+    // The title: while the operation runs, it changes with the status line.
+    void setCaption(const QString& caption);
     void setStayOnTop(bool v);
 
     // Places the form and resets its run state.
@@ -91,6 +93,7 @@ private:
 
     std::function<void()> fOperation;
     QString fStatus;
+    QString fCaption;
     gv::UpdateThrottle fThrottle;
     QTimer* fShowLater;
     QString fFailure;

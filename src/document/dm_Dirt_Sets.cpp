@@ -84,6 +84,8 @@ void TdmDirt_Base::LoadRegions()
     TQMVMemTableRegion& r = tblRegion;
     if (!r.active())
         return;
+    // The table's views hear once, after the walk and the cursor's return.
+    const gv::FamilyControlsDisabled quiet(r);
     gv::ScopeGuard toSelection([this, &r] {
         fSetErrorTold.clear();
         if (r.Selected() == -1 || !r.GoToObject(r.Selected()))
@@ -115,6 +117,7 @@ void TdmDirt_Base::LoadAreas()
     TQMVMemTableArea& a = tblPoly;
     if (!a.active())
         return;
+    const gv::FamilyControlsDisabled quiet(a);
     gv::ScopeGuard toSelection([this, &a] {
         fSetErrorTold.clear();
         a.setInhibitOffsetPaint(false);

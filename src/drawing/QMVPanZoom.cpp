@@ -309,25 +309,36 @@ void toPixels(const TQMVRealPoint* pts, std::int32_t count, const TQMVOnDrawingT
         convert(pts[i], px[static_cast<std::size_t>(i)], sender);
 }
 
-// A polyline as the painter draws it. Thin solid lines on an image are
-// stepped here: Qt's set-up of each segment costs more than its pixels on a
-// whole plan. (Qt draws a polyline of more than 65,535 points another way.)
+// Steps a thin solid line (the outline of an area when closed) into the
+// image, when the painter would draw it there: Qt's set-up of each segment
+// costs more than its pixels on a whole plan. (Qt draws more than 65,535
+// points another way.) False when the painter is to draw it.
+bool steppedThin(const QPainter& p, const QPen& pen, const QPoint* px, int count, bool closed,
+                 const std::optional<gv::ThinLineTarget>& image)
+{
+    if (!image || count < 2 || count > 0xffff || p.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const std::optional<std::uint32_t> colour = gv::ThinPenColour(pen);
+    if (!colour)
+        return false;
+    gv::ThinLineTarget t = *image;
+    t.colour = *colour;
+    gv::DrawThinPolyline(t, px, count, closed);
+    return true;
+}
+
+// A polyline as the painter draws it.
 void drawLine(QPainter& p, const QPen& pen, const QPoint* px, int count,
               const std::optional<gv::ThinLineTarget>& image)
 {
     p.setPen(pen);
-    if (image && count >= 2 && count <= 0xffff && !p.testRenderHint(QPainter::Antialiasing))
-        if (const std::optional<std::uint32_t> colour = gv::ThinPenColour(pen)) {
-            gv::ThinLineTarget t = *image;
-            t.colour = *colour;
-            gv::DrawThinPolyline(t, px, count);
-            return;
-        }
-    p.drawPolyline(px, count);
+    if (!steppedThin(p, pen, px, count, false, image))
+        p.drawPolyline(px, count);
 }
 
 // An area: its fill (when given), then its outline.
-void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px, int count)
+void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px, int count,
+              const std::optional<gv::ThinLineTarget>& image)
 {
     if (fill) {
         p.setPen(Qt::NoPen);
@@ -336,12 +347,14 @@ void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px
     }
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawPolygon(px, count, Qt::OddEvenFill);
+    if (!steppedThin(p, pen, px, count, true, image))
+        p.drawPolygon(px, count, Qt::OddEvenFill);
 }
 
 constexpr int kMostThreads = 8;
-// Fewer points are painted on the calling thread.
-constexpr std::size_t kPointsForBands = 8192;
+// Fewer points are painted on the calling thread: waking the painting
+// threads costs more than it gains.
+constexpr std::size_t kPointsForBands = 50000;
 
 } // namespace
 
@@ -387,7 +400,7 @@ struct TQMVDirtDrawEngine::TBatch {
     {
         const QPoint* px = points.data() + item.first;
         if (item.area)
-            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count);
+            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count, on);
         else
             drawLine(p, item.pen, px, item.count, on);
     }
@@ -459,9 +472,24 @@ void TQMVDirtDrawEngine::FlushBatch()
     int threads = 1;
     if (b.points.size() >= kPointsForBands)
         threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
-    // twice as many bands as threads: a thread the machine holds back
-    // leaves its share to the others
-    const int bands = std::min(threads == 1 ? 1 : 2 * threads, std::max(1, clip.height() / 32));
+    // A band for each thread, taken in turn; none when the items reach
+    // across so many bands that each point would be stepped more than half
+    // as many times again (a plan of tall closed lines).
+    int bands = std::min(threads, clip.height() / 32);
+    if (bands > 1) {
+        const std::int64_t h = clip.height();
+        const auto bandOf = [&clip, bands, h](std::int64_t row) {
+            return std::clamp<std::int64_t>((row - clip.top()) * bands / h, 0, bands - 1);
+        };
+        std::size_t steps = 0;
+        for (const TBatch::Item& item : b.items)
+            if (item.bottom >= clip.top() && item.top <= clip.bottom())
+                steps += std::size_t(item.count) * std::size_t(bandOf(item.bottom) - bandOf(item.top) + 1);
+        if (2 * steps > 3 * b.points.size())
+            bands = 1;
+    }
+    bands = std::max(bands, 1);
+    threads = std::min(threads, bands);
     // Each band paints every item that can reach its rows, in order, on the
     // one image through a painter clipped to the band: Qt cuts lines and
     // areas to the whole image, so the clip only chooses the pixels written.
@@ -508,7 +536,7 @@ void TQMVDirtDrawEngine::FlushBatch()
     };
     QSemaphore done;
     int started = 0;
-    for (int i = 1; i < std::min(threads, bands); ++i) {
+    for (int i = 1; i < threads; ++i) {
         const bool queued = pool.tryStart([&work, &done] {
             try {
                 work();
@@ -572,7 +600,8 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     if (Keep(pen, fillOrNone, true, px.data(), Count))
         return;
     CanvasState keep(fCanvas);
-    drawArea(*fCanvas, pen, fillOrNone, px.data(), Count);
+    drawArea(*fCanvas, pen, fillOrNone, px.data(), Count,
+             gv::ThinPenColour(pen) ? gv::ImageTargetOf(*fCanvas) : std::nullopt);
 }
 
 void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)

@@ -283,14 +283,15 @@ private:
 
 } // namespace
 
-void DrawThinPolyline(const ThinLineTarget& t, const QPoint* points, int count)
+void DrawThinPolyline(const ThinLineTarget& t, const QPoint* points, int count, bool closed)
 {
     if (count < 2)
         return;
     Stepper s(t);
     const QPoint* end = points + count;
-    if (points[0] == end[-1]) {
-        const QPoint before = count > 2 ? end[-2] : end[-1];
+    const bool endsAtStart = points[0] == end[-1];
+    if (closed || endsAtStart) {
+        const QPoint before = endsAtStart && count > 2 ? end[-2] : end[-1];
         s.EndOfClosingSegment(before.x(), before.y(), points[0].x(), points[0].y());
     }
     QPoint from = points[0];
@@ -299,6 +300,8 @@ void DrawThinPolyline(const ThinLineTarget& t, const QPoint* points, int count)
         if (s.Segment(from.x(), from.y(), to.x(), to.y()) || i == 1 || i == count - 1)
             from = to;
     }
+    if (closed)
+        s.Segment(from.x(), from.y(), points[0].x(), points[0].y());
 }
 
 } // namespace gv

@@ -39,6 +39,7 @@ std::optional<std::uint32_t> ThinPenColour(const QPen& pen);
 std::optional<ThinLineTarget> ThinLineTargetOf(const QPainter& p);
 
 // What p.drawPolyline(points, count) draws, for a target of p; count >= 2.
-void DrawThinPolyline(const ThinLineTarget& t, const QPoint* points, int count);
+// Closed, the outline p.drawPolygon(points, count) draws without a brush.
+void DrawThinPolyline(const ThinLineTarget& t, const QPoint* points, int count, bool closed = false);
 
 } // namespace gv

@@ -736,70 +736,6 @@ constexpr std::uint8_t rc_Known = 1;    // PointNo is not -1
 constexpr std::uint8_t rc_Smoothed = 2; // PointNo is -15
 constexpr std::uint8_t rc_InBounds = 4;
 
-// The nodes of a grid of numCols + 1 columns and numRows + 1 rows, as
-// visit(index column by column, column, row), in the order of the lines along direction dir
-// (0 rows, 1 the diagonals c - r, 2 columns, 3 the diagonals c + r), each
-// line with rows rising (along a row, columns rising).
-template <typename Visit>
-void ForEachInLineOrder(std::int32_t dir, std::int32_t numCols, std::int32_t numRows, Visit visit)
-{
-    const std::size_t stride = static_cast<std::size_t>(numRows) + 1;
-    auto index = [stride](std::int32_t c, std::int32_t r) {
-        return static_cast<std::size_t>(r) + static_cast<std::size_t>(c) * stride;
-    };
-    switch (dir) {
-    case 0:
-        for (std::int32_t r = 0; r <= numRows; ++r)
-            for (std::int32_t c = 0; c <= numCols; ++c)
-                visit(index(c, r), c, r);
-        break;
-    case 1:
-        for (std::int32_t k = 0; k <= numCols + numRows; ++k) {
-            const std::int32_t off = k - numRows;
-            for (std::int32_t c = std::max(0, off); c <= std::min(numCols, numRows + off); ++c)
-                visit(index(c, c - off), c, c - off);
-        }
-        break;
-    case 2:
-        for (std::int32_t c = 0; c <= numCols; ++c)
-            for (std::int32_t r = 0; r <= numRows; ++r)
-                visit(index(c, r), c, r);
-        break;
-    default:
-        for (std::int32_t k = 0; k <= numCols + numRows; ++k)
-            for (std::int32_t r = std::max(0, k - numCols); r <= std::min(numRows, k); ++r)
-                visit(index(k - r, r), k - r, r);
-        break;
-    }
-}
-
-// Writes bits one after another from the first of `out`.
-class TBitWriter {
-public:
-    explicit TBitWriter(std::uint64_t* out) : fOut(out) {}
-    TBitWriter(const TBitWriter&) = delete;
-    TBitWriter& operator=(const TBitWriter&) = delete;
-    ~TBitWriter()
-    {
-        if (fCount != 0)
-            *fOut = fWord;
-    }
-    void Push(bool bit)
-    {
-        fWord |= std::uint64_t{bit} << fCount;
-        if (++fCount == 64) {
-            *fOut++ = fWord;
-            fWord = 0;
-            fCount = 0;
-        }
-    }
-
-private:
-    std::uint64_t* fOut;
-    std::uint64_t fWord = 0;
-    std::int32_t fCount = 0;
-};
-
 // A set of nodes, a bit a node, laid out along the rows and along the
 // columns, so that the nodes of a ring's side in it are found a word of 64
 // nodes at a time.
@@ -816,18 +752,6 @@ public:
     {
         const std::int64_t g = static_cast<std::int64_t>(r) * (fC + 1) + c;
         return (fBits[0][static_cast<std::size_t>(g >> 6)] >> (g & 63) & 1) != 0;
-    }
-
-    // The set of the nodes with in(index column by column, column, row);
-    // the set must be empty.
-    template <typename In>
-    void Load(In in)
-    {
-        for (std::int32_t k = 0; k < 2; ++k) {
-            TBitWriter bits(fBits[k].data());
-            ForEachInLineOrder(k == 0 ? 0 : 2, fC, fR,
-                               [&](std::size_t i, std::int32_t c, std::int32_t r) { bits.Push(in(i, c, r)); });
-        }
     }
 
     void Set(std::int32_t c, std::int32_t r, bool in)
@@ -908,17 +832,6 @@ public:
             d += std::min(fC, fR + off) - std::max(0, off) + 1;
             fAntiStart[static_cast<std::size_t>(k)] = a; // the line c + r = k
             a += std::min(fR, k) - std::max(0, k - fC) + 1;
-        }
-    }
-
-    // The stops from one code a node, the codes laid out as the nodes; the
-    // set must be empty.
-    template <typename Stops>
-    void Load(const std::uint8_t* codes, Stops stops)
-    {
-        for (std::int32_t dir = 0; dir < 4; ++dir) {
-            TBitWriter bits(fBits[static_cast<std::size_t>(dir)].data());
-            ForEachInLineOrder(dir, fC, fR, [&](std::size_t i, std::int32_t, std::int32_t) { bits.Push(stops(codes[i])); });
         }
     }
 
@@ -1140,11 +1053,15 @@ void TQMVGridArray::interpolation(bool Proposed)
         fRayCodes.resize(count);
         fRayStops = std::make_unique<TRayStops>(numCols, numRows);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
-        for (std::size_t i = 0; i < count; ++i)
-            fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
-        const std::uint8_t* codes = fRayCodes.data();
-        fRayStops->Load(codes, [Proposed](std::uint8_t code) { return StopsRay(code, Proposed); });
-        fRayStops->Todo.Load([codes](std::size_t i, std::int32_t, std::int32_t) { return ToFill(codes[i]); });
+        for (std::int32_t c = 0; c <= numCols; ++c)
+            for (std::int32_t r = 0; r <= numRows; ++r) {
+                const std::size_t i = NodeIndex(c, r);
+                fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
+                if (StopsRay(fRayCodes[i], Proposed))
+                    fRayStops->Set(c, r, true);
+                if (ToFill(fRayCodes[i]))
+                    fRayStops->Todo.Set(c, r, true);
+            }
         const double cap = std::min(numCols, numRows) / 8.0;
         for (std::int64_t norm2 = 1; norm2 <= 2; ++norm2)
             fRayStops->CapSteps[norm2 - 1] = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
@@ -1199,10 +1116,10 @@ void TQMVGridArray::Final_Fill(bool Proposed)
     std::optional<TNodeSet> unknown;
     if (!surfaceEmpty) {
         unknown.emplace(numCols, numRows);
-        const TViewGridPoint* nodes = &NodeAt(0, 0);
-        unknown->Load([&](std::size_t i, std::int32_t c, std::int32_t r) {
-            return c < numCols && r < numRows && nodes[i].GridPoints[s].PointNo == pn_None;
-        });
+        for (std::int32_t c = 0; c < numCols; ++c)
+            for (std::int32_t r = 0; r < numRows; ++r)
+                if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)
+                    unknown->Set(c, r, true);
     }
     auto fillFrom = [&](std::int32_t c, std::int32_t r, std::int32_t oc, std::int32_t orow) {
         TViewGridSlot& n = NodeAt(c, r).GridPoints[s];

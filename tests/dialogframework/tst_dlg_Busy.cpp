@@ -104,12 +104,18 @@ private slots:
         busy.setProgressVisible(true);
         busy.setProgressMax(100000);
         qint64 ms = 0;
-        QString shownAfterPause;
+        QString shownAfterPause, titleAfterPause;
+        // Each step of a calculation names itself in the title as well.
+        int titles = 0;
+        connect(busy.form(), &QWidget::windowTitleChanged, this, [&titles] { ++titles; });
         QVERIFY(busy.execute([&] {
             updates.clear();
+            titles = 0;
             QElapsedTimer clock;
             clock.start();
             for (int i = 1; i <= 100000; ++i) {
+                if (i % 100 == 0)
+                    busy.setCaption("Step " + std::to_string(i / 100));
                 busy.setStatusMessage("Processing Grid " + std::to_string(i));
                 busy.setProgress(i);
             }
@@ -117,8 +123,11 @@ private slots:
             QCOMPARE(busy.statusMessage(), std::string("Processing Grid 100000"));
             QTest::qWait(120);
             shownAfterPause = busy.form()->Label3->text();
+            titleAfterPause = busy.form()->windowTitle();
         }));
         const int allowed = int(ms / 50) + 2;
+        QVERIFY2(titles <= allowed, qPrintable(QString("%1 titles shown in %2 ms").arg(titles).arg(ms)));
+        QCOMPARE(titleAfterPause, QStringLiteral("Step 1000"));
         QVERIFY2(updates.of(busy.form()->Label3) <= allowed,
                  qPrintable(QString("%1 status lines shown in %2 ms").arg(updates.of(busy.form()->Label3)).arg(ms)));
         QVERIFY(updates.of(busy.form()->Gauge1) <= allowed);

@@ -607,8 +607,9 @@ void TestQMVDirtDrawEngine::linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints()
 
 void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
 {
-    // Thin solid lines are stepped by the engine itself; Qt's drawPolyline of
-    // the same points on the same kind of painter gives the same image:
+    // Thin solid lines and outlines are stepped by the engine itself; Qt's
+    // drawPolyline and drawPolygon of the same points on the same kind of
+    // painter give the same image:
     // turns back and across, steps of a pixel, long runs, points far off
     // the canvas or on its edges, closed lines, both image formats, canvases
     // clipped to a part.
@@ -616,6 +617,7 @@ void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
         std::vector<QPoint> points;
         TColor colour;
         int width;
+        bool area = false; // an outline, closed back to the first point
     };
     const auto sameAsQt = [](QSize size, QImage::Format format, std::optional<QRect> part,
                              const std::vector<Line>& lines) {
@@ -639,9 +641,15 @@ void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
                 pts.push_back({double(p.x()), double(p.y())});
             engine.SetLineColor(line.colour);
             engine.SetLineWidth(line.width);
-            engine.PolyLine(pts.data(), std::int32_t(pts.size()));
             plain.setPen(MakeGPPen(line.colour, line.width, 0));
-            plain.drawPolyline(line.points.data(), int(line.points.size()));
+            if (line.area) {
+                engine.SetFillStyle(1);
+                engine.Polygon(pts.data(), std::int32_t(pts.size()), false);
+                plain.drawPolygon(line.points.data(), int(line.points.size()), Qt::OddEvenFill);
+            } else {
+                engine.PolyLine(pts.data(), std::int32_t(pts.size()));
+                plain.drawPolyline(line.points.data(), int(line.points.size()));
+            }
         }
         onDrawn.end();
         plain.end();
@@ -696,7 +704,8 @@ void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
             if (rnd(4) == 0)
                 px.push_back(px.front());
             const TColor colour = TColor(rnd(0x1000000));
-            lines.push_back({std::move(px), colour, rnd(2)});
+            const int width = rnd(2);
+            lines.push_back({std::move(px), colour, width, line % 3 == 2});
         }
         const QImage::Format format =
             scene % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
@@ -717,9 +726,9 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
         seed = seed * 1664525u + 1013904223u;
         return int((seed >> 8) % std::uint32_t(n));
     };
-    for (int scene = 0; scene < 12; ++scene) {
-        const int w = 150 + rnd(250);
-        const int h = 260 + rnd(300);
+    for (int scene = 0; scene < 6; ++scene) {
+        const int w = 200 + rnd(300);
+        const int h = 700 + rnd(400);
         const QImage::Format format =
             scene % 2 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
         const QRect part = scene % 3 == 0 ? QRect(rnd(w / 3), rnd(h / 3), w / 2 + rnd(w), h / 2 + rnd(h))
@@ -747,20 +756,23 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
         batch.engine.BeginBatch();
         std::size_t run = 0;     // points since the last flush
         std::size_t longest = 0; // of such runs
-        for (int item = 0; item < 300; ++item) {
+        // Most items keep to a few rows, as a plan's lines do at its scale:
+        // a batch of items reaching across the bands is painted on one thread.
+        for (int item = 0; item < 400; ++item) {
             std::vector<TQMVRealPoint> pts;
             QPoint at(rnd(w), rnd(h));
-            const int count = 2 + rnd(400);
+            const bool far = item % 20 == 0; // a short item with points anywhere
+            const int count = 2 + rnd(far ? 60 : 1000);
             for (int i = 0; i < count; ++i) {
                 const int kind = rnd(30);
-                if (kind == 0)
+                if (far && kind < 3)
                     at = QPoint(rnd(3 * w) - w, rnd(3 * h) - h);
-                else if (kind == 1)
+                else if (far && kind == 3)
                     at = QPoint(rnd(200001) - 100000, rnd(200001) - 100000);
                 else if (kind < 6)
-                    at += QPoint(rnd(61) - 30, rnd(61) - 30);
+                    at += QPoint(rnd(61) - 30, rnd(7) - 3);
                 else
-                    at += QPoint(rnd(7) - 3, rnd(7) - 3);
+                    at += QPoint(rnd(7) - 3, rnd(6) == 0 ? rnd(3) - 1 : 0);
                 pts.push_back({double(at.x()), double(at.y())});
             }
             const bool area = item % 3 == 0;
@@ -772,7 +784,7 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
             const int fill = rnd(12);
             const bool white = rnd(5) == 0;
             // now and then something the batch must put down first
-            const int between = item % 100 > 96 ? rnd(3) : 3;
+            const int between = item % 200 > 196 ? rnd(3) : 3;
             if (between < 3)
                 run = 0;
             for (Drawn* d : {&one, &batch}) {
@@ -796,7 +808,7 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
             }
         }
         batch.engine.EndBatch();
-        QVERIFY(longest > 10000); // enough to be painted in bands
+        QVERIFY(longest > 55000); // enough to be painted in bands
         one.painter.end();
         batch.painter.end();
         QVERIFY2(one.img == batch.img, qPrintable(QStringLiteral("scene %1").arg(scene)));
