@@ -1590,15 +1590,19 @@ void TQMVGridArray::AreaChords(AreaWork& w)
     // corner's chords go only as far as its cones reach, so only the corners
     // that near are looked at, and in the order the whole walk would take.
     constexpr std::int32_t bucket = 16;
+    // Only interior corners draw chords, so the box (and the canvas over it)
+    // leaves out corners off the grid: one far away must not size it.
     TNodeRange box{0, -1, 0, -1};
     for (std::int32_t j = 1; j <= n; ++j) {
         const TXYPoint& p = vertices[static_cast<std::size_t>(j)];
-        box = j == 1 ? TNodeRange{p.X, p.X, p.Y, p.Y}
-                     : TNodeRange{std::min(box.Col0, p.X), std::max(box.Col1, p.X), std::min(box.Row0, p.Y),
-                                  std::max(box.Row1, p.Y)};
+        if (!interior(p))
+            continue;
+        box = box.empty() ? TNodeRange{p.X, p.X, p.Y, p.Y}
+                          : TNodeRange{std::min(box.Col0, p.X), std::max(box.Col1, p.X), std::min(box.Row0, p.Y),
+                                       std::max(box.Row1, p.Y)};
     }
-    const std::int32_t bucketCols = n > 0 ? (box.Col1 - box.Col0) / bucket + 1 : 0;
-    const std::int32_t bucketRows = n > 0 ? (box.Row1 - box.Row0) / bucket + 1 : 0;
+    const std::int32_t bucketCols = box.empty() ? 0 : (box.Col1 - box.Col0) / bucket + 1;
+    const std::int32_t bucketRows = box.empty() ? 0 : (box.Row1 - box.Row0) / bucket + 1;
     std::vector<std::vector<std::int32_t>> buckets;
     // after[j]: the box of the interior corners j .. n - 1 (empty past them).
     std::vector<TNodeRange> after(static_cast<std::size_t>(std::max(n, 0)) + 2, TNodeRange{0, -1, 0, -1});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -131,4 +133,22 @@ TEST(CalcRunner, AProjectWithoutAnIncludedBoundaryIsRefused)
     }
     EXPECT_EQ(headless::AsSentence("No existing elevations. Can not calculate."),
               "No existing elevations. Can not calculate.");
+}
+
+// A damaged file whose area has a corner far off the grid calculates in the
+// memory the grid needs: nothing is sized by the corner's distance.
+TEST(CalcRunner, AnAreaCornerFarOffTheGridTakesNoMemoryForIt)
+{
+    auto peakMB = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_maxrss / 1024;
+    };
+    const long before = peakMB();
+    headless::Calculator calc;
+    calc.Open(Fixture("area_corner_far_off.ewd"));
+    calc.LayOutGrid();
+    calc.Calculate();
+    EXPECT_GT(calc.doc.baProject.Area(), 0);
+    EXPECT_LT(peakMB() - before, 400);
 }
