@@ -24,6 +24,7 @@
 #include <limits>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,17 +83,22 @@ private:
     QBrush fBackground;
 };
 
-// The label font: the canvas's font at the given point size, text in the
-// colour on an opaque white box.
-void setLabelFont(QPainter* p, const QColor& colour, int pointSize)
+// Label text in the font and colour on an opaque white box.
+void setLabelStyle(QPainter* p, const QColor& colour, const QFont& font)
 {
-    QFont f = p->font();
-    f.setPointSize(pointSize);
-    p->setFont(f);
+    p->setFont(font);
     p->setPen(QPen(colour));
     p->setBrush(QBrush(Qt::white));
     p->setBackgroundMode(Qt::OpaqueMode);
     p->setBackground(QBrush(Qt::white));
+}
+
+// The label style in the canvas's font at the given point size.
+void setLabelFont(QPainter* p, const QColor& colour, int pointSize)
+{
+    QFont f = p->font();
+    f.setPointSize(pointSize);
+    setLabelStyle(p, colour, f);
 }
 
 // The part of the canvas's logical space that reaches the device.
@@ -299,14 +305,24 @@ void TQMVDirtDrawEngine::DrawPointSymbol(const QPoint& at)
 
 namespace {
 
-// The points converted into the pixel buffer, reused from call to call.
-void toPixels(const TQMVRealPoint* pts, std::int32_t count, const TQMVOnDrawingToScreenEvent& ev,
-              QObject* sender, std::vector<QPoint>& px)
+// Converts the points and puts their pixels at the end of px; returns the
+// first and last rows they reach.
+std::pair<int, int> appendPixels(const TQMVRealPoint* pts, std::int32_t count,
+                                 const TQMVOnDrawingToScreenEvent& ev, QObject* sender,
+                                 std::vector<QPoint>& px)
 {
-    px.resize(static_cast<std::size_t>(count));
+    const std::size_t first = px.size();
+    px.resize(first + static_cast<std::size_t>(count));
+    QPoint* out = px.data() + first;
     const auto convert = ev.handler();
-    for (std::int32_t i = 0; i < count; ++i)
-        convert(pts[i], px[static_cast<std::size_t>(i)], sender);
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    for (std::int32_t i = 0; i < count; ++i) {
+        convert(pts[i], out[i], sender);
+        low = std::min(low, out[i].y());
+        high = std::max(high, out[i].y());
+    }
+    return {low, high};
 }
 
 // Steps a thin solid line (the outline of an area when closed) into the
@@ -351,6 +367,16 @@ void drawArea(QPainter& p, const QPen& pen, const QBrush* fill, const QPoint* px
         p.drawPolygon(px, count, Qt::OddEvenFill);
 }
 
+// An elevation label: the text in the font and colour on an opaque white
+// box, on the baseline at `at`; the painter's state stays as it was.
+void drawLabel(QPainter& p, const QFont& font, const QColor& colour, const QPoint& at,
+               const QString& text)
+{
+    TextState keep(&p);
+    setLabelStyle(&p, colour, font);
+    p.drawText(at, text);
+}
+
 constexpr int kMostThreads = 8;
 // Fewer points are painted on the calling thread: waking the painting
 // threads costs more than it gains.
@@ -360,49 +386,126 @@ constexpr std::size_t kPointsForBands = 50000;
 
 struct TQMVDirtDrawEngine::TBatch {
     struct Item {
+        enum Kind : std::uint8_t { Line, Area, Label };
+        Kind kind = Line;
+        bool filled = false;
         QPen pen;
         QBrush fill;
-        bool filled = false;
-        bool area = false;
+        // the item's points, or for a label its place in labels
         std::size_t first = 0;
         std::int32_t count = 0;
         // the rows the item can reach
         std::int64_t top = 0;
         std::int64_t bottom = 0;
     };
+    struct Text {
+        QFont font;
+        QColor colour;
+        QPoint at;
+        QString text;
+    };
     // the image and the painter's state every item is drawn with
     gv::ThinLineTarget image;
     QImage::Format format = QImage::Format_Invalid;
+    std::array<int, 2> dotsPerMeter{};
     QPoint brushOrigin;
     Qt::BGMode backgroundMode = Qt::TransparentMode;
     QBrush background;
+    QPainter::RenderHints hints;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
     std::vector<Item> items;
+    // The points of the lines and areas, converted straight into this store:
+    // copying them from a buffer of their own cost a large plan a few ms.
     std::vector<QPoint> points;
+    std::vector<Text> labels;
+    // Qt strokes a wide dash that ends where it began as closed or open by
+    // the last wide solid line the same painter stroked: only the canvas
+    // itself gives its pixels.
+    bool wideDashes = false;
 
+    static QPainter::RenderHints HintsOf(const QPainter& p)
+    {
+        return p.renderHints() & ~QPainter::RenderHints(QPainter::Antialiasing);
+    }
     // Whether the painter draws on the image with the state kept.
     bool Matches(const QPainter& p, const gv::ThinLineTarget& on) const
     {
+        const auto* device = static_cast<const QImage*>(p.device());
         return image.pixels == on.pixels && image.device == on.device && image.clip == on.clip &&
-               image.pixelsPerLine == on.pixelsPerLine &&
-               format == static_cast<const QImage*>(p.device())->format() &&
+               image.pixelsPerLine == on.pixelsPerLine && format == device->format() &&
+               dotsPerMeter == std::array<int, 2>{device->dotsPerMeterX(), device->dotsPerMeterY()} &&
                brushOrigin == p.brushOrigin() && backgroundMode == p.backgroundMode() &&
-               background == p.background();
+               background == p.background() && hints == HintsOf(p) && direction == p.layoutDirection();
     }
     void Take(const QPainter& p, const gv::ThinLineTarget& on)
     {
+        const auto* device = static_cast<const QImage*>(p.device());
         image = on;
-        format = static_cast<const QImage*>(p.device())->format();
+        format = device->format();
+        dotsPerMeter = {device->dotsPerMeterX(), device->dotsPerMeterY()};
         brushOrigin = p.brushOrigin();
         backgroundMode = p.backgroundMode();
         background = p.background();
+        hints = HintsOf(p);
+        direction = p.layoutDirection();
+    }
+    void Add(const QPen& pen, const QBrush* fill, bool area, std::size_t first, std::int32_t count,
+             std::pair<int, int> rows)
+    {
+        Item item;
+        item.kind = area ? Item::Area : Item::Line;
+        item.pen = pen;
+        // made here: a dashed pen computes its pattern when first asked
+        (void)item.pen.dashPattern();
+        if (fill) {
+            item.fill = *fill;
+            item.filled = true;
+        }
+        item.first = first;
+        item.count = count;
+        wideDashes = wideDashes || (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen &&
+                                    pen.widthF() > 1);
+        // a wide pen's miter reaches its limit times the width beyond the vertex
+        const std::int64_t reach =
+            2 + std::int64_t(std::ceil(std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 1.0)));
+        item.top = std::int64_t(rows.first) - reach;
+        item.bottom = std::int64_t(rows.second) + reach;
+        items.push_back(std::move(item));
+    }
+    void AddLabel(Text label, const QFontMetrics& fm)
+    {
+        Item item;
+        item.kind = Item::Label;
+        item.first = labels.size();
+        // the box and any glyph reaching out of it, with a line to spare
+        item.top = std::int64_t(label.at.y()) - fm.ascent() - fm.height();
+        item.bottom = std::int64_t(label.at.y()) + fm.descent() + fm.height();
+        labels.push_back(std::move(label));
+        items.push_back(std::move(item));
+    }
+    void Clear()
+    {
+        items.clear();
+        points.clear();
+        labels.clear();
+        wideDashes = false;
     }
     void Draw(QPainter& p, const Item& item, const gv::ThinLineTarget& on) const
     {
         const QPoint* px = points.data() + item.first;
-        if (item.area)
-            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count, on);
-        else
+        switch (item.kind) {
+        case Item::Line:
             drawLine(p, item.pen, px, item.count, on);
+            break;
+        case Item::Area:
+            drawArea(p, item.pen, item.filled ? &item.fill : nullptr, px, item.count, on);
+            break;
+        case Item::Label: {
+            const Text& t = labels[item.first];
+            drawLabel(p, t.font, t.colour, t.at, t.text);
+            break;
+        }
+        }
     }
 };
 
@@ -422,45 +525,24 @@ void TQMVDirtDrawEngine::FlushPending()
     FlushBatch();
 }
 
-bool TQMVDirtDrawEngine::Keep(const QPen& pen, const QBrush* fill, bool area, const QPoint* px,
-                              std::int32_t count)
+TQMVDirtDrawEngine::TBatch* TQMVDirtDrawEngine::Holding()
 {
-    if (!fBatching)
-        return false;
+    if (!fBatching || !fCanvas)
+        return nullptr;
     const std::optional<gv::ThinLineTarget> image = gv::ImageTargetOf(*fCanvas);
     if (!image) {
         FlushBatch();
-        return false;
+        return nullptr;
     }
     if (!fBatch)
         fBatch = std::make_unique<TBatch>();
     TBatch& b = *fBatch;
     if (b.items.empty() || !b.Matches(*fCanvas, *image)) {
         FlushBatch();
+        b.Clear();
         b.Take(*fCanvas, *image);
     }
-    TBatch::Item item;
-    item.pen = pen;
-    // made here: a dashed pen computes its pattern when first asked
-    (void)item.pen.dashPattern();
-    if (fill) {
-        item.fill = *fill;
-        item.filled = true;
-    }
-    item.area = area;
-    item.first = b.points.size();
-    item.count = count;
-    const auto [low, high] = std::minmax_element(px, px + count, [](const QPoint& a, const QPoint& c) {
-        return a.y() < c.y();
-    });
-    // a wide pen's miter reaches its limit times the width beyond the vertex
-    const std::int64_t reach =
-        2 + std::int64_t(std::ceil(std::max(pen.widthF(), 1.0) * std::max(pen.miterLimit(), 1.0)));
-    item.top = std::int64_t(low->y()) - reach;
-    item.bottom = std::int64_t(high->y()) + reach;
-    b.points.insert(b.points.end(), px, px + count);
-    b.items.push_back(std::move(item));
-    return true;
+    return &b;
 }
 
 void TQMVDirtDrawEngine::FlushBatch()
@@ -470,7 +552,7 @@ void TQMVDirtDrawEngine::FlushBatch()
     TBatch& b = *fBatch;
     const QRect clip = b.image.clip;
     int threads = 1;
-    if (b.points.size() >= kPointsForBands)
+    if (b.points.size() >= kPointsForBands && !b.wideDashes)
         threads = std::clamp(int(std::thread::hardware_concurrency()), 1, kMostThreads);
     // A band for each thread, taken in turn; none when the items reach
     // across so many bands that each point would be stepped more than half
@@ -496,8 +578,13 @@ void TQMVDirtDrawEngine::FlushBatch()
     const auto paint = [&b](const QRect& part) {
         QImage image(reinterpret_cast<uchar*>(b.image.pixels), b.image.device.width(),
                      b.image.device.height(), qsizetype(b.image.pixelsPerLine * 4), b.format);
+        // the labels' fonts are sized for the canvas's resolution
+        image.setDotsPerMeterX(b.dotsPerMeter[0]);
+        image.setDotsPerMeterY(b.dotsPerMeter[1]);
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHints(p.renderHints(), false);
+        p.setRenderHints(b.hints);
+        p.setLayoutDirection(b.direction);
         p.setBrushOrigin(b.brushOrigin);
         p.setBackgroundMode(b.backgroundMode);
         p.setBackground(b.background);
@@ -516,8 +603,7 @@ void TQMVDirtDrawEngine::FlushBatch()
         CanvasState keep(fCanvas);
         for (const TBatch::Item& item : b.items)
             b.Draw(*fCanvas, item, b.image);
-        b.items.clear();
-        b.points.clear();
+        b.Clear();
         return;
     }
     const auto band = [&clip, bands](int i) {
@@ -555,37 +641,32 @@ void TQMVDirtDrawEngine::FlushBatch()
         throw;
     }
     done.acquire(started);
-    b.items.clear();
-    b.points.clear();
+    b.Clear();
 }
 
 void TQMVDirtDrawEngine::PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count)
 {
-    RequireDrawingToScreen();
-    if (Count < 1 || !pPoints)
-        return;
-    std::vector<QPoint>& px = fScreenPoints;
-    toPixels(pPoints, Count, OnDrawingToScreen, this, px);
-    fCurrentPoint = pPoints[Count - 1];
-    fCurrentPointScreen = px.back();
-    if (!fCanvas)
-        return;
-    ++fCanvasDraws;
-    const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
-    if (Keep(pen, nullptr, false, px.data(), Count))
-        return;
-    CanvasState keep(fCanvas);
-    drawLine(*fCanvas, pen, px.data(), Count,
-             gv::ThinPenColour(pen) ? gv::ImageTargetOf(*fCanvas) : std::nullopt);
+    DrawPoints(pPoints, Count, false, false);
 }
 
 void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Count, bool bNegative)
 {
+    DrawPoints(pPoints, Count, true, bNegative);
+}
+
+void TQMVDirtDrawEngine::DrawPoints(const TQMVRealPoint* pPoints, std::int32_t Count, bool area,
+                                    bool negative)
+{
     RequireDrawingToScreen();
     if (Count < 1 || !pPoints)
         return;
-    std::vector<QPoint>& px = fScreenPoints;
-    toPixels(pPoints, Count, OnDrawingToScreen, this, px);
+    // a line kept for the batch is converted straight into its store
+    TBatch* held = Holding();
+    std::vector<QPoint>& px = held ? held->points : fScreenPoints;
+    if (!held)
+        px.clear();
+    const std::size_t first = px.size();
+    const std::pair<int, int> rows = appendPixels(pPoints, Count, OnDrawingToScreen, this, px);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)
@@ -593,15 +674,21 @@ void TQMVDirtDrawEngine::Polygon(const TQMVRealPoint* pPoints, std::int32_t Coun
     ++fCanvasDraws;
     const QPen pen = MakeGPPen(fLineColor, fLineWidth, fLineStyle);
     std::optional<QBrush> fill;
-    if (Count > 2 && fFillStyle != 1)
-        fill = fFillStyle == 0 ? MakeGPSolidBrush(fLineColor, bNegative)
-                               : MakeGPHatchBrush(fLineColor, fFillStyle, bNegative);
+    if (area && Count > 2 && fFillStyle != 1)
+        fill = fFillStyle == 0 ? MakeGPSolidBrush(fLineColor, negative)
+                               : MakeGPHatchBrush(fLineColor, fFillStyle, negative);
     const QBrush* fillOrNone = fill ? &*fill : nullptr;
-    if (Keep(pen, fillOrNone, true, px.data(), Count))
+    if (held) {
+        held->Add(pen, fillOrNone, area, first, Count, rows);
         return;
+    }
     CanvasState keep(fCanvas);
-    drawArea(*fCanvas, pen, fillOrNone, px.data(), Count,
-             gv::ThinPenColour(pen) ? gv::ImageTargetOf(*fCanvas) : std::nullopt);
+    const std::optional<gv::ThinLineTarget> image =
+        gv::ThinPenColour(pen) ? gv::ImageTargetOf(*fCanvas) : std::nullopt;
+    if (area)
+        drawArea(*fCanvas, pen, fillOrNone, px.data(), Count, image);
+    else
+        drawLine(*fCanvas, pen, px.data(), Count, image);
 }
 
 void TQMVDirtDrawEngine::AlignPointAt(const TQMVRealPoint& thePoint, bool First)
@@ -639,13 +726,28 @@ void TQMVDirtDrawEngine::PrintElevation(const TQMVRealPoint& thePoint, const QSt
     RequireDrawingToScreen();
     if (!fCanvas)
         return;
-    FlushBatch();
+    TBatch* held = Holding();
+    if (!held)
+        FlushBatch();
     ++fCanvasDraws;
-    TextState keep(fCanvas);
-    setLabelFont(fCanvas, gv::toQColor(fLineColor), 8);
+    TBatch::Text label;
+    label.colour = gv::toQColor(fLineColor);
+    std::optional<QFontMetrics> fm;
+    {
+        // the font and its metrics as the canvas takes them
+        TextState keep(fCanvas);
+        setLabelFont(fCanvas, label.colour, 8);
+        label.font = fCanvas->font();
+        fm.emplace(label.font);
+    }
     const QPoint at = ToScreen(thePoint);
-    const QFontMetrics fm(fCanvas->font());
-    fCanvas->drawText(QPoint(at.x() + 2, at.y() + 2 + fm.ascent()), theElevation);
+    label.at = QPoint(at.x() + 2, at.y() + 2 + fm->ascent());
+    label.text = theElevation;
+    // kept in the batch, in its place among the lines
+    if (held)
+        held->AddLabel(std::move(label), *fm);
+    else
+        drawLabel(*fCanvas, label.font, label.colour, label.at, label.text);
 }
 
 QRect TQMVDirtDrawEngine::ElevationRect(const TQMVRealPoint& thePoint, const QString& theElevation)

@@ -162,11 +162,12 @@ public:
     explicit TQMVDirtDrawEngine(QObject* owner = nullptr);
     ~TQMVDirtDrawEngine() override;
 
-    // Lines and areas drawn on a plan image between BeginBatch and EndBatch
-    // are kept and painted at EndBatch, or before anything else reaches the
-    // canvas, in horizontal bands on several threads. Every pixel ends as
-    // drawing them one by one leaves it. The owner ends the batch before it
-    // reads or draws on the canvas itself, or calls FlushBatch.
+    // Lines, areas and elevation labels drawn on a plan image between
+    // BeginBatch and EndBatch are kept and painted at EndBatch, or before
+    // anything else reaches the canvas, in horizontal bands on several
+    // threads. Every pixel ends as drawing them one by one leaves it. The
+    // owner ends the batch before it reads or draws on the canvas itself, or
+    // calls FlushBatch.
     void BeginBatch();
     void EndBatch();
     void FlushBatch();
@@ -279,8 +280,9 @@ protected:
 
 private:
     struct TBatch;
-    // Keeps the line or area for the batch; false when it must be drawn now.
-    bool Keep(const QPen& pen, const QBrush* fill, bool area, const QPoint* px, std::int32_t count);
+    // The batch what is drawn now is kept in; none when it must be drawn now.
+    TBatch* Holding();
+    void DrawPoints(const TQMVRealPoint* pPoints, std::int32_t Count, bool area, bool negative);
 
     bool fBatching = false;
     std::unique_ptr<TBatch> fBatch;

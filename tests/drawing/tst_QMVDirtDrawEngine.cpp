@@ -90,6 +90,7 @@ private slots:
     void linesAndAreasGiveThePixelsQtDrawsForAllTheirPoints();
     void thinLinesGiveQtsPixelsAtEveryTurnAndEdge();
     void aBatchPaintsInBandsThePixelsOfOneByOne();
+    void wideDashesInABatchGiveThePixelsOfOneByOne();
     void aWindowOnTheGridShowsThePartOfTheWholeGrid();
 };
 
@@ -715,12 +716,26 @@ void TestQMVDirtDrawEngine::thinLinesGiveQtsPixelsAtEveryTurnAndEdge()
 
 void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
 {
-    // The same lines and areas, drawn one by one and in a batch painted in
-    // bands on several threads: thin, wide and dashed lines, solid, hatched
-    // and white fills, across the bands' borders and far off the canvas,
-    // with labels, symbols and single lines between them that the batch
+    // The same lines, areas and labels, drawn one by one and in a batch
+    // painted in bands on several threads: thin, wide and dashed lines,
+    // solid, hatched and white fills, labels among them as a contour's
+    // elevation follows its line, across the bands' borders and far off the
+    // canvas, with symbols and single lines between them that the batch
     // must put down first; canvases clipped to a part, both image formats,
-    // a shifted brush origin and antialiasing asked for.
+    // a shifted brush origin, antialiasing asked for, another font and text
+    // without antialiasing. Wide dashed lines come in one scene only: the
+    // batch that holds one is put down on the canvas itself.
+    {
+        // a label is held with the lines, not put down before them
+        Canvas c(80, 40);
+        c.engine.BeginBatch();
+        const TQMVRealPoint line[] = {{5, 20}, {75, 22}};
+        c.engine.PolyLine(line, 2);
+        c.engine.PrintElevation({10, 10}, QStringLiteral("101.5"));
+        QVERIFY(inked(c.img).empty());
+        c.engine.EndBatch();
+        QVERIFY(inked(c.img).size() > 20);
+    }
     std::uint32_t seed = 4242;
     const auto rnd = [&seed](int n) {
         seed = seed * 1664525u + 1013904223u;
@@ -748,6 +763,12 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
             d->painter.setClipRect(part);
             d->painter.setBrushOrigin(origin);
             d->painter.setRenderHint(QPainter::Antialiasing, antialias);
+            d->painter.setRenderHint(QPainter::TextAntialiasing, scene % 3 != 2);
+            if (scene % 3 == 1) {
+                QFont font(QStringLiteral("Serif"), 15, QFont::Bold);
+                font.setItalic(true);
+                d->painter.setFont(font);
+            }
             d->engine.SetCanvas(&d->painter);
             d->engine.OnDrawingToScreen = [](const TQMVRealPoint& p, QPoint& s, QObject*) {
                 s = QPoint(RoundClipped(p.X), RoundClipped(p.Y));
@@ -779,14 +800,15 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
             run += area ? std::min<std::size_t>(pts.size(), 40) : pts.size();
             longest = std::max(longest, run);
             const TColor colour = TColor(rnd(0x1000000));
-            const int width = rnd(4);
             const int style = rnd(3) == 0 ? rnd(5) : 0;
+            const int width = style == 0 || scene == 4 ? rnd(4) : rnd(2);
             const int fill = rnd(12);
             const bool white = rnd(5) == 0;
             // now and then something the batch must put down first
-            const int between = item % 200 > 196 ? rnd(3) : 3;
-            if (between < 3)
+            const int between = item % 200 > 196 ? rnd(2) : 2;
+            if (between < 2)
                 run = 0;
+            const bool labelled = item % 3 == 1 || rnd(8) == 0;
             for (Drawn* d : {&one, &batch}) {
                 TQMVDirtDrawEngine& e = d->engine;
                 e.SetLineColor(colour);
@@ -797,11 +819,11 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
                     e.Polygon(pts.data(), std::int32_t(std::min<std::size_t>(pts.size(), 40)), white);
                 else
                     e.PolyLine(pts.data(), std::int32_t(pts.size()));
+                if (labelled)
+                    e.PrintElevation(pts[pts.size() / 2], QStringLiteral("%1.5").arg(item));
                 if (between == 0)
-                    e.PrintElevation(pts.front(), QStringLiteral("%1.5").arg(item));
-                else if (between == 1)
                     e.PointAt(pts.back());
-                else if (between == 2) {
+                else if (between == 1) {
                     e.MoveTo(pts.front());
                     e.LineTo(pts.back());
                 }
@@ -813,6 +835,42 @@ void TestQMVDirtDrawEngine::aBatchPaintsInBandsThePixelsOfOneByOne()
         batch.painter.end();
         QVERIFY2(one.img == batch.img, qPrintable(QStringLiteral("scene %1").arg(scene)));
     }
+}
+
+void TestQMVDirtDrawEngine::wideDashesInABatchGiveThePixelsOfOneByOne()
+{
+    // Qt strokes a wide dash that ends where it began as closed or open by
+    // what the painter stroked wide before it: a wide solid line near the
+    // top, enough thin lines over the whole canvas for bands, then dotted
+    // lines low down whose first dash turns back onto its start.
+    std::uint32_t seed = 99;
+    const auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    Canvas one(300, 1000), batch(300, 1000);
+    batch.engine.BeginBatch();
+    const auto draw = [&](int width, int style, const std::vector<TQMVRealPoint>& pts) {
+        for (Canvas* c : {&one, &batch}) {
+            c->engine.SetLineColor(style == 0 ? 0x008000 : 0x0000FF);
+            c->engine.SetLineWidth(width);
+            c->engine.SetLineStyle(style);
+            c->engine.PolyLine(pts.data(), std::int32_t(pts.size()));
+        }
+    };
+    draw(2, 0, {{10, 5}, {290, 6}, {150, 8}});
+    for (int line = 0; line < 60; ++line) {
+        std::vector<TQMVRealPoint> pts;
+        for (int i = 0; i < 1000; ++i)
+            pts.push_back({i * 0.3, double(line * 16 + rnd(3))});
+        draw(1, 0, pts);
+    }
+    for (int line = 0; line < 10; ++line) {
+        const double x = 100 + 10 * line, y = 600 + 35 * line;
+        draw(3, 2, {{x, y}, {x - 3, y}, {x - 2, y}, {x, y}, {x - 60, y - 12}});
+    }
+    batch.engine.EndBatch();
+    QVERIFY(one.img == batch.img);
 }
 
 void TestQMVDirtDrawEngine::aWindowOnTheGridShowsThePartOfTheWholeGrid()
