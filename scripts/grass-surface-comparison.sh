@@ -58,7 +58,7 @@ g = [open(f"{out}/grass.{i}.time").read().split() for i in range(1, runs + 1)]
 b = [json.load(open(f"{out}/bench.{i}.json"))["benchmarks"][0] for i in range(1, runs + 1)]
 print(statistics.median(float(u) + float(s) for u, s, _ in g), statistics.median(float(e) for _, _, e in g),
       statistics.median(x["cpu_time"] / 1000 for x in b), statistics.median(x["real_time"] / 1000 for x in b),
-      min(x["cpu_time"] / 1000 for x in b), max(x["cpu_time"] / 1000 for x in b))
+      f'{min(x["cpu_time"] for x in b) / 1000:.3f}', f'{max(x["cpu_time"] for x in b) / 1000:.3f}')
 PY
 )
 grass_s=$1 grass_wall=$2 ours_s=$3 ours_wall=$4 ours_lo=$5 ours_hi=$6
