@@ -164,6 +164,9 @@ void TQMVMemTableDirtXY::Scan()
     if (fTableXY && fTableXY->active() && !fTableXY->isEmpty() && fPointNoXY)
         rememberedPoint = fPointNoXY->asInteger();
 
+    // The views of the objects and their points hear once, of the record the
+    // walk comes back to: each record's edit boxes cost more than its drawing.
+    gv::FamilyControlsDisabled quiet(*this);
     gv::ScopeGuard restore([&] {
         gv::ScopeGuard done([&] { fScanning = false; });
         if (!active())
@@ -181,12 +184,7 @@ void TQMVMemTableDirtXY::Scan()
     });
     if (!active())
         return;
-    if (fTableXY && fTableXY->active()) {
-        gv::ControlsDisabled quiet(*fTableXY);
-        PaintAll();
-    } else {
-        PaintAll();
-    }
+    PaintAll();
 }
 
 bool TQMVMemTableDirtXY::SelectTestReal(TQMVRealPoint& thePoint, double Radius)

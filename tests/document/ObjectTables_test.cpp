@@ -271,6 +271,31 @@ TEST_F(ObjectTables, AfterAVisitTheTableStandsOnTheSelection)
     EXPECT_EQ(t.IndexField->asInteger(), 4); // contour 1 is existing, the table shows proposed
 }
 
+TEST_F(ObjectTables, AVisitTellsTheViewsOnceOfTheRecordItComesBackTo)
+{
+    // A repaint walks every object and its points: their edit boxes and
+    // grids would otherwise follow each record.
+    AddContour({false, 1.0, {{0, 0}, {1, 1}}});
+    AddContour({false, 2.0, {{2, 2}, {3, 3}, {4, 4}}});
+    AddContour({false, 3.0, {{5, 5}, {6, 6}}});
+    auto& t = doc.tblContour;
+    auto& xy = doc.tblContourXY;
+    t.setSelected(2);
+    ASSERT_TRUE(t.GoToObject(2));
+    xy.last();
+    std::vector<std::int32_t> objectsTold, pointsTold;
+    const auto objects = t.addListener(
+        [&](gv::DataChange, gv::Field*, gv::Dataset&) { objectsTold.push_back(t.IndexField->asInteger()); });
+    const auto points = xy.addListener(
+        [&](gv::DataChange, gv::Field*, gv::Dataset&) { pointsTold.push_back(xy.PointNoField->asInteger()); });
+
+    doc.ScanContour(false, false);
+    t.removeListener(objects);
+    xy.removeListener(points);
+    EXPECT_EQ(objectsTold, std::vector<std::int32_t>{2});
+    EXPECT_EQ(pointsTold, std::vector<std::int32_t>{3});
+}
+
 TEST_F(ObjectTables, AVisitRestoresTheTableWhenAHandlerFails)
 {
     AddContour({false, 1.0, {{0, 0}, {1, 1}}});

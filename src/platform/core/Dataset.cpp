@@ -569,6 +569,8 @@ void Dataset::Impl::notify(DataChange c, Field* f)
             pendingLayout = true;
         else if (c == DataChange::State)
             pendingState = true;
+        else if (c == DataChange::Scroll)
+            pendingScroll = true;
         else
             pendingData = true;
         return;
@@ -1274,14 +1276,18 @@ void Dataset::enableControls()
     Impl& d = *d_;
     if (d.disableCount == 0 || --d.disableCount > 0)
         return;
-    const bool layout = d.pendingLayout, state = d.pendingState, data = d.pendingData;
-    d.pendingLayout = d.pendingState = d.pendingData = false;
+    const bool layout = d.pendingLayout, state = d.pendingState, data = d.pendingData,
+               scroll = d.pendingScroll;
+    d.pendingLayout = d.pendingState = d.pendingData = d.pendingScroll = false;
     if (layout)
         d.notify(DataChange::Layout);
     if (state)
         d.notify(DataChange::State);
+    // a walk that only moved the cursor needs no re-read of every record
     if (layout || data)
         d.notify(DataChange::DataSet);
+    else if (scroll)
+        d.notify(DataChange::Scroll);
 }
 
 bool Dataset::controlsDisabled() const

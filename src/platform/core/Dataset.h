@@ -56,7 +56,8 @@
 //   edit of the detail is finished and the detail goes to its first record.
 //   A new detail record takes the master's link values before OnNewRecord.
 // - disableControls()/enableControls() nest; while disabled, listeners and
-//   data sources hear nothing; the last enable sends one DataSet change.
+//   data sources hear nothing; the last enable sends one DataSet change, or
+//   one Scroll when the cursor was all that moved.
 //   Dataset events (AfterScroll ...) still fire.
 // - Slots of deleted records are not reused until the table is emptied or
 //   closed, so a bookmark never names another record.

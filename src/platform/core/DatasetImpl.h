@@ -140,6 +140,8 @@ struct Dataset::Impl {
     // observers
     int disableCount = 0;
     bool pendingData = false, pendingLayout = false, pendingState = false;
+    // only the cursor moved while the controls were disabled
+    bool pendingScroll = false;
     std::vector<std::pair<ListenerId, DatasetListener>> listeners;
     ListenerId nextListener = 1;
     int notifying = 0;

@@ -644,7 +644,8 @@ TEST_F(Tables, AWalkWithTheFamilyQuietTellsTheViewsOnceAtTheEnd)
     EXPECT_EQ(xs, (std::vector<double>{10, 20, 30}));
     EXPECT_FALSE(obj.controlsDisabled());
     EXPECT_FALSE(pts.controlsDisabled());
-    EXPECT_EQ(objSeen, (std::vector<DataChange>{DataChange::DataSet}));
+    // the objects only moved; the points' range changed under them
+    EXPECT_EQ(objSeen, (std::vector<DataChange>{DataChange::Scroll}));
     EXPECT_EQ(ptsSeen, (std::vector<DataChange>{DataChange::DataSet}));
 }
 
