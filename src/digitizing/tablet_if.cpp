@@ -134,11 +134,14 @@ void TQMVTabletInterface::ObtainServer()
         for (const std::string& library : fallbackLibraries()) {
             if (!QFileInfo::exists(QString::fromStdString(library)))
                 continue;
-            std::string ignored;
+            std::string why;
             hr = gv::CreateObjectFromLibrary(library, CLASS_hollenbrak_wintab, IID_IHollenbrak_Wintab, &object,
-                                             &fModule, &ignored, HollenbrakFreeStringSymbol);
+                                             &fModule, &why, HollenbrakFreeStringSymbol);
             if (gv::Succeeded(hr))
                 break;
+            // The server that is there says why it cannot serve (a damaged
+            // driver, say); a registration would not change that.
+            error = why;
         }
     }
     if (gv::Failed(hr) || !object) {

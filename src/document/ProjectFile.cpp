@@ -116,13 +116,29 @@ bool TProjectFile::getFileName()
 
 bool TProjectFile::SaveFileAs()
 {
-    return getFileName() && SaveFile();
+    const std::string own = fDoc.FileName();
+    return getFileName() && SaveUnderChosenName(own);
 }
 
 bool TProjectFile::SaveFile()
 {
-    if (fDoc.FileName().empty() && !getFileName())
-        return false;
+    if (!fDoc.FileName().empty())
+        return WriteToFileName();
+    return getFileName() && SaveUnderChosenName({});
+}
+
+bool TProjectFile::SaveUnderChosenName(const std::string& own)
+{
+    // The chosen name is the project's only once the project is written there:
+    // else Save, autosave and the recent projects would take a file never written.
+    if (WriteToFileName())
+        return true;
+    fDoc.SetFileName(own);
+    return false;
+}
+
+bool TProjectFile::WriteToFileName()
+{
     gv::IBusyDialog& busy = fDoc.BusyDialog();
     busy.setCaption("Saving Data to " + ExtractFileName(fDoc.FileName()));
     busy.setStatusMessage("");

@@ -36,12 +36,15 @@ public:
     // file as it was, tells the user why (through the busy dialog) and keeps
     // the document changed.
     bool SaveFile();
-    // Asks for a name, then saves under it.
+    // Asks for a name, then saves under it. A name asked for here or by
+    // SaveFile becomes FileName only when the project was written there.
     bool SaveFileAs();
     // The save dialog; true when a name was chosen (it becomes FileName).
     bool getFileName();
 
 private:
+    bool SaveUnderChosenName(const std::string& own);
+    bool WriteToFileName();
     // The writer run by the busy dialog; throws on failure.
     void WriteProjectFile();
 

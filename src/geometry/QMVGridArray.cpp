@@ -210,6 +210,33 @@ gv::MsgButton TQMVGridArray::ShowBox(gv::MsgIcon icon, const std::string& title,
     return gv::showMessage(*UserInterface, icon, title, text, buttons);
 }
 
+std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n)
+{
+    if (fTaken)
+        throw std::logic_error("TQMVGridArray - scratch memory taken twice.");
+#ifndef __SANITIZE_ADDRESS__
+    if (fCount < n)
+#endif
+    {
+        // Under the address sanitizer a block of the step's own size, so that
+        // an overrun is still caught.
+        Free();
+        std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(std::uint64_t);
+        fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(static_cast<std::uint64_t*>(AllocateZeroed(bytes)),
+                                                             FreeNodes{bytes});
+        fCount = n;
+    }
+    fTaken = true;
+    return fWords.get();
+}
+
+void TQMVGridArray::TScratch::Free()
+{
+    fTaken = false;
+    fWords.reset();
+    fCount = 0;
+}
+
 // ---------------------------------------------------------------------------
 // The pipeline
 
@@ -227,6 +254,11 @@ void TQMVGridArray::createViewGrid()
     setMaximumElevation(-1e37);
     setMaximumDelta(0);
     fCancelled = false;
+    fKeepScratch = true;
+    gv::ScopeGuard freeScratch([this] {
+        fKeepScratch = false;
+        fScratch.Free();
+    });
     InitializeArray();
     if (fCancelled)
         return;
@@ -269,6 +301,8 @@ void TQMVGridArray::createViewGrid()
     if (fCancelled)
         return;
     Final_Fill(true);
+    // Its last step is done: the steps after need the room for their own.
+    fScratch.Free();
     if (fCancelled)
         return;
     if (MatchAtBoundary()) {
@@ -485,42 +519,82 @@ std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std:
     return at;
 }
 
-TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny)
+namespace {
+constexpr std::int32_t kCarrying = fb_PointElevation | fb_ContourVertex | fb_DesignLineVertex;
+
+bool IndexCandidate(const TViewGridSlot& slot, bool acceptAny)
 {
-    constexpr std::int32_t carrying = fb_PointElevation | fb_ContourVertex | fb_DesignLineVertex;
+    return acceptAny ? slot.PointNo != pn_None && slot.PointNo != pn_WireFrame : (slot.FlagBits & kCarrying) != 0;
+}
+} // namespace
+
+void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
+{
     const std::size_t s = SlotIndex(Proposed);
     KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
-    auto candidate = [&](const TViewGridSlot& slot) {
-        return AcceptAny ? slot.PointNo != pn_None && slot.PointNo != pn_WireFrame : (slot.FlagBits & carrying) != 0;
-    };
-    if (!idx.Built) {
-        idx = KnownIndex{};
-        idx.Built = true;
-        // Past one candidate in eight nodes the rings find one within a step or two.
-        const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
-        bool mixed = false;
-        for (std::int32_t c = 0; c < NumCols(); ++c)
-            for (std::int32_t r = 0; r < NumRows(); ++r) {
-                const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
-                if (!candidate(slot))
-                    continue;
-                if (idx.Total++ == 0)
-                    idx.SolePointNo = slot.PointNo;
+    // Past one candidate in eight nodes the rings find one within a step or two.
+    const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
+    // The pass for the index without accept-any counts the other's
+    // candidates too (the wire frame makes none of either): known nodes are
+    // often too many for the tree, and are then never collected, and when
+    // they are few, their pass collects them into room of the right size.
+    KnownIndex& any = fIndex[1];
+    const bool countAny = !AcceptAny && !any.Built;
+    std::size_t anyTotal = 0;
+    std::int32_t anySole = KnownIndex::pn_Mixed;
+    bool anyMixed = false;
+    const std::size_t room = idx.Counted;
+    idx = KnownIndex{};
+    idx.Built = true;
+    idx.Nodes.reserve(room);
+    bool mixed = false;
+    for (std::int32_t c = 0; c < NumCols(); ++c)
+        for (std::int32_t r = 0; r < NumRows(); ++r) {
+            const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
+            if (countAny && IndexCandidate(slot, true)) {
+                if (anyTotal++ == 0)
+                    anySole = slot.PointNo;
                 else
-                    mixed = mixed || slot.PointNo != idx.SolePointNo;
-                if (idx.UseRings)
-                    continue;
-                idx.Nodes.push_back({c, r, slot.PointNo});
-                if (idx.Nodes.size() > most) {
-                    idx.UseRings = true;
-                    std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
-                }
+                    anyMixed = anyMixed || slot.PointNo != anySole;
             }
-        if (mixed)
-            idx.SolePointNo = KnownIndex::pn_Mixed;
-        if (!idx.UseRings && !idx.Nodes.empty())
-            BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
+            if (!IndexCandidate(slot, AcceptAny))
+                continue;
+            if (idx.Total++ == 0)
+                idx.SolePointNo = slot.PointNo;
+            else
+                mixed = mixed || slot.PointNo != idx.SolePointNo;
+            if (idx.UseRings)
+                continue;
+            idx.Nodes.push_back({c, r, slot.PointNo});
+            if (idx.Nodes.size() > most) {
+                idx.UseRings = true;
+                std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
+            }
+        }
+    if (mixed)
+        idx.SolePointNo = KnownIndex::pn_Mixed;
+    if (!idx.UseRings && !idx.Nodes.empty())
+        BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
+    if (countAny) {
+        any = KnownIndex{};
+        if (anyTotal > most) {
+            any.Built = true;
+            any.UseRings = true;
+            any.Total = anyTotal;
+            any.SolePointNo = anyMixed ? KnownIndex::pn_Mixed : anySole;
+        } else {
+            any.Counted = anyTotal;
+        }
     }
+}
+
+TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny)
+{
+    const std::size_t s = SlotIndex(Proposed);
+    KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
+    auto candidate = [&](const TViewGridSlot& slot) { return IndexCandidate(slot, AcceptAny); };
+    if (!idx.Built)
+        BuildIndex(Proposed, AcceptAny);
     TNearestNode best;
     const TViewGridSlot* ownSlot = InGrid(O.X, O.Y) ? &NodeAt(O.X, O.Y).GridPoints[s] : nullptr;
     const std::int32_t own = ownSlot ? ownSlot->PointNo : pn_None;
@@ -741,12 +815,26 @@ constexpr std::uint8_t rc_InBounds = 4;
 // nodes at a time.
 class TNodeSet {
 public:
-    TNodeSet(std::int32_t numCols, std::int32_t numRows) : fC(numCols), fR(numRows)
+    // The words a set of this grid takes.
+    static std::size_t Words(std::int32_t numCols, std::int32_t numRows)
     {
-        const std::int64_t nodes = static_cast<std::int64_t>(fC + 1) * (fR + 1);
-        for (auto& b : fBits)
-            b.assign(static_cast<std::size_t>(nodes / 64 + 2), 0);
+        return 2 * (static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1) / 64 + 2);
     }
+    // On `words` (Words() of them, emptied here), else on memory of its own.
+    TNodeSet(std::int32_t numCols, std::int32_t numRows, std::uint64_t* words = nullptr) : fC(numCols), fR(numRows)
+    {
+        const std::size_t n = Words(fC, fR);
+        if (!words) {
+            fOwn.assign(n, 0);
+            words = fOwn.data();
+        } else {
+            std::fill_n(words, n, std::uint64_t{0});
+        }
+        fBits[0] = words;
+        fBits[1] = words + n / 2;
+    }
+    TNodeSet(const TNodeSet&) = delete;
+    TNodeSet& operator=(const TNodeSet&) = delete;
 
     bool Has(std::int32_t c, std::int32_t r) const
     {
@@ -778,7 +866,7 @@ public:
             return;
         const std::int64_t base = alongRow ? static_cast<std::int64_t>(line) * (fC + 1)
                                            : static_cast<std::int64_t>(line) * (fR + 1);
-        const std::uint64_t* bits = fBits[alongRow ? 0 : 1].data();
+        const std::uint64_t* bits = fBits[alongRow ? 0 : 1];
         const std::int64_t lo = base + std::min(from, to), hi = base + std::max(from, to);
         // Bits of places k with k % 2 == parity.
         const std::uint64_t ofParity = parity < 0                   ? ~std::uint64_t{0}
@@ -808,7 +896,8 @@ public:
 
 private:
     std::int32_t fC, fR;
-    std::vector<std::uint64_t> fBits[2]; // along the rows, along the columns
+    std::uint64_t* fBits[2]; // along the rows, along the columns
+    std::vector<std::uint64_t> fOwn;
 };
 
 } // namespace
@@ -818,11 +907,17 @@ private:
 // instead of one node a cache line across the columns.
 class TQMVGridArray::TRayStops {
 public:
-    TRayStops(std::int32_t numCols, std::int32_t numRows) : Todo(numCols, numRows), fC(numCols), fR(numRows)
+    // The words the stops of this grid take beside the set to fill.
+    static std::size_t Words(std::int32_t numCols, std::int32_t numRows) { return 2 * TNodeSet::Words(numCols, numRows); }
+
+    // On scratch words: Words() for the stops, then TNodeSet::Words() for Todo.
+    TRayStops(std::int32_t numCols, std::int32_t numRows, std::uint64_t* words)
+        : Todo(numCols, numRows, words + Words(numCols, numRows)), fC(numCols), fR(numRows)
     {
-        const std::int64_t nodes = static_cast<std::int64_t>(fC + 1) * (fR + 1);
-        for (auto& b : fBits)
-            b.assign(static_cast<std::size_t>(nodes / 64 + 2), 0);
+        const std::size_t n = Words(fC, fR) / 4;
+        std::fill_n(words, 4 * n, std::uint64_t{0});
+        for (std::size_t k = 0; k < 4; ++k)
+            fBits[k] = words + k * n;
         fDiagStart.resize(static_cast<std::size_t>(fC + fR + 1));
         fAntiStart.resize(static_cast<std::size_t>(fC + fR + 1));
         std::int64_t d = 0, a = 0;
@@ -851,7 +946,7 @@ public:
     {
         if (room <= 0)
             return 0;
-        const std::uint64_t* bits = fBits[static_cast<std::size_t>(dir)].data();
+        const std::uint64_t* bits = fBits[static_cast<std::size_t>(dir)];
         const std::int64_t g = Bit(dir, c, r);
         if (forward) {
             const std::int64_t from = g + 1, to = g + room;
@@ -903,7 +998,7 @@ private:
     }
 
     std::int32_t fC, fR;
-    std::vector<std::uint64_t> fBits[4];
+    std::uint64_t* fBits[4];
     std::vector<std::int64_t> fDiagStart, fAntiStart;
 };
 
@@ -939,7 +1034,7 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
     const std::int32_t numCols = NumCols();
     const std::int32_t numRows = NumRows();
     const std::ptrdiff_t colStride = numRows + 1;
-    const std::uint8_t* codes = fRayCodes.data();
+    const std::uint8_t* codes = fRayCodes;
     const std::ptrdiff_t at = row + col * colStride;
     if (!ToFill(codes[at]))
         return;
@@ -1045,13 +1140,19 @@ void TQMVGridArray::interpolation(bool Proposed)
     // An empty surface fills nothing; its rays would only run to the edges.
     const bool empty = Proposed ? fProposedEmpty : fExistingEmpty;
     gv::ScopeGuard freeCodes([this] {
-        std::vector<std::uint8_t>().swap(fRayCodes);
+        fRayCodes = nullptr;
         fRayStops.reset();
+        fScratch.Release();
+        if (!fKeepScratch)
+            fScratch.Free();
     });
     if (!empty) {
         const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
-        fRayCodes.resize(count);
-        fRayStops = std::make_unique<TRayStops>(numCols, numRows);
+        const std::size_t stopWords = TRayStops::Words(numCols, numRows) + TNodeSet::Words(numCols, numRows);
+        const std::size_t codeWords = (count + 7) / 8;
+        std::uint64_t* words = fScratch.Take(stopWords + codeWords);
+        fRayStops = std::make_unique<TRayStops>(numCols, numRows, words);
+        fRayCodes = reinterpret_cast<std::uint8_t*>(words + stopWords);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
         for (std::int32_t c = 0; c <= numCols; ++c)
             for (std::int32_t r = 0; r <= numRows; ++r) {
@@ -1114,8 +1215,13 @@ void TQMVGridArray::Final_Fill(bool Proposed)
     // The nodes without an elevation, the only ones a sweep fills; a
     // surface without elevations fills none and counts every node.
     std::optional<TNodeSet> unknown;
+    gv::ScopeGuard release([this] {
+        fScratch.Release();
+        if (!fKeepScratch)
+            fScratch.Free();
+    });
     if (!surfaceEmpty) {
-        unknown.emplace(numCols, numRows);
+        unknown.emplace(numCols, numRows, fScratch.Take(TNodeSet::Words(numCols, numRows)));
         for (std::int32_t c = 0; c < numCols; ++c)
             for (std::int32_t r = 0; r < numRows; ++r)
                 if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)

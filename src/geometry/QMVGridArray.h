@@ -95,6 +95,9 @@ protected:
         // holds them all finds nothing.
         std::size_t Total = 0;
         std::int32_t SolePointNo = pn_Mixed;
+        // Not built, but its candidates counted by the other index's pass
+        // (0: not counted).
+        std::size_t Counted = 0;
     };
 
     // The known elevations.
@@ -151,11 +154,14 @@ protected:
 
     // FindNearestKnown from a bucket index of its candidates: with
     // accept-any every known node, else the nodes carrying a vertex or spot
-    // flag. The index is built on first use and kept until ForgetIndexes;
-    // nodes must not become candidates meanwhile (the wire frame makes none).
+    // flag. The index is built on first use (the pass for the one without
+    // accept-any counts the other's candidates) and kept until
+    // ForgetIndexes; nodes must not become candidates of either meanwhile
+    // (the wire frame makes none).
     TNearestNode NearestKnownIndexed(const TXYPoint& O, bool Proposed, bool AcceptAny);
     void ForgetIndexes() { fIndex[0] = fIndex[1] = KnownIndex{}; }
     static std::int32_t BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end);
+    void BuildIndex(bool Proposed, bool AcceptAny);
 
     // A message box through UserInterface; None without one.
     gv::MsgButton ShowBox(gv::MsgIcon icon, const std::string& title, const std::string& text,
@@ -190,9 +196,30 @@ private:
     std::vector<std::size_t> fSegmentEnds[2];
     // The nodes that may carry an area mark, per surface.
     TNodeRange fPFlagBox[2];
+    // Working memory of the steps of a build, touched by the first step that
+    // needs it and taken again by the steps after: on a virtual machine a
+    // fresh page costs more to touch than the step's work on it.
+    class TScratch {
+    public:
+        // n words until Release, not emptied; one block a step takes at a time.
+        std::uint64_t* Take(std::size_t n);
+        // The step is done with its words.
+        void Release() { fTaken = false; }
+        void Free();
+
+    private:
+        // On huge pages when large enough (fewer faults, and the rays' random
+        // reads miss the address cache less).
+        std::unique_ptr<std::uint64_t[], FreeNodes> fWords;
+        std::size_t fCount = 0;
+        bool fTaken = false;
+    };
+    TScratch fScratch;
+    // Whether the scratch memory is kept from step to step (a whole build).
+    bool fKeepScratch = false;
     // While interpolating: one byte per node of what a ray needs to know
     // (known, interpolated, in bounds), laid out as the nodes are.
-    std::vector<std::uint8_t> fRayCodes;
+    std::uint8_t* fRayCodes = nullptr;
     // The nodes that stop a ray, a bit a node, line by line in each ray direction.
     class TRayStops;
     std::unique_ptr<TRayStops> fRayStops;

@@ -235,14 +235,6 @@ protected:
     bool fProposedEmpty = false;
     bool fExistingEmpty = false;
 
-private:
-    std::string fName;
-    TQMVRealPoint fCalculationOffset;
-    double fCADOriginY = 0.0;
-    std::int32_t fNumCols = 0;
-    std::int32_t fNumRows = 0;
-    double fAdjFactor = 0.0;
-    std::int32_t fUnits = 0;
     // Zeroed pages of their own, on huge pages where the system gives them:
     // a grid of 5001 x 5001 nodes takes no time to clear, and its first
     // touch costs hundreds of page faults, not hundreds of thousands.
@@ -254,6 +246,15 @@ private:
     };
     // Bytes becomes the length mapped (whole pages).
     static void* AllocateZeroed(std::size_t& bytes);
+
+private:
+    std::string fName;
+    TQMVRealPoint fCalculationOffset;
+    double fCADOriginY = 0.0;
+    std::int32_t fNumCols = 0;
+    std::int32_t fNumRows = 0;
+    double fAdjFactor = 0.0;
+    std::int32_t fUnits = 0;
     std::unique_ptr<TViewGridPoint[], FreeNodes> fView;
     std::unique_ptr<std::uint8_t[], FreeNodes> fInBounds; // laid out as the nodes
     double fMinimumElevation = 0.0;

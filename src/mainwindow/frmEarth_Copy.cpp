@@ -14,6 +14,7 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/UiServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr int kArea = 5;
-
-// The elevation edit's value; 0 when it holds no number.
-double editValue(const QLineEdit* edit)
-{
-    double v = 0.0;
-    return gv::parseFloat(edit->text().trimmed().toStdString(), v) ? v : 0.0;
-}
 
 } // namespace
 
@@ -118,8 +112,18 @@ void TfrmEarthBase::CopyAreaAsDesignLine()
 
 void TfrmEarthBase::ChangeAreaElevation()
 {
-    if (SelectedAreaHasElevations())
-        dmDirt->ChangeAreaElevation(editValue(fTakeoff->edtElevation()));
+    if (SelectedAreaHasElevations()) {
+        // A slip in the typing must not lay the whole area at 0.
+        const QString typed = fTakeoff->edtElevation()->text().trimmed();
+        double elevation = 0.0;
+        if (!gv::parseFloat(typed.toStdString(), elevation)) {
+            gv::showMessage(gv::userInterface(), gv::MsgIcon::Error, "Change Area Elevation",
+                            "\"" + typed.toStdString() +
+                                "\" is not a valid elevation. Type the area's new elevation in the Elevation box.");
+            return;
+        }
+        dmDirt->ChangeAreaElevation(elevation);
+    }
     InvalidatePlan();
 }
 

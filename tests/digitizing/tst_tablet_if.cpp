@@ -435,15 +435,29 @@ private slots:
     }
 
     // A driver library without the entry points: the loader's words reach
-    // the user, not a bare "The operation failed."
+    // the user, not a bare "The operation failed.", whether the server is
+    // registered or found beside the program.
+    void driverWithoutEntryPointsIsNamed_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("registered server") << true;
+        QTest::newRow("server beside the program") << false;
+    }
     void driverWithoutEntryPointsIsNamed()
     {
+        QFETCH(bool, registered);
         qputenv("HOLLENBRAK_WINTAB_LIBRARY", GRAVELON_TABLET_SERVER);
+        if (!registered) {
+            qputenv("HOLLENBRAK_CLASSES", fDir.filePath("empty-classes.ini").toUtf8());
+            TQMVTabletInterface::SetServerFallbackLibraries({GRAVELON_TABLET_SERVER});
+        }
         createTablet();
+        TQMVTabletInterface::SetServerFallbackLibraries({});
         QVERIFY(!fTablet->ServerAvailable());
         const QString reason = fTablet->NoTabletReason();
         QVERIFY2(reason.contains("Error finding entry WTInfo"), qPrintable(reason));
         QVERIFY2(!reason.contains("The operation failed"), qPrintable(reason));
+        QVERIFY2(!reason.contains("not registered"), qPrintable(reason));
     }
 
     // A FIFO named as the driver is refused at once; loading it would wait for

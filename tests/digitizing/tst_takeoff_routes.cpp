@@ -701,6 +701,55 @@ private slots:
         QCOMPARE(firstElevations(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }),
                  (QList<double>{100.0}));
     }
+    // Change Area Elevation gives the picked area the elevation typed on the
+    // bar; a text that is no number is refused with a message and the area
+    // keeps its elevation (it never becomes 0).
+    void changeAreaElevationTakesTheTypedElevation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected"); // 100 when refused
+        QTest::newRow("a number") << QStringLiteral("92.5") << 92.5;
+        QTest::newRow("a letter O for a nought") << QStringLiteral("1O5") << 100.0;
+        QTest::newRow("a decimal comma") << QStringLiteral("92,5") << 100.0;
+        QTest::newRow("nothing") << QString() << 100.0;
+    }
+    void changeAreaElevationTakesTheTypedElevation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        QTest::keyClick(&w, Qt::Key_F7);
+        QLineEdit* elevation = w.TakeoffPage()->edtElevation();
+        elevation->setText(QStringLiteral("100"));
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200) && s->puck->tap(600, 600));
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(w.dmDirt->tblPoly.Selected(), 1);
+        const auto areaElevation = [&] {
+            return firstElevations(w.dmDirt->OnAreaEvent(), [&] { w.dmDirt->ScanArea(false, true); });
+        };
+        QCOMPARE(areaElevation(), (QList<double>{100.0}));
+
+        elevation->setFocus();
+        elevation->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(elevation, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(elevation, typed);
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actChangeAreaElevation->isEnabled());
+        const std::size_t told = fUi.boxes.size();
+        m.actChangeAreaElevation->trigger();
+        QCOMPARE(areaElevation(), (QList<double>{expected}));
+        const bool refused = expected == 100.0;
+        QCOMPARE(fUi.boxes.size(), told + (refused ? 1 : 0));
+        if (refused)
+            QVERIFY2(QString::fromStdString(fUi.boxes.back().text).contains(QStringLiteral("not a valid elevation")),
+                     fUi.boxes.back().text.c_str());
+    }
+
     // "Dialog..." on the boring panel opens Boring Log Entry on the boring
     // just taken: typing into it offers Save Changes and Cancel Changes,
     // which write or drop the typing and go grey again.

@@ -831,6 +831,41 @@ TEST_F(ProjectFileTest, SaveAsksForANameWhenThereIsNone)
     EXPECT_EQ(ui.saveRequests.back().defaultExt, "ewd");
 }
 
+// A name chosen in the save dialog becomes the project's only once the
+// project is written there; a save that fails leaves the project named after
+// the file it came from (or after none), so a later Save, autosave and the
+// recent projects never take a file that was never written for it.
+TEST_F(ProjectFileTest, ANameWhoseSaveFailedIsNotTheProjectsName)
+{
+    for (const std::string& before : {kPath, std::string()}) {
+        SCOPED_TRACE("project file \"" + before + "\"");
+        fs.files.clear();
+        if (!before.empty())
+            fs.files[before] = "previous";
+        doc.SetFileName(before);
+        doc.setChanged(true, true);
+        fs.failWrite = "Read-only file system";
+        ui.answerSaveFile(std::string("/ro/other.ewd"));
+        EXPECT_FALSE(before.empty() ? file.SaveFile() : file.SaveFileAs());
+        EXPECT_EQ(doc.FileName(), before);
+        EXPECT_EQ(doc.dlgSave.fileName, before);
+        EXPECT_TRUE(doc.Changed());
+        EXPECT_EQ(fs.files.count("/ro/other.ewd"), 0u);
+        ASSERT_FALSE(ui.exceptions.empty());
+        EXPECT_NE(ui.exceptions.back().find("Read-only file system"), std::string::npos) << ui.exceptions.back();
+
+        // Written once it can be.
+        fs.failWrite.clear();
+        ui.answerSaveFile(std::string("/ro/other.ewd"));
+        EXPECT_TRUE(file.SaveFileAs());
+        EXPECT_EQ(doc.FileName(), "/ro/other.ewd");
+        EXPECT_FALSE(doc.Changed());
+        if (!before.empty()) {
+            EXPECT_EQ(fs.files[before], "previous");
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, OpenWithTheDialog)
 {
     fs.files["/q/other.ewd"] = FileOf(Header12());

@@ -784,6 +784,49 @@ private slots:
     // An elevation changed in the properties panel counts at the next
     // Calculate, saved or still being typed; until then the totals say
     // they are out of date.
+    // Save As to a place that cannot take the file tells why and leaves the
+    // project the one it was: its title, the file Save writes, and the recent
+    // projects, which never get the name that was not written.
+    void aFailedSaveAsKeepsTheProjectsFile()
+    {
+        OwnHome home;
+        QVERIFY(gv::prepareSettingsFile().ok);
+        const QString path = copyOf(QStringLiteral("placed_fill.ewd"));
+        const QByteArray before = bytesOf(path);
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openByMenu(w, path);
+        w.OverviewPage()->udfPanel(1)->show();
+        QLineEdit* field = w.OverviewPage()->udfEdit(1);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Riverside Mall"));
+        QVERIFY(w.dmDirt->Changed());
+
+        // A file stands where the folder would be.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ui.answerSaveFile(dir.filePath(QStringLiteral("blocker/riverside.ewd")).toStdString());
+        const std::size_t told = ui.exceptions.size();
+        w.Menus().actProjSaveAs->trigger();
+        QCOMPARE(ui.exceptions.size(), told + 1);
+        QVERIFY2(ui.exceptions.back().find("Not a directory") != std::string::npos, ui.exceptions.back().c_str());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (placed_fill.ewd)"));
+        QCOMPARE(w.FileNameText(), path);
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), path);
+        QVERIFY(w.dmDirt->Changed());
+        QCOMPARE(bytesOf(path), before);
+
+        w.Menus().actProjSave->trigger();
+        QVERIFY(!w.dmDirt->Changed());
+        QVERIFY(bytesOf(path).contains("Riverside Mall"));
+        w.Menus().actProjNew->trigger();
+        QCOMPARE(w.MRUFileList()->Items(), QStringList{path});
+        QCOMPARE(ui.exceptions.size(), told + 1);
+    }
+
     void editedElevationCountsAtCalculate_data()
     {
         QTest::addColumn<int>("how"); // 0 Save pressed, 1 focus moved on, 2 still in the edit
