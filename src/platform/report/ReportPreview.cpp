@@ -93,7 +93,13 @@ void ReportPreview::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
-        paintPages(printer, report_);
+        // Printed to a file, the report is written as Save writes it: whole
+        // or not at all, and a full disk or a wrong place is told. The
+        // printer's own file writing leaves an empty or cut file in silence.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            writePdf(report_, printer.outputFileName());
+        else
+            paintPages(printer, report_);
     } catch (const std::exception& e) {
         QMessageBox::warning(this, tr("Print"), QString::fromStdString(e.what()));
     }

@@ -3,14 +3,20 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/WhenModal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 
 using namespace gv::report;
@@ -377,6 +383,69 @@ private slots:
             QTest::qWait(200);
             preview.grab().save(shots + QStringLiteral("/report-preview.png"));
         }
+    }
+
+    // Print to a file (the PDF printer of the print dialog) writes the file
+    // whole, or tells why and writes nothing: never an empty or cut file
+    // taken for printed.
+    void printToAFileWritesItWholeOrSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a file in a folder") << QStringLiteral("r.pdf") << true;
+        QTest::newRow("a device that takes nothing") << QStringLiteral("/dev/full") << false;
+        QTest::newRow("a file where the folder would be") << QStringLiteral("plain/r.pdf") << false;
+    }
+    void printToAFileWritesItWholeOrSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        gv::Dataset ds;
+        fill(ds, 70);
+        Report r;
+        build(r, ds);
+        const PreparedReport p = r.prepare();
+        QTemporaryDir dir;
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString file = name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
+        // The printer chosen in Print Setup prints to the file.
+        QPrinter chosen(QPrinter::HighResolution);
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(file);
+        setCurrentPrinter(chosen);
+
+        ReportPreview preview(p, {ExportFormat::Pdf}, QLatin1Char('\t'));
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QWidget* print = nullptr;
+        auto* bar = preview.findChild<QToolBar*>();
+        QVERIFY(bar);
+        for (QAction* a : bar->actions())
+            if (a->text() == QLatin1String("Print..."))
+                print = bar->widgetForAction(a);
+        QVERIFY(print);
+        QString told;
+        bool asked = false;
+        whenModal<QPrintDialog>([&](QPrintDialog* d) {
+            asked = true;
+            d->accept();
+        });
+        if (!written)
+            whenModal<QMessageBox>([&](QMessageBox* box) {
+                told = box->text();
+                box->accept();
+            });
+        QTest::mouseClick(print, Qt::LeftButton);
+        QVERIFY(asked);
+        if (written) {
+            QVERIFY(readAll(file).startsWith(QStringLiteral("%PDF")));
+        } else {
+            QTRY_VERIFY(!told.isEmpty());
+            QVERIFY2(told.contains(file), qPrintable(told));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), written ? 2 : 1);
     }
 };
 
