@@ -57,6 +57,7 @@ TfrmDigInfo::TfrmDigInfo(QWidget* parent) : TdlgBase(parent)
     for (const char* caption : captions) {
         auto* value = new QLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setWordWrap(true); // a reason for having no tablet runs long
         form->addRow(QString::fromLatin1(caption), value);
         fValues.append({QString::fromLatin1(caption), value});
     }
@@ -100,6 +101,14 @@ void TfrmDigInfo::ShowValues()
             if (c == QLatin1String(caption))
                 label->setText(text);
     };
+    // Without a tablet every query answers an error code: the dialog says
+    // why there is none, as the status bar does, and shows no figures.
+    if (t.LibHandle() == 0) {
+        for (auto& [caption, label] : fValues)
+            label->clear();
+        set("Description:", t.NoTabletReason());
+        return;
+    }
     set("Description:", DeviceDescription(t.DvcName()));
     set("WinTab ID:", t.WintabID());
     set("Pkt. Rate:", QString::number(t.PacketRate()));

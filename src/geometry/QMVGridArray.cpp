@@ -262,6 +262,13 @@ void TQMVGridArray::createViewGrid()
     InitializeArray();
     if (fCancelled)
         return;
+    // Every node was just emptied, and no step before a surface's wire
+    // frame marks a segment end on it: its first clear need not sweep the
+    // grid. The wire frame stops the tracking when it ends.
+    for (std::size_t k = 0; k < 2; ++k) {
+        fTrackSegmentEnds[k] = true;
+        fSegmentEnds[k].clear();
+    }
 
     if (Caption("Loading Elevations") || Status("Scanning contour lines"))
         return;

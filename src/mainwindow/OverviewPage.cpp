@@ -14,11 +14,6 @@ namespace {
 
 // Setting a style sheet restyles the widget even when it is the same one,
 // and every open sets these again.
-void setSheet(QWidget* w, const QString& sheet)
-{
-    if (w->styleSheet() != sheet)
-        w->setStyleSheet(sheet);
-}
 
 // Green for a good state, red for one still to be done: a palette colour,
 // which costs far less to change than a style sheet at every open.
@@ -29,6 +24,20 @@ void setColour(QLabel* label, bool good)
         return;
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// A value out of the usual range in red, otherwise in the window's own colour.
+void setWarning(QLabel* label, bool warn)
+{
+    if (label->testAttribute(Qt::WA_SetPalette) == warn)
+        return;
+    if (!warn) {
+        label->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xff, 0x00, 0x00));
     label->setPalette(palette);
 }
 
@@ -205,26 +214,40 @@ void TOverviewPage::setPositioned(bool positioned)
     fPositioned = positioned;
     ui->lblRegistered->setText(positioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
     setColour(ui->lblRegistered, positioned);
-    if (fSkewShown == positioned)
+    if (!fSkewRowsHeld)
+        showSkewRows(positioned);
+}
+
+void TOverviewPage::releaseSkewRows()
+{
+    fSkewRowsHeld = false;
+    showSkewRows(fPositioned);
+}
+
+void TOverviewPage::showSkewRows(bool shown)
+{
+    if (fSkewShown == shown)
         return;
-    fSkewShown = positioned;
+    fSkewShown = shown;
     // Qt lays out the panel at once for each widget shown: the four are
-    // shown or hidden with the layout off, and it lays them out once.
+    // shown or hidden with the layout off, and the panel is laid out with
+    // the rest of the window before it paints, once however often an open
+    // hides and shows them.
     QLayout* panel = ui->layScale;
     panel->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
                        static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})
-        w->setVisible(positioned);
+        w->setVisible(shown);
     panel->setEnabled(true);
-    panel->activate();
+    panel->invalidate();
 }
 
 void TOverviewPage::setSkewShrink(const QString& skew, bool skewBad, const QString& shrink, bool shrinkBad)
 {
     fSkew->setText(skew);
-    setSheet(fSkew, skewBad ? QStringLiteral("color: #ff0000;") : QString());
+    setWarning(fSkew, skewBad);
     fShrink->setText(shrink);
-    setSheet(fShrink, shrinkBad ? QStringLiteral("color: #ff0000;") : QString());
+    setWarning(fShrink, shrinkBad);
     setPositioned(fPositioned);
 }
 

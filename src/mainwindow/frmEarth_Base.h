@@ -32,6 +32,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractScrollArea;
 class QCheckBox;
 class QEvent;
 class QLabel;
@@ -428,6 +430,13 @@ private:
     struct TPanelButtons {
         std::vector<QToolButton*> save, cancel, remove, allStyles;
     } fPanelButtons;
+    // The property panels' tab pages and scrolled views, found once: a
+    // fresh project shows each from its start.
+    struct TPanelViews {
+        std::vector<QPointer<QTabWidget>> tabs;
+        std::vector<QPointer<QAbstractScrollArea>> scrolled;
+    } fPanelViews;
+    void ShowPanelsFromTheirStart();
     void CalcVolumesButton(QBoxLayout* layout);
     // "Dialog...": the Boring Log Setup dialog on the current boring.
     void BoringDialog();

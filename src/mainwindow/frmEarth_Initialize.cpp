@@ -74,10 +74,7 @@ void TfrmEarthBase::InitializeControls()
         CloseTabletHook();
     ShowElevationRange();
     fMenus.mnuTakeoff->menuAction()->setEnabled(false);
-    for (QTabWidget* pages : fTakeoff->propertyPages()->findChildren<QTabWidget*>())
-        pages->setCurrentIndex(0);
-    for (QAbstractScrollArea* area : fTakeoff->propertyPages()->findChildren<QAbstractScrollArea*>())
-        area->verticalScrollBar()->setValue(0);
+    ShowPanelsFromTheirStart();
 
     fCalculations->setSlopeBoundaries(false);
     fSizing->setSelectedButton(-1);
@@ -112,4 +109,22 @@ void TfrmEarthBase::InitializeControls()
     fOverview->setBoringLogs(false);
     ReapplyDecimals();
     dmDirt->ResetChanged();
+}
+
+void TfrmEarthBase::ShowPanelsFromTheirStart()
+{
+    // The panels are made with the window; a list opened later scrolls to
+    // its current item as it opens.
+    if (fPanelViews.tabs.empty() && fPanelViews.scrolled.empty()) {
+        for (QTabWidget* pages : fTakeoff->propertyPages()->findChildren<QTabWidget*>())
+            fPanelViews.tabs.emplace_back(pages);
+        for (QAbstractScrollArea* area : fTakeoff->propertyPages()->findChildren<QAbstractScrollArea*>())
+            fPanelViews.scrolled.emplace_back(area);
+    }
+    for (QTabWidget* pages : fPanelViews.tabs)
+        if (pages)
+            pages->setCurrentIndex(0);
+    for (QAbstractScrollArea* area : fPanelViews.scrolled)
+        if (area)
+            area->verticalScrollBar()->setValue(0);
 }

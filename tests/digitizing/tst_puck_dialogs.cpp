@@ -347,6 +347,37 @@ private slots:
         tablettest::screenshot(form, "digitizer-information");
         form.accept();
     }
+
+    // Without a tablet the dialog says why, as the status bar does, instead
+    // of showing the driver's error codes ("-9", "0 per ??? (error)") as values.
+    void digitizerInformationWithoutATablet_data()
+    {
+        QTest::addColumn<bool>("driver");
+        QTest::newRow("no tablet driver") << false;
+        QTest::newRow("a driver without a tablet") << true;
+    }
+    void digitizerInformationWithoutATablet()
+    {
+        QFETCH(bool, driver);
+        fTablet.reset();
+        if (driver)
+            tablettest::symbol<decltype(&wtsim_set_device_name)>(GRAVELON_SIM_DRIVER, "wtsim_set_device_name")("");
+        else
+            qputenv("HOLLENBRAK_CLASSES", fDir.filePath("empty-classes.ini").toUtf8());
+        TQMVTabletInterface none;
+        QCOMPARE(none.LibHandle(), 0u);
+        const QString reason = none.NoTabletReason();
+        QVERIFY(!reason.isEmpty());
+        TfrmDigInfo form;
+        form.SetINIFile(fIni);
+        form.SetTabletInterface(&none);
+        form.show();
+        QCOMPARE(form.Value("Description:"), reason);
+        for (const char* caption : {"WinTab ID:", "Version:", "Spec. Ver:", "Contexts:", "Pkt. Rate:", "Options:", "Size:",
+                                    "X Res:", "Y Res:", "Pointer:"})
+            QCOMPARE(form.Value(caption), QString());
+        form.accept();
+    }
 };
 
 QTEST_MAIN(PuckDialogsTest)

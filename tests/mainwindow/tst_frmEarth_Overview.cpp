@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <numbers>
+
 namespace {
 
 // A home of its own for the settings file, for one test.
@@ -170,6 +172,41 @@ private slots:
         // The take-off keeps the stored step, whatever the edits round it to.
         QCOMPARE(w.ElevationStep(), 0.5);
         QCOMPARE(h.MaxElevation, std::string("101.5"));
+    }
+
+    // Skew beyond 5 degrees and a multiplier off 1 by more than 0.05 show in
+    // red; back in range, each shows in the page's own colour again.
+    void skewAndMultiplierOutOfRangeShowInRed()
+    {
+        TestFrame w;
+        openProject(w, fixture("level_fill.ewd"));
+        TOverviewPage& page = *w.OverviewPage();
+        auto* skew = page.findChild<QLabel*>(QStringLiteral("lblSkew"));
+        auto* shrink = page.findChild<QLabel*>(QStringLiteral("lblShrink"));
+        QVERIFY(skew && shrink);
+        const QColor red(0xff, 0x00, 0x00), own = page.palette().color(QPalette::WindowText);
+        QVERIFY(own != red);
+        struct Case {
+            double degrees, shrink;
+            const char *skewText, *shrinkText;
+            bool skewRed, shrinkRed;
+        };
+        const Case cases[] = {
+            {0.0, 1.0, "0.0", "1.000", false, false},   {6.0, 1.0, "6.0", "1.000", true, false},
+            {-6.0, 0.94, "-6.0", "0.940", true, true}, {5.0, 1.05, "5.0", "1.050", false, false},
+            {0.0, 1.06, "0.0", "1.060", false, true},  {1.0, 0.95, "1.0", "0.950", false, false},
+        };
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        for (const Case& c : cases) {
+            h.Skew = c.degrees * std::numbers::pi / 180.0;
+            h.Shrink = c.shrink;
+            w.ApplyProjectHeader();
+            const QString at = QString::number(c.degrees) + QLatin1Char('/') + QString::number(c.shrink);
+            QVERIFY2(skew->text().startsWith(QLatin1String(c.skewText)), qPrintable(at));
+            QCOMPARE(shrink->text(), QLatin1String(c.shrinkText));
+            QVERIFY2(skew->palette().color(QPalette::WindowText) == (c.skewRed ? red : own), qPrintable(at));
+            QVERIFY2(shrink->palette().color(QPalette::WindowText) == (c.shrinkRed ? red : own), qPrintable(at));
+        }
     }
 
     // New and Open start from a fresh project: the kind box shows the first
