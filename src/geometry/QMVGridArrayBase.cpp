@@ -72,17 +72,9 @@ void TQMVBaseGridArray::setNumRows(std::int32_t v)
     fNumRows = v;
 }
 
-TViewGridPoint& TQMVBaseGridArray::NodeRef(std::int32_t Col, std::int32_t Row)
+void TQMVBaseGridArray::NodeRangeError(std::int32_t Col, std::int32_t Row)
 {
-    if (!fView || Col < 0 || Col > fNumCols || Row < 0 || Row > fNumRows)
-        throw std::out_of_range("Grid node (" + std::to_string(Col) + ", " + std::to_string(Row) +
-                                ") is out of range");
-    return NodeAt(Col, Row);
-}
-
-const TViewGridPoint& TQMVBaseGridArray::NodeRef(std::int32_t Col, std::int32_t Row) const
-{
-    return const_cast<TQMVBaseGridArray*>(this)->NodeRef(Col, Row);
+    throw std::out_of_range("Grid node (" + std::to_string(Col) + ", " + std::to_string(Row) + ") is out of range");
 }
 
 double TQMVBaseGridArray::Existing(std::int32_t Col, std::int32_t Row) const

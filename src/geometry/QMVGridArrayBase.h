@@ -209,8 +209,17 @@ public:
     TNearestNode FindNearestMarked(const TXYPoint& O) const;
 
 protected:
-    TViewGridPoint& NodeRef(std::int32_t Col, std::int32_t Row);
-    const TViewGridPoint& NodeRef(std::int32_t Col, std::int32_t Row) const;
+    // Checked, inline: the wire frame and the line tests ask it for every node they pass.
+    TViewGridPoint& NodeRef(std::int32_t Col, std::int32_t Row)
+    {
+        if (!fView || Col < 0 || Col > fNumCols || Row < 0 || Row > fNumRows) [[unlikely]]
+            NodeRangeError(Col, Row);
+        return NodeAt(Col, Row);
+    }
+    const TViewGridPoint& NodeRef(std::int32_t Col, std::int32_t Row) const
+    {
+        return const_cast<TQMVBaseGridArray*>(this)->NodeRef(Col, Row);
+    }
     // Unchecked: the caller keeps to columns 0 .. NumCols and rows 0 .. NumRows.
     TViewGridPoint& NodeAt(std::int32_t Col, std::int32_t Row)
     {
@@ -248,6 +257,7 @@ protected:
     static void* AllocateZeroed(std::size_t& bytes);
 
 private:
+    [[noreturn]] static void NodeRangeError(std::int32_t Col, std::int32_t Row);
     std::string fName;
     TQMVRealPoint fCalculationOffset;
     double fCADOriginY = 0.0;

@@ -203,9 +203,21 @@ void TOverviewPage::setPositioned(bool positioned)
     fPositioned = positioned;
     ui->lblRegistered->setText(positioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
     setColour(ui->lblRegistered, positioned);
-    if (fSkewShown == positioned)
+    if (!fSkewRowsHeld)
+        showSkewRows(positioned);
+}
+
+void TOverviewPage::releaseSkewRows()
+{
+    fSkewRowsHeld = false;
+    showSkewRows(fPositioned);
+}
+
+void TOverviewPage::showSkewRows(bool shown)
+{
+    if (fSkewShown == shown)
         return;
-    fSkewShown = positioned;
+    fSkewShown = shown;
     // Qt lays out the panel at once for each widget shown: the four are
     // shown or hidden with the layout off, and the panel is laid out with
     // the rest of the window before it paints, once however often an open
@@ -214,7 +226,7 @@ void TOverviewPage::setPositioned(bool positioned)
     panel->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
                        static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})
-        w->setVisible(positioned);
+        w->setVisible(shown);
     panel->setEnabled(true);
     panel->invalidate();
 }

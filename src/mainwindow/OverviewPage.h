@@ -49,6 +49,11 @@ public:
     QLabel* lblRegistered() const;
     void setPositioned(bool positioned);
     bool positioned() const { return fPositioned; }
+    // While held, skew and multiplier stay shown or hidden as they are:
+    // an open clears the window and applies the project read, and the rows
+    // change once, on release, if the project read says otherwise.
+    void holdSkewRows() { fSkewRowsHeld = true; }
+    void releaseSkewRows();
     // The sheet on the tablet aligned by its common points in this session:
     // "Aligned" in green or "Not Aligned" in red.
     QLabel* lblAligned() const;
@@ -107,5 +112,7 @@ private:
     bool fPositioned = false;
     // Whether skew and multiplier are shown: none of them yet.
     std::optional<bool> fSkewShown;
+    bool fSkewRowsHeld = false;
+    void showSkewRows(bool shown);
     bool fAligned = false;
 };

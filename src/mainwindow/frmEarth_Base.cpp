@@ -218,6 +218,8 @@ void TfrmEarthBase::ShowDocumentStatus(const std::string& text)
         return;
     }
     SetStatusText(QString::fromStdString(text));
+    // What the window shows while it paints is what it holds now.
+    fOverview->releaseSkewRows();
     // The status shows at once, even inside a long operation; only painting
     // runs, no input or timer that would act on a half-read project.
     gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly);

@@ -16,6 +16,7 @@
 #include "document/PhaseSave.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectFileLines.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/report/PrinterPage.h"
 #include "platform/ui/GuardedCall.h"
 #include "platform/ui/UiServices.h"
@@ -171,6 +172,11 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     }
     WaitCursor wait;
     ClearChecks();
+    // Skew and multiplier show what the project read says, not first what
+    // the cleared window says: a reopened sheet's rows are not hidden and
+    // shown again.
+    fOverview->holdSkewRows();
+    const gv::ScopeGuard rows([this] { fOverview->releaseSkewRows(); });
     bool opened = false;
     {
         // The tables' views are told once, of the project read and its

@@ -32,6 +32,7 @@
 #include "platform/report/ReportPreview.h"
 #include "reports/dlg_ReportFont.h"
 #include "document/CalcRunner.h"
+#include "document/ProjectFile.h"
 #include "document/ProjectFileLines.h"
 #include "document/EarthworkTotals.h"
 #include "platform/core/Fakes.h"
@@ -1707,6 +1708,52 @@ private slots:
             QVERIFY2(changes.empty() || changes.back() == gv::DataChange::DataSet, t->name().c_str());
         }
         QVERIFY(!told[w.dmDirt->tblPoint.name()].empty());
+    }
+
+    // File > Open shows skew and multiplier as the project read says, and
+    // changes them once: a positioned sheet opened over a positioned one
+    // keeps its rows, one not positioned hides them, and back again.
+    void openShowsTheSkewRowsOfTheProjectReadOnce()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(unplaced));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Shrink = 1.0;
+        h.Origin = {0.0, 0.0};
+        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
+        w.dmDirt->SetFileName(placed.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+
+        QLabel* skew = w.OverviewPage()->findChild<QLabel*>(QStringLiteral("lblSkew"));
+        QVERIFY(skew);
+        struct Toggles : QObject {
+            int shown = 0, hidden = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                shown += e->type() == QEvent::ShowToParent;
+                hidden += e->type() == QEvent::HideToParent;
+                return false;
+            }
+        } toggles;
+        skew->installEventFilter(&toggles);
+        struct Step {
+            QString file;
+            bool rows;
+            int shown, hidden;
+        };
+        const Step steps[] = {{placed, true, 1, 0}, {placed, true, 0, 0}, {unplaced, false, 0, 1}, {placed, true, 1, 0}};
+        for (const Step& step : steps) {
+            toggles.shown = toggles.hidden = 0;
+            ui.answerOpenFile(step.file.toStdString());
+            run(w, w.Menus().actProjOpen);
+            QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
+            QCOMPARE(w.OverviewPage()->positioned(), step.rows);
+            QCOMPARE(!skew->isHidden(), step.rows);
+            QCOMPARE(toggles.shown, step.shown);
+            QCOMPARE(toggles.hidden, step.hidden);
+        }
     }
 
     // Scale: the change is confirmed, the dialog's choice written to the
