@@ -35,6 +35,13 @@ bool IsLineMode(TTakeoffMode m)
            m == tm_Length;
 }
 
+// The kinds whose points take the Elevation box's elevation.
+bool TakesElevation(TTakeoffMode m)
+{
+    return m == tm_ContourLine || m == tm_AreaElev || m == tm_PointElev || m == tm_BoringLog || m == tm_Trench ||
+           m == tm_DesignLine;
+}
+
 bool HasShapes(TTakeoffMode m)
 {
     return m == tm_ContourLine || m == tm_AreaElev || m == tm_Region || m == tm_DesignLine;
@@ -131,6 +138,14 @@ void TfrmEarthMain::DoDigitizerCommand(std::int32_t action, std::int32_t X, std:
 
 void TfrmEarthMain::DigitizePoint(std::int32_t X, std::int32_t Y)
 {
+    // A slip in the box must not give the point the elevation the box held
+    // before; the box is marked and the status line says why.
+    double typed = 0.0;
+    if (TakesElevation(TakeoffMode()) && !TypedElevation(typed)) {
+        SetStatusText(QString::fromStdString(NotAValidElevation() +
+                                             " The point was not taken: type its elevation in the Elevation box."));
+        return;
+    }
     fCommands->NotePointArrived();
     TabletInterface->setOld(X, Y);
     const TQMVRealPoint P = TabletToDrawing(TQMVRealPoint{double(X), double(Y)});

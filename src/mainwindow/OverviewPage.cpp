@@ -28,18 +28,7 @@ void setColour(QLabel* label, bool good)
 }
 
 // A value out of the usual range in red, otherwise in the window's own colour.
-void setWarning(QLabel* label, bool warn)
-{
-    if (label->testAttribute(Qt::WA_SetPalette) == warn)
-        return;
-    if (!warn) {
-        label->setPalette(QPalette());
-        return;
-    }
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xff, 0x00, 0x00));
-    label->setPalette(palette);
-}
+void setWarning(QLabel* label, bool warn) { markWarning(label, QPalette::WindowText, warn); }
 
 // Shows a value: no accessible name of its own, so a screen reader reads the
 // value itself. Its caption is its buddy and its description, and the

@@ -7,6 +7,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QAction>
+#include <QPalette>
 #include <QStringList>
 #include <QToolButton>
 
@@ -44,6 +45,22 @@ inline void showAction(QToolButton* button, QAction* action)
 {
     if (action)
         button->setDefaultAction(action);
+}
+
+// A value out of range or no value at all in red, otherwise in the widget's
+// own colour: a palette colour, which costs far less to change than a style
+// sheet at every open.
+inline void markWarning(QWidget* widget, QPalette::ColorRole role, bool warn)
+{
+    if (widget->testAttribute(Qt::WA_SetPalette) == warn)
+        return;
+    if (!warn) {
+        widget->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = widget->palette();
+    palette.setColor(role, QColor(0xff, 0x00, 0x00));
+    widget->setPalette(palette);
 }
 
 // Binds a grid to a table, with the table's leading columns locked.

@@ -554,6 +554,9 @@ public:
     void CopyAreaAsContour();
     void CopyAreaAsDesignLine();
     void ChangeAreaElevation();
+    // The Elevation box's text, when it is a number; the words for one that is not.
+    bool TypedElevation(double& elevation) const;
+    std::string NotAValidElevation() const;
     // "Cut/Fill..." of the plan's menu: the cut and fill under the selected area.
     void CutFillUnderArea();
     // The selected area is a surface or basement area (its outline carries

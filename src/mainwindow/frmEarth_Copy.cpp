@@ -114,12 +114,10 @@ void TfrmEarthBase::ChangeAreaElevation()
 {
     if (SelectedAreaHasElevations()) {
         // A slip in the typing must not lay the whole area at 0.
-        const QString typed = fTakeoff->edtElevation()->text().trimmed();
         double elevation = 0.0;
-        if (!gv::parseFloat(typed.toStdString(), elevation)) {
+        if (!TypedElevation(elevation)) {
             gv::showMessage(gv::userInterface(), gv::MsgIcon::Error, "Change Area Elevation",
-                            "\"" + typed.toStdString() +
-                                "\" is not a valid elevation. Type the area's new elevation in the Elevation box.");
+                            NotAValidElevation() + " Type the area's new elevation in the Elevation box.");
             return;
         }
         dmDirt->ChangeAreaElevation(elevation);

@@ -147,8 +147,11 @@ void TfrmEarthBase::ConnectTakeoff()
     // The up-down's arrows run the elevation commands.
     connect(page, &TTakeoffPage::elevationUp, this, [this] { fAlTakeoff->execute(fMenus.actIncreaseElevation); });
     connect(page, &TTakeoffPage::elevationDown, this, [this] { fAlTakeoff->execute(fMenus.actDecreaseElevation); });
-    connect(page, &TTakeoffPage::elevationEdited, this,
-            [this, readInto] { readInto(fTakeoff->edtElevation(), fElevation); });
+    connect(page, &TTakeoffPage::elevationEdited, this, [this, readInto] {
+        readInto(fTakeoff->edtElevation(), fElevation);
+        double typed = 0.0;
+        markWarning(fTakeoff->edtElevation(), QPalette::Text, !TypedElevation(typed));
+    });
     connect(page, &TTakeoffPage::elevationStepEdited, this,
             [this, readInto] { readInto(fTakeoff->edtElevationStep(), fElevationStep); });
     connect(page->btnAlignGrid(), &QToolButton::clicked, this,
@@ -173,6 +176,16 @@ void TfrmEarthBase::actStopTakeoffExecute()
     else
         StartDigitizing();
     UpdateTakeoffActions();
+}
+
+bool TfrmEarthBase::TypedElevation(double& elevation) const
+{
+    return gv::parseFloat(fTakeoff->edtElevation()->text().trimmed().toStdString(), elevation);
+}
+
+std::string TfrmEarthBase::NotAValidElevation() const
+{
+    return "\"" + fTakeoff->edtElevation()->text().trimmed().toStdString() + "\" is not a valid elevation.";
 }
 
 void TfrmEarthBase::ShowKindPanels(std::int32_t k)

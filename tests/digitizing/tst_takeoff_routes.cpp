@@ -221,6 +221,17 @@ class TakeoffRoutesTest : public QObject {
         QVERIFY(w.Template()->Enabled());
     }
 
+    // Types text over an edit's text as a user does; no text rubs it out.
+    static void typeOver(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
+    }
+
     // Starts a contour at elevation 100 from the Takeoff menu's key and
     // takes the points with the puck.
     static bool traceContour(Session& s, std::initializer_list<QPoint> points)
@@ -732,12 +743,7 @@ private slots:
         };
         QCOMPARE(areaElevation(), (QList<double>{100.0}));
 
-        elevation->setFocus();
-        elevation->selectAll();
-        if (typed.isEmpty())
-            QTest::keyClick(elevation, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(elevation, typed);
+        typeOver(elevation, typed);
         emit m.mnuTakeoff->aboutToShow();
         QVERIFY(m.actChangeAreaElevation->isEnabled());
         const std::size_t told = fUi.boxes.size();
@@ -748,6 +754,68 @@ private slots:
         if (refused)
             QVERIFY2(QString::fromStdString(fUi.boxes.back().text).contains(QStringLiteral("not a valid elevation")),
                      fUi.boxes.back().text.c_str());
+    }
+
+    // A point the puck gives while the Elevation box holds no number is
+    // refused, never taken at the elevation the box held before: the box
+    // is marked, the status line says why, the area keeps its points, and
+    // once the box is put right the next point takes the new elevation.
+    void aPointIsRefusedWhileTheElevationIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a letter O for a nought") << QStringLiteral("1O5");
+        QTest::newRow("a decimal comma") << QStringLiteral("92,5");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a minus on the way to a number") << QStringLiteral("-");
+    }
+    void aPointIsRefusedWhileTheElevationIsNoNumber()
+    {
+        QFETCH(QString, typed);
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        QTest::keyClick(&w, Qt::Key_F7);
+        QLineEdit* elevation = w.TakeoffPage()->edtElevation();
+        const auto type = [&](const QString& text) { typeOver(elevation, text); };
+        const auto marked = [&] {
+            return elevation->testAttribute(Qt::WA_SetPalette) &&
+                   elevation->palette().color(QPalette::Text) == QColor(0xff, 0x00, 0x00);
+        };
+        QList<double> taken;
+        const auto areaPoints = [&] {
+            taken.clear();
+            const TObjectChangeEvent saved = w.dmDirt->OnAreaEvent();
+            w.dmDirt->OnAreaEvent() = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t,
+                                          TZRPointStyle, std::int32_t, pElevationArray e, bool, pXYRealArray,
+                                          std::int32_t count, bool, void*) {
+                for (std::int32_t i = 0; i < count; ++i)
+                    taken << e[i];
+            };
+            w.dmDirt->ScanArea(false, true);
+            w.dmDirt->OnAreaEvent() = saved;
+            return taken;
+        };
+        type(QStringLiteral("100"));
+        QVERIFY(!marked());
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200));
+        QCOMPARE(areaPoints(), (QList<double>{100.0, 100.0}));
+
+        type(typed);
+        QCOMPARE(elevation->text(), typed);
+        QVERIFY(marked());
+        s->puck->tap(600, 600);
+        QCOMPARE(areaPoints(), (QList<double>{100.0, 100.0}));
+        QVERIFY2(w.StatusText().contains(QStringLiteral("not a valid elevation")), qPrintable(w.StatusText()));
+        QVERIFY2(w.StatusText().contains(QStringLiteral("not taken")), qPrintable(w.StatusText()));
+
+        // the half-typed number finished, or the slip typed over
+        if (typed == QLatin1String("-"))
+            QTest::keyClicks(elevation, QStringLiteral("5"));
+        else
+            type(QStringLiteral("-5"));
+        QVERIFY(!marked());
+        QVERIFY(s->puck->tap(600, 600));
+        QCOMPARE(areaPoints(), (QList<double>{100.0, 100.0, -5.0}));
     }
 
     // "Dialog..." on the boring panel opens Boring Log Entry on the boring
