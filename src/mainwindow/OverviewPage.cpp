@@ -12,9 +12,6 @@
 
 namespace {
 
-// Setting a style sheet restyles the widget even when it is the same one,
-// and every open sets these again.
-
 // Green for a good state, red for one still to be done: a palette colour,
 // which costs far less to change than a style sheet at every open.
 void setColour(QLabel* label, bool good)
