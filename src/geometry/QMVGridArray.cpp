@@ -210,7 +210,7 @@ gv::MsgButton TQMVGridArray::ShowBox(gv::MsgIcon icon, const std::string& title,
     return gv::showMessage(*UserInterface, icon, title, text, buttons);
 }
 
-std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n)
+std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n, std::uint64_t* room, std::size_t roomWords)
 {
     if (fTaken)
         throw std::logic_error("TQMVGridArray - scratch memory taken twice.");
@@ -219,22 +219,37 @@ std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n)
 #endif
     {
         // Under the address sanitizer a block of the step's own size, so that
-        // an overrun is still caught.
+        // an overrun is still caught (the grid has no room there).
         Free();
-        std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(std::uint64_t);
-        fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(static_cast<std::uint64_t*>(AllocateZeroed(bytes)),
-                                                             FreeNodes{bytes});
-        fCount = n;
+        if (room && n <= roomWords) {
+            fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(room, FreeNodes{0});
+            fCount = roomWords;
+            fInRoom = true;
+        } else {
+            std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(std::uint64_t);
+            fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(static_cast<std::uint64_t*>(AllocateZeroed(bytes)),
+                                                                 FreeNodes{bytes});
+            fCount = n;
+        }
     }
     fTaken = true;
     return fWords.get();
 }
 
-void TQMVGridArray::TScratch::Free()
+bool TQMVGridArray::TScratch::Free()
 {
+    const bool inRoom = fInRoom;
     fTaken = false;
+    fInRoom = false;
     fWords.reset();
     fCount = 0;
+    return inRoom;
+}
+
+void TQMVGridArray::FreeScratch()
+{
+    if (fScratch.Free())
+        ReleaseRoom();
 }
 
 // ---------------------------------------------------------------------------
@@ -257,7 +272,7 @@ void TQMVGridArray::createViewGrid()
     fKeepScratch = true;
     gv::ScopeGuard freeScratch([this] {
         fKeepScratch = false;
-        fScratch.Free();
+        FreeScratch();
     });
     InitializeArray();
     if (fCancelled)
@@ -309,7 +324,7 @@ void TQMVGridArray::createViewGrid()
         return;
     Final_Fill(true);
     // Its last step is done: the steps after need the room for their own.
-    fScratch.Free();
+    FreeScratch();
     if (fCancelled)
         return;
     if (MatchAtBoundary()) {
@@ -1009,6 +1024,14 @@ private:
     std::vector<std::int64_t> fDiagStart, fAntiStart;
 };
 
+std::size_t TQMVGridArray::InterpolationWords(std::int32_t numCols, std::int32_t numRows)
+{
+    const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
+    return TRayStops::Words(numCols, numRows) + TNodeSet::Words(numCols, numRows) + (count + 7) / 8;
+}
+
+std::size_t TQMVGridArray::WorkingRoomWords() const { return InterpolationWords(NumCols(), NumRows()); }
+
 TQMVGridArray::TQMVGridArray() = default;
 TQMVGridArray::~TQMVGridArray() = default;
 
@@ -1151,13 +1174,11 @@ void TQMVGridArray::interpolation(bool Proposed)
         fRayStops.reset();
         fScratch.Release();
         if (!fKeepScratch)
-            fScratch.Free();
+            FreeScratch();
     });
     if (!empty) {
-        const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
         const std::size_t stopWords = TRayStops::Words(numCols, numRows) + TNodeSet::Words(numCols, numRows);
-        const std::size_t codeWords = (count + 7) / 8;
-        std::uint64_t* words = fScratch.Take(stopWords + codeWords);
+        std::uint64_t* words = TakeScratch(InterpolationWords(numCols, numRows));
         fRayStops = std::make_unique<TRayStops>(numCols, numRows, words);
         fRayCodes = reinterpret_cast<std::uint8_t*>(words + stopWords);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
@@ -1225,10 +1246,10 @@ void TQMVGridArray::Final_Fill(bool Proposed)
     gv::ScopeGuard release([this] {
         fScratch.Release();
         if (!fKeepScratch)
-            fScratch.Free();
+            FreeScratch();
     });
     if (!surfaceEmpty) {
-        unknown.emplace(numCols, numRows, fScratch.Take(TNodeSet::Words(numCols, numRows)));
+        unknown.emplace(numCols, numRows, TakeScratch(TNodeSet::Words(numCols, numRows)));
         for (std::int32_t c = 0; c < numCols; ++c)
             for (std::int32_t r = 0; r < numRows; ++r)
                 if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)

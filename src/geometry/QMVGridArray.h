@@ -201,11 +201,13 @@ private:
     // fresh page costs more to touch than the step's work on it.
     class TScratch {
     public:
-        // n words until Release, not emptied; one block a step takes at a time.
-        std::uint64_t* Take(std::size_t n);
+        // n words until Release, not emptied; one block a step takes at a
+        // time. In the grid's working room when it is large enough.
+        std::uint64_t* Take(std::size_t n, std::uint64_t* room, std::size_t roomWords);
         // The step is done with its words.
         void Release() { fTaken = false; }
-        void Free();
+        // True when the words were the grid's room, which the caller gives back.
+        bool Free();
 
     private:
         // On huge pages when large enough (fewer faults, and the rays' random
@@ -213,8 +215,15 @@ private:
         std::unique_ptr<std::uint64_t[], FreeNodes> fWords;
         std::size_t fCount = 0;
         bool fTaken = false;
+        bool fInRoom = false;
     };
     TScratch fScratch;
+    std::uint64_t* TakeScratch(std::size_t n) { return fScratch.Take(n, RoomWords(), RoomWordCount()); }
+    void FreeScratch();
+    std::size_t WorkingRoomWords() const override;
+    // The interpolation's working words: its ray stops, the nodes to fill,
+    // and a byte a node of ray codes.
+    static std::size_t InterpolationWords(std::int32_t numCols, std::int32_t numRows);
     // Whether the scratch memory is kept from step to step (a whole build).
     bool fKeepScratch = false;
     // While interpolating: one byte per node of what a ray needs to know
