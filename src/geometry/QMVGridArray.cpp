@@ -248,8 +248,9 @@ bool TQMVGridArray::TScratch::Free()
 
 void TQMVGridArray::FreeScratch()
 {
-    if (fScratch.Free())
-        ReleaseRoom();
+    // The indexes may have used the room too.
+    fScratch.Free();
+    ReleaseRoom();
 }
 
 // ---------------------------------------------------------------------------
@@ -504,11 +505,27 @@ std::int64_t LastVisit(std::int32_t dx, std::int32_t dy)
 
 } // namespace
 
+namespace {
+// The most candidates an index collects.
+std::size_t MostCandidates(std::int32_t numCols, std::int32_t numRows)
+{
+    // Past one candidate in eight nodes the rings find one within a step or two.
+    return static_cast<std::size_t>(numCols) * static_cast<std::size_t>(numRows) / 8;
+}
+} // namespace
+
+namespace {
+// Wide leaves: a candidate that cannot win costs a subtraction, while
+// every level more costs a pass over the candidates to build.
+constexpr std::int32_t Leaf = 64;
+
+// The boxes BuildBoxes makes for n candidates, so that their room is taken
+// once instead of grown (each growth copies them to fresh pages).
+std::size_t BoxCount(std::int32_t n) { return n > Leaf ? 1 + BoxCount(n / 2) + BoxCount(n - n / 2) : 1; }
+} // namespace
+
 std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end)
 {
-    // Wide leaves: a candidate that cannot win costs a subtraction, while
-    // every level more costs a pass over the candidates to build.
-    constexpr std::int32_t Leaf = 64;
     const auto at = static_cast<std::int32_t>(idx.Boxes.size());
     idx.Boxes.push_back({});
     KnownIndex::Box box{};
@@ -530,7 +547,7 @@ std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std:
     if (end - begin > Leaf) {
         const bool byCol = box.Col1 - box.Col0 >= box.Row1 - box.Row0;
         const std::int32_t mid = begin + (end - begin) / 2;
-        std::nth_element(idx.Nodes.begin() + begin, idx.Nodes.begin() + mid, idx.Nodes.begin() + end,
+        std::nth_element(idx.Nodes + begin, idx.Nodes + mid, idx.Nodes + end,
                          [byCol](const KnownIndex::Candidate& x, const KnownIndex::Candidate& y) {
                              return byCol ? x.Col < y.Col : x.Row < y.Row;
                          });
@@ -554,8 +571,7 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
 {
     const std::size_t s = SlotIndex(Proposed);
     KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
-    // Past one candidate in eight nodes the rings find one within a step or two.
-    const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
+    const std::size_t most = MostCandidates(NumCols(), NumRows());
     // The pass for the index without accept-any counts the other's
     // candidates too (the wire frame makes none of either): known nodes are
     // often too many for the tree, and are then never collected, and when
@@ -565,10 +581,14 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
     std::size_t anyTotal = 0;
     std::int32_t anySole = KnownIndex::pn_Mixed;
     bool anyMixed = false;
-    const std::size_t room = idx.Counted;
+    const std::size_t counted = idx.Counted;
     idx = KnownIndex{};
     idx.Built = true;
-    idx.Nodes.reserve(room);
+    // In the working room, written in place without growing; else in a
+    // vector of its own, of the right size when counted.
+    KnownIndex::Candidate* room = IndexRoom(AcceptAny, most);
+    if (!room)
+        idx.Own.reserve(counted);
     bool mixed = false;
     for (std::int32_t c = 0; c < NumCols(); ++c)
         for (std::int32_t r = 0; r < NumRows(); ++r) {
@@ -587,16 +607,25 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
                 mixed = mixed || slot.PointNo != idx.SolePointNo;
             if (idx.UseRings)
                 continue;
-            idx.Nodes.push_back({c, r, slot.PointNo});
-            if (idx.Nodes.size() > most) {
+            if (room)
+                room[idx.Count] = {c, r, slot.PointNo};
+            else
+                idx.Own.push_back({c, r, slot.PointNo});
+            if (++idx.Count > most) {
                 idx.UseRings = true;
-                std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
+                idx.Count = 0;
+                std::vector<KnownIndex::Candidate>().swap(idx.Own);
             }
         }
     if (mixed)
         idx.SolePointNo = KnownIndex::pn_Mixed;
-    if (!idx.UseRings && !idx.Nodes.empty())
-        BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
+    if (!idx.UseRings) {
+        idx.Nodes = room ? room : idx.Own.data();
+        if (idx.Count > 0) {
+            idx.Boxes.reserve(BoxCount(static_cast<std::int32_t>(idx.Count)));
+            BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Count));
+        }
+    }
     if (countAny) {
         any = KnownIndex{};
         if (anyTotal > most) {
@@ -1030,7 +1059,19 @@ std::size_t TQMVGridArray::InterpolationWords(std::int32_t numCols, std::int32_t
     return TRayStops::Words(numCols, numRows) + TNodeSet::Words(numCols, numRows) + (count + 7) / 8;
 }
 
-std::size_t TQMVGridArray::WorkingRoomWords() const { return InterpolationWords(NumCols(), NumRows()); }
+std::size_t TQMVGridArray::WorkingRoomWords() const
+{
+    const std::size_t index = ((MostCandidates(NumCols(), NumRows()) + 1) * sizeof(KnownIndex::Candidate) + 7) / 8;
+    return std::max(InterpolationWords(NumCols(), NumRows()), 2 * index);
+}
+
+TQMVGridArray::KnownIndex::Candidate* TQMVGridArray::IndexRoom(bool AcceptAny, std::size_t most)
+{
+    const std::size_t each = ((most + 1) * sizeof(KnownIndex::Candidate) + 7) / 8;
+    if (fScratch.Taken() || !RoomWords() || RoomWordCount() < 2 * each)
+        return nullptr;
+    return reinterpret_cast<KnownIndex::Candidate*>(RoomWords() + (AcceptAny ? each : 0));
+}
 
 TQMVGridArray::TQMVGridArray() = default;
 TQMVGridArray::~TQMVGridArray() = default;
@@ -2085,19 +2126,25 @@ std::int64_t RingPlace(std::int32_t dx, std::int32_t dy)
 
 } // namespace
 
-void TQMVGridArray::TNearestMarked::Resize(std::size_t nodes)
+void TQMVGridArray::TNearestMarked::Resize(std::size_t nodes, std::uint64_t* room, std::size_t roomWords)
 {
-    fSmall.clear();
+    fSmall = nullptr;
+    fOwnSmall.clear();
     fLarge.clear();
-    if (Marked.size() < 0xFFFF)
-        fSmall.assign(nodes, 0xFFFF);
-    else
+    if (Marked.size() >= 0xFFFF) {
         fLarge.assign(nodes, -1);
+    } else if (room && (nodes + 3) / 4 <= roomWords) {
+        fSmall = reinterpret_cast<std::uint16_t*>(room);
+        std::fill_n(fSmall, nodes, std::uint16_t{0xFFFF});
+    } else {
+        fOwnSmall.assign(nodes, 0xFFFF);
+        fSmall = fOwnSmall.data();
+    }
 }
 
 void TQMVGridArray::TNearestMarked::Set(std::size_t node, std::int32_t entry)
 {
-    if (!fSmall.empty())
+    if (fSmall)
         fSmall[node] = entry < 0 ? 0xFFFF : static_cast<std::uint16_t>(entry);
     else
         fLarge[node] = entry;
@@ -2111,7 +2158,17 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
     // the rows: the rows below are walked across the columns.
     std::vector<std::int32_t> colStart(static_cast<std::size_t>(numCols) + 1, 0);
     std::vector<std::int32_t> rows;
-    TNodeSet markedSet(numCols, numRows);
+    // The room is free: the boundary slopes come after the last step that
+    // takes the scratch. The set at its end, the nearest entries at its start.
+    std::uint64_t* room = fScratch.Taken() ? nullptr : RoomWords();
+    std::size_t roomWords = room ? RoomWordCount() : 0;
+    const std::size_t setWords = TNodeSet::Words(numCols, numRows);
+    std::uint64_t* setRoom = nullptr;
+    if (setWords <= roomWords) {
+        roomWords -= setWords;
+        setRoom = room + roomWords;
+    }
+    TNodeSet markedSet(numCols, numRows, setRoom);
     for (std::int32_t c = 0; c < numCols; ++c) {
         colStart[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(rows.size());
         for (std::int32_t r = 0; r < numRows; ++r)
@@ -2125,7 +2182,7 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
     for (std::int32_t c = 0; c < numCols; ++c)
         for (std::int32_t k = colStart[static_cast<std::size_t>(c)]; k < colStart[static_cast<std::size_t>(c) + 1]; ++k)
             nearest.Marked.push_back(TXYPoint{c, rows[static_cast<std::size_t>(k)]});
-    nearest.Resize(static_cast<std::size_t>(numCols) * numRows);
+    nearest.Resize(static_cast<std::size_t>(numCols) * numRows, room, roomWords);
     if (rows.empty())
         return nearest;
     // The list entry of the boundary node (c, r).

@@ -88,7 +88,10 @@ protected:
         static constexpr std::int32_t pn_Mixed = std::numeric_limits<std::int32_t>::min();
         bool Built = false;
         bool UseRings = false; // too many candidates: the ring search is as quick
-        std::vector<Candidate> Nodes;
+        // Count of them, in the grid's working room or in Own.
+        Candidate* Nodes = nullptr;
+        std::size_t Count = 0;
+        std::vector<Candidate> Own;
         std::vector<Box> Boxes; // the root first
         // Every candidate counted, the ring search's included, and the point
         // number they all share (else pn_Mixed): a search from a line that
@@ -136,20 +139,27 @@ protected:
     // a node while the list is short, four otherwise.
     class TNearestMarked {
     public:
+        TNearestMarked() = default;
+        TNearestMarked(TNearestMarked&&) = default;
+        TNearestMarked& operator=(TNearestMarked&&) = default;
         std::vector<TXYPoint> Marked; // the boundary nodes, column by column
-        void Resize(std::size_t nodes);
+        // Two bytes a node go in `room` (the grid's working room, kept
+        // from other use while this lives) when its words are enough.
+        void Resize(std::size_t nodes, std::uint64_t* room = nullptr, std::size_t roomWords = 0);
         void Set(std::size_t node, std::int32_t entry);
         std::int32_t Get(std::size_t node) const // -1 for none
         {
-            if (!fSmall.empty())
+            if (fSmall)
                 return fSmall[node] == 0xFFFF ? -1 : fSmall[node];
             return fLarge[node];
         }
 
     private:
-        std::vector<std::uint16_t> fSmall;
+        std::uint16_t* fSmall = nullptr; // in the room or in fOwnSmall
+        std::vector<std::uint16_t> fOwnSmall;
         std::vector<std::int32_t> fLarge;
     };
+    // Its table may lie in the working room: used up before the scratch is taken again.
     TNearestMarked NearestMarkedNodes() const;
 
     // FindNearestKnown from a bucket index of its candidates: with
@@ -208,6 +218,7 @@ private:
         void Release() { fTaken = false; }
         // True when the words were the grid's room, which the caller gives back.
         bool Free();
+        bool Taken() const { return fTaken; }
 
     private:
         // On huge pages when large enough (fewer faults, and the rays' random
@@ -218,7 +229,16 @@ private:
         bool fInRoom = false;
     };
     TScratch fScratch;
-    std::uint64_t* TakeScratch(std::size_t n) { return fScratch.Take(n, RoomWords(), RoomWordCount()); }
+    // An index kept so far would have its candidates overwritten.
+    std::uint64_t* TakeScratch(std::size_t n)
+    {
+        ForgetIndexes();
+        return fScratch.Take(n, RoomWords(), RoomWordCount());
+    }
+    // Where an index's candidates go in the working room: the one without
+    // accept-any first, room for `most` + 1 each. Null when there is no room
+    // or the scratch holds it.
+    KnownIndex::Candidate* IndexRoom(bool AcceptAny, std::size_t most);
     void FreeScratch();
     std::size_t WorkingRoomWords() const override;
     // The interpolation's working words: its ray stops, the nodes to fill,
