@@ -702,7 +702,10 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
     };
     // Nearer boxes first; a box farther than the best so far, or holding
     // only the searching node's own line, is passed.
-    std::vector<std::int32_t> stack{0};
+    // The boxes still to look in, kept from search to search (a wire frame
+    // makes tens of thousands).
+    std::vector<std::int32_t>& stack = fSearchStack;
+    stack.assign(1, 0);
     while (!stack.empty()) {
         const KnownIndex::Box& b = idx.Boxes[static_cast<std::size_t>(stack.back())];
         stack.pop_back();
@@ -983,23 +986,24 @@ public:
 
     void Set(std::int32_t c, std::int32_t r, bool stop)
     {
-        for (std::int32_t dir = 0; dir < 4; ++dir) {
-            const std::int64_t g = Bit(dir, c, r);
-            std::uint64_t& w = fBits[static_cast<std::size_t>(dir)][static_cast<std::size_t>(g >> 6)];
-            const std::uint64_t m = std::uint64_t{1} << (g & 63);
+        const std::int64_t g[4] = {Bit<0>(c, r), Bit<1>(c, r), Bit<2>(c, r), Bit<3>(c, r)};
+        for (std::size_t dir = 0; dir < 4; ++dir) {
+            std::uint64_t& w = fBits[dir][static_cast<std::size_t>(g[dir] >> 6)];
+            const std::uint64_t m = std::uint64_t{1} << (g[dir] & 63);
             w = stop ? (w | m) : (w & ~m);
         }
     }
 
-    // Steps from (c, r) to the first stop along direction dir, forward or
-    // backward, within `room` steps; 0 for none. The room must stay on the grid.
-    std::int32_t First(std::int32_t dir, bool forward, std::int32_t c, std::int32_t r, std::int64_t room) const
+    // Steps from the node at bit g of direction dir (Bit) to the first stop,
+    // forward or backward, within `room` steps; 0 for none. The room must
+    // stay on the grid.
+    template <bool Forward>
+    std::int32_t First(std::int32_t dir, std::int64_t g, std::int64_t room) const
     {
         if (room <= 0)
             return 0;
         const std::uint64_t* bits = fBits[static_cast<std::size_t>(dir)];
-        const std::int64_t g = Bit(dir, c, r);
-        if (forward) {
+        if constexpr (Forward) {
             const std::int64_t from = g + 1, to = g + room;
             std::int64_t i = from >> 6;
             std::uint64_t w = bits[i] & (~std::uint64_t{0} << (from & 63));
@@ -1012,19 +1016,34 @@ public:
                     return 0;
                 w = bits[i];
             }
-        }
-        const std::int64_t from = g - 1, to = g - room;
-        std::int64_t i = from >> 6;
-        std::uint64_t w = bits[i] & (~std::uint64_t{0} >> (63 - (from & 63)));
-        for (;;) {
-            if (w != 0) {
-                const std::int64_t f = i * 64 + 63 - std::countl_zero(w);
-                return f >= to ? static_cast<std::int32_t>(g - f) : 0;
+        } else {
+            const std::int64_t from = g - 1, to = g - room;
+            std::int64_t i = from >> 6;
+            std::uint64_t w = bits[i] & (~std::uint64_t{0} >> (63 - (from & 63)));
+            for (;;) {
+                if (w != 0) {
+                    const std::int64_t f = i * 64 + 63 - std::countl_zero(w);
+                    return f >= to ? static_cast<std::int32_t>(g - f) : 0;
+                }
+                if (i * 64 <= to)
+                    return 0;
+                w = bits[--i];
             }
-            if (i * 64 <= to)
-                return 0;
-            w = bits[--i];
         }
+    }
+
+    // The bit of node (c, r) in the layout of direction Dir.
+    template <std::int32_t Dir>
+    std::int64_t Bit(std::int32_t c, std::int32_t r) const
+    {
+        if constexpr (Dir == 0) // along a row
+            return static_cast<std::int64_t>(r) * (fC + 1) + c;
+        else if constexpr (Dir == 1) // c - r constant, r rising
+            return fDiagStart[static_cast<std::size_t>(c - r + fR)] + std::min(c, r);
+        else if constexpr (Dir == 2) // along a column
+            return static_cast<std::int64_t>(c) * (fR + 1) + r;
+        else // c + r constant, r rising
+            return fAntiStart[static_cast<std::size_t>(c + r)] + r - std::max(0, c + r - fC);
     }
 
     // The most steps a pair may take to be drawn in the capped passes, along
@@ -1034,20 +1053,6 @@ public:
     TNodeSet Todo;
 
 private:
-    std::int64_t Bit(std::int32_t dir, std::int32_t c, std::int32_t r) const
-    {
-        switch (dir) {
-        case 0: // along a row
-            return static_cast<std::int64_t>(r) * (fC + 1) + c;
-        case 1: // c - r constant, r rising
-            return fDiagStart[static_cast<std::size_t>(c - r + fR)] + std::min(c, r);
-        case 2: // along a column
-            return static_cast<std::int64_t>(c) * (fR + 1) + r;
-        default: // c + r constant, r rising
-            return fAntiStart[static_cast<std::size_t>(c + r)] + r - std::max(0, c + r - fC);
-        }
-    }
-
     std::int32_t fC, fR;
     std::uint64_t* fBits[4];
     std::vector<std::int64_t> fDiagStart, fAntiStart;
@@ -1125,51 +1130,55 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
     // the grid, stops without a hit, or passes `limit` steps. A ray passes
     // nodes without an elevation and, on the proposed surface, nodes outside
     // the calculation that were not filled here; any other node stops it
-    // (fRayStops), with a hit when the node is usable.
-    auto ray = [&](std::int32_t dir, std::int32_t dc, std::int32_t dr, std::int64_t limit) -> std::int32_t {
+    // (fRayStops), with a hit when the node is usable. g: the node's bit in
+    // the layout of dir.
+    auto ray = [&]<std::int32_t DC, std::int32_t DR>(std::int32_t dir, std::int64_t g,
+                                                     std::int64_t limit) -> std::int32_t {
         // Steps left before the ray leaves the grid.
         std::int64_t room = limit;
-        if (dc > 0)
+        if constexpr (DC > 0)
             room = std::min<std::int64_t>(room, numCols - 1 - col);
-        else if (dc < 0)
+        else if constexpr (DC < 0)
             room = std::min<std::int64_t>(room, col);
-        if (dr > 0)
+        if constexpr (DR > 0)
             room = std::min<std::int64_t>(room, numRows - 1 - row);
-        else if (dr < 0)
+        else if constexpr (DR < 0)
             room = std::min<std::int64_t>(room, row);
-        const bool forward = dr > 0 || (dr == 0 && dc > 0);
-        const std::int32_t t = fRayStops->First(dir, forward, col, row, room);
+        constexpr bool forward = DR > 0 || (DR == 0 && DC > 0);
+        const std::int32_t t = fRayStops->First<forward>(dir, g, room);
         if (t == 0)
             return 0;
-        const std::uint8_t code = codes[at + static_cast<std::ptrdiff_t>(t) * (dr + dc * colStride)];
+        const std::uint8_t code = codes[at + static_cast<std::ptrdiff_t>(t) * (DR + DC * colStride)];
         return (code & usableMask) == usableWant ? t : 0;
     };
-    static constexpr std::int32_t dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-    for (std::int32_t dir = 0; dir < 4; ++dir) {
-        const auto& d = dirs[dir];
-        const std::int64_t norm2 = d[0] * d[0] + d[1] * d[1];
+    // The directions (1,0), (1,1), (0,1), (-1,1) in this order.
+    auto direction = [&]<std::int32_t Dir, std::int32_t DC, std::int32_t DR>() {
+        constexpr std::int64_t norm2 = DC * DC + DR * DR;
         // The most steps a pair may take to be drawn, and to be strictly shorter than the best.
         std::int64_t most = std::numeric_limits<std::int32_t>::max();
         if (capped)
             most = fRayStops->CapSteps[norm2 - 1];
         if (have)
             most = std::min(most, static_cast<std::int64_t>(std::sqrt(static_cast<double>(best2) / norm2)) + 1);
-        const std::int32_t ta = ray(dir, d[0], d[1], most - 1);
+        if (most - 1 <= 0)
+            return;
+        const std::int64_t g = fRayStops->Bit<Dir>(col, row);
+        const std::int32_t ta = ray.template operator()<DC, DR>(Dir, g, most - 1);
         if (ta == 0)
-            continue;
-        const std::int32_t tb = ray(dir, -d[0], -d[1], most - ta);
+            return;
+        const std::int32_t tb = ray.template operator()<-DC, -DR>(Dir, g, most - ta);
         if (tb == 0)
-            continue;
-        const TXYPoint a{col + ta * d[0], row + ta * d[1]};
-        const TXYPoint b{col - tb * d[0], row - tb * d[1]};
+            return;
+        const TXYPoint a{col + ta * DC, row + ta * DR};
+        const TXYPoint b{col - tb * DC, row - tb * DR};
         // The pair drawn reads both ends' elevations: start fetching them now.
         __builtin_prefetch(&NodeAt(a.X, a.Y));
         __builtin_prefetch(&NodeAt(b.X, b.Y));
         if (pass <= 3 && (codes[a.Y + a.X * colStride] & codes[b.Y + b.X * colStride] & rc_Smoothed) != 0)
-            continue;
+            return;
         const std::int64_t steps = ta + tb;
         if (capped && length(steps, norm2) > cap)
-            continue;
+            return;
         const std::int64_t len2 = steps * steps * norm2;
         if (!have || len2 < best2) {
             have = true;
@@ -1177,27 +1186,50 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
             bestA = a;
             bestB = b;
         }
-    }
+    };
+    direction.template operator()<0, 1, 0>();
+    direction.template operator()<1, 1, 1>();
+    direction.template operator()<2, 0, 1>();
+    direction.template operator()<3, -1, 1>();
     if (!have)
         return;
     const double bestLength = NodeDistance(bestA.X, bestA.Y, bestB.X, bestB.Y);
     if (bestLength <= cap || pass >= 4) {
-        DrawSegment(bestA.X, bestA.Y, Slot(bestA.X, bestA.Y, Proposed).Elevation, bestB.X, bestB.Y,
-                    Slot(bestB.X, bestB.Y, Proposed).Elevation, pn_Smoothed, Proposed);
-        // The segment runs along one of the four directions, node by node.
+        // The segment runs along one of the four directions, node by node:
+        // DrawSegment's line, walked here without its rounding, as every
+        // step moves one node exactly. The same elevations, added up in the
+        // same order; the ends keep their point numbers.
+        const std::size_t s = SlotIndex(Proposed);
         const std::int32_t n = std::max(std::abs(bestB.X - bestA.X), std::abs(bestB.Y - bestA.Y));
         const std::int32_t sc = (bestB.X > bestA.X) - (bestB.X < bestA.X);
         const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
-        // The ends keep their point numbers and so their codes; the nodes
-        // between now hold interpolated elevations, which stop every ray
-        // and need no filling.
-        for (std::int32_t k = 1; k < n; ++k) {
+        TViewGridPoint* node = &NodeAt(bestA.X, bestA.Y);
+        const std::ptrdiff_t stride = sr + sc * colStride;
+        const double EA = node->GridPoints[s].Elevation;
+        const double EB = node[n * stride].GridPoints[s].Elevation;
+        const double elevStep = (EB - EA) / n;
+        double elev = EA;
+        for (std::int32_t k = 0; k <= n; ++k) {
+            TViewGridSlot& slot = node[k * stride].GridPoints[s];
+            slot.PFlag = false;
+            slot.Elevation = elev;
+            elev += elevStep;
+            if (k == 0 || k == n) {
+                if (slot.PointNo == pn_None)
+                    slot.PointNo = pn_Smoothed;
+                continue;
+            }
+            slot.PointNo = pn_Smoothed;
+            // The nodes between now hold interpolated elevations, which stop
+            // every ray and need no filling.
             const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
             std::uint8_t& code = fRayCodes[static_cast<std::size_t>(r + c * colStride)];
             code = static_cast<std::uint8_t>(rc_Known | rc_Smoothed | (code & rc_InBounds));
             fRayStops->Set(c, r, true);
             fRayStops->Todo.Set(c, r, false);
         }
+        node[n * stride].GridPoints[s].FlagBits |= fb_SegmentEnd;
+        (Proposed ? fProposedEmpty : fExistingEmpty) = false;
     }
 }
 

@@ -253,4 +253,5 @@ private:
     class TRayStops;
     std::unique_ptr<TRayStops> fRayStops;
     KnownIndex fIndex[2]; // without and with accept-any
+    std::vector<std::int32_t> fSearchStack; // NearestKnownIndexed's
 };
