@@ -1093,7 +1093,8 @@ bool StopsRay(std::uint8_t code, bool Proposed)
 bool ToFill(std::uint8_t code) { return (code & (rc_InBounds | rc_Known)) == rc_InBounds; }
 } // namespace
 
-std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const
+// Inline: the interpolation's set-up asks it for every node.
+inline std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const
 {
     const std::int32_t no = n.GridPoints[SlotIndex(Proposed)].PointNo;
     return static_cast<std::uint8_t>((no != pn_None ? rc_Known : 0) | (no == pn_Smoothed ? rc_Smoothed : 0) |
@@ -1255,15 +1256,19 @@ void TQMVGridArray::interpolation(bool Proposed)
         fRayStops = std::make_unique<TRayStops>(numCols, numRows, words);
         fRayCodes = reinterpret_cast<std::uint8_t*>(words + stopWords);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
-        for (std::int32_t c = 0; c <= numCols; ++c)
+        // A column's codes first, then its stops and nodes to fill from them.
+        for (std::int32_t c = 0; c <= numCols; ++c) {
+            const std::size_t base = NodeIndex(c, 0);
+            std::uint8_t* codes = fRayCodes + base;
+            for (std::int32_t r = 0; r <= numRows; ++r)
+                codes[r] = RayCode(nodes[base + r], NodeInBoundsAt(base + r), Proposed);
             for (std::int32_t r = 0; r <= numRows; ++r) {
-                const std::size_t i = NodeIndex(c, r);
-                fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
-                if (StopsRay(fRayCodes[i], Proposed))
+                if (StopsRay(codes[r], Proposed))
                     fRayStops->Set(c, r, true);
-                if (ToFill(fRayCodes[i]))
+                if (ToFill(codes[r]))
                     fRayStops->Todo.Set(c, r, true);
             }
+        }
         const double cap = std::min(numCols, numRows) / 8.0;
         for (std::int64_t norm2 = 1; norm2 <= 2; ++norm2)
             fRayStops->CapSteps[norm2 - 1] = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
