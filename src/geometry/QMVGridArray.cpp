@@ -573,50 +573,83 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
     KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
     const std::size_t most = MostCandidates(NumCols(), NumRows());
     // The pass for the index without accept-any counts the other's
-    // candidates too (the wire frame makes none of either): known nodes are
-    // often too many for the tree, and are then never collected, and when
-    // they are few, their pass collects them into room of the right size.
+    // candidates too, and gathers them while they are few enough for the
+    // tree: known nodes are often too many, and are then never kept. The
+    // wire frame makes no candidate of either index and only turns some
+    // into wire frame, so the other's build later sifts what was gathered
+    // instead of passing over the grid again.
     KnownIndex& any = fIndex[1];
     const bool countAny = !AcceptAny && !any.Built;
     std::size_t anyTotal = 0;
     std::int32_t anySole = KnownIndex::pn_Mixed;
     bool anyMixed = false;
-    const std::size_t counted = idx.Counted;
+    KnownIndex::Candidate* anyRoom = countAny ? IndexRoom(true, most) : nullptr;
+    std::vector<KnownIndex::Candidate> anyOwn;
+    // What this index's own build takes over from such a pass.
+    const bool gathered = idx.Gathered && idx.GatheredProposed == Proposed;
+    KnownIndex::Candidate* const gatheredNodes = idx.Nodes;
+    const std::size_t gatheredCount = idx.Count;
+    std::vector<KnownIndex::Candidate> gatheredOwn = std::move(idx.Own);
     idx = KnownIndex{};
     idx.Built = true;
     // In the working room, written in place without growing; else in a
-    // vector of its own, of the right size when counted.
+    // vector of its own. Sifted candidates stay where they were gathered.
     KnownIndex::Candidate* room = IndexRoom(AcceptAny, most);
-    if (!room)
-        idx.Own.reserve(counted);
+    if (gathered) {
+        room = gatheredOwn.empty() ? gatheredNodes : nullptr;
+        idx.Own = std::move(gatheredOwn);
+    }
     bool mixed = false;
-    for (std::int32_t c = 0; c < NumCols(); ++c)
-        for (std::int32_t r = 0; r < NumRows(); ++r) {
-            const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
-            if (countAny && IndexCandidate(slot, true)) {
-                if (anyTotal++ == 0)
-                    anySole = slot.PointNo;
-                else
-                    anyMixed = anyMixed || slot.PointNo != anySole;
-            }
-            if (!IndexCandidate(slot, AcceptAny))
-                continue;
-            if (idx.Total++ == 0)
-                idx.SolePointNo = slot.PointNo;
-            else
-                mixed = mixed || slot.PointNo != idx.SolePointNo;
-            if (idx.UseRings)
-                continue;
-            if (room)
-                room[idx.Count] = {c, r, slot.PointNo};
-            else
-                idx.Own.push_back({c, r, slot.PointNo});
-            if (++idx.Count > most) {
-                idx.UseRings = true;
-                idx.Count = 0;
-                std::vector<KnownIndex::Candidate>().swap(idx.Own);
-            }
+    auto take = [&](std::int32_t c, std::int32_t r, const TViewGridSlot& slot) {
+        if (idx.Total++ == 0)
+            idx.SolePointNo = slot.PointNo;
+        else
+            mixed = mixed || slot.PointNo != idx.SolePointNo;
+        if (idx.UseRings)
+            return;
+        if (room)
+            room[idx.Count] = {c, r, slot.PointNo};
+        else if (gathered)
+            idx.Own[idx.Count] = {c, r, slot.PointNo};
+        else
+            idx.Own.push_back({c, r, slot.PointNo});
+        if (++idx.Count > most) {
+            idx.UseRings = true;
+            idx.Count = 0;
+            std::vector<KnownIndex::Candidate>().swap(idx.Own);
         }
+    };
+    if (gathered) {
+        // In the order of the pass, so the same candidates in the same order.
+        const KnownIndex::Candidate* from = room ? room : idx.Own.data();
+        for (std::size_t i = 0; i < gatheredCount; ++i) {
+            const KnownIndex::Candidate k = from[i];
+            const TViewGridSlot& slot = NodeAt(k.Col, k.Row).GridPoints[s];
+            if (IndexCandidate(slot, AcceptAny))
+                take(k.Col, k.Row, slot);
+        }
+        if (!room)
+            idx.Own.resize(idx.Count);
+    } else {
+        for (std::int32_t c = 0; c < NumCols(); ++c)
+            for (std::int32_t r = 0; r < NumRows(); ++r) {
+                const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
+                if (countAny && IndexCandidate(slot, true)) {
+                    if (anyTotal++ == 0)
+                        anySole = slot.PointNo;
+                    else
+                        anyMixed = anyMixed || slot.PointNo != anySole;
+                    if (anyTotal <= most) {
+                        if (anyRoom)
+                            anyRoom[anyTotal - 1] = {c, r, slot.PointNo};
+                        else
+                            anyOwn.push_back({c, r, slot.PointNo});
+                    }
+                }
+                if (IndexCandidate(slot, AcceptAny))
+                    take(c, r, slot);
+            }
+    }
     if (mixed)
         idx.SolePointNo = KnownIndex::pn_Mixed;
     if (!idx.UseRings) {
@@ -634,7 +667,11 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
             any.Total = anyTotal;
             any.SolePointNo = anyMixed ? KnownIndex::pn_Mixed : anySole;
         } else {
-            any.Counted = anyTotal;
+            any.Gathered = true;
+            any.GatheredProposed = Proposed;
+            any.Count = anyTotal;
+            any.Own = std::move(anyOwn);
+            any.Nodes = anyRoom ? anyRoom : any.Own.data();
         }
     }
 }
@@ -998,7 +1035,7 @@ public:
     // forward or backward, within `room` steps; 0 for none. The room must
     // stay on the grid.
     template <bool Forward>
-    std::int32_t First(std::int32_t dir, std::int64_t g, std::int64_t room) const
+    [[gnu::always_inline]] std::int32_t First(std::int32_t dir, std::int64_t g, std::int64_t room) const
     {
         if (room <= 0)
             return 0;

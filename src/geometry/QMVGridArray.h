@@ -98,9 +98,10 @@ protected:
         // holds them all finds nothing.
         std::size_t Total = 0;
         std::int32_t SolePointNo = pn_Mixed;
-        // Not built, but its candidates counted by the other index's pass
-        // (0: not counted).
-        std::size_t Counted = 0;
+        // Not built, but its candidates gathered by the other index's pass,
+        // in Nodes (Count of them), some perhaps no longer candidates.
+        bool Gathered = false;
+        bool GatheredProposed = false; // of which surface
     };
 
     // The known elevations.
