@@ -255,6 +255,18 @@ protected:
     };
     // Bytes becomes the length mapped (whole pages).
     static void* AllocateZeroed(std::size_t& bytes);
+    // Room for a build's working memory at the end of the nodes' mapping,
+    // asked for by AllocateViewArray: it shares the grid's last huge page
+    // and takes huge pages of its own, where a block of its own would take
+    // hundreds of small ones, each a costly first touch on a virtual machine.
+    virtual std::size_t WorkingRoomWords() const { return 0; }
+    // The room, 64-byte aligned, not emptied; none under the address
+    // sanitizer (blocks of their own, so that an overrun is caught) or
+    // without nodes.
+    std::uint64_t* RoomWords() const { return fRoom; }
+    std::size_t RoomWordCount() const { return fRoomWords; }
+    // Gives the room's pages back to the system (they read as zeros after).
+    void ReleaseRoom();
 
 private:
     [[noreturn]] static void NodeRangeError(std::int32_t Col, std::int32_t Row);
@@ -267,6 +279,8 @@ private:
     std::int32_t fUnits = 0;
     std::unique_ptr<TViewGridPoint[], FreeNodes> fView;
     std::unique_ptr<std::uint8_t[], FreeNodes> fInBounds; // laid out as the nodes
+    std::uint64_t* fRoom = nullptr;
+    std::size_t fRoomWords = 0;
     double fMinimumElevation = 0.0;
     double fMaximumElevation = 0.0;
     double fMaximumDelta = 0.0;
