@@ -308,9 +308,25 @@ void TQMVBaseGridArray::WalkLine(std::int32_t ACol, std::int32_t ARow, std::int3
     const std::int32_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
     const double otherStep = static_cast<double>(alongCols ? dr : dc) / steps;
     const double elevStep = (EB - EA) / steps;
-    double other = alongCols ? ARow : ACol;
     double elev = EA;
     std::int32_t main = alongCols ? ACol : ARow;
+    if (otherStep == 0.0 || otherStep == 1.0 || otherStep == -1.0) {
+        // Along a row, a column or a diagonal the other coordinate steps by
+        // whole nodes, exactly: the rounding below would give it back as it is.
+        const auto otherDir = static_cast<std::int32_t>(otherStep);
+        std::int32_t o = alongCols ? ARow : ACol;
+        for (std::int32_t i = 0; i <= steps; ++i) {
+            if (alongCols)
+                visit(main, o, elev);
+            else
+                visit(o, main, elev);
+            main += dir;
+            o += otherDir;
+            elev += elevStep;
+        }
+        return;
+    }
+    double other = alongCols ? ARow : ACol;
     for (std::int32_t i = 0; i <= steps; ++i) {
         // Halves to even, as RoundToInt32; below 2^51 by adding and taking
         // away 1.5 * 2^52, which rounds the same without a library call.
