@@ -384,6 +384,7 @@ void DBGrid::requestFooterUpdate()
 
 void DBGrid::showEvent(QShowEvent* event)
 {
+    settleWidths();
     QTableView::showEvent(event);
     if (followPending_)
         followDataset(model_->currentRow());
@@ -450,7 +451,12 @@ void DBGrid::fitVerticalScrollRange()
 void DBGrid::columnsChanged()
 {
     applyDelegates();
-    applyDisplayWidths();
+    // Measuring the titles of a page not shown at every reset of its table
+    // costs a Calculate or an Open time for nothing.
+    if (isVisible())
+        applyDisplayWidths();
+    else
+        widthsPending_ = true;
     updateLockedView();
     if (footer_)
         footer_->update();
@@ -464,6 +470,7 @@ int DBGrid::characterWidth() const { return std::max(1, fontMetrics().horizontal
 
 int DBGrid::displayWidth(std::string_view fieldName) const
 {
+    settleWidths();
     const int column = model_->columnOf(fieldName);
     if (column >= 0)
         return std::max(0, columnWidth(column) / characterWidth() - 1);
@@ -479,16 +486,44 @@ void DBGrid::setDisplayWidth(std::string_view fieldName, int characters)
     applyDisplayWidths();
 }
 
+void DBGrid::settleWidths() const
+{
+    if (!widthsPending_)
+        return;
+    auto* self = const_cast<DBGrid*>(this);
+    self->applyDisplayWidths();
+    self->updateLockedView();
+}
+
+int DBGrid::columnWidth(int column) const
+{
+    settleWidths();
+    return QTableView::columnWidth(column);
+}
+
+void DBGrid::setColumnWidth(int column, int width)
+{
+    settleWidths();
+    QTableView::setColumnWidth(column, width);
+}
+
+void DBGrid::resizeColumnsToContents()
+{
+    settleWidths();
+    QTableView::resizeColumnsToContents();
+}
+
 void DBGrid::applyDisplayWidths()
 {
+    widthsPending_ = false;
     applyingWidths_ = true;
     for (int c = 0; c < model_->columnCount(); ++c)
         if (const Field* f = model_->field(c)) {
             const auto it = displayWidths_.find(lowerName(f->fieldName()));
             if (it != displayWidths_.end())
-                setColumnWidth(c, (it->second + 1) * characterWidth());
+                QTableView::setColumnWidth(c, (it->second + 1) * characterWidth());
             else // no width given: wide enough for its title
-                setColumnWidth(c, std::max(columnWidth(c), horizontalHeader()->sectionSizeHint(c)));
+                QTableView::setColumnWidth(c, std::max(QTableView::columnWidth(c), horizontalHeader()->sectionSizeHint(c)));
         }
     applyingWidths_ = false;
 }
@@ -540,8 +575,8 @@ void DBGrid::setLockedColumns(int count)
         lockedView_->setVerticalScrollMode(verticalScrollMode());
         // The locked columns are resized in their own header; the grid's lies under it.
         connect(lockedView_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-            if (column < locked_ && columnWidth(column) != size)
-                setColumnWidth(column, size);
+            if (column < locked_ && QTableView::columnWidth(column) != size)
+                QTableView::setColumnWidth(column, size);
         });
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, lockedView_->verticalScrollBar(),
                 &QAbstractSlider::setValue);
@@ -563,7 +598,7 @@ int DBGrid::lockedWidth() const
     int w = 0;
     for (int c = 0; c < std::min(locked_, model_->columnCount()); ++c)
         if (!isColumnHidden(c))
-            w += columnWidth(c);
+            w += QTableView::columnWidth(c);
     return w;
 }
 
@@ -579,9 +614,9 @@ void DBGrid::updateLockedView()
         if (lockedView_->isColumnHidden(c) != hide)
             lockedView_->setColumnHidden(c, hide);
         if (!hide) {
-            if (lockedView_->columnWidth(c) != columnWidth(c))
-                lockedView_->setColumnWidth(c, columnWidth(c));
-            w += columnWidth(c);
+            if (lockedView_->columnWidth(c) != QTableView::columnWidth(c))
+                lockedView_->setColumnWidth(c, QTableView::columnWidth(c));
+            w += QTableView::columnWidth(c);
         }
     }
     if (lockedView_->isHidden() == show)

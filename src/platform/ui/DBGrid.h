@@ -66,6 +66,12 @@ public:
     int displayWidth(std::string_view fieldName) const;
     void setDisplayWidth(std::string_view fieldName, int characters);
 
+    // A hidden grid sizes its columns when it is shown; these bring the
+    // sizing up to date first, so that what they read or write is as shown.
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    void resizeColumnsToContents();
+
     // Keeps a scrolling column clear of the locked ones.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -92,6 +98,7 @@ private:
     void columnsChanged();
     void applyDelegates();
     void applyDisplayWidths();
+    void settleWidths() const;
     int characterWidth() const;
     void updateLockedView();
     int lockedWidth() const;
@@ -104,6 +111,7 @@ private:
     std::map<std::string, QString, std::less<>> footerTexts_;
     std::map<std::string, int, std::less<>> displayWidths_; // by lower-case field name
     bool applyingWidths_ = false;
+    bool widthsPending_ = false; // columns changed while the grid was hidden
     bool footerUpdatePending_ = false;
     int locked_ = 0;
     DBGridLockedView* lockedView_ = nullptr;

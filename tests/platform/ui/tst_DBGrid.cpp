@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -49,6 +50,37 @@ class TestDBGrid : public QObject {
         }
         return editor;
     }
+
+    // Drags the right edge of a column's title by dx, as a user widens it.
+    static void dragColumnEdge(gv::DBGrid& grid, int column, int dx)
+    {
+        QHeaderView* h = grid.horizontalHeader();
+        const QPoint edge(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, h->height() / 2);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(h->viewport(), edge + QPoint(dx / 2, 0));
+        QTest::mouseMove(h->viewport(), edge + QPoint(dx, 0));
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
+    }
+
+    QList<int> widths() const
+    {
+        QList<int> w;
+        for (int c = 0; c < grid_->model()->columnCount(); ++c)
+            w << grid_->columnWidth(c);
+        return w;
+    }
+
+    // Counts the header titles the style measures for the grid.
+    struct MeasuringStyle : QProxyStyle {
+        mutable int titles = 0;
+        QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                               const QWidget* widget) const override
+        {
+            if (type == CT_HeaderSection)
+                ++titles;
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+    };
 
 private slots:
     void init()
@@ -107,6 +139,67 @@ private slots:
         // and follows at once again while shown
         QVERIFY(t_->points.locate("Point_No", {gv::Value(30)}));
         QCOMPARE(grid_->currentIndex().row(), 2);
+    }
+
+    // A grid on a page not shown measures nothing while its table is reset
+    // (a Calculate, an Open) and shows the widths it had once shown again:
+    // the titles' own, one given, and one the user dragged.
+    void aHiddenGridSizesItsColumnsOnceShown()
+    {
+        grid_->setDisplayWidth("Name", 14);
+        const int elevation = grid_->dataModel()->columnOf("Elevation");
+        const int before = grid_->columnWidth(elevation);
+        dragColumnEdge(*grid_, elevation, 40);
+        QVERIFY(grid_->columnWidth(elevation) > before + 20);
+        t_->points.close(); // a reset puts the dragged width back in characters
+        t_->points.open();
+        const QList<int> shown = widths();
+        QVERIFY(shown[elevation] > before + 20);
+
+        auto* style = new MeasuringStyle;
+        style->setParent(grid_.get());
+        grid_->setStyle(style);
+        grid_->horizontalHeader()->setStyle(style);
+        grid_->hide();
+        style->titles = 0;
+        for (int i = 0; i < 3; ++i) {
+            t_->points.close();
+            t_->points.open();
+        }
+        QCOMPARE(style->titles, 0);
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QCOMPARE(widths(), shown);
+    }
+
+    // Who reads a hidden grid's widths (the settings, a dialog saving them)
+    // reads what the grid shows.
+    void aHiddenGridsWidthsReadAsShown()
+    {
+        grid_->setDisplayWidth("Name", 14);
+        dragColumnEdge(*grid_, grid_->dataModel()->columnOf("Elevation"), 30);
+        t_->points.close();
+        t_->points.open();
+        const QList<int> shown = widths();
+        const int name = grid_->displayWidth("Name");
+        const int elevation = grid_->displayWidth("Elevation");
+        const int point = grid_->displayWidth("Point_No");
+        QCOMPARE(name, 14);
+
+        grid_->hide();
+        t_->points.close();
+        t_->points.open();
+        QCOMPARE(grid_->displayWidth("Name"), name);
+        QCOMPARE(grid_->displayWidth("Elevation"), elevation);
+        QCOMPARE(grid_->displayWidth("Point_No"), point);
+        QCOMPARE(widths(), shown);
+        // and a width set while hidden is the one shown
+        t_->points.close();
+        t_->points.open();
+        grid_->setColumnWidth(0, shown[0] + 33);
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        QCOMPARE(grid_->columnWidth(0), shown[0] + 33);
     }
 
     void aCellEditIsPostedWhenTheRowIsLeft()
