@@ -13,6 +13,9 @@
 // Counters: seconds of each, window / tool for each, and how many times a
 // second the status bar and the busy window's status line and progress bar
 // were painted (each change painted is one a screen reader is told).
+// *_CalculateAgainstTool: the calculation alone, the window's between two of
+// the tool's, for medians and the spread of single runs
+// (scripts/window-timing.sh build/rel CalculateAgainstTool --benchmark_repetitions=15).
 // *_OpenAgainstRead: the open alone, into a fresh window and again over the
 // project it shows, for medians of repeated runs
 // (scripts/window-timing.sh build/rel OpenAgainstRead --benchmark_repetitions=7).
@@ -52,6 +55,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +99,9 @@ std::string FileOf(const char* name, const Site& site)
 
 double Seconds(QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
+// Processor seconds of the whole process so far, its threads included.
+double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
 // Runs the events until the window answers one posted after them.
 void UntilAnswering()
 {
@@ -136,6 +143,30 @@ std::pair<double, double> OpenInWindow(TfrmEarthMain& w)
     return {seconds, updates.of(status) / seconds};
 }
 
+struct Run {
+    double seconds = 0;
+    double processor = 0; // seconds
+};
+
+// Calculate in the window until the window answers the next event, and
+// progress lines or bars painted a second.
+std::pair<Run, double> CalculateInWindow(TfrmEarthMain& w, benchmark::State& state)
+{
+    PaintCounter updates;
+    const double cpu = ProcessorSeconds();
+    QElapsedTimer t;
+    t.start();
+    w.alProject().execute(w.Menus().actProjCalculate);
+    UntilAnswering();
+    const Run run{Seconds(t), ProcessorSeconds() - cpu};
+    int busyUpdates = 0;
+    for (const TdlgBusy* busy : w.findChildren<TdlgBusy*>())
+        busyUpdates = std::max(busyUpdates, std::max(updates.of(busy->Label3), updates.of(busy->Gauge1)));
+    if (!w.GetCalculated())
+        state.SkipWithError("the window did not calculate the project");
+    return {run, busyUpdates / run.seconds};
+}
+
 void WindowAgainstTool(benchmark::State& state, const char* name, const Site& site)
 {
     BenchUser user(FileOf(name, site));
@@ -156,18 +187,9 @@ void WindowAgainstTool(benchmark::State& state, const char* name, const Site& si
         Started(w);
         std::tie(windowOpen, statusPerSecond) = OpenInWindow(w);
 
-        PaintCounter updates;
-        QElapsedTimer t;
-        t.start();
-        w.alProject().execute(w.Menus().actProjCalculate);
-        UntilAnswering();
-        windowCalc = Seconds(t);
-        int busyUpdates = 0;
-        for (const TdlgBusy* busy : w.findChildren<TdlgBusy*>())
-            busyUpdates = std::max(busyUpdates, std::max(updates.of(busy->Label3), updates.of(busy->Gauge1)));
-        busyPerSecond = busyUpdates / windowCalc;
-        if (!w.GetCalculated())
-            state.SkipWithError("the window did not calculate the project");
+        Run run;
+        std::tie(run, busyPerSecond) = CalculateInWindow(w, state);
+        windowCalc = run.seconds;
     }
     state.counters["tool read s"] = toolRead;
     state.counters["window open s"] = windowOpen;
@@ -176,6 +198,49 @@ void WindowAgainstTool(benchmark::State& state, const char* name, const Site& si
     state.counters["window calculate s"] = windowCalc;
     state.counters["calculate window/tool"] = windowCalc / toolCalc;
     state.counters["status lines/s"] = statusPerSecond;
+    state.counters["progress/s"] = busyPerSecond;
+}
+
+// The tool's calculation, from a fresh read.
+Run CalculateInTool(const std::string& file)
+{
+    headless::Calculator tool;
+    ReadInTool(tool, file);
+    const double cpu = ProcessorSeconds();
+    QElapsedTimer t;
+    t.start();
+    tool.LayOutGrid();
+    tool.Calculate();
+    return {Seconds(t), ProcessorSeconds() - cpu};
+}
+
+// Only the calculation, the window's between two of the tool's: cheap enough
+// to repeat (--benchmark_repetitions) for a median and the spread of single
+// runs. The tool's second run against its first shows how far two runs of
+// the same calculation part on the machine as it is loaded.
+void CalculateAgainstTool(benchmark::State& state, const char* name, const Site& site)
+{
+    BenchUser user(FileOf(name, site));
+    Run before, window, after;
+    double busyPerSecond = 0;
+    for (auto _ : state) {
+        before = CalculateInTool(user.file);
+        {
+            TfrmEarthMain w;
+            Started(w);
+            OpenInWindow(w);
+            std::tie(window, busyPerSecond) = CalculateInWindow(w, state);
+        }
+        after = CalculateInTool(user.file);
+    }
+    const double tool = (before.seconds + after.seconds) / 2;
+    const double toolProcessor = (before.processor + after.processor) / 2;
+    state.counters["tool calculate s"] = tool;
+    state.counters["window calculate s"] = window.seconds;
+    state.counters["calculate window/tool"] = window.seconds / tool;
+    state.counters["tool again/tool"] = after.seconds / before.seconds;
+    // the processor time of the window's process against the tool's
+    state.counters["processor window/tool"] = window.processor / toolProcessor;
     state.counters["progress/s"] = busyPerSecond;
 }
 
@@ -279,6 +344,8 @@ void Typical_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "typi
 void Large_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "large", Large); }
 void Typical_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "typical", Typical); }
 void Large_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "large", Large); }
+void Typical_CalculateAgainstTool(benchmark::State& s) { CalculateAgainstTool(s, "typical", Typical); }
+void Large_CalculateAgainstTool(benchmark::State& s) { CalculateAgainstTool(s, "large", Large); }
 void Typical_SessionSteps(benchmark::State& s) { SessionSteps(s, "typical-fine", TypicalFine); }
 void Large_SessionSteps(benchmark::State& s) { SessionSteps(s, "large-fine", LargeFine); }
 
@@ -304,5 +371,7 @@ BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(Large_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Typical_CalculateAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Large_CalculateAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFormWidth = 396;
@@ -62,6 +64,30 @@ QWidget* mainWindow(QWidget* preferred)
             return w;
     return nullptr;
 }
+
+// The bar is filled flat, navy on the button face. The style's own bar
+// blends translucent, antialiased shades at every repaint; the raster engine
+// hands each such blend to its worker threads and waits for them, many times
+// a second while a calculation runs.
+class TBusyGauge : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, palette().color(QPalette::Button));
+        const qint64 range = qint64(maximum()) - minimum();
+        if (range <= 0)
+            return;
+        const qint64 done = std::clamp<qint64>(qint64(value()) - minimum(), 0, range);
+        const int width = static_cast<int>(done * r.width() / range);
+        if (width > 0)
+            p.fillRect(QRect(r.left(), r.top(), width, r.height()), palette().color(QPalette::Highlight));
+    }
+};
 
 } // namespace
 
@@ -106,11 +132,13 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     inner->addWidget(Label3, 1);
 
-    Panel1 = new QFrame(panel3);
+    auto* gaugePanel = new QFrame(panel3);
+    gaugePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1 = gaugePanel;
     Panel1->setFixedHeight(17);
     auto* gaugeLayout = new QHBoxLayout(Panel1);
     gaugeLayout->setContentsMargins(0, 0, 0, 0);
-    Gauge1 = new QProgressBar(Panel1);
+    Gauge1 = new TBusyGauge(Panel1);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setTextVisible(false);
     Gauge1->setRange(0, 1);

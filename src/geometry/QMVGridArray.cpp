@@ -210,7 +210,7 @@ gv::MsgButton TQMVGridArray::ShowBox(gv::MsgIcon icon, const std::string& title,
     return gv::showMessage(*UserInterface, icon, title, text, buttons);
 }
 
-std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n)
+std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n, std::uint64_t* room, std::size_t roomWords)
 {
     if (fTaken)
         throw std::logic_error("TQMVGridArray - scratch memory taken twice.");
@@ -219,22 +219,38 @@ std::uint64_t* TQMVGridArray::TScratch::Take(std::size_t n)
 #endif
     {
         // Under the address sanitizer a block of the step's own size, so that
-        // an overrun is still caught.
+        // an overrun is still caught (the grid has no room there).
         Free();
-        std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(std::uint64_t);
-        fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(static_cast<std::uint64_t*>(AllocateZeroed(bytes)),
-                                                             FreeNodes{bytes});
-        fCount = n;
+        if (room && n <= roomWords) {
+            fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(room, FreeNodes{0});
+            fCount = roomWords;
+            fInRoom = true;
+        } else {
+            std::size_t bytes = std::max<std::size_t>(n, 1) * sizeof(std::uint64_t);
+            fWords = std::unique_ptr<std::uint64_t[], FreeNodes>(static_cast<std::uint64_t*>(AllocateZeroed(bytes)),
+                                                                 FreeNodes{bytes});
+            fCount = n;
+        }
     }
     fTaken = true;
     return fWords.get();
 }
 
-void TQMVGridArray::TScratch::Free()
+bool TQMVGridArray::TScratch::Free()
 {
+    const bool inRoom = fInRoom;
     fTaken = false;
+    fInRoom = false;
     fWords.reset();
     fCount = 0;
+    return inRoom;
+}
+
+void TQMVGridArray::FreeScratch()
+{
+    // The indexes may have used the room too.
+    fScratch.Free();
+    ReleaseRoom();
 }
 
 // ---------------------------------------------------------------------------
@@ -257,7 +273,7 @@ void TQMVGridArray::createViewGrid()
     fKeepScratch = true;
     gv::ScopeGuard freeScratch([this] {
         fKeepScratch = false;
-        fScratch.Free();
+        FreeScratch();
     });
     InitializeArray();
     if (fCancelled)
@@ -309,7 +325,7 @@ void TQMVGridArray::createViewGrid()
         return;
     Final_Fill(true);
     // Its last step is done: the steps after need the room for their own.
-    fScratch.Free();
+    FreeScratch();
     if (fCancelled)
         return;
     if (MatchAtBoundary()) {
@@ -489,11 +505,27 @@ std::int64_t LastVisit(std::int32_t dx, std::int32_t dy)
 
 } // namespace
 
+namespace {
+// The most candidates an index collects.
+std::size_t MostCandidates(std::int32_t numCols, std::int32_t numRows)
+{
+    // Past one candidate in eight nodes the rings find one within a step or two.
+    return static_cast<std::size_t>(numCols) * static_cast<std::size_t>(numRows) / 8;
+}
+} // namespace
+
+namespace {
+// Wide leaves: a candidate that cannot win costs a subtraction, while
+// every level more costs a pass over the candidates to build.
+constexpr std::int32_t Leaf = 64;
+
+// The boxes BuildBoxes makes for n candidates, so that their room is taken
+// once instead of grown (each growth copies them to fresh pages).
+std::size_t BoxCount(std::int32_t n) { return n > Leaf ? 1 + BoxCount(n / 2) + BoxCount(n - n / 2) : 1; }
+} // namespace
+
 std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std::int32_t end)
 {
-    // Wide leaves: a candidate that cannot win costs a subtraction, while
-    // every level more costs a pass over the candidates to build.
-    constexpr std::int32_t Leaf = 64;
     const auto at = static_cast<std::int32_t>(idx.Boxes.size());
     idx.Boxes.push_back({});
     KnownIndex::Box box{};
@@ -515,7 +547,7 @@ std::int32_t TQMVGridArray::BuildBoxes(KnownIndex& idx, std::int32_t begin, std:
     if (end - begin > Leaf) {
         const bool byCol = box.Col1 - box.Col0 >= box.Row1 - box.Row0;
         const std::int32_t mid = begin + (end - begin) / 2;
-        std::nth_element(idx.Nodes.begin() + begin, idx.Nodes.begin() + mid, idx.Nodes.begin() + end,
+        std::nth_element(idx.Nodes + begin, idx.Nodes + mid, idx.Nodes + end,
                          [byCol](const KnownIndex::Candidate& x, const KnownIndex::Candidate& y) {
                              return byCol ? x.Col < y.Col : x.Row < y.Row;
                          });
@@ -539,49 +571,94 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
 {
     const std::size_t s = SlotIndex(Proposed);
     KnownIndex& idx = fIndex[AcceptAny ? 1 : 0];
-    // Past one candidate in eight nodes the rings find one within a step or two.
-    const std::size_t most = static_cast<std::size_t>(NumCols()) * NumRows() / 8;
+    const std::size_t most = MostCandidates(NumCols(), NumRows());
     // The pass for the index without accept-any counts the other's
-    // candidates too (the wire frame makes none of either): known nodes are
-    // often too many for the tree, and are then never collected, and when
-    // they are few, their pass collects them into room of the right size.
+    // candidates too, and gathers them while they are few enough for the
+    // tree: known nodes are often too many, and are then never kept. The
+    // wire frame makes no candidate of either index and only turns some
+    // into wire frame, so the other's build later sifts what was gathered
+    // instead of passing over the grid again.
     KnownIndex& any = fIndex[1];
     const bool countAny = !AcceptAny && !any.Built;
     std::size_t anyTotal = 0;
     std::int32_t anySole = KnownIndex::pn_Mixed;
     bool anyMixed = false;
-    const std::size_t room = idx.Counted;
+    KnownIndex::Candidate* anyRoom = countAny ? IndexRoom(true, most) : nullptr;
+    std::vector<KnownIndex::Candidate> anyOwn;
+    // What this index's own build takes over from such a pass.
+    const bool gathered = idx.Gathered && idx.GatheredProposed == Proposed;
+    KnownIndex::Candidate* const gatheredNodes = idx.Nodes;
+    const std::size_t gatheredCount = idx.Count;
+    std::vector<KnownIndex::Candidate> gatheredOwn = std::move(idx.Own);
     idx = KnownIndex{};
     idx.Built = true;
-    idx.Nodes.reserve(room);
+    // In the working room, written in place without growing; else in a
+    // vector of its own. Sifted candidates stay where they were gathered.
+    KnownIndex::Candidate* room = IndexRoom(AcceptAny, most);
+    if (gathered) {
+        room = gatheredOwn.empty() ? gatheredNodes : nullptr;
+        idx.Own = std::move(gatheredOwn);
+    }
     bool mixed = false;
-    for (std::int32_t c = 0; c < NumCols(); ++c)
-        for (std::int32_t r = 0; r < NumRows(); ++r) {
-            const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
-            if (countAny && IndexCandidate(slot, true)) {
-                if (anyTotal++ == 0)
-                    anySole = slot.PointNo;
-                else
-                    anyMixed = anyMixed || slot.PointNo != anySole;
-            }
-            if (!IndexCandidate(slot, AcceptAny))
-                continue;
-            if (idx.Total++ == 0)
-                idx.SolePointNo = slot.PointNo;
-            else
-                mixed = mixed || slot.PointNo != idx.SolePointNo;
-            if (idx.UseRings)
-                continue;
-            idx.Nodes.push_back({c, r, slot.PointNo});
-            if (idx.Nodes.size() > most) {
-                idx.UseRings = true;
-                std::vector<KnownIndex::Candidate>().swap(idx.Nodes);
-            }
+    auto take = [&](std::int32_t c, std::int32_t r, const TViewGridSlot& slot) {
+        if (idx.Total++ == 0)
+            idx.SolePointNo = slot.PointNo;
+        else
+            mixed = mixed || slot.PointNo != idx.SolePointNo;
+        if (idx.UseRings)
+            return;
+        if (room)
+            room[idx.Count] = {c, r, slot.PointNo};
+        else if (gathered)
+            idx.Own[idx.Count] = {c, r, slot.PointNo};
+        else
+            idx.Own.push_back({c, r, slot.PointNo});
+        if (++idx.Count > most) {
+            idx.UseRings = true;
+            idx.Count = 0;
+            std::vector<KnownIndex::Candidate>().swap(idx.Own);
         }
+    };
+    if (gathered) {
+        // In the order of the pass, so the same candidates in the same order.
+        const KnownIndex::Candidate* from = room ? room : idx.Own.data();
+        for (std::size_t i = 0; i < gatheredCount; ++i) {
+            const KnownIndex::Candidate k = from[i];
+            const TViewGridSlot& slot = NodeAt(k.Col, k.Row).GridPoints[s];
+            if (IndexCandidate(slot, AcceptAny))
+                take(k.Col, k.Row, slot);
+        }
+        if (!room)
+            idx.Own.resize(idx.Count);
+    } else {
+        for (std::int32_t c = 0; c < NumCols(); ++c)
+            for (std::int32_t r = 0; r < NumRows(); ++r) {
+                const TViewGridSlot& slot = NodeAt(c, r).GridPoints[s];
+                if (countAny && IndexCandidate(slot, true)) {
+                    if (anyTotal++ == 0)
+                        anySole = slot.PointNo;
+                    else
+                        anyMixed = anyMixed || slot.PointNo != anySole;
+                    if (anyTotal <= most) {
+                        if (anyRoom)
+                            anyRoom[anyTotal - 1] = {c, r, slot.PointNo};
+                        else
+                            anyOwn.push_back({c, r, slot.PointNo});
+                    }
+                }
+                if (IndexCandidate(slot, AcceptAny))
+                    take(c, r, slot);
+            }
+    }
     if (mixed)
         idx.SolePointNo = KnownIndex::pn_Mixed;
-    if (!idx.UseRings && !idx.Nodes.empty())
-        BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Nodes.size()));
+    if (!idx.UseRings) {
+        idx.Nodes = room ? room : idx.Own.data();
+        if (idx.Count > 0) {
+            idx.Boxes.reserve(BoxCount(static_cast<std::int32_t>(idx.Count)));
+            BuildBoxes(idx, 0, static_cast<std::int32_t>(idx.Count));
+        }
+    }
     if (countAny) {
         any = KnownIndex{};
         if (anyTotal > most) {
@@ -590,7 +667,11 @@ void TQMVGridArray::BuildIndex(bool Proposed, bool AcceptAny)
             any.Total = anyTotal;
             any.SolePointNo = anyMixed ? KnownIndex::pn_Mixed : anySole;
         } else {
-            any.Counted = anyTotal;
+            any.Gathered = true;
+            any.GatheredProposed = Proposed;
+            any.Count = anyTotal;
+            any.Own = std::move(anyOwn);
+            any.Nodes = anyRoom ? anyRoom : any.Own.data();
         }
     }
 }
@@ -658,7 +739,10 @@ TNearestNode TQMVGridArray::NearestKnownIndexed(const TXYPoint& O, bool Proposed
     };
     // Nearer boxes first; a box farther than the best so far, or holding
     // only the searching node's own line, is passed.
-    std::vector<std::int32_t> stack{0};
+    // The boxes still to look in, kept from search to search (a wire frame
+    // makes tens of thousands).
+    std::vector<std::int32_t>& stack = fSearchStack;
+    stack.assign(1, 0);
     while (!stack.empty()) {
         const KnownIndex::Box& b = idx.Boxes[static_cast<std::size_t>(stack.back())];
         stack.pop_back();
@@ -939,23 +1023,24 @@ public:
 
     void Set(std::int32_t c, std::int32_t r, bool stop)
     {
-        for (std::int32_t dir = 0; dir < 4; ++dir) {
-            const std::int64_t g = Bit(dir, c, r);
-            std::uint64_t& w = fBits[static_cast<std::size_t>(dir)][static_cast<std::size_t>(g >> 6)];
-            const std::uint64_t m = std::uint64_t{1} << (g & 63);
+        const std::int64_t g[4] = {Bit<0>(c, r), Bit<1>(c, r), Bit<2>(c, r), Bit<3>(c, r)};
+        for (std::size_t dir = 0; dir < 4; ++dir) {
+            std::uint64_t& w = fBits[dir][static_cast<std::size_t>(g[dir] >> 6)];
+            const std::uint64_t m = std::uint64_t{1} << (g[dir] & 63);
             w = stop ? (w | m) : (w & ~m);
         }
     }
 
-    // Steps from (c, r) to the first stop along direction dir, forward or
-    // backward, within `room` steps; 0 for none. The room must stay on the grid.
-    std::int32_t First(std::int32_t dir, bool forward, std::int32_t c, std::int32_t r, std::int64_t room) const
+    // Steps from the node at bit g of direction dir (Bit) to the first stop,
+    // forward or backward, within `room` steps; 0 for none. The room must
+    // stay on the grid.
+    template <bool Forward>
+    [[gnu::always_inline]] std::int32_t First(std::int32_t dir, std::int64_t g, std::int64_t room) const
     {
         if (room <= 0)
             return 0;
         const std::uint64_t* bits = fBits[static_cast<std::size_t>(dir)];
-        const std::int64_t g = Bit(dir, c, r);
-        if (forward) {
+        if constexpr (Forward) {
             const std::int64_t from = g + 1, to = g + room;
             std::int64_t i = from >> 6;
             std::uint64_t w = bits[i] & (~std::uint64_t{0} << (from & 63));
@@ -968,19 +1053,34 @@ public:
                     return 0;
                 w = bits[i];
             }
-        }
-        const std::int64_t from = g - 1, to = g - room;
-        std::int64_t i = from >> 6;
-        std::uint64_t w = bits[i] & (~std::uint64_t{0} >> (63 - (from & 63)));
-        for (;;) {
-            if (w != 0) {
-                const std::int64_t f = i * 64 + 63 - std::countl_zero(w);
-                return f >= to ? static_cast<std::int32_t>(g - f) : 0;
+        } else {
+            const std::int64_t from = g - 1, to = g - room;
+            std::int64_t i = from >> 6;
+            std::uint64_t w = bits[i] & (~std::uint64_t{0} >> (63 - (from & 63)));
+            for (;;) {
+                if (w != 0) {
+                    const std::int64_t f = i * 64 + 63 - std::countl_zero(w);
+                    return f >= to ? static_cast<std::int32_t>(g - f) : 0;
+                }
+                if (i * 64 <= to)
+                    return 0;
+                w = bits[--i];
             }
-            if (i * 64 <= to)
-                return 0;
-            w = bits[--i];
         }
+    }
+
+    // The bit of node (c, r) in the layout of direction Dir.
+    template <std::int32_t Dir>
+    std::int64_t Bit(std::int32_t c, std::int32_t r) const
+    {
+        if constexpr (Dir == 0) // along a row
+            return static_cast<std::int64_t>(r) * (fC + 1) + c;
+        else if constexpr (Dir == 1) // c - r constant, r rising
+            return fDiagStart[static_cast<std::size_t>(c - r + fR)] + std::min(c, r);
+        else if constexpr (Dir == 2) // along a column
+            return static_cast<std::int64_t>(c) * (fR + 1) + r;
+        else // c + r constant, r rising
+            return fAntiStart[static_cast<std::size_t>(c + r)] + r - std::max(0, c + r - fC);
     }
 
     // The most steps a pair may take to be drawn in the capped passes, along
@@ -990,24 +1090,30 @@ public:
     TNodeSet Todo;
 
 private:
-    std::int64_t Bit(std::int32_t dir, std::int32_t c, std::int32_t r) const
-    {
-        switch (dir) {
-        case 0: // along a row
-            return static_cast<std::int64_t>(r) * (fC + 1) + c;
-        case 1: // c - r constant, r rising
-            return fDiagStart[static_cast<std::size_t>(c - r + fR)] + std::min(c, r);
-        case 2: // along a column
-            return static_cast<std::int64_t>(c) * (fR + 1) + r;
-        default: // c + r constant, r rising
-            return fAntiStart[static_cast<std::size_t>(c + r)] + r - std::max(0, c + r - fC);
-        }
-    }
-
     std::int32_t fC, fR;
     std::uint64_t* fBits[4];
     std::vector<std::int64_t> fDiagStart, fAntiStart;
 };
+
+std::size_t TQMVGridArray::InterpolationWords(std::int32_t numCols, std::int32_t numRows)
+{
+    const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
+    return TRayStops::Words(numCols, numRows) + TNodeSet::Words(numCols, numRows) + (count + 7) / 8;
+}
+
+std::size_t TQMVGridArray::WorkingRoomWords() const
+{
+    const std::size_t index = ((MostCandidates(NumCols(), NumRows()) + 1) * sizeof(KnownIndex::Candidate) + 7) / 8;
+    return std::max(InterpolationWords(NumCols(), NumRows()), 2 * index);
+}
+
+TQMVGridArray::KnownIndex::Candidate* TQMVGridArray::IndexRoom(bool AcceptAny, std::size_t most)
+{
+    const std::size_t each = ((most + 1) * sizeof(KnownIndex::Candidate) + 7) / 8;
+    if (fScratch.Taken() || !RoomWords() || RoomWordCount() < 2 * each)
+        return nullptr;
+    return reinterpret_cast<KnownIndex::Candidate*>(RoomWords() + (AcceptAny ? each : 0));
+}
 
 TQMVGridArray::TQMVGridArray() = default;
 TQMVGridArray::~TQMVGridArray() = default;
@@ -1024,7 +1130,8 @@ bool StopsRay(std::uint8_t code, bool Proposed)
 bool ToFill(std::uint8_t code) { return (code & (rc_InBounds | rc_Known)) == rc_InBounds; }
 } // namespace
 
-std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const
+// Inline: the interpolation's set-up asks it for every node.
+inline std::uint8_t TQMVGridArray::RayCode(const TViewGridPoint& n, bool inBounds, bool Proposed) const
 {
     const std::int32_t no = n.GridPoints[SlotIndex(Proposed)].PointNo;
     return static_cast<std::uint8_t>((no != pn_None ? rc_Known : 0) | (no == pn_Smoothed ? rc_Smoothed : 0) |
@@ -1061,51 +1168,55 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
     // the grid, stops without a hit, or passes `limit` steps. A ray passes
     // nodes without an elevation and, on the proposed surface, nodes outside
     // the calculation that were not filled here; any other node stops it
-    // (fRayStops), with a hit when the node is usable.
-    auto ray = [&](std::int32_t dir, std::int32_t dc, std::int32_t dr, std::int64_t limit) -> std::int32_t {
+    // (fRayStops), with a hit when the node is usable. g: the node's bit in
+    // the layout of dir.
+    auto ray = [&]<std::int32_t DC, std::int32_t DR>(std::int32_t dir, std::int64_t g,
+                                                     std::int64_t limit) -> std::int32_t {
         // Steps left before the ray leaves the grid.
         std::int64_t room = limit;
-        if (dc > 0)
+        if constexpr (DC > 0)
             room = std::min<std::int64_t>(room, numCols - 1 - col);
-        else if (dc < 0)
+        else if constexpr (DC < 0)
             room = std::min<std::int64_t>(room, col);
-        if (dr > 0)
+        if constexpr (DR > 0)
             room = std::min<std::int64_t>(room, numRows - 1 - row);
-        else if (dr < 0)
+        else if constexpr (DR < 0)
             room = std::min<std::int64_t>(room, row);
-        const bool forward = dr > 0 || (dr == 0 && dc > 0);
-        const std::int32_t t = fRayStops->First(dir, forward, col, row, room);
+        constexpr bool forward = DR > 0 || (DR == 0 && DC > 0);
+        const std::int32_t t = fRayStops->First<forward>(dir, g, room);
         if (t == 0)
             return 0;
-        const std::uint8_t code = codes[at + static_cast<std::ptrdiff_t>(t) * (dr + dc * colStride)];
+        const std::uint8_t code = codes[at + static_cast<std::ptrdiff_t>(t) * (DR + DC * colStride)];
         return (code & usableMask) == usableWant ? t : 0;
     };
-    static constexpr std::int32_t dirs[4][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}};
-    for (std::int32_t dir = 0; dir < 4; ++dir) {
-        const auto& d = dirs[dir];
-        const std::int64_t norm2 = d[0] * d[0] + d[1] * d[1];
+    // The directions (1,0), (1,1), (0,1), (-1,1) in this order.
+    auto direction = [&]<std::int32_t Dir, std::int32_t DC, std::int32_t DR>() {
+        constexpr std::int64_t norm2 = DC * DC + DR * DR;
         // The most steps a pair may take to be drawn, and to be strictly shorter than the best.
         std::int64_t most = std::numeric_limits<std::int32_t>::max();
         if (capped)
             most = fRayStops->CapSteps[norm2 - 1];
         if (have)
             most = std::min(most, static_cast<std::int64_t>(std::sqrt(static_cast<double>(best2) / norm2)) + 1);
-        const std::int32_t ta = ray(dir, d[0], d[1], most - 1);
+        if (most - 1 <= 0)
+            return;
+        const std::int64_t g = fRayStops->Bit<Dir>(col, row);
+        const std::int32_t ta = ray.template operator()<DC, DR>(Dir, g, most - 1);
         if (ta == 0)
-            continue;
-        const std::int32_t tb = ray(dir, -d[0], -d[1], most - ta);
+            return;
+        const std::int32_t tb = ray.template operator()<-DC, -DR>(Dir, g, most - ta);
         if (tb == 0)
-            continue;
-        const TXYPoint a{col + ta * d[0], row + ta * d[1]};
-        const TXYPoint b{col - tb * d[0], row - tb * d[1]};
+            return;
+        const TXYPoint a{col + ta * DC, row + ta * DR};
+        const TXYPoint b{col - tb * DC, row - tb * DR};
         // The pair drawn reads both ends' elevations: start fetching them now.
         __builtin_prefetch(&NodeAt(a.X, a.Y));
         __builtin_prefetch(&NodeAt(b.X, b.Y));
         if (pass <= 3 && (codes[a.Y + a.X * colStride] & codes[b.Y + b.X * colStride] & rc_Smoothed) != 0)
-            continue;
+            return;
         const std::int64_t steps = ta + tb;
         if (capped && length(steps, norm2) > cap)
-            continue;
+            return;
         const std::int64_t len2 = steps * steps * norm2;
         if (!have || len2 < best2) {
             have = true;
@@ -1113,27 +1224,50 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
             bestA = a;
             bestB = b;
         }
-    }
+    };
+    direction.template operator()<0, 1, 0>();
+    direction.template operator()<1, 1, 1>();
+    direction.template operator()<2, 0, 1>();
+    direction.template operator()<3, -1, 1>();
     if (!have)
         return;
     const double bestLength = NodeDistance(bestA.X, bestA.Y, bestB.X, bestB.Y);
     if (bestLength <= cap || pass >= 4) {
-        DrawSegment(bestA.X, bestA.Y, Slot(bestA.X, bestA.Y, Proposed).Elevation, bestB.X, bestB.Y,
-                    Slot(bestB.X, bestB.Y, Proposed).Elevation, pn_Smoothed, Proposed);
-        // The segment runs along one of the four directions, node by node.
+        // The segment runs along one of the four directions, node by node:
+        // DrawSegment's line, walked here without its rounding, as every
+        // step moves one node exactly. The same elevations, added up in the
+        // same order; the ends keep their point numbers.
+        const std::size_t s = SlotIndex(Proposed);
         const std::int32_t n = std::max(std::abs(bestB.X - bestA.X), std::abs(bestB.Y - bestA.Y));
         const std::int32_t sc = (bestB.X > bestA.X) - (bestB.X < bestA.X);
         const std::int32_t sr = (bestB.Y > bestA.Y) - (bestB.Y < bestA.Y);
-        // The ends keep their point numbers and so their codes; the nodes
-        // between now hold interpolated elevations, which stop every ray
-        // and need no filling.
-        for (std::int32_t k = 1; k < n; ++k) {
+        TViewGridPoint* node = &NodeAt(bestA.X, bestA.Y);
+        const std::ptrdiff_t stride = sr + sc * colStride;
+        const double EA = node->GridPoints[s].Elevation;
+        const double EB = node[n * stride].GridPoints[s].Elevation;
+        const double elevStep = (EB - EA) / n;
+        double elev = EA;
+        for (std::int32_t k = 0; k <= n; ++k) {
+            TViewGridSlot& slot = node[k * stride].GridPoints[s];
+            slot.PFlag = false;
+            slot.Elevation = elev;
+            elev += elevStep;
+            if (k == 0 || k == n) {
+                if (slot.PointNo == pn_None)
+                    slot.PointNo = pn_Smoothed;
+                continue;
+            }
+            slot.PointNo = pn_Smoothed;
+            // The nodes between now hold interpolated elevations, which stop
+            // every ray and need no filling.
             const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
             std::uint8_t& code = fRayCodes[static_cast<std::size_t>(r + c * colStride)];
             code = static_cast<std::uint8_t>(rc_Known | rc_Smoothed | (code & rc_InBounds));
             fRayStops->Set(c, r, true);
             fRayStops->Todo.Set(c, r, false);
         }
+        node[n * stride].GridPoints[s].FlagBits |= fb_SegmentEnd;
+        (Proposed ? fProposedEmpty : fExistingEmpty) = false;
     }
 }
 
@@ -1151,25 +1285,27 @@ void TQMVGridArray::interpolation(bool Proposed)
         fRayStops.reset();
         fScratch.Release();
         if (!fKeepScratch)
-            fScratch.Free();
+            FreeScratch();
     });
     if (!empty) {
-        const std::size_t count = static_cast<std::size_t>(numCols + 1) * static_cast<std::size_t>(numRows + 1);
         const std::size_t stopWords = TRayStops::Words(numCols, numRows) + TNodeSet::Words(numCols, numRows);
-        const std::size_t codeWords = (count + 7) / 8;
-        std::uint64_t* words = fScratch.Take(stopWords + codeWords);
+        std::uint64_t* words = TakeScratch(InterpolationWords(numCols, numRows));
         fRayStops = std::make_unique<TRayStops>(numCols, numRows, words);
         fRayCodes = reinterpret_cast<std::uint8_t*>(words + stopWords);
         const TViewGridPoint* nodes = &NodeAt(0, 0);
-        for (std::int32_t c = 0; c <= numCols; ++c)
+        // A column's codes first, then its stops and nodes to fill from them.
+        for (std::int32_t c = 0; c <= numCols; ++c) {
+            const std::size_t base = NodeIndex(c, 0);
+            std::uint8_t* codes = fRayCodes + base;
+            for (std::int32_t r = 0; r <= numRows; ++r)
+                codes[r] = RayCode(nodes[base + r], NodeInBoundsAt(base + r), Proposed);
             for (std::int32_t r = 0; r <= numRows; ++r) {
-                const std::size_t i = NodeIndex(c, r);
-                fRayCodes[i] = RayCode(nodes[i], NodeInBoundsAt(i), Proposed);
-                if (StopsRay(fRayCodes[i], Proposed))
+                if (StopsRay(codes[r], Proposed))
                     fRayStops->Set(c, r, true);
-                if (ToFill(fRayCodes[i]))
+                if (ToFill(codes[r]))
                     fRayStops->Todo.Set(c, r, true);
             }
+        }
         const double cap = std::min(numCols, numRows) / 8.0;
         for (std::int64_t norm2 = 1; norm2 <= 2; ++norm2)
             fRayStops->CapSteps[norm2 - 1] = static_cast<std::int64_t>(cap / std::sqrt(static_cast<double>(norm2))) + 2;
@@ -1225,10 +1361,10 @@ void TQMVGridArray::Final_Fill(bool Proposed)
     gv::ScopeGuard release([this] {
         fScratch.Release();
         if (!fKeepScratch)
-            fScratch.Free();
+            FreeScratch();
     });
     if (!surfaceEmpty) {
-        unknown.emplace(numCols, numRows, fScratch.Take(TNodeSet::Words(numCols, numRows)));
+        unknown.emplace(numCols, numRows, TakeScratch(TNodeSet::Words(numCols, numRows)));
         for (std::int32_t c = 0; c < numCols; ++c)
             for (std::int32_t r = 0; r < numRows; ++r)
                 if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)
@@ -2064,19 +2200,25 @@ std::int64_t RingPlace(std::int32_t dx, std::int32_t dy)
 
 } // namespace
 
-void TQMVGridArray::TNearestMarked::Resize(std::size_t nodes)
+void TQMVGridArray::TNearestMarked::Resize(std::size_t nodes, std::uint64_t* room, std::size_t roomWords)
 {
-    fSmall.clear();
+    fSmall = nullptr;
+    fOwnSmall.clear();
     fLarge.clear();
-    if (Marked.size() < 0xFFFF)
-        fSmall.assign(nodes, 0xFFFF);
-    else
+    if (Marked.size() >= 0xFFFF) {
         fLarge.assign(nodes, -1);
+    } else if (room && (nodes + 3) / 4 <= roomWords) {
+        fSmall = reinterpret_cast<std::uint16_t*>(room);
+        std::fill_n(fSmall, nodes, std::uint16_t{0xFFFF});
+    } else {
+        fOwnSmall.assign(nodes, 0xFFFF);
+        fSmall = fOwnSmall.data();
+    }
 }
 
 void TQMVGridArray::TNearestMarked::Set(std::size_t node, std::int32_t entry)
 {
-    if (!fSmall.empty())
+    if (fSmall)
         fSmall[node] = entry < 0 ? 0xFFFF : static_cast<std::uint16_t>(entry);
     else
         fLarge[node] = entry;
@@ -2090,7 +2232,17 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
     // the rows: the rows below are walked across the columns.
     std::vector<std::int32_t> colStart(static_cast<std::size_t>(numCols) + 1, 0);
     std::vector<std::int32_t> rows;
-    TNodeSet markedSet(numCols, numRows);
+    // The room is free: the boundary slopes come after the last step that
+    // takes the scratch. The set at its end, the nearest entries at its start.
+    std::uint64_t* room = fScratch.Taken() ? nullptr : RoomWords();
+    std::size_t roomWords = room ? RoomWordCount() : 0;
+    const std::size_t setWords = TNodeSet::Words(numCols, numRows);
+    std::uint64_t* setRoom = nullptr;
+    if (setWords <= roomWords) {
+        roomWords -= setWords;
+        setRoom = room + roomWords;
+    }
+    TNodeSet markedSet(numCols, numRows, setRoom);
     for (std::int32_t c = 0; c < numCols; ++c) {
         colStart[static_cast<std::size_t>(c)] = static_cast<std::int32_t>(rows.size());
         for (std::int32_t r = 0; r < numRows; ++r)
@@ -2104,7 +2256,7 @@ TQMVGridArray::TNearestMarked TQMVGridArray::NearestMarkedNodes() const
     for (std::int32_t c = 0; c < numCols; ++c)
         for (std::int32_t k = colStart[static_cast<std::size_t>(c)]; k < colStart[static_cast<std::size_t>(c) + 1]; ++k)
             nearest.Marked.push_back(TXYPoint{c, rows[static_cast<std::size_t>(k)]});
-    nearest.Resize(static_cast<std::size_t>(numCols) * numRows);
+    nearest.Resize(static_cast<std::size_t>(numCols) * numRows, room, roomWords);
     if (rows.empty())
         return nearest;
     // The list entry of the boundary node (c, r).

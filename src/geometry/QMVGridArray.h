@@ -88,16 +88,20 @@ protected:
         static constexpr std::int32_t pn_Mixed = std::numeric_limits<std::int32_t>::min();
         bool Built = false;
         bool UseRings = false; // too many candidates: the ring search is as quick
-        std::vector<Candidate> Nodes;
+        // Count of them, in the grid's working room or in Own.
+        Candidate* Nodes = nullptr;
+        std::size_t Count = 0;
+        std::vector<Candidate> Own;
         std::vector<Box> Boxes; // the root first
         // Every candidate counted, the ring search's included, and the point
         // number they all share (else pn_Mixed): a search from a line that
         // holds them all finds nothing.
         std::size_t Total = 0;
         std::int32_t SolePointNo = pn_Mixed;
-        // Not built, but its candidates counted by the other index's pass
-        // (0: not counted).
-        std::size_t Counted = 0;
+        // Not built, but its candidates gathered by the other index's pass,
+        // in Nodes (Count of them), some perhaps no longer candidates.
+        bool Gathered = false;
+        bool GatheredProposed = false; // of which surface
     };
 
     // The known elevations.
@@ -136,20 +140,27 @@ protected:
     // a node while the list is short, four otherwise.
     class TNearestMarked {
     public:
+        TNearestMarked() = default;
+        TNearestMarked(TNearestMarked&&) = default;
+        TNearestMarked& operator=(TNearestMarked&&) = default;
         std::vector<TXYPoint> Marked; // the boundary nodes, column by column
-        void Resize(std::size_t nodes);
+        // Two bytes a node go in `room` (the grid's working room, kept
+        // from other use while this lives) when its words are enough.
+        void Resize(std::size_t nodes, std::uint64_t* room = nullptr, std::size_t roomWords = 0);
         void Set(std::size_t node, std::int32_t entry);
         std::int32_t Get(std::size_t node) const // -1 for none
         {
-            if (!fSmall.empty())
+            if (fSmall)
                 return fSmall[node] == 0xFFFF ? -1 : fSmall[node];
             return fLarge[node];
         }
 
     private:
-        std::vector<std::uint16_t> fSmall;
+        std::uint16_t* fSmall = nullptr; // in the room or in fOwnSmall
+        std::vector<std::uint16_t> fOwnSmall;
         std::vector<std::int32_t> fLarge;
     };
+    // Its table may lie in the working room: used up before the scratch is taken again.
     TNearestMarked NearestMarkedNodes() const;
 
     // FindNearestKnown from a bucket index of its candidates: with
@@ -201,11 +212,14 @@ private:
     // fresh page costs more to touch than the step's work on it.
     class TScratch {
     public:
-        // n words until Release, not emptied; one block a step takes at a time.
-        std::uint64_t* Take(std::size_t n);
+        // n words until Release, not emptied; one block a step takes at a
+        // time. In the grid's working room when it is large enough.
+        std::uint64_t* Take(std::size_t n, std::uint64_t* room, std::size_t roomWords);
         // The step is done with its words.
         void Release() { fTaken = false; }
-        void Free();
+        // True when the words were the grid's room, which the caller gives back.
+        bool Free();
+        bool Taken() const { return fTaken; }
 
     private:
         // On huge pages when large enough (fewer faults, and the rays' random
@@ -213,8 +227,24 @@ private:
         std::unique_ptr<std::uint64_t[], FreeNodes> fWords;
         std::size_t fCount = 0;
         bool fTaken = false;
+        bool fInRoom = false;
     };
     TScratch fScratch;
+    // An index kept so far would have its candidates overwritten.
+    std::uint64_t* TakeScratch(std::size_t n)
+    {
+        ForgetIndexes();
+        return fScratch.Take(n, RoomWords(), RoomWordCount());
+    }
+    // Where an index's candidates go in the working room: the one without
+    // accept-any first, room for `most` + 1 each. Null when there is no room
+    // or the scratch holds it.
+    KnownIndex::Candidate* IndexRoom(bool AcceptAny, std::size_t most);
+    void FreeScratch();
+    std::size_t WorkingRoomWords() const override;
+    // The interpolation's working words: its ray stops, the nodes to fill,
+    // and a byte a node of ray codes.
+    static std::size_t InterpolationWords(std::int32_t numCols, std::int32_t numRows);
     // Whether the scratch memory is kept from step to step (a whole build).
     bool fKeepScratch = false;
     // While interpolating: one byte per node of what a ray needs to know
@@ -224,4 +254,5 @@ private:
     class TRayStops;
     std::unique_ptr<TRayStops> fRayStops;
     KnownIndex fIndex[2]; // without and with accept-any
+    std::vector<std::int32_t> fSearchStack; // NearestKnownIndexed's
 };

@@ -124,11 +124,17 @@ void TQMVBaseGridArray::AllocateViewArray()
                                                           FreeNodes{inBytes});
 #else
     // One mapping: the in-bounds bytes follow the nodes on their last huge
-    // page instead of taking small pages of their own.
-    std::size_t bytes = nodeBytes + count;
+    // page instead of taking small pages of their own, and the working room
+    // follows them.
+    const std::size_t roomAt = (nodeBytes + count + 63) / 64 * 64;
+    std::size_t bytes = roomAt + WorkingRoomWords() * sizeof(std::uint64_t);
     auto* block = static_cast<std::uint8_t*>(AllocateZeroed(bytes));
     fView = std::unique_ptr<TViewGridPoint[], FreeNodes>(reinterpret_cast<TViewGridPoint*>(block), FreeNodes{bytes});
     fInBounds = std::unique_ptr<std::uint8_t[], FreeNodes>(block + nodeBytes, FreeNodes{0}); // unmapped with the nodes
+    if (bytes > roomAt) {
+        fRoom = reinterpret_cast<std::uint64_t*>(block + roomAt);
+        fRoomWords = (bytes - roomAt) / sizeof(std::uint64_t);
+    }
 #endif
 }
 
@@ -170,6 +176,20 @@ void* TQMVBaseGridArray::AllocateZeroed(std::size_t& bytes)
     return reinterpret_cast<void*>(start);
 }
 
+void TQMVBaseGridArray::ReleaseRoom()
+{
+    if (!fRoom)
+        return;
+    // Whole pages past the grid's own: the page the grid ends on stays.
+    const std::size_t mapped = fView.get_deleter().bytes;
+    const std::size_t page =
+        mapped >= kHugePage ? kHugePage : static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(fView.get());
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(fRoom) + page - 1) & ~(page - 1);
+    if (from < start + mapped)
+        ::madvise(reinterpret_cast<void*>(from), start + mapped - from, MADV_DONTNEED);
+}
+
 void TQMVBaseGridArray::FreeNodes::operator()(void* p) const noexcept
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -182,6 +202,8 @@ void TQMVBaseGridArray::FreeNodes::operator()(void* p) const noexcept
 
 void TQMVBaseGridArray::DeAllocate()
 {
+    fRoom = nullptr;
+    fRoomWords = 0;
     fView.reset();
     fInBounds.reset();
 }

@@ -255,6 +255,18 @@ protected:
     };
     // Bytes becomes the length mapped (whole pages).
     static void* AllocateZeroed(std::size_t& bytes);
+    // Room for a build's working memory at the end of the nodes' mapping,
+    // asked for by AllocateViewArray: it shares the grid's last huge page
+    // and takes huge pages of its own, where a block of its own would take
+    // hundreds of small ones, each a costly first touch on a virtual machine.
+    virtual std::size_t WorkingRoomWords() const { return 0; }
+    // The room, 64-byte aligned, not emptied; none under the address
+    // sanitizer (blocks of their own, so that an overrun is caught) or
+    // without nodes.
+    std::uint64_t* RoomWords() const { return fRoom; }
+    std::size_t RoomWordCount() const { return fRoomWords; }
+    // Gives the room's pages back to the system (they read as zeros after).
+    void ReleaseRoom();
 
 private:
     [[noreturn]] static void NodeRangeError(std::int32_t Col, std::int32_t Row);
@@ -267,6 +279,8 @@ private:
     std::int32_t fUnits = 0;
     std::unique_ptr<TViewGridPoint[], FreeNodes> fView;
     std::unique_ptr<std::uint8_t[], FreeNodes> fInBounds; // laid out as the nodes
+    std::uint64_t* fRoom = nullptr;
+    std::size_t fRoomWords = 0;
     double fMinimumElevation = 0.0;
     double fMaximumElevation = 0.0;
     double fMaximumDelta = 0.0;
@@ -294,9 +308,25 @@ void TQMVBaseGridArray::WalkLine(std::int32_t ACol, std::int32_t ARow, std::int3
     const std::int32_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
     const double otherStep = static_cast<double>(alongCols ? dr : dc) / steps;
     const double elevStep = (EB - EA) / steps;
-    double other = alongCols ? ARow : ACol;
     double elev = EA;
     std::int32_t main = alongCols ? ACol : ARow;
+    if (otherStep == 0.0 || otherStep == 1.0 || otherStep == -1.0) {
+        // Along a row, a column or a diagonal the other coordinate steps by
+        // whole nodes, exactly: the rounding below would give it back as it is.
+        const auto otherDir = static_cast<std::int32_t>(otherStep);
+        std::int32_t o = alongCols ? ARow : ACol;
+        for (std::int32_t i = 0; i <= steps; ++i) {
+            if (alongCols)
+                visit(main, o, elev);
+            else
+                visit(o, main, elev);
+            main += dir;
+            o += otherDir;
+            elev += elevStep;
+        }
+        return;
+    }
+    double other = alongCols ? ARow : ACol;
     for (std::int32_t i = 0; i <= steps; ++i) {
         // Halves to even, as RoundToInt32; below 2^51 by adding and taking
         // away 1.5 * 2^52, which rounds the same without a library call.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProgressBar>
 #include <QLabel>
 #include <QMainWindow>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 class TestDlgBusy : public QObject {
@@ -169,6 +171,43 @@ private slots:
         QCOMPARE(maxAfterPause, 100 + 20000 % 50);
         QCOMPARE(valueAfterPause, 20000 % 100);
         QCOMPARE(busy.progressMax(), 100 + 20000 % 50);
+    }
+
+    // The bar as the user sees it while the operation runs: navy on the
+    // button face up to its position, no text.
+    void theBarIsNavyOnTheButtonFaceUpToItsPosition_data()
+    {
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("position");
+        QTest::newRow("none") << 200 << 0;
+        QTest::newRow("a quarter") << 200 << 50;
+        QTest::newRow("six of seven") << 7 << 6;
+        QTest::newRow("all") << 200 << 200;
+        QTest::newRow("past the end") << 10 << 12;
+    }
+    void theBarIsNavyOnTheButtonFaceUpToItsPosition()
+    {
+        QFETCH(int, max);
+        QFETCH(int, position);
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setProgressVisible(true);
+        busy.setProgressMax(max);
+        QImage bar;
+        QVERIFY(busy.execute([&] {
+            busy.setProgress(position);
+            QTest::qWait(120); // past the throttle
+            bar = busy.form()->Gauge1->grab().toImage();
+        }));
+        QVERIFY(!bar.isNull());
+        const QColor navy(0, 0, 0x80);
+        const QColor face = busy.form()->Gauge1->palette().color(QPalette::Button);
+        const int filled = std::min(position, max) * bar.width() / max;
+        int wrong = 0;
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                wrong += QColor(bar.pixel(x, y)) != (x < filled ? navy : face);
+        QCOMPARE(wrong, 0);
     }
 
     void exceptionIsShownAndReadAsCancelled()
