@@ -96,6 +96,8 @@ bool TQMVRadioGroup::getButtonEnabled(int Index) const
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     if (Index < 0 || Index >= children.size())
         return true;
+    if (fHeldEnabled && Index < static_cast<int>(fHeldEnabled->size()))
+        return (*fHeldEnabled)[Index];
     return children[Index]->isEnabled();
 }
 
@@ -104,5 +106,28 @@ void TQMVRadioGroup::setButtonEnabled(int Index, bool Value)
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     if (Index < 0 || Index >= children.size())
         return;
-    children[Index]->setEnabled(Value);
+    if (fHeldEnabled && Index < static_cast<int>(fHeldEnabled->size()))
+        (*fHeldEnabled)[Index] = Value;
+    else
+        children[Index]->setEnabled(Value);
+}
+
+void TQMVRadioGroup::holdButtonStates()
+{
+    if (fHeldEnabled)
+        return;
+    std::vector<bool> states;
+    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        states.push_back(w->isEnabled());
+    fHeldEnabled = std::move(states);
+}
+
+void TQMVRadioGroup::releaseButtonStates()
+{
+    if (!fHeldEnabled)
+        return;
+    const std::vector<bool> states = std::move(*fHeldEnabled);
+    fHeldEnabled.reset();
+    for (int i = 0; i < static_cast<int>(states.size()); ++i)
+        setButtonEnabled(i, states[i]);
 }

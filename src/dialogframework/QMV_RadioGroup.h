@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 class TQMVRadioGroup : public TQMVRGPanel {
     Q_OBJECT
 
@@ -25,6 +28,11 @@ public:
     // True for an index without a button, so callers may ask blindly.
     bool getButtonEnabled(int Index) const;
     void setButtonEnabled(int Index, bool Value);
+    // While held, the buttons' enabled states are kept here and the buttons
+    // take them at release: one turned off and on again in between is not
+    // touched (no repaint, no accessibility event).
+    void holdButtonStates();
+    void releaseButtonStates();
 
     TQMVNotifyEvent OnClick;
 
@@ -41,4 +49,5 @@ private:
     bool fFlat = false;
     QStringList fItems;
     bool fAllowAllUp = false;
+    std::optional<std::vector<bool>> fHeldEnabled;
 };

@@ -944,6 +944,13 @@ public:
         }
     }
 
+    // Takes out the node at bit g0 along the rows and g1 along the columns.
+    void ClearAt(std::int64_t g0, std::int64_t g1)
+    {
+        fBits[0][static_cast<std::size_t>(g0 >> 6)] &= ~(std::uint64_t{1} << (g0 & 63));
+        fBits[1][static_cast<std::size_t>(g1 >> 6)] &= ~(std::uint64_t{1} << (g1 & 63));
+    }
+
     // Calls visit(k) in order for k from `from` up (rising) or down to `to`,
     // the places on row (alongRow) or column `line` in the set, of the given
     // parity (-1 for both); nothing when `to` lies the other way. The bits
@@ -1028,6 +1035,42 @@ public:
             std::uint64_t& w = fBits[dir][static_cast<std::size_t>(g[dir] >> 6)];
             const std::uint64_t m = std::uint64_t{1} << (g[dir] & 63);
             w = stop ? (w | m) : (w & ~m);
+        }
+    }
+
+    // The `count` nodes from (c, r) on, a step (sc, sr) along direction Dir
+    // apart, now stop every ray and need no filling. Their bits along the
+    // rows, the columns and Dir itself are stepped, not found node by node.
+    template <std::int32_t Dir>
+    void StopLine(std::int32_t c, std::int32_t r, std::int32_t sc, std::int32_t sr, std::int32_t count)
+    {
+        auto put = [this](std::size_t dir, std::int64_t g) {
+            fBits[dir][static_cast<std::size_t>(g >> 6)] |= std::uint64_t{1} << (g & 63);
+        };
+        std::int64_t g0 = Bit<0>(c, r), g2 = Bit<2>(c, r), gd = Bit<Dir>(c, r);
+        const std::int64_t s0 = static_cast<std::int64_t>(sr) * (fC + 1) + sc;
+        const std::int64_t s2 = static_cast<std::int64_t>(sc) * (fR + 1) + sr;
+        // Along its own direction a layout's bits run one by one.
+        const std::int64_t sd = (Dir == 0 ? sc : sr) > 0 ? 1 : -1;
+        for (std::int32_t k = 0; k < count; ++k) {
+            put(0, g0);
+            put(2, g2);
+            if constexpr (Dir == 1) {
+                put(1, gd);
+                put(3, Bit<3>(c, r));
+            } else if constexpr (Dir == 3) {
+                put(1, Bit<1>(c, r));
+                put(3, gd);
+            } else {
+                put(1, Bit<1>(c, r));
+                put(3, Bit<3>(c, r));
+            }
+            Todo.ClearAt(g0, g2);
+            g0 += s0;
+            g2 += s2;
+            gd += sd;
+            c += sc;
+            r += sr;
         }
     }
 
@@ -1161,6 +1204,7 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
     std::int64_t best2 = 0;
     bool have = false;
     TXYPoint bestA, bestB;
+    std::int32_t bestDir = 0;
     auto length = [](std::int64_t steps, std::int64_t norm2) {
         return std::sqrt(static_cast<double>(steps * steps * norm2));
     };
@@ -1223,6 +1267,7 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
             best2 = len2;
             bestA = a;
             bestB = b;
+            bestDir = Dir;
         }
     };
     direction.template operator()<0, 1, 0>();
@@ -1258,13 +1303,25 @@ void TQMVGridArray::InterpolateNode(std::int32_t col, std::int32_t row, bool Pro
                 continue;
             }
             slot.PointNo = pn_Smoothed;
-            // The nodes between now hold interpolated elevations, which stop
-            // every ray and need no filling.
-            const std::int32_t c = bestA.X + k * sc, r = bestA.Y + k * sr;
-            std::uint8_t& code = fRayCodes[static_cast<std::size_t>(r + c * colStride)];
+            std::uint8_t& code = fRayCodes[bestA.Y + bestA.X * colStride + k * stride];
             code = static_cast<std::uint8_t>(rc_Known | rc_Smoothed | (code & rc_InBounds));
-            fRayStops->Set(c, r, true);
-            fRayStops->Todo.Set(c, r, false);
+        }
+        // The nodes between now hold interpolated elevations, which stop
+        // every ray and need no filling.
+        const std::int32_t c1 = bestA.X + sc, r1 = bestA.Y + sr;
+        switch (bestDir) {
+        case 0:
+            fRayStops->StopLine<0>(c1, r1, sc, sr, n - 1);
+            break;
+        case 1:
+            fRayStops->StopLine<1>(c1, r1, sc, sr, n - 1);
+            break;
+        case 2:
+            fRayStops->StopLine<2>(c1, r1, sc, sr, n - 1);
+            break;
+        default:
+            fRayStops->StopLine<3>(c1, r1, sc, sr, n - 1);
+            break;
         }
         node[n * stride].GridPoints[s].FlagBits |= fb_SegmentEnd;
         (Proposed ? fProposedEmpty : fExistingEmpty) = false;

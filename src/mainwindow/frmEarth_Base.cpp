@@ -219,10 +219,22 @@ void TfrmEarthBase::ShowDocumentStatus(const std::string& text)
     }
     SetStatusText(QString::fromStdString(text));
     // What the window shows while it paints is what it holds now.
-    fOverview->releaseSkewRows();
+    ReleaseOpenedState();
     // The status shows at once, even inside a long operation; only painting
     // runs, no input or timer that would act on a half-read project.
     gv::userInterface().pumpEvents(gv::PumpMode::RepaintOnly);
+}
+
+void TfrmEarthBase::HoldOpenedState()
+{
+    fOverview->holdSkewRows();
+    fRgTask->holdButtonStates();
+}
+
+void TfrmEarthBase::ReleaseOpenedState()
+{
+    fOverview->releaseSkewRows();
+    fRgTask->releaseButtonStates();
 }
 
 QString TfrmEarthBase::StatusText() const { return fStatusPanel0->text(); }

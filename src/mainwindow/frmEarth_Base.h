@@ -806,6 +806,10 @@ private:
     std::string fDocumentStatus;
     gv::UpdateThrottle fStatusThrottle;
     QTimer* fStatusLater = nullptr;
+    // During an open, the controls that show the project read (skew rows,
+    // task buttons) change once, at release; a status repaint releases them.
+    void HoldOpenedState();
+    void ReleaseOpenedState();
 
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;

@@ -172,11 +172,11 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     }
     WaitCursor wait;
     ClearChecks();
-    // Skew and multiplier show what the project read says, not first what
-    // the cleared window says: a reopened sheet's rows are not hidden and
-    // shown again.
-    fOverview->holdSkewRows();
-    const gv::ScopeGuard rows([this] { fOverview->releaseSkewRows(); });
+    // Skew and multiplier, and the task buttons, show what the project read
+    // says, not first what the cleared window says: a reopened sheet's rows
+    // are not hidden and shown again, its buttons not turned off and on.
+    HoldOpenedState();
+    const gv::ScopeGuard rows([this] { ReleaseOpenedState(); });
     bool opened = false;
     {
         // The tables' views are told once, of the project read and its

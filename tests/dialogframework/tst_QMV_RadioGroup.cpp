@@ -206,6 +206,44 @@ private slots:
         QVERIFY(g.Buttons()[0]->isEnabled());
     }
 
+    // Held, the group answers with the states set; the buttons take them
+    // at release, and one turned off and on again is never touched.
+    void buttonStatesHeldUntilRelease()
+    {
+        TQMVRadioGroup g;
+        g.SetItems({"a", "b", "c"});
+        g.setButtonEnabled(2, false);
+        struct Changes : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::EnabledChange;
+                return false;
+            }
+        } changes;
+        for (TQMVSpeedButton* b : g.Buttons())
+            b->installEventFilter(&changes);
+
+        g.holdButtonStates();
+        g.setButtonEnabled(0, false);
+        g.setButtonEnabled(1, false);
+        g.setButtonEnabled(2, true);
+        g.setButtonEnabled(0, true);
+        QVERIFY(g.getButtonEnabled(0));
+        QVERIFY(!g.getButtonEnabled(1));
+        QVERIFY(g.getButtonEnabled(2));
+        QCOMPARE(changes.count, 0);
+        QVERIFY(g.Buttons()[1]->isEnabled());
+
+        g.releaseButtonStates();
+        QCOMPARE(changes.count, 2); // b off, c on; a as it was
+        QVERIFY(g.Buttons()[0]->isEnabled());
+        QVERIFY(!g.Buttons()[1]->isEnabled());
+        QVERIFY(g.Buttons()[2]->isEnabled());
+        g.setButtonEnabled(0, false); // released: at once again
+        QVERIFY(!g.Buttons()[0]->isEnabled());
+    }
+
     void fontColours()
     {
         TQMVRadioGroup g;

@@ -47,6 +47,7 @@
 #include "platform/ui/WhenModal.h"
 #include "reports/QExport4Dialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QMenuBar>
@@ -1753,6 +1754,52 @@ private slots:
             QCOMPARE(!skew->isHidden(), step.rows);
             QCOMPARE(toggles.shown, step.shown);
             QCOMPARE(toggles.hidden, step.hidden);
+        }
+    }
+
+    // The task buttons change once, to what the project read offers: a
+    // reopened drawing's Takeoff button is not turned off and on again.
+    void openTurnsTheTaskButtonsOnceToWhatTheProjectOffers()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(unplaced));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Shrink = 1.0;
+        h.Origin = {0.0, 0.0};
+        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
+        w.dmDirt->SetFileName(placed.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+
+        QAbstractButton* takeoff = nullptr;
+        for (QAbstractButton* b : w.rgTask()->findChildren<QAbstractButton*>())
+            if (b->text() == QLatin1String("Takeoff"))
+                takeoff = b;
+        QVERIFY(takeoff);
+        struct Changes : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::EnabledChange;
+                return false;
+            }
+        } changes;
+        takeoff->installEventFilter(&changes);
+        struct Step {
+            QString file;
+            bool enabled;
+            int changes;
+        };
+        const Step steps[] = {{placed, true, 1}, {placed, true, 0}, {unplaced, false, 1}, {unplaced, false, 0}, {placed, true, 1}};
+        for (const Step& step : steps) {
+            changes.count = 0;
+            ui.answerOpenFile(step.file.toStdString());
+            run(w, w.Menus().actProjOpen);
+            QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
+            QCOMPARE(takeoff->isEnabled(), step.enabled);
+            QCOMPARE(w.rgTask()->getButtonEnabled(tpTakeoff), step.enabled);
+            QCOMPARE(changes.count, step.changes);
         }
     }
 
