@@ -1632,19 +1632,33 @@ void TQMVGridArray::FindMinMax()
         setMaximumElevation(hi);
         setMaximumDelta(delta);
     });
-    for (std::int32_t i = 0; i < NumCols(); ++i) {
-        if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i + 1,
-                     NumCols()))
-            return;
+    // A column on its own, out of line: across the progress calls the totals
+    // live in memory, and inline they stayed there, a store and a load in
+    // the chain from node to node. lower and higher compare exactly as
+    // std::min and std::max (of a list too) do.
+    auto column = [this](std::int32_t i, double colLo, double colHi,
+                         double colDelta) __attribute__((noinline)) -> std::array<double, 3> {
+        auto lower = [](double a, double b) { return b < a ? b : a; };
+        auto higher = [](double a, double b) { return a < b ? b : a; };
         for (std::int32_t r = 0; r < NumRows(); ++r) {
             const TViewGridPoint& n = NodeAt(i, r);
             if (!NodeInBounds(i, r) && !EquateOB())
                 continue;
             const double e = n.GridPoints[0].Elevation, p = n.GridPoints[1].Elevation;
-            lo = std::min({lo, e, p});
-            hi = std::max({hi, e, p});
-            delta = std::max(delta, std::fabs(e - p));
+            colLo = lower(lower(colLo, e), p);
+            colHi = higher(higher(colHi, e), p);
+            colDelta = higher(colDelta, std::fabs(e - p));
         }
+        return {colLo, colHi, colDelta};
+    };
+    for (std::int32_t i = 0; i < NumCols(); ++i) {
+        if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i + 1,
+                     NumCols()))
+            return;
+        const std::array<double, 3> totals = column(i, lo, hi, delta);
+        lo = totals[0];
+        hi = totals[1];
+        delta = totals[2];
     }
 }
 
