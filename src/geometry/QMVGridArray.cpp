@@ -1427,15 +1427,18 @@ void TQMVGridArray::Final_Fill(bool Proposed)
                 if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)
                     unknown->Set(c, r, true);
     }
+    // Whether a node has no elevation is what `unknown` holds, kept as each
+    // node is filled: its bits answer, and a node's own memory is read only
+    // when it is filled, not for every visit that finds nothing to copy.
     auto fillFrom = [&](std::int32_t c, std::int32_t r, std::int32_t oc, std::int32_t orow) {
-        TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
-        if (!surfaceEmpty && n.PointNo != pn_None)
+        if (!surfaceEmpty && !unknown->Has(c, r))
             return;
         const std::int32_t mc = c + oc, mr = r + orow;
         if (!InGrid(mc, mr))
             return;
-        const TViewGridSlot& m = NodeAt(mc, mr).GridPoints[s];
-        if (!surfaceEmpty && m.PointNo != pn_None) {
+        if (!surfaceEmpty && !unknown->Has(mc, mr)) {
+            TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
+            const TViewGridSlot& m = NodeAt(mc, mr).GridPoints[s];
             n.Elevation = m.Elevation;
             n.PointNo = pn_FromNeighbour;
             unknown->Set(c, r, false);
