@@ -515,6 +515,17 @@ bool TBusyDialog::execute(std::function<void()> operation)
     return true;
 }
 
+void TBusyDialog::prepareWindow()
+{
+    if (!fDialog || fDialog->isVisible())
+        return;
+    // Made where a run places it: a window moved after it is made waits on
+    // the display server for its frame at the run.
+    fDialog->setScreenCenter(fScreenCenter);
+    fDialog->Initialize();
+    fDialog->winId();
+}
+
 void TBusyDialog::Execute()
 {
     if (!OnExecute)

@@ -144,6 +144,10 @@ public:
     bool UseTimer() const { return fUseTimer; }
     void setUseTimer(bool v) { fUseTimer = v; }
 
+    // Makes the form's window now, while nothing runs, so that its first
+    // run only shows it.
+    void prepareWindow();
+
     // The operation as an assignable event; Execute() runs it.
     gv::Event<QObject*> OnExecute;
     void Execute();

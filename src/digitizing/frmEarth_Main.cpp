@@ -9,6 +9,7 @@
 #include "digitizing/qmvbutton.h"
 #include "digitizing/tablet_if.h"
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/dlg_Busy.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
 #include "mainwindow/MainMenus.h"
@@ -219,6 +220,12 @@ void TfrmEarthMain::StartupMessage()
         StartUp(arguments);
     InvalidatePlan();
     ShowTabletState();
+    // The busy windows are made while the window waits for the user: a
+    // long step's first run then only shows one.
+    if (isVisible()) {
+        DocumentBusyDialog().prepareWindow();
+        BusyDialog().prepareWindow();
+    }
 }
 
 bool TfrmEarthMain::LoadProject(const QString& path)

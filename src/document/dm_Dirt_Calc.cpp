@@ -29,6 +29,13 @@ double VolumeDivisor(const THeaderInfo& h)
     return h.Metric_Units == 0 ? 1000.0 : 1.0;
 }
 
+// A square's total cut (fill): its subsoil's cut (fill) and its topsoil's
+// strip (respread) together.
+double SquareTotal(double subsoil, double topsoil)
+{
+    return subsoil + topsoil;
+}
+
 int Clamped(std::int64_t v)
 {
     return static_cast<int>(std::min<std::int64_t>(v, 2147483647));
@@ -540,13 +547,22 @@ std::array<double, 6> TdmDirt_Base::SquareTotals()
     if (!tblSquare.active())
         return sums;
     gv::ControlsDisabled quiet(tblSquare);
-    gv::Field* fields[6];
-    std::size_t i = 0;
-    for (const char* name : {"Vol_Cut", "Vol_Fill", "Topsoil_Strip", "Topsoil_Respread", "Vol_Cut_2", "Vol_Fill_2"})
-        fields[i++] = &tblSquare.fieldByName(name);
-    for (tblSquare.first(); !tblSquare.eof(); tblSquare.next())
-        for (i = 0; i < sums.size(); ++i)
-            sums[i] += fields[i]->asFloat();
+    // The stored volumes only: reading the totals through the calculated
+    // fields would look up every square's corners and stakes as well.
+    const gv::Field& strip = tblSquare.fieldByName("Topsoil_Strip");
+    const gv::Field& respread = tblSquare.fieldByName("Topsoil_Respread");
+    const gv::Field& cut = tblSquare.fieldByName("Vol_Cut_2");
+    const gv::Field& fill = tblSquare.fieldByName("Vol_Fill_2");
+    for (tblSquare.first(); !tblSquare.eof(); tblSquare.next()) {
+        const double row[6] = {SquareTotal(cut.asFloat(), strip.asFloat()),
+                               SquareTotal(fill.asFloat(), respread.asFloat()),
+                               strip.asFloat(),
+                               respread.asFloat(),
+                               cut.asFloat(),
+                               fill.asFloat()};
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            sums[i] += row[i];
+    }
     tblSquare.first();
     return sums;
 }
@@ -748,9 +764,10 @@ void TdmDirt_Base::tblSquareCalcFields()
             t.fieldByName("Array_Row").setAsInteger(R);
         }
     }
-    t.fieldByName("Vol_Cut").setAsFloat(t.fieldByName("Vol_Cut_2").asFloat() + t.fieldByName("Topsoil_Strip").asFloat());
-    t.fieldByName("Vol_Fill")
-        .setAsFloat(t.fieldByName("Vol_Fill_2").asFloat() + t.fieldByName("Topsoil_Respread").asFloat());
+    t.fieldByName("Vol_Cut").setAsFloat(
+        SquareTotal(t.fieldByName("Vol_Cut_2").asFloat(), t.fieldByName("Topsoil_Strip").asFloat()));
+    t.fieldByName("Vol_Fill").setAsFloat(
+        SquareTotal(t.fieldByName("Vol_Fill_2").asFloat(), t.fieldByName("Topsoil_Respread").asFloat()));
 }
 
 void TdmDirt_Base::tblGridFilterRecord(bool& Accept)

@@ -262,8 +262,16 @@ private slots:
         QCOMPARE(f->height(), h);
     }
 
+    // A window made ahead of its first run runs as a fresh one.
+    void centredOnTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("madeAhead");
+        QTest::newRow("made at its run") << false;
+        QTest::newRow("made ahead") << true;
+    }
     void centredOnTheMainWindow()
     {
+        QFETCH(bool, madeAhead);
         QMainWindow main;
         main.setGeometry(100, 80, 600, 500);
         main.show();
@@ -271,12 +279,23 @@ private slots:
         gv::FakeUserInterface ui;
         TBusyDialog busy(&main, &ui);
         busy.setScreenCenter(false);
+        if (madeAhead) {
+            busy.prepareWindow();
+            QVERIFY(busy.form()->testAttribute(Qt::WA_WState_Created));
+            QVERIFY(!busy.form()->isVisible());
+        }
         QPoint pos;
         QSize size;
+        bool shown = false, onTop = false;
         busy.execute([&] {
             pos = busy.form()->pos();
             size = busy.form()->size();
+            shown = busy.form()->isVisible();
+            onTop = busy.form()->windowFlags() & Qt::WindowStaysOnTopHint;
         });
+        QVERIFY(shown);
+        QVERIFY(onTop);
+        QVERIFY(!busy.form()->isVisible());
         const QRect m = main.frameGeometry();
         QCOMPARE(pos, QPoint(m.left() + (m.width() - size.width()) / 2, m.top() + (m.height() - size.height()) / 2));
     }

@@ -17,6 +17,7 @@
 #include "mainwindow/OverviewPage.h"
 #include "drawing/QMVPanZoom.h"
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogframework/dlg_Busy.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
@@ -219,6 +220,20 @@ private slots:
     }
     // Take-off, and a grid size picked for it, wait for the scale and the
     // drawing's place; one of several drawings must be aligned as well.
+    // The busy windows are made while the shown window waits for the user,
+    // not at the first long step, which then only shows one.
+    void theBusyWindowsAreMadeOnceTheWindowHasStarted()
+    {
+        TfrmEarthMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(waitForStartup(w));
+        QVERIFY(w.DocumentBusyDialog().form()->testAttribute(Qt::WA_WState_Created));
+        QVERIFY(w.BusyDialog().form()->testAttribute(Qt::WA_WState_Created));
+        QVERIFY(!w.DocumentBusyDialog().form()->isVisible());
+        QVERIFY(!w.BusyDialog().form()->isVisible());
+    }
+
     void takeoffWaitsForScaleAndPlace_data()
     {
         QTest::addColumn<bool>("scaled");
