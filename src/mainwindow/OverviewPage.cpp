@@ -171,18 +171,21 @@ void TOverviewPage::bindActions(const TMainMenus& menus)
 
 void TOverviewPage::setScaleValues(const QString& scale, const QString& factor, const QString& units, bool scaled)
 {
-    ui->lblScale->setText(scale.isEmpty() ? QStringLiteral("No Scale") : scale);
-    fScaleValue->setText(scale);
-    fFactor->setText(factor);
-    fUnits->setText(units);
-    for (QLabel* l : {fScaleCaption, fFactorCaption, fUnitsCaption})
-        setColour(l, scaled);
+    fBlock.scale = scale;
+    fBlock.factor = factor;
+    fBlock.units = units;
+    fBlock.scaled = scaled;
+    showScaleBlock();
 }
 
-QString TOverviewPage::scaleText() const { return fScaleValue->text(); }
-QString TOverviewPage::factorText() const { return fFactor->text(); }
-QString TOverviewPage::unitsText() const { return fUnits->text(); }
-void TOverviewPage::setUnitsText(const QString& units) { fUnits->setText(units); }
+QString TOverviewPage::scaleText() const { return fBlock.scale; }
+QString TOverviewPage::factorText() const { return fBlock.factor; }
+QString TOverviewPage::unitsText() const { return fBlock.units; }
+void TOverviewPage::setUnitsText(const QString& units)
+{
+    fBlock.units = units;
+    showScaleBlock();
+}
 
 QLabel* TOverviewPage::lblRegistered() const { return ui->lblRegistered; }
 
@@ -198,15 +201,33 @@ void TOverviewPage::setAligned(bool aligned)
 void TOverviewPage::setPositioned(bool positioned)
 {
     fPositioned = positioned;
-    ui->lblRegistered->setText(positioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
-    setColour(ui->lblRegistered, positioned);
-    if (!fSkewRowsHeld)
-        showSkewRows(positioned);
+    showScaleBlock();
 }
 
-void TOverviewPage::releaseSkewRows()
+void TOverviewPage::releaseScaleBlock()
 {
-    fSkewRowsHeld = false;
+    fScaleBlockHeld = false;
+    showScaleBlock();
+}
+
+// A label given its own text, or a colour it has, is not touched: only what
+// changed repaints or lays out again.
+void TOverviewPage::showScaleBlock()
+{
+    if (fScaleBlockHeld)
+        return;
+    ui->lblScale->setText(fBlock.scale.isEmpty() ? QStringLiteral("No Scale") : fBlock.scale);
+    fScaleValue->setText(fBlock.scale);
+    fFactor->setText(fBlock.factor);
+    fUnits->setText(fBlock.units);
+    for (QLabel* l : {fScaleCaption, fFactorCaption, fUnitsCaption})
+        setColour(l, fBlock.scaled);
+    ui->lblRegistered->setText(fPositioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
+    setColour(ui->lblRegistered, fPositioned);
+    fSkew->setText(fBlock.skew);
+    setWarning(fSkew, fBlock.skewBad);
+    fShrink->setText(fBlock.shrink);
+    setWarning(fShrink, fBlock.shrinkBad);
     showSkewRows(fPositioned);
 }
 
@@ -230,11 +251,11 @@ void TOverviewPage::showSkewRows(bool shown)
 
 void TOverviewPage::setSkewShrink(const QString& skew, bool skewBad, const QString& shrink, bool shrinkBad)
 {
-    fSkew->setText(skew);
-    setWarning(fSkew, skewBad);
-    fShrink->setText(shrink);
-    setWarning(fShrink, shrinkBad);
-    setPositioned(fPositioned);
+    fBlock.skew = skew;
+    fBlock.skewBad = skewBad;
+    fBlock.shrink = shrink;
+    fBlock.shrinkBad = shrinkBad;
+    showScaleBlock();
 }
 
 void TOverviewPage::setUnitSuffix(const QString& suffix)

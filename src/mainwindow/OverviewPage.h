@@ -49,11 +49,12 @@ public:
     QLabel* lblRegistered() const;
     void setPositioned(bool positioned);
     bool positioned() const { return fPositioned; }
-    // While held, skew and multiplier stay shown or hidden as they are:
-    // an open clears the window and applies the project read, and the rows
-    // change once, on release, if the project read says otherwise.
-    void holdSkewRows() { fSkewRowsHeld = true; }
-    void releaseSkewRows();
+    // While held, the scale block (the scale values, registration, skew
+    // and multiplier and their rows) keeps what it shows: an open clears the
+    // window and applies the project read, and at release the block takes
+    // what was set last, so that what the open did not change is not touched.
+    void holdScaleBlock() { fScaleBlockHeld = true; }
+    void releaseScaleBlock();
     // The sheet on the tablet aligned by its common points in this session:
     // "Aligned" in green or "Not Aligned" in red.
     QLabel* lblAligned() const;
@@ -110,9 +111,18 @@ private:
     QLineEdit* fStep = nullptr;
     TQMVRadioGroup* fRgBoringLogs = nullptr;
     bool fPositioned = false;
+    // What the scale block is to show.
+    struct ScaleBlock {
+        QString scale, factor, units;
+        bool scaled = false;
+        QString skew, shrink;
+        bool skewBad = false, shrinkBad = false;
+    };
+    ScaleBlock fBlock;
+    bool fScaleBlockHeld = false;
+    void showScaleBlock();
     // Whether skew and multiplier are shown: none of them yet.
     std::optional<bool> fSkewShown;
-    bool fSkewRowsHeld = false;
     void showSkewRows(bool shown);
     bool fAligned = false;
 };

@@ -227,13 +227,13 @@ void TfrmEarthBase::ShowDocumentStatus(const std::string& text)
 
 void TfrmEarthBase::HoldOpenedState()
 {
-    fOverview->holdSkewRows();
+    fOverview->holdScaleBlock();
     fRgTask->holdButtonStates();
 }
 
 void TfrmEarthBase::ReleaseOpenedState()
 {
-    fOverview->releaseSkewRows();
+    fOverview->releaseScaleBlock();
     fRgTask->releaseButtonStates();
 }
 

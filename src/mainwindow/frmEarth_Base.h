@@ -806,8 +806,9 @@ private:
     std::string fDocumentStatus;
     gv::UpdateThrottle fStatusThrottle;
     QTimer* fStatusLater = nullptr;
-    // During an open, the controls that show the project read (skew rows,
-    // task buttons) change once, at release; a status repaint releases them.
+    // During an open, the controls that show the project read (the scale
+    // block, the task buttons) change once, at release; a status repaint
+    // releases them.
     void HoldOpenedState();
     void ReleaseOpenedState();
 

@@ -172,9 +172,9 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     }
     WaitCursor wait;
     ClearChecks();
-    // Skew and multiplier, and the task buttons, show what the project read
-    // says, not first what the cleared window says: a reopened sheet's rows
-    // are not hidden and shown again, its buttons not turned off and on.
+    // The scale block and the task buttons show what the project read says,
+    // not first what the cleared window says: a reopened sheet's values and
+    // rows are not cleared and set again, its buttons not turned off and on.
     HoldOpenedState();
     const gv::ScopeGuard rows([this] { ReleaseOpenedState(); });
     bool opened = false;

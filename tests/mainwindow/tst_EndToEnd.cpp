@@ -1757,6 +1757,54 @@ private slots:
         }
     }
 
+    // A reopened sheet's scale block is not cleared and set again: none of
+    // its values changes on the way (each change lays the panel out again),
+    // and each shows the project read.
+    void reopenLeavesTheScaleBlockUntouched()
+    {
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(unplaced));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Shrink = 1.0;
+        h.Origin = {0.0, 0.0};
+        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
+        w.dmDirt->SetFileName(placed.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        ui.answerOpenFile(placed.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCoreApplication::processEvents();
+
+        QList<QLabel*> values;
+        QStringList texts;
+        for (const char* name : {"lblScale", "lblScaleValue", "lblFactorValue", "lblUnitsValue", "lblRegistered", "lblSkew", "lblShrink"}) {
+            auto* label = w.OverviewPage()->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label, name);
+            values << label;
+            texts << label->text();
+        }
+        QCOMPARE(texts.at(4), QStringLiteral("Positioned"));
+        struct Relayouts : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } relayouts;
+        QWidget* panel = values.first()->parentWidget();
+        panel->installEventFilter(&relayouts);
+        ui.answerOpenFile(placed.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(values[i]->text(), texts[i]);
+        QCOMPARE(relayouts.count, 0);
+    }
+
     // The task buttons change once, to what the project read offers: a
     // reopened drawing's Takeoff button is not turned off and on again.
     void openTurnsTheTaskButtonsOnceToWhatTheProjectOffers()
