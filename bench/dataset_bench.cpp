@@ -75,6 +75,37 @@ gv::Dataset& sharedPoints(int n)
     return *table;
 }
 
+// The objects 1 to n that the points of sharedPoints belong to.
+std::unique_ptr<gv::Dataset> objectTable(int n)
+{
+    auto t = std::make_unique<gv::Dataset>("tblPoly");
+    t->addIntegerField("Poly_No");
+    t->setIndexFieldNames("Poly_No");
+    t->open();
+    for (int o = 1; o <= n; ++o) {
+        t->append();
+        t->field(0).setAsInteger(o);
+        t->post();
+    }
+    return t;
+}
+
+// n objects whose points (those of sharedPoints) follow them while it lives.
+struct LinkedObjects {
+    explicit LinkedObjects(int n)
+        : points(sharedPoints(n * kPointsPerObject)), master(objectTable(n)), source(master.get())
+    {
+        points.setMasterLink(&source, "Poly_No", "Poly_No");
+    }
+    ~LinkedObjects() { points.setMasterSource(nullptr); }
+    LinkedObjects(const LinkedObjects&) = delete;
+    LinkedObjects& operator=(const LinkedObjects&) = delete;
+
+    gv::Dataset& points;
+    std::unique_ptr<gv::Dataset> master;
+    gv::DataSource source;
+};
+
 void BM_AppendInKeyOrder(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -132,29 +163,49 @@ BENCHMARK(BM_FindKey)->Arg(10000)->Arg(100000)->Arg(1000000);
 void BM_MasterStepsWithDetailFollowing(benchmark::State& state)
 {
     constexpr int kObjects = 10000;
-    gv::Dataset& points = sharedPoints(kObjects * kPointsPerObject);
-    gv::Dataset master("tblPoly");
-    master.addIntegerField("Poly_No");
-    master.setIndexFieldNames("Poly_No");
-    master.open();
-    for (int o = 1; o <= kObjects; ++o) {
-        master.append();
-        master.field(0).setAsInteger(o);
-        master.post();
-    }
-    gv::DataSource ds(&master);
-    points.setMasterLink(&ds, "Poly_No", "Poly_No");
-    gv::Field& x = points.fieldByName("X");
+    LinkedObjects linked(kObjects);
+    gv::Dataset& master = *linked.master;
+    gv::Field& x = linked.points.fieldByName("X");
     double sum = 0;
     for (auto _ : state) {
         for (master.first(); !master.eof(); master.next())
             sum += x.asFloat(); // the first point of each object
     }
     benchmark::DoNotOptimize(sum);
-    points.setMasterSource(nullptr);
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_MasterStepsWithDetailFollowing)->Unit(benchmark::kMillisecond);
+
+// The points of every object, X and Y, as a repaint of the plan reads them:
+// 2,400 objects of 100 points, through the cursor (arg 0) or in bulk (arg 1).
+void BM_EveryObjectsPoints(benchmark::State& state)
+{
+    constexpr int kObjects = 2400;
+    LinkedObjects linked(kObjects);
+    gv::Dataset& master = *linked.master;
+    gv::Dataset& points = linked.points;
+    const std::vector<const gv::Field*> xy{&points.fieldByName("X"), &points.fieldByName("Y")};
+    const bool bulk = state.range(0) == 1;
+    double sum = 0;
+    std::vector<double> values;
+    for (auto _ : state) {
+        for (master.first(); !master.eof(); master.next()) {
+            values.clear();
+            if (bulk) {
+                points.readFloats(xy, values);
+            } else {
+                for (points.first(); !points.eof(); points.next()) {
+                    values.push_back(xy[0]->asFloat());
+                    values.push_back(xy[1]->asFloat());
+                }
+            }
+            sum += values.back();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kObjects * kPointsPerObject);
+}
+BENCHMARK(BM_EveryObjectsPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FilteredWalk(benchmark::State& state)
 {

@@ -78,6 +78,10 @@ void BM_PaintFullPlan(benchmark::State& state)
     engine.OnDrawingToScreen = [&engine](const TQMVRealPoint& d, QPoint& s, QObject*) {
         s = engine.BMPtoPBox(d);
     };
+    // as the plan view converts: a line at a time
+    engine.OnDrawingToScreenMany = [&engine](const TQMVRealPoint* d, QPoint* s, std::int32_t n, QObject*) {
+        engine.BMPtoPBox(d, s, n);
+    };
 
     for (auto _ : state) {
         image.fill(Qt::white);

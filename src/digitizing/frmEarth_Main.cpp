@@ -79,6 +79,9 @@ void TfrmEarthMain::CreatePlanView()
         s = view->BmptoPBox(d);
     };
     pzPlan->SetOnDrawingToScreen(toView);
+    pzPlan->SetOnDrawingToScreenMany([view](const TQMVRealPoint* d, QPoint* s, std::int32_t n, QObject*) {
+        view->BmptoPBox(d, s, n);
+    });
     pzPlan->SetOnDeskewGridPoint(toView);
     pzPlan->OnPaint = [this](QObject*) { PaintPlan(); };
     // Only what the view passes on: in a zoom mode its clicks zoom or pan.

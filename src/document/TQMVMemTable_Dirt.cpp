@@ -3,6 +3,8 @@
 #include "platform/core/ScopeGuard.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 // ---- TQMVMemTableDirt ----
 
@@ -140,12 +142,18 @@ void TQMVMemTableDirtXY::ReadPoints(TQMVwwMemTableXY& table, std::vector<TQMVRea
     if (!table.active() || !table.FldX || !table.FldY)
         return;
     gv::ControlsDisabled quiet(table);
-    table.first();
-    while (!table.eof() && (maxCount < 0 || static_cast<std::int32_t>(points.size()) < maxCount)) {
-        points.push_back(RealPoint(table.FldX->asFloat(), table.FldY->asFloat()));
+    const bool withElevation = elevations && elevationField;
+    const std::array<const gv::Field*, 3> all{table.FldX, table.FldY, elevationField};
+    const std::span<const gv::Field* const> fields(all.data(), withElevation ? 3 : 2);
+    std::vector<double> values;
+    const std::size_t n = table.readFloats(fields, values, maxCount < 0 ? SIZE_MAX : static_cast<std::size_t>(maxCount));
+    points.reserve(n);
+    if (elevations)
+        elevations->reserve(n);
+    for (std::size_t i = 0, k = 0; i < n; ++i, k += fields.size()) {
+        points.push_back(RealPoint(values[k], values[k + 1]));
         if (elevations)
-            elevations->push_back(elevationField ? elevationField->asFloat() : 0.0);
-        table.next();
+            elevations->push_back(withElevation ? values[k + 2] : 0.0);
     }
 }
 

@@ -308,17 +308,23 @@ namespace {
 // Converts the points and puts their pixels at the end of px; returns the
 // first and last rows they reach.
 std::pair<int, int> appendPixels(const TQMVRealPoint* pts, std::int32_t count,
-                                 const TQMVOnDrawingToScreenEvent& ev, QObject* sender,
+                                 const TQMVOnDrawingToScreenEvent& ev,
+                                 const TQMVOnDrawingToScreenManyEvent& many, QObject* sender,
                                  std::vector<QPoint>& px)
 {
     const std::size_t first = px.size();
     px.resize(first + static_cast<std::size_t>(count));
     QPoint* out = px.data() + first;
-    const auto convert = ev.handler();
+    if (many) {
+        many(pts, out, count, sender);
+    } else {
+        const auto convert = ev.handler();
+        for (std::int32_t i = 0; i < count; ++i)
+            convert(pts[i], out[i], sender);
+    }
     int low = std::numeric_limits<int>::max();
     int high = std::numeric_limits<int>::min();
     for (std::int32_t i = 0; i < count; ++i) {
-        convert(pts[i], out[i], sender);
         low = std::min(low, out[i].y());
         high = std::max(high, out[i].y());
     }
@@ -666,7 +672,7 @@ void TQMVDirtDrawEngine::DrawPoints(const TQMVRealPoint* pPoints, std::int32_t C
     if (!held)
         px.clear();
     const std::size_t first = px.size();
-    const std::pair<int, int> rows = appendPixels(pPoints, Count, OnDrawingToScreen, this, px);
+    const std::pair<int, int> rows = appendPixels(pPoints, Count, OnDrawingToScreen, OnDrawingToScreenMany, this, px);
     fCurrentPoint = pPoints[Count - 1];
     fCurrentPointScreen = px.back();
     if (!fCanvas)

@@ -3,7 +3,8 @@
 // The plan drawing engine and the plan view control.
 //
 // The engine draws in drawing units and never converts a point itself: every
-// point goes through its owner's OnDrawingToScreen (grid points through
+// point goes through its owner's OnDrawingToScreen (a line's points through
+// OnDrawingToScreenMany when the owner assigned it; grid points through
 // OnDeskewGridPoint), so the same engine draws on the screen, a preview or
 // paper. It also keeps the plan view's geometry (zoom, origin, pan).
 //
@@ -48,6 +49,8 @@ public:
 
 // Drawing point in, pixel out (written by the handler); sender last.
 using TQMVOnDrawingToScreenEvent = gv::Event<const TQMVRealPoint&, QPoint&, QObject*>;
+// A line's drawing points in, their pixels out (count of each), in one call.
+using TQMVOnDrawingToScreenManyEvent = gv::Event<const TQMVRealPoint*, QPoint*, std::int32_t, QObject*>;
 // Pixel in, drawing point out; declared for owners, raised by no engine.
 using TQMVOnScreenToDrawingEvent = gv::Event<const QPoint&, TQMVRealPoint&, QObject*>;
 using TQMVNotifyEvent = gv::Event<QObject*>;
@@ -211,6 +214,10 @@ public:
 
     TQMVOnDrawingToScreenEvent OnDeskewGridPoint;
     TQMVOnDrawingToScreenEvent OnDrawingToScreen;
+    // When assigned, converts the points of each line and area as
+    // OnDrawingToScreen would one by one: a call per point cost a large
+    // plan's repaint a fifth of its time.
+    TQMVOnDrawingToScreenManyEvent OnDrawingToScreenMany;
     TQMVOnDrawingToScreenEvent OnDrawingToScreenSnap; // never raised
     TQMVOnScreenToDrawingEvent OnScreenToDrawing;     // never raised
     TQMVNotifyEvent OnOriginChange;
@@ -227,6 +234,11 @@ public:
         const std::int64_t x = RoundClipped((p.X - fOrigin.X) / fZoom);
         const std::int64_t y = RoundClipped((p.Y - fOrigin.Y) / fZoom);
         return QPoint(clip32(x - fPan.x()), clip32(y - fPan.y()));
+    }
+    void BMPtoPBox(const TQMVRealPoint* p, QPoint* px, std::int32_t count) const
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            px[i] = BMPtoPBox(p[i]);
     }
     TQMVRealPoint PBoxtoBMP(const QPoint& px) const;
 
@@ -369,6 +381,7 @@ public:
     // The conversions the engine uses; handed to the engine at once.
     void SetOnDeskewGridPoint(const TQMVOnDrawingToScreenEvent& e) { fDrawEngine->OnDeskewGridPoint = e; }
     void SetOnDrawingToScreen(const TQMVOnDrawingToScreenEvent& e) { fDrawEngine->OnDrawingToScreen = e; }
+    void SetOnDrawingToScreenMany(const TQMVOnDrawingToScreenManyEvent& e) { fDrawEngine->OnDrawingToScreenMany = e; }
 
     // The tracking cross, in view pixels; (-1, -1) when none is shown.
     QPoint CursorXY() const { return fCursor; }
@@ -414,6 +427,7 @@ public:
     void SaveParameters() { fDrawEngine->SaveParameters(); }
     void RestoreParameters() { fDrawEngine->RestoreParameters(); }
     QPoint BmptoPBox(const TQMVRealPoint& p) const { return fDrawEngine->BMPtoPBox(p); }
+    void BmptoPBox(const TQMVRealPoint* p, QPoint* px, std::int32_t count) const { fDrawEngine->BMPtoPBox(p, px, count); }
     TQMVRealPoint PBoxtoBmp(const QPoint& px) const { return fDrawEngine->PBoxtoBMP(px); }
 
     // Fills the whole plan white and sets the canvas brush to the line colour.

@@ -1427,15 +1427,18 @@ void TQMVGridArray::Final_Fill(bool Proposed)
                 if (NodeAt(c, r).GridPoints[s].PointNo == pn_None)
                     unknown->Set(c, r, true);
     }
+    // Whether a node has no elevation is what `unknown` holds, kept as each
+    // node is filled: its bits answer, and a node's own memory is read only
+    // when it is filled, not for every visit that finds nothing to copy.
     auto fillFrom = [&](std::int32_t c, std::int32_t r, std::int32_t oc, std::int32_t orow) {
-        TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
-        if (!surfaceEmpty && n.PointNo != pn_None)
+        if (!surfaceEmpty && !unknown->Has(c, r))
             return;
         const std::int32_t mc = c + oc, mr = r + orow;
         if (!InGrid(mc, mr))
             return;
-        const TViewGridSlot& m = NodeAt(mc, mr).GridPoints[s];
-        if (!surfaceEmpty && m.PointNo != pn_None) {
+        if (!surfaceEmpty && !unknown->Has(mc, mr)) {
+            TViewGridSlot& n = NodeAt(c, r).GridPoints[s];
+            const TViewGridSlot& m = NodeAt(mc, mr).GridPoints[s];
             n.Elevation = m.Elevation;
             n.PointNo = pn_FromNeighbour;
             unknown->Set(c, r, false);
@@ -1527,14 +1530,24 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
     const std::int32_t max = NumCols() - 2 * first;
     const std::size_t s = SlotIndex(Proposed);
     const std::string text = SmoothingText(3, Proposed);
+    // A node's mean is a chain of dependent additions and a division, and
+    // each node waits for the one above it: a column alone leaves the
+    // processor idle. So up to Group columns run side by side, each Lag
+    // rows behind the one on its left, which by then has written the K rows
+    // below that the next one reads, and has read the K rows that it writes.
+    // Every node still adds the same values in the same order.
+    constexpr std::int32_t Group = 4;
     // The k nodes above each node in its own column hold what this column
     // has just written: they are kept at hand instead of read back from
     // memory, the same values added in the same order.
-    auto smoothColumn = [&]<std::int32_t K>(std::integral_constant<std::int32_t, K>, std::int32_t c) {
-        double above[K];
-        for (std::int32_t j = 0; j < K; ++j)
-            above[j] = NodeAt(c, first - K + j).GridPoints[s].Elevation;
-        for (std::int32_t r = first; r <= lastRow; ++r) {
+    auto smoothColumns = [&]<std::int32_t K>(std::integral_constant<std::int32_t, K>, std::int32_t c0,
+                                             std::int32_t count) {
+        constexpr std::int32_t Lag = K + 1;
+        double above[Group][K];
+        for (std::int32_t g = 0; g < count; ++g)
+            for (std::int32_t j = 0; j < K; ++j)
+                above[g][j] = NodeAt(c0 + g, first - K + j).GridPoints[s].Elevation;
+        auto smoothNode = [&](std::int32_t c, std::int32_t r, double (&up)[K]) {
             double& own = NodeAt(c, r).GridPoints[s].Elevation;
             // Outside the calculation by the owner's answer to InitializeArray.
             if (!Proposed || NodeInBounds(c, r)) {
@@ -1545,7 +1558,7 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
                         sum += column[dr].GridPoints[s].Elevation;
                 }
                 for (std::int32_t j = 0; j < K; ++j)
-                    sum += above[j];
+                    sum += up[j];
                 const TViewGridPoint* below = &NodeAt(c, r);
                 for (std::int32_t dr = 0; dr <= K; ++dr)
                     sum += below[dr].GridPoints[s].Elevation;
@@ -1557,17 +1570,37 @@ void TQMVGridArray::SmoothSurface(bool Proposed)
                 own = sum / cells;
             }
             for (std::int32_t j = 0; j + 1 < K; ++j)
-                above[j] = above[j + 1];
-            above[K - 1] = own;
-        }
+                up[j] = up[j + 1];
+            up[K - 1] = own;
+        };
+        for (std::int32_t t = first; t <= lastRow + (count - 1) * Lag; ++t)
+            for (std::int32_t g = 0; g < count; ++g) {
+                const std::int32_t r = t - g * Lag;
+                if (r >= first && r <= lastRow)
+                    smoothNode(c0 + g, r, above[g]);
+            }
     };
-    for (std::int32_t c = first; c <= lastCol; ++c) {
-        if (Progress(text + std::to_string(c) + " of " + std::to_string(max), c, max))
+    for (std::int32_t c = first; c <= lastCol;) {
+        // The progress of each column in the group, in order; a cancel
+        // leaves the columns before it done, as column by column did.
+        std::int32_t count = 0;
+        bool cancelled = false;
+        while (count < Group && c + count <= lastCol) {
+            if (Progress(text + std::to_string(c + count) + " of " + std::to_string(max), c + count, max)) {
+                cancelled = true;
+                break;
+            }
+            ++count;
+        }
+        if (count > 0) {
+            if (k == 1)
+                smoothColumns(std::integral_constant<std::int32_t, 1>{}, c, count);
+            else
+                smoothColumns(std::integral_constant<std::int32_t, 2>{}, c, count);
+        }
+        if (cancelled)
             return;
-        if (k == 1)
-            smoothColumn(std::integral_constant<std::int32_t, 1>{}, c);
-        else
-            smoothColumn(std::integral_constant<std::int32_t, 2>{}, c);
+        c += count;
     }
 }
 
@@ -1602,19 +1635,33 @@ void TQMVGridArray::FindMinMax()
         setMaximumElevation(hi);
         setMaximumDelta(delta);
     });
-    for (std::int32_t i = 0; i < NumCols(); ++i) {
-        if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i + 1,
-                     NumCols()))
-            return;
+    // A column on its own, out of line: across the progress calls the totals
+    // live in memory, and inline they stayed there, a store and a load in
+    // the chain from node to node. lower and higher compare exactly as
+    // std::min and std::max (of a list too) do.
+    auto column = [this](std::int32_t i, double colLo, double colHi,
+                         double colDelta) __attribute__((noinline)) -> std::array<double, 3> {
+        auto lower = [](double a, double b) { return b < a ? b : a; };
+        auto higher = [](double a, double b) { return a < b ? b : a; };
         for (std::int32_t r = 0; r < NumRows(); ++r) {
             const TViewGridPoint& n = NodeAt(i, r);
             if (!NodeInBounds(i, r) && !EquateOB())
                 continue;
             const double e = n.GridPoints[0].Elevation, p = n.GridPoints[1].Elevation;
-            lo = std::min({lo, e, p});
-            hi = std::max({hi, e, p});
-            delta = std::max(delta, std::fabs(e - p));
+            colLo = lower(lower(colLo, e), p);
+            colHi = higher(higher(colHi, e), p);
+            colDelta = higher(colDelta, std::fabs(e - p));
         }
+        return {colLo, colHi, colDelta};
+    };
+    for (std::int32_t i = 0; i < NumCols(); ++i) {
+        if (Progress("Scanning column - " + std::to_string(i + 1) + " of " + std::to_string(NumCols()), i + 1,
+                     NumCols()))
+            return;
+        const std::array<double, 3> totals = column(i, lo, hi, delta);
+        lo = totals[0];
+        hi = totals[1];
+        delta = totals[2];
     }
 }
 

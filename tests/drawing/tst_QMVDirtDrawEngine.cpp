@@ -92,6 +92,7 @@ private slots:
     void aBatchPaintsInBandsThePixelsOfOneByOne();
     void wideDashesInABatchGiveThePixelsOfOneByOne();
     void aWindowOnTheGridShowsThePartOfTheWholeGrid();
+    void anOwnerConvertingManyGetsEachLineInOneCallAndThePixelsOfOneByOne();
 };
 
 void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
@@ -903,6 +904,53 @@ void TestQMVDirtDrawEngine::aWindowOnTheGridShowsThePartOfTheWholeGrid()
         p.end();
         QVERIFY2(part.img == expected, qPrintable(QStringLiteral("at %1, %2").arg(shift.x()).arg(shift.y())));
     }
+}
+
+void TestQMVDirtDrawEngine::anOwnerConvertingManyGetsEachLineInOneCallAndThePixelsOfOneByOne()
+{
+    Canvas one(120, 90), many(120, 90);
+    for (Canvas* c : {&one, &many}) {
+        c->engine.SetBitmapWidth(700);
+        c->engine.SetBitmapHeight(500);
+        c->engine.SetCanvasWidth(120);
+        c->engine.SetCanvasHeight(90);
+        c->engine.SetMaxZoom(6);
+        c->engine.SetZoom(3.7);
+        c->engine.SetOrigin(TQMVRealPoint{13.3, 7.1});
+        c->engine.SetPan(QPoint(2, -3));
+        c->throughView();
+    }
+    int single = 0, calls = 0, points = 0;
+    many.engine.OnDrawingToScreen = [&](const TQMVRealPoint& d, QPoint& s, QObject*) {
+        ++single;
+        s = many.engine.BMPtoPBox(d);
+    };
+    many.engine.OnDrawingToScreenMany = [&](const TQMVRealPoint* d, QPoint* s, std::int32_t n, QObject* sender) {
+        ++calls;
+        points += n;
+        if (sender == &many.engine)
+            many.engine.BMPtoPBox(d, s, n);
+    };
+    // halves of a pixel, a point far outside and a closed wide outline
+    const std::vector<TQMVRealPoint> line{{14.15, 8.95}, {200.5, 90.3}, {1e12, 40}, {320.2, 300.75}, {15, 290}};
+    const std::vector<TQMVRealPoint> area{{60, 60}, {400, 80}, {380, 310}, {90, 280}};
+    for (Canvas* c : {&one, &many}) {
+        TQMVDirtDrawEngine& e = c->engine;
+        e.PolyLine(line.data(), std::int32_t(line.size()));
+        e.SetLineWidth(2);
+        e.SetFillStyle(4);
+        e.Polygon(area.data(), std::int32_t(area.size()), false);
+        e.BeginBatch();
+        e.SetLineColor(0x008000);
+        e.SetLineWidth(1);
+        e.PolyLine(area.data(), std::int32_t(area.size()));
+        e.EndBatch();
+    }
+    QCOMPARE(single, 0);
+    QCOMPARE(calls, 3);
+    QCOMPARE(points, int(line.size() + 2 * area.size()));
+    QVERIFY(inked(one.img).size() > 200);
+    QCOMPARE(many.img, one.img);
 }
 
 #include "tst_QMVDirtDrawEngine.moc"

@@ -249,6 +249,21 @@ Dataset::Impl::Pos Dataset::Impl::seek(Pos p, bool forward)
     return p;
 }
 
+// Like seekForward for a walk that found the master's range once: the records
+// before end need no comparison with the master's key.
+Dataset::Impl::Pos Dataset::Impl::seekBefore(Pos p, Pos end)
+{
+    if (hasLink() && masterNone)
+        return tree.end();
+    const bool prefix = prefixLink();
+    for (; p != end && !p.atEnd(); p = tree.next(p)) {
+        const std::uint32_t s = tree.at(p);
+        if ((prefix || inRange(s)) && passesFilter(s))
+            return p;
+    }
+    return tree.end();
+}
+
 // Puts the cursor on the first visible record from p on, else on the last
 // visible one before p (with EOF set), else nowhere.
 void Dataset::Impl::landNear(Pos p)
@@ -947,6 +962,85 @@ std::optional<std::size_t> Dataset::rowOf(Bookmark b) const
         if (d.tree.at(p) == b.slot)
             return n;
     return std::nullopt;
+}
+
+// ---- reading in bulk
+
+std::size_t Dataset::readFloats(std::span<const Field* const> fields, std::vector<double>& values,
+                                std::size_t maxRecords)
+{
+    Impl& d = *d_;
+    d.checkBrowseState();
+    for (const Field* f : fields)
+        if (!f || &f->dataSet() != this)
+            throw DatasetError("Table '" + d.name + "' reads only its own fields");
+    checkBrowseMode();
+    // Data fields of reals are read from their columns as asFloat reads them;
+    // any other field through asFloat on the record.
+    std::vector<const detail::Column*> direct;
+    direct.reserve(fields.size());
+    for (const Field* f : fields)
+        direct.push_back(f->kind() == FieldKind::Data && f->dataType() == FieldType::Float
+                             ? &d.columns[static_cast<std::size_t>(f->column_)]
+                             : nullptr);
+    const auto readRecord = [&](std::uint32_t s, double* out) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (const detail::Column* c = direct[i]) {
+                out[i] = c->has(s) ? c->reals[s] : 0.0;
+            } else {
+                ScopedValue at(d.override, RecRef{RecRef::Slot, s});
+                out[i] = fields[i]->asFloat();
+            }
+        }
+    };
+    const Impl::Pos begin = d.rangeBegin();
+    const Impl::Pos end = d.rangeEnd();
+    Impl::Pos p;
+    std::size_t read = 0;
+    bool atEof = false;
+    if (!d.filterActive() && (!d.hasLink() || d.linkIsPrefix)) {
+        // Without a filter the view is the range itself: its records are
+        // read along the leaves, with no test per record.
+        const std::size_t count = d.tree.rank(end) - d.tree.rank(begin);
+        read = std::min(count, maxRecords);
+        atEof = read == count;
+        const std::size_t at = values.size();
+        values.resize(at + read * fields.size());
+        double* out = values.data() + at;
+        p = begin;
+        Impl::Pos last = p;
+        for (std::size_t k = 0; k < read; ++k, out += fields.size()) {
+            readRecord(p.leaf->items[p.i], out);
+            last = p;
+            if (++p.i == p.leaf->n)
+                p = p.leaf->next ? Impl::Pos{p.leaf->next, 0} : Impl::Pos{};
+        }
+        if (atEof)
+            p = read ? last : Impl::Pos{};
+    } else {
+        p = d.seekBefore(begin, end);
+        while (!p.atEnd() && read < maxRecords) {
+            values.resize(values.size() + fields.size());
+            readRecord(d.tree.at(p), values.data() + values.size() - fields.size());
+            ++read;
+            const Impl::Pos q = d.seekBefore(d.tree.next(p), end);
+            if (q.atEnd()) {
+                atEof = true;
+                break;
+            }
+            p = q;
+        }
+    }
+    if (p.atEnd()) {
+        d.clearCur();
+    } else {
+        // the walk's first() set BOF, each next() that moved cleared it
+        d.setCur(d.tree.at(p), p);
+        d.bof = read - (atEof ? 1 : 0) == 0;
+        d.eof = atEof;
+    }
+    d.moved();
+    return read;
 }
 
 // ---- searching

@@ -77,6 +77,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -313,6 +314,16 @@ public:
     // Row access for models: the visible record at a 0-based row and back.
     Bookmark bookmarkAt(std::size_t row) const;
     std::optional<std::size_t> rowOf(Bookmark b) const;
+
+    // ---- reading in bulk ----
+    // What asFloat gives for each of the fields (of this dataset), record
+    // after record, appended to values (fields.size() per record), for the
+    // records the loop `for (first(); !eof() && read < maxRecords; next())`
+    // visits; returns how many it read. The cursor ends where that loop
+    // leaves it, with one Scroll and one AfterScroll instead of one per
+    // record, and the master's range is found once instead of per record.
+    std::size_t readFloats(std::span<const Field* const> fields, std::vector<double>& values,
+                           std::size_t maxRecords = SIZE_MAX);
 
     // ---- searching ----
     // Goes to the first visible record whose leading index fields equal the

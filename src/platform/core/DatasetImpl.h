@@ -187,6 +187,8 @@ struct Dataset::Impl {
     Pos seek(Pos p, bool forward);
     Pos seekForward(Pos p) { return seek(p, true); }
     Pos seekBackward(Pos p) { return seek(p, false); }
+    // The first visible record in [p, end), end being rangeEnd() or after it.
+    Pos seekBefore(Pos p, Pos end);
     void landNear(Pos p);
     std::uint32_t findSlot(const std::vector<Field*>& fields, const std::vector<Value>& values,
                            LocateOptions options, Pos* where);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -686,6 +689,124 @@ TEST_F(Tables, CloseDropsTheRecordsAndEmptyTableKeepsTheTableOpen)
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(obj.isEmpty());
     EXPECT_THROW(obj.addIntegerField("Late"), DatasetError);
+}
+
+namespace {
+
+// What a read of the points left: the values bit for bit and the cursor.
+struct PointsRead {
+    std::vector<std::uint64_t> bits;
+    std::size_t read = 0;
+    Bookmark at;
+    bool bof = false;
+    bool eof = false;
+    friend bool operator==(const PointsRead&, const PointsRead&) = default;
+};
+
+PointsRead Bits(Dataset& t, const std::vector<double>& values, std::size_t read)
+{
+    PointsRead r;
+    for (double v : values)
+        r.bits.push_back(std::bit_cast<std::uint64_t>(v));
+    r.read = read;
+    r.at = t.bookmark();
+    r.bof = t.bof();
+    r.eof = t.eof();
+    return r;
+}
+
+} // namespace
+
+TEST_F(Tables, AReadInBulkGivesWhatTheCursorWalkGivesAndLeavesTheCursorWhereItDoes)
+{
+    // Reals as stored, a null, integers and a calculated field as asFloat converts them.
+    pts.close();
+    pts.addCalculatedField("Half", FieldType::Float);
+    pts.onCalcFields = [](Dataset& t) { t.fieldByName("Half").setAsFloat(t.fieldByName("X").asFloat() / 2); };
+    pts.open();
+    for (int o : {1, 2, 3, 4})
+        addObj(o);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> xs{0.1 + 0.2, -0.0, 4.9e-324, nan, 1e300};
+    for (int p = 1; p <= 5; ++p) {
+        addPoint(pts, 1, p, xs[static_cast<std::size_t>(p - 1)]);
+        if (p != 3) { // Y stays null on point 3
+            pts.edit();
+            pts.fieldByName("Y").setAsFloat(-p * 1.1);
+            pts.post();
+        }
+    }
+    addPoint(pts, 3, 1, 7.25); // object 2 has no points, object 3 one
+    addPoint(pts, 4, 2, 1.0);
+    addPoint(pts, 4, 1, 2.0);
+    const std::vector<const gv::Field*> fields{&pts.fieldByName("X"), &pts.fieldByName("Y"),
+                                               &pts.fieldByName("Point_No"), &pts.fieldByName("Half")};
+
+    struct Case {
+        const char* what;
+        int object;           // 0: the points stand alone
+        const char* index;    // the points' index
+        bool oddPointsOnly;   // a filter
+        std::size_t maxRecords;
+    };
+    const std::size_t all = SIZE_MAX;
+    for (const Case& c : std::initializer_list<Case>{
+             {"every point of a line", 1, "Obj_No;Point_No", false, all},
+             {"none asked", 1, "Obj_No;Point_No", false, 0},
+             {"the first", 1, "Obj_No;Point_No", false, 1},
+             {"all but the last", 1, "Obj_No;Point_No", false, 4},
+             {"exactly all", 1, "Obj_No;Point_No", false, 5},
+             {"more than there are", 1, "Obj_No;Point_No", false, 6},
+             {"an empty range", 2, "Obj_No;Point_No", false, all},
+             {"a line of one point", 3, "Obj_No;Point_No", false, all},
+             {"a line of one point, one asked", 3, "Obj_No;Point_No", false, 1},
+             {"the last object's points", 4, "Obj_No;Point_No", false, all},
+             {"filtered", 1, "Obj_No;Point_No", true, all},
+             {"filtered, two asked", 1, "Obj_No;Point_No", true, 2},
+             {"filtered to nothing", 3, "Obj_No;Point_No", true, all},
+             {"a link that does not lead the index", 1, "Point_No", false, all},
+             {"no master", 0, "Obj_No;Point_No", false, all},
+             {"no master, filtered, three asked", 0, "Obj_No;Point_No", true, 3},
+         }) {
+        SCOPED_TRACE(c.what);
+        pts.setMasterLink(c.object ? &dsObj : nullptr, "Obj_No", "Obj_No");
+        pts.setIndexFieldNames(c.index);
+        if (c.object) {
+            ASSERT_TRUE(obj.findKey({Value(c.object)}));
+        }
+        pts.onFilterRecord = [&c](bool& accept, Dataset& t) {
+            accept = !c.oddPointsOnly || t.fieldByName("Point_No").asInteger() % 2 == 1;
+        };
+        pts.setFiltered(c.oddPointsOnly);
+
+        std::vector<double> walked;
+        std::size_t n = 0;
+        for (pts.first(); !pts.eof() && n < c.maxRecords; pts.next(), ++n)
+            for (const gv::Field* f : fields)
+                walked.push_back(f->asFloat());
+        const PointsRead expected = Bits(pts, walked, n);
+
+        pts.last(); // the read starts from the first record wherever the cursor stands
+        std::vector<DataChange> seen;
+        const gv::ListenerId listener = pts.addListener([&](DataChange ch, gv::Field*, Dataset&) { seen.push_back(ch); });
+        int scrolled = 0;
+        pts.afterScroll = [&](Dataset&) { ++scrolled; };
+        std::vector<double> values{42.0}; // appended to
+        const std::size_t read = pts.readFloats(fields, values, c.maxRecords);
+        pts.removeListener(listener);
+        pts.afterScroll = nullptr;
+        ASSERT_EQ(values.front(), 42.0);
+        values.erase(values.begin());
+        EXPECT_EQ(Bits(pts, values, read), expected);
+        EXPECT_EQ(seen, std::vector<DataChange>{DataChange::Scroll});
+        EXPECT_EQ(scrolled, 1);
+        pts.setFiltered(false);
+        pts.onFilterRecord = nullptr;
+    }
+
+    std::vector<double> values;
+    const std::vector<const gv::Field*> objects{&obj.fieldByName("Elevation")};
+    EXPECT_THROW(pts.readFloats(objects, values), DatasetError); // not the points' field
 }
 
 TEST(ScopeGuard, RunsOnEveryWayOutUnlessDismissed)
