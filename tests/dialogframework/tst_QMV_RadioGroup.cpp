@@ -2,6 +2,7 @@
 
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
+#include "support/EventCounter.h"
 
 #include <QtTest>
 
@@ -213,16 +214,9 @@ private slots:
         TQMVRadioGroup g;
         g.SetItems({"a", "b", "c"});
         g.setButtonEnabled(2, false);
-        struct Changes : QObject {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                count += e->type() == QEvent::EnabledChange;
-                return false;
-            }
-        } changes;
+        EventCounter changes;
         for (TQMVSpeedButton* b : g.Buttons())
-            b->installEventFilter(&changes);
+            changes.watch(b);
 
         g.holdButtonStates();
         g.setButtonEnabled(0, false);
@@ -232,11 +226,11 @@ private slots:
         QVERIFY(g.getButtonEnabled(0));
         QVERIFY(!g.getButtonEnabled(1));
         QVERIFY(g.getButtonEnabled(2));
-        QCOMPARE(changes.count, 0);
+        QCOMPARE(changes.of(QEvent::EnabledChange), 0);
         QVERIFY(g.Buttons()[1]->isEnabled());
 
         g.releaseButtonStates();
-        QCOMPARE(changes.count, 2); // b off, c on; a as it was
+        QCOMPARE(changes.of(QEvent::EnabledChange), 2); // b off, c on; a as it was
         QVERIFY(g.Buttons()[0]->isEnabled());
         QVERIFY(!g.Buttons()[1]->isEnabled());
         QVERIFY(g.Buttons()[2]->isEnabled());

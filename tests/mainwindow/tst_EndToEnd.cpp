@@ -13,6 +13,7 @@
 #include "drawing/QMVPanZoom.h"
 #include "AccessibleWalk.h"
 #include "TestFrame.h"
+#include "support/EventCounter.h"
 #include "support/PaintCounter.h"
 
 #include "dialogs/DialogTest.h"
@@ -262,6 +263,22 @@ private:
         QFile::copy(kData + QLatin1Char('/') + name, path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
+    }
+    // The level site as it comes (not positioned) and a positioned copy of
+    // it, left open in the window; empty names when either fails.
+    std::pair<QString, QString> unplacedAndPlaced(TfrmEarthMain& w)
+    {
+        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
+        if (!w.OpenProjectFile(unplaced))
+            return {};
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Shrink = 1.0;
+        h.Origin = {0.0, 0.0};
+        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
+        w.dmDirt->SetFileName(placed.toStdString());
+        if (!TProjectFile(*w.dmDirt).SaveFile())
+            return {};
+        return {unplaced, placed};
     }
     // The header lines of a 200 x 200 ft site, up to its boundary's record,
     // whose point count is `corners`.
@@ -1718,27 +1735,12 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
-        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
-        QVERIFY(w.OpenProjectFile(unplaced));
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Shrink = 1.0;
-        h.Origin = {0.0, 0.0};
-        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
-        w.dmDirt->SetFileName(placed.toStdString());
-        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
 
         QLabel* skew = w.OverviewPage()->findChild<QLabel*>(QStringLiteral("lblSkew"));
         QVERIFY(skew);
-        struct Toggles : QObject {
-            int shown = 0, hidden = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                shown += e->type() == QEvent::ShowToParent;
-                hidden += e->type() == QEvent::HideToParent;
-                return false;
-            }
-        } toggles;
-        skew->installEventFilter(&toggles);
+        EventCounter toggles(skew);
         struct Step {
             QString file;
             bool rows;
@@ -1746,14 +1748,14 @@ private slots:
         };
         const Step steps[] = {{placed, true, 1, 0}, {placed, true, 0, 0}, {unplaced, false, 0, 1}, {placed, true, 1, 0}};
         for (const Step& step : steps) {
-            toggles.shown = toggles.hidden = 0;
+            toggles.clear();
             ui.answerOpenFile(step.file.toStdString());
             run(w, w.Menus().actProjOpen);
             QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
             QCOMPARE(w.OverviewPage()->positioned(), step.rows);
             QCOMPARE(!skew->isHidden(), step.rows);
-            QCOMPARE(toggles.shown, step.shown);
-            QCOMPARE(toggles.hidden, step.hidden);
+            QCOMPARE(toggles.of(QEvent::ShowToParent), step.shown);
+            QCOMPARE(toggles.of(QEvent::HideToParent), step.hidden);
         }
     }
 
@@ -1766,14 +1768,8 @@ private slots:
         started(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
-        QVERIFY(w.OpenProjectFile(unplaced));
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Shrink = 1.0;
-        h.Origin = {0.0, 0.0};
-        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
-        w.dmDirt->SetFileName(placed.toStdString());
-        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
         ui.answerOpenFile(placed.toStdString());
         run(w, w.Menus().actProjOpen);
         QCoreApplication::processEvents();
@@ -1787,22 +1783,13 @@ private slots:
             texts << label->text();
         }
         QCOMPARE(texts.at(4), QStringLiteral("Positioned"));
-        struct Relayouts : QObject {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                count += e->type() == QEvent::LayoutRequest;
-                return false;
-            }
-        } relayouts;
-        QWidget* panel = values.first()->parentWidget();
-        panel->installEventFilter(&relayouts);
+        EventCounter relayouts(values.first()->parentWidget());
         ui.answerOpenFile(placed.toStdString());
         run(w, w.Menus().actProjOpen);
         QCoreApplication::processEvents();
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(values[i]->text(), texts[i]);
-        QCOMPARE(relayouts.count, 0);
+        QCOMPARE(relayouts.of(QEvent::LayoutRequest), 0);
     }
 
     // The task buttons change once, to what the project read offers: a
@@ -1811,29 +1798,15 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
-        const QString unplaced = copyOf(QStringLiteral("level_fill.ewd"));
-        QVERIFY(w.OpenProjectFile(unplaced));
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Shrink = 1.0;
-        h.Origin = {0.0, 0.0};
-        const QString placed = dir.filePath(QStringLiteral("placed.ewd"));
-        w.dmDirt->SetFileName(placed.toStdString());
-        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
 
         QAbstractButton* takeoff = nullptr;
         for (QAbstractButton* b : w.rgTask()->findChildren<QAbstractButton*>())
             if (b->text() == QLatin1String("Takeoff"))
                 takeoff = b;
         QVERIFY(takeoff);
-        struct Changes : QObject {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                count += e->type() == QEvent::EnabledChange;
-                return false;
-            }
-        } changes;
-        takeoff->installEventFilter(&changes);
+        EventCounter changes(takeoff);
         struct Step {
             QString file;
             bool enabled;
@@ -1841,13 +1814,13 @@ private slots:
         };
         const Step steps[] = {{placed, true, 1}, {placed, true, 0}, {unplaced, false, 1}, {unplaced, false, 0}, {placed, true, 1}};
         for (const Step& step : steps) {
-            changes.count = 0;
+            changes.clear();
             ui.answerOpenFile(step.file.toStdString());
             run(w, w.Menus().actProjOpen);
             QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
             QCOMPARE(takeoff->isEnabled(), step.enabled);
             QCOMPARE(w.rgTask()->getButtonEnabled(tpTakeoff), step.enabled);
-            QCOMPARE(changes.count, step.changes);
+            QCOMPARE(changes.of(QEvent::EnabledChange), step.changes);
         }
     }
 
