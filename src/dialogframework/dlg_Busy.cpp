@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -308,6 +309,7 @@ void TdlgBusy::Initialize()
     move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     fExecuting = false;
     fStarted = false;
+    fAwaitingExpose = false;
     fCancelPressed = false;
     fFailure.clear();
     fStatus.clear();
@@ -322,8 +324,36 @@ void TdlgBusy::showEvent(QShowEvent* event)
     // The operation begins only once the window is on screen.
     if (!fStarted && !fExecuting) {
         fStarted = true;
-        QMetaObject::invokeMethod(this, &TdlgBusy::startOperation, Qt::QueuedConnection);
+        fAwaitingExpose = true;
+        if (QWindow* w = windowHandle())
+            w->installEventFilter(this);
+        QMetaObject::invokeMethod(this, &TdlgBusy::startWhenExposed, Qt::QueuedConnection);
+        QTimer::singleShot(250, this, [this] {
+            if (fAwaitingExpose) {
+                fAwaitingExpose = false;
+                startOperation();
+            }
+        });
     }
+}
+
+// The server exposes the window a moment after the show, and the window
+// paints then. The operation holds the thread until its first status, so
+// starting before that left an empty frame on screen.
+void TdlgBusy::startWhenExposed()
+{
+    const QWindow* w = windowHandle();
+    if (!fAwaitingExpose || (w && !w->isExposed()))
+        return;
+    fAwaitingExpose = false;
+    startOperation();
+}
+
+bool TdlgBusy::eventFilter(QObject* watched, QEvent* event)
+{
+    if (fAwaitingExpose && event->type() == QEvent::Expose && watched == windowHandle())
+        QMetaObject::invokeMethod(this, &TdlgBusy::startWhenExposed, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TdlgBusy::startOperation()

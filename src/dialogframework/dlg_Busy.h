@@ -80,9 +80,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override; // Esc: Cancel, never close
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void startOperation();
+    // Starts the operation once, when the window is exposed (and so painted)
+    // or after a short wait for a server that never exposes it.
+    void startWhenExposed();
 
 private:
     void letEventsRun();
@@ -99,6 +103,7 @@ private:
     QString fFailure;
     bool fExecuting = false;
     bool fStarted = false;
+    bool fAwaitingExpose = false;
     bool fCancelPressed = false;
     bool fCancelVisible = true;
     bool fScreenCenter = true;

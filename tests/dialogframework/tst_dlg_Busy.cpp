@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -52,6 +53,24 @@ private slots:
         const auto flags = busy.form()->windowFlags();
         QVERIFY(flags & Qt::WindowStaysOnTopHint);
         QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    }
+
+    // A long first step must not leave an empty frame on screen: the window
+    // is painted before the operation holds the thread.
+    void paintedBeforeTheOperationStarts()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setCaption("Calculating");
+        PaintCounter paints;
+        int paintedAtStart = -1;
+        bool exposedAtStart = false;
+        QVERIFY(busy.execute([&] {
+            paintedAtStart = paints.of(busy.form());
+            exposedAtStart = busy.form()->windowHandle() && busy.form()->windowHandle()->isExposed();
+        }));
+        QVERIFY(exposedAtStart);
+        QVERIFY(paintedAtStart > 0);
     }
 
     void cancelIsSeenByTheOperation_data()
