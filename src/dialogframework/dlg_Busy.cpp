@@ -24,6 +24,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -87,6 +89,19 @@ protected:
         const int width = static_cast<int>(done * r.width() / range);
         if (width > 0)
             p.fillRect(QRect(r.left(), r.top(), width, r.height()), palette().color(QPalette::Highlight));
+    }
+};
+
+// Eats the blocked and unblocked events of the widget it watches, which
+// then passes them on to none of its children either.
+class TUntold : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked;
     }
 };
 
@@ -172,6 +187,8 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     bottom->addStretch();
     outer->addWidget(Panel2);
     connect(btnCancel, &QPushButton::clicked, this, &TdlgBusy::btnCancelClick);
+
+    fBlockedUntold = new TUntold(this);
 
     fShowLater = new QTimer(this);
     fShowLater->setSingleShot(true);
@@ -317,8 +334,58 @@ void TdlgBusy::Initialize()
     fThrottle.reset();
 }
 
+// A hidden page is told nothing, as it cannot be used until the window
+// closes anyway: of the main window's widgets (well over a thousand) only a
+// few dozen are shown.
+void TdlgBusy::tellOnlyShownPartsOfBlockedWindows()
+{
+    tellAllPartsAgain();
+    const auto untold = [this](QWidget* w) {
+        w->installEventFilter(fBlockedUntold);
+        fUntold.append(w);
+    };
+    const std::function<void(QWidget*)> shownParts = [&](QWidget* parent) {
+        for (QObject* o : parent->children()) {
+            if (!o->isWidgetType())
+                continue;
+            auto* w = static_cast<QWidget*>(o);
+            if (w == this || w->isWindow())
+                continue; // told as windows of their own
+            if (w->isHidden())
+                untold(w);
+            else
+                shownParts(w);
+        }
+    };
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == this || !top->windowHandle())
+            continue; // without a window of its own it is never told
+        if (top->isHidden())
+            untold(top);
+        else
+            shownParts(top);
+    }
+}
+
+void TdlgBusy::tellAllPartsAgain()
+{
+    for (const QPointer<QWidget>& w : std::as_const(fUntold))
+        if (w)
+            w->removeEventFilter(fBlockedUntold);
+    fUntold.clear();
+}
+
+void TdlgBusy::hideEvent(QHideEvent* event)
+{
+    // The windows were unblocked as this one hid, just before.
+    tellAllPartsAgain();
+    QDialog::hideEvent(event);
+}
+
 void TdlgBusy::showEvent(QShowEvent* event)
 {
+    // Sent before the window shows, and so before it blocks the others.
+    tellOnlyShownPartsOfBlockedWindows();
     QDialog::showEvent(event);
     lblCancel->setVisible(fCancelPressed && fCancelVisible);
     // The operation begins only once the window is on screen.

@@ -12,6 +12,7 @@
 #include "platform/core/UpdateThrottle.h"
 
 #include <QDialog>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -78,6 +79,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override; // Esc: Cancel, never close
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +92,10 @@ private slots:
 
 private:
     void letEventsRun();
+    // A modal window tells every widget of the windows it blocks, one by one,
+    // when it shows and again when it hides: only their shown parts are told.
+    void tellOnlyShownPartsOfBlockedWindows();
+    void tellAllPartsAgain();
     // Shows the latest status and position and lets events run, at most 20
     // times a second; a later one shows when events next run.
     void showLatest();
@@ -100,6 +106,8 @@ private:
     QString fCaption;
     gv::UpdateThrottle fThrottle;
     QTimer* fShowLater;
+    QObject* fBlockedUntold;
+    QList<QPointer<QWidget>> fUntold;
     QString fFailure;
     bool fExecuting = false;
     bool fStarted = false;

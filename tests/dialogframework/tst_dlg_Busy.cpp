@@ -3,6 +3,7 @@
 #include "platform/core/Abort.h"
 #include "platform/core/Fakes.h"
 
+#include "support/EventCounter.h"
 #include "support/PaintCounter.h"
 
 #include <QApplication>
@@ -12,8 +13,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -317,6 +320,55 @@ private slots:
         QVERIFY(!busy.form()->isVisible());
         const QRect m = main.frameGeometry();
         QCOMPARE(pos, QPoint(m.left() + (m.width() - size.width()) / 2, m.top() + (m.height() - size.height()) / 2));
+    }
+
+    // The main window takes no click while the operation runs; only its
+    // shown widgets are told they are blocked, and a page hidden then works
+    // as any other once shown.
+    void theMainWindowIsBlockedAndOnlyItsShownPartsAreTold()
+    {
+        QMainWindow main;
+        auto* central = new QWidget;
+        auto* layout = new QVBoxLayout(central);
+        auto* shown = new QPushButton(QStringLiteral("Shown"));
+        auto* pages = new QStackedWidget;
+        auto* hiddenPage = new QWidget;
+        auto* onHiddenPage = new QPushButton(QStringLiteral("On the hidden page"), hiddenPage);
+        pages->addWidget(new QWidget);
+        pages->addWidget(hiddenPage);
+        layout->addWidget(shown);
+        layout->addWidget(pages);
+        main.setCentralWidget(central);
+        main.setGeometry(100, 80, 400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // clicked on the screen, through the window the user sees
+        const auto click = [&main](QWidget* w) {
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, w->mapTo(&main, w->rect().center()));
+        };
+        int clicks = 0;
+        connect(shown, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        connect(onHiddenPage, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        EventCounter toldShown(shown), toldHidden(onHiddenPage), toldHiddenPage(hiddenPage);
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(&main, &ui);
+        QVERIFY(busy.execute([&] { click(shown); }));
+        QCOMPARE(clicks, 0);
+        QCOMPARE(toldShown.of(QEvent::WindowBlocked), 1);
+        QCOMPARE(toldShown.of(QEvent::WindowUnblocked), 1);
+        for (const EventCounter* hidden : {&toldHidden, &toldHiddenPage}) {
+            QCOMPARE(hidden->of(QEvent::WindowBlocked), 0);
+            QCOMPARE(hidden->of(QEvent::WindowUnblocked), 0);
+        }
+
+        pages->setCurrentWidget(hiddenPage);
+        click(onHiddenPage);
+        click(shown);
+        QCOMPARE(clicks, 2);
+        QVERIFY(busy.execute([&] { click(onHiddenPage); }));
+        QCOMPARE(clicks, 2);
+        QCOMPARE(toldHidden.of(QEvent::WindowBlocked), 1);
+        QCOMPARE(toldHidden.of(QEvent::WindowUnblocked), 1);
     }
 
     void onExecuteEventRunsWithTheForm()
