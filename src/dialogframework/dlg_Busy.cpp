@@ -6,6 +6,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -621,6 +622,18 @@ void TBusyDialog::prepareWindow()
     fDialog->setScreenCenter(fScreenCenter);
     fDialog->Initialize();
     fDialog->winId();
+    // Its image too, written once: the memory of a new image is slow to
+    // write the first time, and the first run would paint into it.
+    if (QBackingStore* store = fDialog->backingStore()) {
+        const QRect all(QPoint(0, 0), fDialog->size());
+        store->resize(all.size());
+        store->beginPaint(all);
+        if (QPaintDevice* device = store->paintDevice()) {
+            QPainter p(device);
+            p.fillRect(all, fDialog->palette().window());
+        }
+        store->endPaint();
+    }
 }
 
 void TBusyDialog::Execute()

@@ -157,8 +157,8 @@ public:
     bool UseTimer() const { return fUseTimer; }
     void setUseTimer(bool v) { fUseTimer = v; }
 
-    // Makes the form's window now, while nothing runs, so that its first
-    // run only shows it.
+    // Makes the form's window and the image it paints into now, while
+    // nothing runs, so that its first run only shows it.
     void prepareWindow();
 
     // The operation as an assignable event; Execute() runs it.

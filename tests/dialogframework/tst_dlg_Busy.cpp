@@ -7,6 +7,7 @@
 #include "support/PaintCounter.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProgressBar>
@@ -320,6 +321,23 @@ private slots:
         QVERIFY(!busy.form()->isVisible());
         const QRect m = main.frameGeometry();
         QCOMPARE(pos, QPoint(m.left() + (m.width() - size.width()) / 2, m.top() + (m.height() - size.height()) / 2));
+    }
+
+    // A window made ahead has its image made too, at the size of a run with
+    // Cancel, and the run paints into that one.
+    void madeAheadWithItsImage()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setCancelVisible(true);
+        busy.prepareWindow();
+        QBackingStore* store = busy.form()->backingStore();
+        QVERIFY(store);
+        QCOMPARE(store->size(), busy.form()->size());
+        QSize runSize;
+        QVERIFY(busy.execute([&] { runSize = busy.form()->size(); }));
+        QCOMPARE(busy.form()->backingStore(), store);
+        QCOMPARE(store->size(), runSize);
     }
 
     // The main window takes no click while the operation runs; only its
