@@ -106,6 +106,22 @@ protected:
     }
 };
 
+// Holds the status line and gives it all its room. A new status changes
+// the line's size hints, which would lay out the whole window again at every
+// update; the area has none to change.
+class TStatusArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        for (QObject* o : children())
+            if (o->isWidgetType())
+                static_cast<QWidget*>(o)->setGeometry(rect());
+    }
+};
+
 } // namespace
 
 // ------------------------------------------------------------------ TdlgBusy
@@ -142,12 +158,13 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     top->addWidget(Label1, 1);
     inner->addWidget(panel4);
 
-    Label3 = new QLabel(panel3);
+    auto* statusArea = new TStatusArea(panel3);
+    statusArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Label3 = new QLabel(statusArea);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
-    Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    inner->addWidget(Label3, 1);
+    inner->addWidget(statusArea, 1);
 
     auto* gaugePanel = new QFrame(panel3);
     gaugePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -223,8 +240,8 @@ void TdlgBusy::showNow()
     fShowLater->stop();
     if (windowTitle() != fCaption)
         setWindowTitle(fCaption);
-    if (Label3->text() != fStatus)
-        Label3->setText(fStatus);
+    if (Label3->text() != status())
+        Label3->setText(status());
     // A zero range would make the bar an endless "busy" animation.
     const int max = std::max(fProgressMax, 1);
     const int v = std::clamp(fProgress, 0, max);
@@ -288,14 +305,31 @@ void TdlgBusy::setProgressVisible(bool v)
     Panel1->setVisible(v);
 }
 
+const QString& TdlgBusy::status() const
+{
+    if (fStatusPending) {
+        fStatus = QString::fromStdString(fStatusUtf8);
+        fStatusPending = false;
+    }
+    return fStatus;
+}
+
 QString TdlgBusy::StatusMessage() const
 {
-    return fStatus;
+    return status();
 }
 
 void TdlgBusy::setStatusMessage(const QString& text)
 {
     fStatus = text;
+    fStatusPending = false;
+    showLatest();
+}
+
+void TdlgBusy::setStatusMessage(const std::string& utf8)
+{
+    fStatusUtf8 = utf8;
+    fStatusPending = true;
     showLatest();
 }
 
@@ -331,6 +365,7 @@ void TdlgBusy::Initialize()
     fCancelPressed = false;
     fFailure.clear();
     fStatus.clear();
+    fStatusPending = false;
     Label3->clear();
     fThrottle.reset();
 }
@@ -503,7 +538,7 @@ std::string TBusyDialog::caption() const
 void TBusyDialog::setStatusMessage(const std::string& text)
 {
     if (fDialog)
-        fDialog->setStatusMessage(QString::fromStdString(text));
+        fDialog->setStatusMessage(text);
 }
 
 std::string TBusyDialog::statusMessage() const

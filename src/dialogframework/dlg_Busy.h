@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QLabel;
 class QProgressBar;
@@ -50,6 +51,9 @@ public:
     void setUseTimer(bool v) { fUseTimer = v; }
     QString StatusMessage() const;
     void setStatusMessage(const QString& text);
+    // The same from UTF-8, made text only when it is shown or read: an
+    // operation may report thousands of times between two updates.
+    void setStatusMessage(const std::string& utf8);
     // The title: while the operation runs, it changes with the status line.
     void setCaption(const QString& caption);
     void setStayOnTop(bool v);
@@ -101,8 +105,12 @@ private:
     void showLatest();
     void showNow();
 
+    const QString& status() const;
+
     std::function<void()> fOperation;
-    QString fStatus;
+    mutable QString fStatus;
+    mutable std::string fStatusUtf8;
+    mutable bool fStatusPending = false;
     QString fCaption;
     gv::UpdateThrottle fThrottle;
     QTimer* fShowLater;

@@ -161,6 +161,34 @@ private slots:
         QCOMPARE(busy.form()->Gauge1->value(), 100000);
     }
 
+    // A new status line, short or wrapped over two lines, is painted where
+    // the line is: the window is not laid out again for it.
+    void aNewStatusLaysOutNothingElse()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setProgressVisible(true);
+        busy.setProgressMax(10);
+        EventCounter window(busy.form());
+        int layouts = -1;
+        QString shown;
+        QVERIFY(busy.execute([&] {
+            QTest::qWait(60);
+            window.clear();
+            for (const char* status : {"Processing Grid A-1",
+                                       "Pass 2 interpolating row 123 of 700, a status line long enough to wrap "
+                                       "onto a second line of the window",
+                                       "Processing Grid A-2"}) {
+                busy.setStatusMessage(status);
+                QTest::qWait(60);
+            }
+            layouts = window.of(QEvent::LayoutRequest);
+            shown = busy.form()->Label3->text();
+        }));
+        QCOMPARE(layouts, 0);
+        QCOMPARE(shown, QStringLiteral("Processing Grid A-2"));
+    }
+
     void aRangeThatChangesAtEveryStepShowsNoMoreOften()
     {
         // A calculation gives each step a range of its own: the bar must not
