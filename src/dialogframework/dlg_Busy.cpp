@@ -6,6 +6,7 @@
 #include "platform/ui/UiServices.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -24,6 +25,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -90,6 +93,35 @@ protected:
     }
 };
 
+// Eats the blocked and unblocked events of the widget it watches, which
+// then passes them on to none of its children either.
+class TUntold : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked;
+    }
+};
+
+// Holds the status line and gives it all its room. A new status changes
+// the line's size hints, which would lay out the whole window again at every
+// update; the area has none to change.
+class TStatusArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        for (QObject* o : children())
+            if (o->isWidgetType())
+                static_cast<QWidget*>(o)->setGeometry(rect());
+    }
+};
+
 } // namespace
 
 // ------------------------------------------------------------------ TdlgBusy
@@ -126,12 +158,13 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     top->addWidget(Label1, 1);
     inner->addWidget(panel4);
 
-    Label3 = new QLabel(panel3);
+    auto* statusArea = new TStatusArea(panel3);
+    statusArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Label3 = new QLabel(statusArea);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
-    Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    inner->addWidget(Label3, 1);
+    inner->addWidget(statusArea, 1);
 
     auto* gaugePanel = new QFrame(panel3);
     gaugePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -173,6 +206,8 @@ TdlgBusy::TdlgBusy(QWidget* parent)
     outer->addWidget(Panel2);
     connect(btnCancel, &QPushButton::clicked, this, &TdlgBusy::btnCancelClick);
 
+    fBlockedUntold = new TUntold(this);
+
     fShowLater = new QTimer(this);
     fShowLater->setSingleShot(true);
     fShowLater->setInterval(50);
@@ -205,8 +240,8 @@ void TdlgBusy::showNow()
     fShowLater->stop();
     if (windowTitle() != fCaption)
         setWindowTitle(fCaption);
-    if (Label3->text() != fStatus)
-        Label3->setText(fStatus);
+    if (Label3->text() != status())
+        Label3->setText(status());
     // A zero range would make the bar an endless "busy" animation.
     const int max = std::max(fProgressMax, 1);
     const int v = std::clamp(fProgress, 0, max);
@@ -270,14 +305,31 @@ void TdlgBusy::setProgressVisible(bool v)
     Panel1->setVisible(v);
 }
 
+const QString& TdlgBusy::status() const
+{
+    if (fStatusPending) {
+        fStatus = QString::fromStdString(fStatusUtf8);
+        fStatusPending = false;
+    }
+    return fStatus;
+}
+
 QString TdlgBusy::StatusMessage() const
 {
-    return fStatus;
+    return status();
 }
 
 void TdlgBusy::setStatusMessage(const QString& text)
 {
     fStatus = text;
+    fStatusPending = false;
+    showLatest();
+}
+
+void TdlgBusy::setStatusMessage(const std::string& utf8)
+{
+    fStatusUtf8 = utf8;
+    fStatusPending = true;
     showLatest();
 }
 
@@ -313,12 +365,63 @@ void TdlgBusy::Initialize()
     fCancelPressed = false;
     fFailure.clear();
     fStatus.clear();
+    fStatusPending = false;
     Label3->clear();
     fThrottle.reset();
 }
 
+// A hidden page is told nothing, as it cannot be used until the window
+// closes anyway: of the main window's widgets (well over a thousand) only a
+// few dozen are shown.
+void TdlgBusy::tellOnlyShownPartsOfBlockedWindows()
+{
+    tellAllPartsAgain();
+    const auto untold = [this](QWidget* w) {
+        w->installEventFilter(fBlockedUntold);
+        fUntold.append(w);
+    };
+    const std::function<void(QWidget*)> shownParts = [&](QWidget* parent) {
+        for (QObject* o : parent->children()) {
+            if (!o->isWidgetType())
+                continue;
+            auto* w = static_cast<QWidget*>(o);
+            if (w == this || w->isWindow())
+                continue; // told as windows of their own
+            if (w->isHidden())
+                untold(w);
+            else
+                shownParts(w);
+        }
+    };
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == this || !top->windowHandle())
+            continue; // without a window of its own it is never told
+        if (top->isHidden())
+            untold(top);
+        else
+            shownParts(top);
+    }
+}
+
+void TdlgBusy::tellAllPartsAgain()
+{
+    for (const QPointer<QWidget>& w : std::as_const(fUntold))
+        if (w)
+            w->removeEventFilter(fBlockedUntold);
+    fUntold.clear();
+}
+
+void TdlgBusy::hideEvent(QHideEvent* event)
+{
+    // The windows were unblocked as this one hid, just before.
+    tellAllPartsAgain();
+    QDialog::hideEvent(event);
+}
+
 void TdlgBusy::showEvent(QShowEvent* event)
 {
+    // Sent before the window shows, and so before it blocks the others.
+    tellOnlyShownPartsOfBlockedWindows();
     QDialog::showEvent(event);
     lblCancel->setVisible(fCancelPressed && fCancelVisible);
     // The operation begins only once the window is on screen.
@@ -435,7 +538,7 @@ std::string TBusyDialog::caption() const
 void TBusyDialog::setStatusMessage(const std::string& text)
 {
     if (fDialog)
-        fDialog->setStatusMessage(QString::fromStdString(text));
+        fDialog->setStatusMessage(text);
 }
 
 std::string TBusyDialog::statusMessage() const
@@ -554,6 +657,18 @@ void TBusyDialog::prepareWindow()
     fDialog->setScreenCenter(fScreenCenter);
     fDialog->Initialize();
     fDialog->winId();
+    // Its image too, written once: the memory of a new image is slow to
+    // write the first time, and the first run would paint into it.
+    if (QBackingStore* store = fDialog->backingStore()) {
+        const QRect all(QPoint(0, 0), fDialog->size());
+        store->resize(all.size());
+        store->beginPaint(all);
+        if (QPaintDevice* device = store->paintDevice()) {
+            QPainter p(device);
+            p.fillRect(all, fDialog->palette().window());
+        }
+        store->endPaint();
+    }
 }
 
 void TBusyDialog::Execute()

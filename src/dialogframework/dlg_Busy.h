@@ -12,11 +12,13 @@
 #include "platform/core/UpdateThrottle.h"
 
 #include <QDialog>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QLabel;
 class QProgressBar;
@@ -49,6 +51,9 @@ public:
     void setUseTimer(bool v) { fUseTimer = v; }
     QString StatusMessage() const;
     void setStatusMessage(const QString& text);
+    // The same from UTF-8, made text only when it is shown or read: an
+    // operation may report thousands of times between two updates.
+    void setStatusMessage(const std::string& utf8);
     // The title: while the operation runs, it changes with the status line.
     void setCaption(const QString& caption);
     void setStayOnTop(bool v);
@@ -78,6 +83,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override; // Esc: Cancel, never close
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,16 +96,26 @@ private slots:
 
 private:
     void letEventsRun();
+    // A modal window tells every widget of the windows it blocks, one by one,
+    // when it shows and again when it hides: only their shown parts are told.
+    void tellOnlyShownPartsOfBlockedWindows();
+    void tellAllPartsAgain();
     // Shows the latest status and position and lets events run, at most 20
     // times a second; a later one shows when events next run.
     void showLatest();
     void showNow();
 
+    const QString& status() const;
+
     std::function<void()> fOperation;
-    QString fStatus;
+    mutable QString fStatus;
+    mutable std::string fStatusUtf8;
+    mutable bool fStatusPending = false;
     QString fCaption;
     gv::UpdateThrottle fThrottle;
     QTimer* fShowLater;
+    QObject* fBlockedUntold;
+    QList<QPointer<QWidget>> fUntold;
     QString fFailure;
     bool fExecuting = false;
     bool fStarted = false;
@@ -149,8 +165,8 @@ public:
     bool UseTimer() const { return fUseTimer; }
     void setUseTimer(bool v) { fUseTimer = v; }
 
-    // Makes the form's window now, while nothing runs, so that its first
-    // run only shows it.
+    // Makes the form's window and the image it paints into now, while
+    // nothing runs, so that its first run only shows it.
     void prepareWindow();
 
     // The operation as an assignable event; Execute() runs it.

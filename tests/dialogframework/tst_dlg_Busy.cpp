@@ -3,17 +3,21 @@
 #include "platform/core/Abort.h"
 #include "platform/core/Fakes.h"
 
+#include "support/EventCounter.h"
 #include "support/PaintCounter.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProgressBar>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -155,6 +159,34 @@ private slots:
         QVERIFY(updates.of(busy.form()->Label3) >= 1);
         QCOMPARE(shownAfterPause, QStringLiteral("Processing Grid 100000"));
         QCOMPARE(busy.form()->Gauge1->value(), 100000);
+    }
+
+    // A new status line, short or wrapped over two lines, is painted where
+    // the line is: the window is not laid out again for it.
+    void aNewStatusLaysOutNothingElse()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setProgressVisible(true);
+        busy.setProgressMax(10);
+        EventCounter window(busy.form());
+        int layouts = -1;
+        QString shown;
+        QVERIFY(busy.execute([&] {
+            QTest::qWait(60);
+            window.clear();
+            for (const char* status : {"Processing Grid A-1",
+                                       "Pass 2 interpolating row 123 of 700, a status line long enough to wrap "
+                                       "onto a second line of the window",
+                                       "Processing Grid A-2"}) {
+                busy.setStatusMessage(status);
+                QTest::qWait(60);
+            }
+            layouts = window.of(QEvent::LayoutRequest);
+            shown = busy.form()->Label3->text();
+        }));
+        QCOMPARE(layouts, 0);
+        QCOMPARE(shown, QStringLiteral("Processing Grid A-2"));
     }
 
     void aRangeThatChangesAtEveryStepShowsNoMoreOften()
@@ -317,6 +349,72 @@ private slots:
         QVERIFY(!busy.form()->isVisible());
         const QRect m = main.frameGeometry();
         QCOMPARE(pos, QPoint(m.left() + (m.width() - size.width()) / 2, m.top() + (m.height() - size.height()) / 2));
+    }
+
+    // A window made ahead has its image made too, at the size of a run with
+    // Cancel, and the run paints into that one.
+    void madeAheadWithItsImage()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setCancelVisible(true);
+        busy.prepareWindow();
+        QBackingStore* store = busy.form()->backingStore();
+        QVERIFY(store);
+        QCOMPARE(store->size(), busy.form()->size());
+        QSize runSize;
+        QVERIFY(busy.execute([&] { runSize = busy.form()->size(); }));
+        QCOMPARE(busy.form()->backingStore(), store);
+        QCOMPARE(store->size(), runSize);
+    }
+
+    // The main window takes no click while the operation runs; only its
+    // shown widgets are told they are blocked, and a page hidden then works
+    // as any other once shown.
+    void theMainWindowIsBlockedAndOnlyItsShownPartsAreTold()
+    {
+        QMainWindow main;
+        auto* central = new QWidget;
+        auto* layout = new QVBoxLayout(central);
+        auto* shown = new QPushButton(QStringLiteral("Shown"));
+        auto* pages = new QStackedWidget;
+        auto* hiddenPage = new QWidget;
+        auto* onHiddenPage = new QPushButton(QStringLiteral("On the hidden page"), hiddenPage);
+        pages->addWidget(new QWidget);
+        pages->addWidget(hiddenPage);
+        layout->addWidget(shown);
+        layout->addWidget(pages);
+        main.setCentralWidget(central);
+        main.setGeometry(100, 80, 400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // clicked on the screen, through the window the user sees
+        const auto click = [&main](QWidget* w) {
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, w->mapTo(&main, w->rect().center()));
+        };
+        int clicks = 0;
+        connect(shown, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        connect(onHiddenPage, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        EventCounter toldShown(shown), toldHidden(onHiddenPage), toldHiddenPage(hiddenPage);
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(&main, &ui);
+        QVERIFY(busy.execute([&] { click(shown); }));
+        QCOMPARE(clicks, 0);
+        QCOMPARE(toldShown.of(QEvent::WindowBlocked), 1);
+        QCOMPARE(toldShown.of(QEvent::WindowUnblocked), 1);
+        for (const EventCounter* hidden : {&toldHidden, &toldHiddenPage}) {
+            QCOMPARE(hidden->of(QEvent::WindowBlocked), 0);
+            QCOMPARE(hidden->of(QEvent::WindowUnblocked), 0);
+        }
+
+        pages->setCurrentWidget(hiddenPage);
+        click(onHiddenPage);
+        click(shown);
+        QCOMPARE(clicks, 2);
+        QVERIFY(busy.execute([&] { click(onHiddenPage); }));
+        QCOMPARE(clicks, 2);
+        QCOMPARE(toldHidden.of(QEvent::WindowBlocked), 1);
+        QCOMPARE(toldHidden.of(QEvent::WindowUnblocked), 1);
     }
 
     void onExecuteEventRunsWithTheForm()
