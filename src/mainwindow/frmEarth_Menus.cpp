@@ -346,6 +346,10 @@ bool TfrmEarthBase::event(QEvent* e)
         gv::guardedCall([&] { fCommands->MenuLoopClosed(); });
         return true;
     }
+    // A box shown while a project is read (a damaged file) shows the window
+    // as it stands: not the previous project's held parts beside the cleared rest.
+    if (e->type() == QEvent::WindowBlocked && fHeldFileName)
+        ReleaseOpenedState();
     return QMainWindow::event(e);
 }
 

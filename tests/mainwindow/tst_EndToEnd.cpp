@@ -41,6 +41,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/UiServices.h"
@@ -61,6 +62,7 @@
 #include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QProcess>
@@ -1874,6 +1876,44 @@ private slots:
             QCOMPARE(w.FileNameText(), step.file);
             QCOMPARE(nameChanges.of(QEvent::ToolTipChange), step.nameChanges);
         }
+    }
+
+    // A box shown while a file is read stands over the window as the read
+    // left it so far (cleared), not over the previous project's held parts.
+    void aBoxDuringAnOpenShowsTheWindowAsItStands()
+    {
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
+        ui.answerOpenFile(placed.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QLabel* registered = w.OverviewPage()->lblRegistered();
+        auto* name = dynamic_cast<gv::ElidedLabel*>(w.statusBar()->findChild<QWidget*>(QStringLiteral("StatusPanel1")));
+        QVERIFY(name);
+        QCOMPARE(registered->text(), QStringLiteral("Positioned"));
+        QCOMPARE(name->text(), placed);
+
+        QStringList lines = siteLines(2147483647);
+        lines << QStringLiteral("1\t0\t0\t2\t200\t0\t3\t200\t200\t4\t0\t200\t");
+        const QString damaged = writeProject(QStringLiteral("damaged.ewd"), lines);
+        QStringList behind;
+        ui.onBox = [&](const gv::MessageBoxRequest&) {
+            QDialog box(&w);
+            box.setModal(true);
+            box.show();
+            QCoreApplication::processEvents();
+            behind << registered->text() << name->text();
+            box.hide();
+        };
+        ui.answerOpenFile(damaged.toStdString());
+        w.alProject().execute(w.Menus().actProjOpen);
+        ui.onBox = nullptr;
+        QVERIFY(!ui.boxes.empty());
+        QCOMPARE(behind.value(0), QStringLiteral("Not Positioned"));
+        QCOMPARE(behind.value(1), QString());
     }
 
     // File > Open puts a field's text in its edit once: a reopened

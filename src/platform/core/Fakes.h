@@ -32,6 +32,8 @@ public:
     void answerSavePhase(std::optional<SavePhaseChoice> c) { savePhases_.push_back(std::move(c)); }
     // Runs inside every pumpEvents(), as pending events would.
     std::function<void(PumpMode)> onPump;
+    // Runs as each box shows, before it is answered.
+    std::function<void(const MessageBoxRequest&)> onBox;
 
     // --- records
     std::vector<MessageBoxRequest> boxes;        // every box shown, in order
@@ -47,6 +49,8 @@ public:
     MsgButton messageBox(const MessageBoxRequest& r) override
     {
         boxes.push_back(r);
+        if (onBox)
+            onBox(r);
         if (!answers_.empty()) {
             MsgButton b = answers_.front();
             answers_.pop_front();
