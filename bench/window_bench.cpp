@@ -36,6 +36,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
 #include "platform/ui/QtUserInterface.h"
+#include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
 #include <QAction>
@@ -362,6 +363,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program runs: its settings file read once and kept open, not
+    // read again by every part of the window that saves or restores.
+    gv::prepareSettingsFile();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -62,7 +62,7 @@ void TfrmEarthMain::SetPositioned(bool positioned)
 void TfrmEarthMain::ShowSkewShrink()
 {
     TfrmEarthBase::ShowSkewShrink();
-    OverviewPage()->rgDrawings()->setEnabled(OverviewPage()->positioned());
+    OverviewPage()->setDrawingsEnabled(OverviewPage()->positioned());
 }
 
 void TfrmEarthMain::ResetAlignment()

@@ -362,7 +362,7 @@ void TfrmEarthMain::ApplyProjectHeader()
     setQuietly(OverviewPage()->rgDrawings(), dmDirt->HeaderInfo_GV()->MultipleDrawings ? 1 : 0);
     SetPositioned(gv::tablet::IsPositioned(h));
     TfrmEarthBase::ApplyProjectHeader();
-    OverviewPage()->rgDrawings()->setEnabled(OverviewPage()->positioned());
+    OverviewPage()->setDrawingsEnabled(OverviewPage()->positioned());
     UpdateTaskAvailability();
     cmbTakeoffSelect();
 }
@@ -378,7 +378,7 @@ void TfrmEarthMain::InitializeControls()
     setQuietly(OverviewPage()->rgDrawings(), 0);
     SetPositioned(false);
     ResetAlignment();
-    OverviewPage()->rgDrawings()->setEnabled(false);
+    OverviewPage()->setDrawingsEnabled(false);
 }
 
 void TfrmEarthMain::SetUnits(std::int32_t units)

@@ -153,6 +153,9 @@ void TMRUFileList::Trim()
 void TMRUFileList::InsertItem(int index, const QString& fileName)
 {
     const int at = IndexOf(fileName);
+    // Already first: the menu stays as it is.
+    if (at == 0)
+        return;
     if (at < 0) {
         fItems.insert(std::clamp(index, 0, static_cast<int>(fItems.size())), fileName);
         Trim();

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace {
 
 // Green for a good state, red for one still to be done: a palette colour,
@@ -208,6 +210,40 @@ void TOverviewPage::releaseScaleBlock()
 {
     fScaleBlockHeld = false;
     showScaleBlock();
+    if (const std::optional<bool> enabled = std::exchange(fHeldDrawingsEnabled, std::nullopt))
+        fRgDrawings->setEnabled(*enabled);
+    if (const auto texts = std::exchange(fHeldElevations, std::nullopt)) {
+        // An edit that already shows the text as the program put it there
+        // (cursor at its end, nothing to undo) is left as it is.
+        const auto set = [](QLineEdit* edit, const QString& text) {
+            if (edit->text() == text && edit->cursorPosition() == text.size() && !edit->hasSelectedText() &&
+                !edit->isUndoAvailable() && !edit->isRedoAvailable() && !edit->isModified())
+                return;
+            edit->setText(text);
+        };
+        set(fMax, (*texts)[0]);
+        set(fMin, (*texts)[1]);
+        set(fStep, (*texts)[2]);
+    }
+}
+
+void TOverviewPage::setDrawingsEnabled(bool enabled)
+{
+    if (fScaleBlockHeld)
+        fHeldDrawingsEnabled = enabled;
+    else
+        fRgDrawings->setEnabled(enabled);
+}
+
+void TOverviewPage::setElevationTexts(const QString& max, const QString& min, const QString& step)
+{
+    if (fScaleBlockHeld) {
+        fHeldElevations = {max, min, step};
+        return;
+    }
+    fMax->setText(max);
+    fMin->setText(min);
+    fStep->setText(step);
 }
 
 // A label given its own text, or a colour it has, is not touched: only what

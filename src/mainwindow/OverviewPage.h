@@ -50,9 +50,10 @@ public:
     void setPositioned(bool positioned);
     bool positioned() const { return fPositioned; }
     // While held, the scale block (the scale values, registration, skew
-    // and multiplier and their rows) keeps what it shows: an open clears the
-    // window and applies the project read, and at release the block takes
-    // what was set last, so that what the open did not change is not touched.
+    // and multiplier and their rows, the drawings choice's enabled state and
+    // the elevation edits) keeps what it shows: an open clears the window
+    // and applies the project read, and at release the block takes what was
+    // set last, so that what the open did not change is not touched.
     void holdScaleBlock() { fScaleBlockHeld = true; }
     void releaseScaleBlock();
     // The sheet on the tablet aligned by its common points in this session:
@@ -65,11 +66,14 @@ public:
     QLabel* skewValue() const { return fSkew; }
     QLabel* shrinkValue() const { return fShrink; }
     TQMVRadioGroup* rgDrawings() const { return fRgDrawings; }
+    void setDrawingsEnabled(bool enabled);
 
     // Elevation block.
     QLineEdit* neMaxElevation() const { return fMax; }
     QLineEdit* neMinElevation() const { return fMin; }
     QLineEdit* neElevationStep() const { return fStep; }
+    // What the program puts in the three edits (not the user's typing).
+    void setElevationTexts(const QString& max, const QString& min, const QString& step);
     void setUnitSuffix(const QString& suffix);
 
     // "Boring Logs": Yes or No.
@@ -121,6 +125,9 @@ private:
     ScaleBlock fBlock;
     bool fScaleBlockHeld = false;
     void showScaleBlock();
+    // Set while the block is held, shown at release.
+    std::optional<bool> fHeldDrawingsEnabled;
+    std::optional<std::array<QString, 3>> fHeldElevations;
     // Whether skew and multiplier are shown: none of them yet.
     std::optional<bool> fSkewShown;
     void showSkewRows(bool shown);

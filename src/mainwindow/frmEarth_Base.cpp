@@ -229,17 +229,27 @@ void TfrmEarthBase::HoldOpenedState()
 {
     fOverview->holdScaleBlock();
     fRgTask->holdButtonStates();
+    if (!fHeldFileName)
+        fHeldFileName = fStatusPanel1->text();
 }
 
 void TfrmEarthBase::ReleaseOpenedState()
 {
     fOverview->releaseScaleBlock();
     fRgTask->releaseButtonStates();
+    if (const std::optional<QString> name = std::exchange(fHeldFileName, std::nullopt))
+        fStatusPanel1->setText(*name);
 }
 
 QString TfrmEarthBase::StatusText() const { return fStatusPanel0->text(); }
-void TfrmEarthBase::SetFileNameText(const QString& text) { fStatusPanel1->setText(text); }
-QString TfrmEarthBase::FileNameText() const { return fStatusPanel1->text(); }
+void TfrmEarthBase::SetFileNameText(const QString& text)
+{
+    if (fHeldFileName)
+        *fHeldFileName = text;
+    else
+        fStatusPanel1->setText(text);
+}
+QString TfrmEarthBase::FileNameText() const { return fHeldFileName ? *fHeldFileName : fStatusPanel1->text(); }
 
 // ---- the settings interface ----
 

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -807,10 +808,11 @@ private:
     gv::UpdateThrottle fStatusThrottle;
     QTimer* fStatusLater = nullptr;
     // During an open, the controls that show the project read (the scale
-    // block, the task buttons) change once, at release; a status repaint
-    // releases them.
+    // block, the task buttons, the file name) change once, at release; a
+    // status repaint releases them.
     void HoldOpenedState();
     void ReleaseOpenedState();
+    std::optional<QString> fHeldFileName;
 
     // project commands, start-up and autosave
     TMRUFileList* fMRUFileList = nullptr;

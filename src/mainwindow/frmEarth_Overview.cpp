@@ -104,9 +104,6 @@ void TfrmEarthBase::ApplyProjectHeader()
     }
     UpdateWindowCaption();
     ShowSkewShrink();
-    fOverview->neElevationStep()->setText(Q(h.ContourIncrement));
-    fOverview->neMaxElevation()->setText(Q(h.MaxElevation));
-    fOverview->neMinElevation()->setText(Q(h.MinElevation));
     fTakeoff->edtElevation()->setText(Q(h.MinElevation));
     fTakeoff->edtElevationStep()->setText(Q(h.ContourIncrement));
     fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
@@ -174,11 +171,9 @@ void TfrmEarthBase::ShowElevationRange()
         double v = 0.0;
         return gv::parseFloat(text, v) ? v : 0.0;
     };
-    fOverview->neMinElevation()->setText(shown(number(h.MinElevation)));
-    fOverview->neMaxElevation()->setText(shown(number(h.MaxElevation)));
     // The edits' own handlers would read the shown, rounded values back.
     const double elevation = fElevation, step = fElevationStep;
-    fOverview->neElevationStep()->setText(shown(step));
+    fOverview->setElevationTexts(shown(number(h.MaxElevation)), shown(number(h.MinElevation)), shown(step));
     fTakeoff->edtElevationStep()->setText(shown(step));
     fTakeoff->edtElevation()->setText(shown(elevation));
     fElevation = elevation;

@@ -1824,6 +1824,58 @@ private slots:
         }
     }
 
+    // File > Open changes the drawings choice's state, the elevations and
+    // the file name once, to what the project read says: a reopened
+    // project's are not cleared and set again.
+    void openChangesTheOverviewOnceToTheProjectRead()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
+        const QString higher = dir.filePath(QStringLiteral("higher.ewd"));
+        w.dmDirt->HeaderInfo()->MaxElevation = "123.5";
+        w.dmDirt->SetFileName(higher.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+
+        QWidget* drawings = w.OverviewPage()->rgDrawings();
+        EventCounter drawingsChanges(drawings);
+        QLineEdit* const edits[] = {w.OverviewPage()->neMaxElevation(), w.OverviewPage()->neMinElevation(),
+                                    w.OverviewPage()->neElevationStep()};
+        std::vector<std::unique_ptr<QSignalSpy>> textChanges;
+        for (QLineEdit* e : edits)
+            textChanges.push_back(std::make_unique<QSignalSpy>(e, &QLineEdit::textChanged));
+        auto* name = w.statusBar()->findChild<QWidget*>(QStringLiteral("StatusPanel1"));
+        QVERIFY(name);
+        EventCounter nameChanges(name);
+        struct Step {
+            QString file;
+            bool drawingsEnabled;
+            int drawingsChanges;
+            int maxChanges;
+            int nameChanges;
+        };
+        const Step steps[] = {{placed, true, 1, 0, 1},  {placed, true, 0, 0, 0},    {unplaced, false, 1, 0, 1},
+                              {unplaced, false, 0, 0, 0}, {higher, true, 1, 1, 1}, {placed, true, 0, 1, 1}};
+        for (const Step& step : steps) {
+            drawingsChanges.clear();
+            nameChanges.clear();
+            for (auto& spy : textChanges)
+                spy->clear();
+            ui.answerOpenFile(step.file.toStdString());
+            run(w, w.Menus().actProjOpen);
+            QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
+            QCOMPARE(drawings->isEnabled(), step.drawingsEnabled);
+            QCOMPARE(drawingsChanges.of(QEvent::EnabledChange), step.drawingsChanges);
+            QCOMPARE(edits[0]->text().toDouble(), QString::fromStdString(w.dmDirt->HeaderInfo()->MaxElevation).toDouble());
+            QCOMPARE(int(textChanges[0]->count()), step.maxChanges);
+            QCOMPARE(int(textChanges[1]->count()), 0);
+            QCOMPARE(int(textChanges[2]->count()), 0);
+            QCOMPARE(w.FileNameText(), step.file);
+            QCOMPARE(nameChanges.of(QEvent::ToolTipChange), step.nameChanges);
+        }
+    }
+
     // Scale: the change is confirmed, the dialog's choice written to the
     // project; Cancel at either step changes nothing.
     void scale_data()

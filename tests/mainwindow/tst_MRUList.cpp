@@ -55,6 +55,27 @@ private slots:
         QCOMPARE(f.list.Items(), (QStringList{"/p/7.ewd", "/p/13.ewd", "/p/12.ewd"}));
     }
 
+    // The project that is already first (a reopen) leaves the menu as it
+    // is: its entries are the same items, not made again.
+    void theFirstProjectAgainLeavesTheMenu()
+    {
+        FileMenu f;
+        f.list.InsertItem(0, QStringLiteral("/p/a.ewd"));
+        f.list.InsertItem(0, QStringLiteral("/p/b.ewd"));
+        const auto items = f.list.MenuItems();
+        QMenu* recent = f.list.ADDMenu();
+        f.list.InsertItem(0, QStringLiteral("/p/./b.ewd"));
+        f.list.InsertItem(3, QStringLiteral("/p/b.ewd"));
+        QCOMPARE(f.list.Items(), (QStringList{"/p/b.ewd", "/p/a.ewd"}));
+        QVERIFY(f.list.MenuItems() == items);
+        QVERIFY(f.list.ADDMenu() == recent);
+        QCOMPARE(f.captions(), (QStringList{"Open Project...", "Recent Projects", "-", "Exit"}));
+        // Any other moves to the top and shows there.
+        f.list.InsertItem(0, QStringLiteral("/p/a.ewd"));
+        QCOMPARE(f.list.Items(), (QStringList{"/p/a.ewd", "/p/b.ewd"}));
+        QCOMPARE(f.list.MenuItems().front()->FFullCaption, QStringLiteral("&1 /p/a.ewd"));
+    }
+
     void namesDifferingInCaseAreTwoFilesHere()
     {
         FileMenu f;

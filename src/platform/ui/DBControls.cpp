@@ -138,8 +138,14 @@ void DBEdit::showField()
 {
     const Field* f = field();
     const bool sized = f && (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) && f->size() > 0;
-    setMaxLength(sized ? f->size() : 32767);
-    setAlignment((f && isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // The length set again, even unchanged, sets the text anew: the cursor
+    // and selection go and a screen reader hears of it. The alignment set
+    // again repaints.
+    if (const int length = sized ? f->size() : 32767; maxLength() != length)
+        setMaxLength(length);
+    if (const Qt::Alignment align = (f && isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        alignment() != align)
+        setAlignment(align);
     QString text;
     if (f)
         text = hasFocus() ? editTextOf(*f) : QString::fromStdString(f->displayText());

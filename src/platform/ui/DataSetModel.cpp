@@ -341,8 +341,20 @@ void DataSetModel::onRecordsChanged()
             }
         }
     }
+    if (!insertRow_ && !inserting && n == 0 && count_ == 0 && sameColumns()) {
+        // Empty before and after: a reset would only have every view start
+        // over (headers, widths, selection) to show the same nothing.
+        return done();
+    }
     resetAll();
     emit recordsChanged();
+}
+
+bool DataSetModel::sameColumns() const
+{
+    std::vector<Field*> now;
+    rebuildColumns(now);
+    return now == cols_;
 }
 
 void DataSetModel::onLayout()

@@ -105,6 +105,7 @@ private:
     void syncCurrent();
     void resetAll();
     void rebuildColumns(std::vector<Field*>& out) const;
+    bool sameColumns() const;
     void invalidateRows() const;
     bool readsBuffer(int row, Bookmark bm) const;
     bool canEdit(const Field& f) const;

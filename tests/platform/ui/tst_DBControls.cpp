@@ -138,6 +138,24 @@ private slots:
         QVERIFY(!name_->isModified());
     }
 
+    // Another field of the record changing, or the record going into
+    // editing, leaves an edit the user is in as it is: its text, where its
+    // cursor stands and what is selected.
+    void anEditKeepsItsCursorWhileTheRecordChangesElsewhere()
+    {
+        focus(name_);
+        name_->setCursorPosition(1);
+        elevation_->setSelection(0, 3);
+        t_->points.edit();
+        f("Point_No").setAsInteger(11);
+        QCOMPARE(name_->text(), QStringLiteral("P1"));
+        QCOMPARE(name_->cursorPosition(), 1);
+        QCOMPARE(elevation_->selectedText(), QStringLiteral("100"));
+        t_->points.post();
+        QCOMPARE(name_->cursorPosition(), 1);
+        QCOMPARE(elevation_->selectedText(), QStringLiteral("100"));
+    }
+
     void aNonNumberKeepsTheOldValueAndTellsTheUser()
     {
         focus(elevation_);

@@ -329,6 +329,43 @@ private slots:
         QCOMPARE(model().currentRow(), 0);
     }
 
+    // A table that was empty and is empty again after the refresh (a project
+    // opened over one without such objects) does not start its views over;
+    // its columns still follow the fields, and records coming do.
+    void anEmptyTableRefreshedEmptyLeavesItsViews()
+    {
+        t_->points.emptyTable();
+        Spies spy(model());
+        QSignalSpy records(&model(), &gv::DataSetModel::recordsChanged);
+        {
+            const gv::ControlsDisabled quiet(t_->points);
+            t_->points.close();
+            t_->points.open();
+            t_->addPoint(60, 1);
+            t_->points.emptyTable();
+        }
+        QCOMPARE(spy.reset.count(), 0);
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(model().rowCount(), 0);
+        QCOMPARE(model().currentRow(), -1);
+
+        {
+            const gv::ControlsDisabled quiet(t_->points);
+            t_->points.fieldByName("Name").setVisible(false);
+            t_->points.refresh();
+        }
+        QCOMPARE(model().columnOf("Name"), -1);
+        QCOMPARE(spy.reset.count() + spy.inserted.count() + spy.removed.count(), 0);
+
+        {
+            const gv::ControlsDisabled quiet(t_->points);
+            t_->addPoint(70, 2);
+        }
+        QCOMPARE(spy.reset.count(), 1);
+        QCOMPARE(model().rowCount(), 1);
+        QCOMPARE(model().currentRow(), 0);
+    }
+
     void filteredViewsTrackDeletesAndHiddenPosts()
     {
         t_->points.onFilterRecord = [](bool& accept, gv::Dataset& ds) {
