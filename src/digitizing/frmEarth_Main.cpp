@@ -228,6 +228,13 @@ void TfrmEarthMain::StartupMessage()
     if (isVisible()) {
         DocumentBusyDialog().prepareWindow();
         BusyDialog().prepareWindow();
+        // So is the busy pointer: its first use reads the pointer theme's
+        // files, which the first open would wait for. Put on the hidden busy
+        // window and taken off again, it is loaded and nothing shows it.
+        if (QWidget* hidden = BusyDialog().form(); hidden && !hidden->isVisible()) {
+            hidden->setCursor(Qt::WaitCursor);
+            hidden->unsetCursor();
+        }
     }
 }
 

@@ -29,6 +29,16 @@ void setColour(QLabel* label, bool good)
 // A value out of the usual range in red, otherwise in the window's own colour.
 void setWarning(QLabel* label, bool warn) { markWarning(label, QPalette::WindowText, warn); }
 
+// An edit that already shows the text as the program put it there (cursor
+// at its end, nothing selected, nothing to undo) is left as it is.
+void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() == text && edit->cursorPosition() == text.size() && !edit->hasSelectedText() &&
+        !edit->isUndoAvailable() && !edit->isRedoAvailable() && !edit->isModified())
+        return;
+    edit->setText(text);
+}
+
 // Shows a value: no accessible name of its own, so a screen reader reads the
 // value itself. Its caption is its buddy and its description, and the
 // keyboard reaches it, so the reader says what the value is.
@@ -213,18 +223,41 @@ void TOverviewPage::releaseScaleBlock()
     if (const std::optional<bool> enabled = std::exchange(fHeldDrawingsEnabled, std::nullopt))
         fRgDrawings->setEnabled(*enabled);
     if (const auto texts = std::exchange(fHeldElevations, std::nullopt)) {
-        // An edit that already shows the text as the program put it there
-        // (cursor at its end, nothing to undo) is left as it is.
-        const auto set = [](QLineEdit* edit, const QString& text) {
-            if (edit->text() == text && edit->cursorPosition() == text.size() && !edit->hasSelectedText() &&
-                !edit->isUndoAvailable() && !edit->isRedoAvailable() && !edit->isModified())
-                return;
-            edit->setText(text);
-        };
-        set(fMax, (*texts)[0]);
-        set(fMin, (*texts)[1]);
-        set(fStep, (*texts)[2]);
+        showText(fMax, (*texts)[0]);
+        showText(fMin, (*texts)[1]);
+        showText(fStep, (*texts)[2]);
     }
+    for (int i = 1; i <= FieldCount; ++i) {
+        const std::optional<HeldField> field = std::exchange(fHeldFields[std::size_t(i - 1)], std::nullopt);
+        if (!field)
+            continue;
+        if (!field->cleared)
+            showText(udfEdit(i), field->text);
+        else if (!udfEdit(i)->text().isEmpty())
+            udfEdit(i)->clear();
+    }
+}
+
+void TOverviewPage::setFieldText(int i, const QString& text)
+{
+    if (fScaleBlockHeld)
+        fHeldFields[std::size_t(i - 1)] = HeldField{text, false};
+    else
+        udfEdit(i)->setText(text);
+}
+
+void TOverviewPage::clearField(int i)
+{
+    if (fScaleBlockHeld)
+        fHeldFields[std::size_t(i - 1)] = HeldField{QString(), true};
+    else
+        udfEdit(i)->clear();
+}
+
+QString TOverviewPage::fieldText(int i) const
+{
+    const std::optional<HeldField>& held = fHeldFields[std::size_t(i - 1)];
+    return held ? held->text : udfEdit(i)->text();
 }
 
 void TOverviewPage::setDrawingsEnabled(bool enabled)

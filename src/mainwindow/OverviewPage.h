@@ -34,6 +34,11 @@ public:
     QLineEdit* udfEdit(int i) const { return fUdfEdits[std::size_t(i - 1)]; }
     // The field's caption, which also names its edit.
     void setUdfCaption(int i, const QString& caption);
+    // What the program puts in a field's edit (not the user's typing), held
+    // with the scale block; fieldText is what the edit shows once released.
+    void setFieldText(int i, const QString& text);
+    void clearField(int i);
+    QString fieldText(int i) const;
 
     // Scale block: the values beside "Scale:", "Factor:" and "Units:".
     void setScaleValues(const QString& scale, const QString& factor, const QString& units, bool scaled);
@@ -50,8 +55,8 @@ public:
     void setPositioned(bool positioned);
     bool positioned() const { return fPositioned; }
     // While held, the scale block (the scale values, registration, skew
-    // and multiplier and their rows, the drawings choice's enabled state and
-    // the elevation edits) keeps what it shows: an open clears the window
+    // and multiplier and their rows, the drawings choice's enabled state, the
+    // elevation edits and the fields' edits) keeps what it shows: an open clears the window
     // and applies the project read, and at release the block takes what was
     // set last, so that what the open did not change is not touched.
     void holdScaleBlock() { fScaleBlockHeld = true; }
@@ -128,6 +133,11 @@ private:
     // Set while the block is held, shown at release.
     std::optional<bool> fHeldDrawingsEnabled;
     std::optional<std::array<QString, 3>> fHeldElevations;
+    struct HeldField {
+        QString text;
+        bool cleared = false; // cleared as by clear(), not given a text
+    };
+    std::array<std::optional<HeldField>, FieldCount> fHeldFields;
     // Whether skew and multiplier are shown: none of them yet.
     std::optional<bool> fSkewShown;
     void showSkewRows(bool shown);

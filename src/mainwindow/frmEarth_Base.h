@@ -805,7 +805,8 @@ private:
     // show at most 20 times a second; the last one shows once events run.
     void ShowDocumentStatus(const std::string& text);
     std::string fDocumentStatus;
-    gv::UpdateThrottle fStatusThrottle;
+    // Asked at every line a file reports: it reads the coarse clock.
+    gv::UpdateThrottle fStatusThrottle{20, gv::UpdateThrottle::coarseNow};
     QTimer* fStatusLater = nullptr;
     // During an open, the controls that show the project read (the scale
     // block, the task buttons, the file name) change once, at release; a

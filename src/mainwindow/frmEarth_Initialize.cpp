@@ -42,7 +42,7 @@ void TfrmEarthBase::InitializeControls()
     dmDirt->Initialize();
 
     for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
-        fOverview->udfEdit(i)->clear();
+        fOverview->clearField(i);
     fOverview->setScaleValues({}, {}, {}, false);
     SetPositioned(false);
     fOverview->pnlMetricUnits()->hide();

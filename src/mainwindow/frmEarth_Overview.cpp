@@ -98,7 +98,7 @@ void TfrmEarthBase::ApplyProjectHeader()
         std::string caption, text;
         bool visible = false;
         dmDirt->getFieldInfo(caption, text, visible, i);
-        fOverview->udfEdit(i)->setText(Q(text));
+        fOverview->setFieldText(i, Q(text));
         fOverview->setUdfCaption(i, Q(caption));
         fOverview->udfPanel(i)->setVisible(visible);
     }

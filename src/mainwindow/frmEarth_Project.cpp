@@ -129,7 +129,7 @@ QString TfrmEarthBase::CaptionText() const
         const QWidget* field = fOverview->udfPanel(1);
         if (field->isHidden())
             return fAppString;
-        return fAppString + QStringLiteral("  (") + fOverview->udfEdit(1)->text() + QLatin1Char(')');
+        return fAppString + QStringLiteral("  (") + fOverview->fieldText(1) + QLatin1Char(')');
     }
     const QString file = QFileInfo(QString::fromStdString(dmDirt->FileName())).fileName();
     if (fWindowTitle == 0 || file.isEmpty())

@@ -21,6 +21,7 @@
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
+#include "support/EventCounter.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -232,6 +233,22 @@ private slots:
         QVERIFY(w.BusyDialog().form()->testAttribute(Qt::WA_WState_Created));
         QVERIFY(!w.DocumentBusyDialog().form()->isVisible());
         QVERIFY(!w.BusyDialog().form()->isVisible());
+    }
+
+    // The busy pointer is loaded once the window has started, on the hidden
+    // busy window, which keeps the default pointer; nothing on screen shows it.
+    void theBusyPointerIsLoadedOnceTheWindowHasStarted()
+    {
+        TfrmEarthMain w;
+        EventCounter pointer(w.BusyDialog().form());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(waitForStartup(w));
+        QVERIFY(pointer.of(QEvent::CursorChange) > 0);
+        QCOMPARE(w.BusyDialog().form()->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!w.BusyDialog().form()->isVisible());
+        QVERIFY(!w.testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     void takeoffWaitsForScaleAndPlace_data()

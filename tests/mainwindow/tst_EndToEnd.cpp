@@ -1876,6 +1876,47 @@ private slots:
         }
     }
 
+    // File > Open puts a field's text in its edit once: a reopened
+    // project's field is not cleared and set again, and a window title that
+    // shows the first field shows the project read.
+    void openSetsTheFieldsOnceToTheProjectRead()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString plain = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(plain));
+        const auto saveWith = [&](const char* file, const char* text) {
+            const QString path = dir.filePath(QLatin1String(file));
+            w.dmDirt->setFieldInfo("Job", text, true, 1);
+            w.dmDirt->SetFileName(path.toStdString());
+            return TProjectFile(*w.dmDirt).SaveFile() ? path : QString();
+        };
+        const QString north = saveWith("north.ewd", "North lot");
+        const QString south = saveWith("south.ewd", "South lot");
+        QVERIFY(!north.isEmpty() && !south.isEmpty());
+        QAction* titleByField = TMainMenus::valueItem(w.Menus().mnuOptWindowTitle, 2);
+        QVERIFY(titleByField);
+        titleByField->trigger();
+
+        QLineEdit* field = w.OverviewPage()->udfEdit(1);
+        QSignalSpy changes(field, &QLineEdit::textChanged);
+        struct Step {
+            QString file, text;
+            int changes;
+        };
+        const Step steps[] = {{north, "North lot", 1}, {north, "North lot", 0}, {south, "South lot", 1},
+                              {plain, "", 1},          {plain, "", 0},          {north, "North lot", 1}};
+        for (const Step& step : steps) {
+            changes.clear();
+            ui.answerOpenFile(step.file.toStdString());
+            run(w, w.Menus().actProjOpen);
+            QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
+            QCOMPARE(field->text(), step.text);
+            QCOMPARE(int(changes.count()), step.changes);
+            QCOMPARE(w.windowTitle().endsWith(QStringLiteral("  (") + step.text + QLatin1Char(')')), !step.text.isEmpty());
+        }
+    }
+
     // Scale: the change is confirmed, the dialog's choice written to the
     // project; Cancel at either step changes nothing.
     void scale_data()

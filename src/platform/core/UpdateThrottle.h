@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+#include <time.h>
+
 namespace gv {
 
 class UpdateThrottle {
@@ -32,6 +34,22 @@ public:
         fLast = t;
         return true;
     }
+    // The time as the steady clock gives it, but read in a few nanoseconds
+    // for being up to a system tick (a few milliseconds) behind: spacing
+    // updates 50 ms apart needs no more, where a stream of thousands of
+    // updates (a file's lines) would otherwise spend more on reading the
+    // clock than on the updates.
+    static Clock::time_point coarseNow()
+    {
+#ifdef CLOCK_MONOTONIC_COARSE
+        timespec t{};
+        if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0)
+            return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+                std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+#endif
+        return Clock::now();
+    }
+
     // The next update is shown at once.
     void reset() { fShown = false; }
     // The next update waits a full gap from now: an operation shorter than

@@ -61,4 +61,19 @@ TEST(UpdateThrottle, AThousandUpdatesASecondShowTwentyTimes)
     EXPECT_EQ(shown, 20);
 }
 
+// The coarse clock is the steady clock read a tick late at most: never
+// ahead of it, never going back.
+TEST(UpdateThrottle, TheCoarseClockKeepsToTheSteadyClock)
+{
+    Clock::time_point last = gv::UpdateThrottle::coarseNow();
+    for (int i = 0; i < 100000; ++i) {
+        const Clock::time_point quick = gv::UpdateThrottle::coarseNow();
+        const Clock::time_point steady = Clock::now();
+        ASSERT_LE(quick, steady);
+        ASSERT_GE(quick, last);
+        ASSERT_LT(steady - quick, 1s);
+        last = quick;
+    }
+}
+
 } // namespace
