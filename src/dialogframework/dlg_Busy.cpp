@@ -257,6 +257,11 @@ void TdlgBusy::showNow()
 
 void TdlgBusy::showLatest()
 {
+    // Not on screen: nothing to paint, and the caller's events wait for it.
+    if (!fExecuting) {
+        showNow();
+        return;
+    }
     if (!fThrottle.due()) {
         if (!fShowLater->isActive())
             fShowLater->start();
@@ -293,6 +298,25 @@ void TdlgBusy::setProgressMax(int v)
         showLatest();
     else
         showNow();
+}
+
+void TdlgBusy::report(const std::string& status, int position, int max, bool showProgress)
+{
+    if (fUseTimer) {
+        // each position shown for its time
+        setProgressMax(max);
+        setProgressVisible(showProgress);
+        setStatusMessage(status);
+        setProgress(position);
+        return;
+    }
+    fProgressMax = max;
+    if (Panel1->isHidden() == showProgress)
+        Panel1->setVisible(showProgress);
+    fStatusUtf8 = status;
+    fStatusPending = true;
+    fProgress = position;
+    showLatest();
 }
 
 bool TdlgBusy::ProgressVisible() const
@@ -575,6 +599,15 @@ void TBusyDialog::setProgressVisible(bool visible)
     fProgressVisible = visible;
     if (fDialog)
         fDialog->setProgressVisible(visible);
+}
+
+void TBusyDialog::report(const std::string& status, int position, int max, bool showProgress)
+{
+    fProgressMax = max;
+    fProgress = position;
+    fProgressVisible = showProgress;
+    if (fDialog)
+        fDialog->report(status, position, max, showProgress);
 }
 
 bool TBusyDialog::progressVisible() const

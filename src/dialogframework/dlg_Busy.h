@@ -54,6 +54,9 @@ public:
     // The same from UTF-8, made text only when it is shown or read: an
     // operation may report thousands of times between two updates.
     void setStatusMessage(const std::string& utf8);
+    // Status, position, range and the bar at once, shown as the setters
+    // show them.
+    void report(const std::string& status, int position, int max, bool showProgress);
     // The title: while the operation runs, it changes with the status line.
     void setCaption(const QString& caption);
     void setStayOnTop(bool v);
@@ -148,6 +151,7 @@ public:
     int progress() const override;
     void setProgressVisible(bool visible) override;
     bool progressVisible() const override;
+    void report(const std::string& status, int position, int max, bool showProgress) override;
     void setCancelVisible(bool visible) override;
     bool cancelVisible() const override;
     bool cancelled() const override;

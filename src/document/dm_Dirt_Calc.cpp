@@ -591,10 +591,7 @@ void TdmDirt_Base::CalcArrayCaptionMessage(const std::string& caption, bool& Can
 void TdmDirt_Base::CalcArrayStatusMessage(const std::string& message, std::int32_t Position, std::int32_t Max,
                                           bool ShowProgress, bool& Cancel, void*)
 {
-    fBusyDialog.setProgressMax(Max);
-    fBusyDialog.setProgressVisible(ShowProgress);
-    fBusyDialog.setStatusMessage(message);
-    fBusyDialog.setProgress(Position);
+    fBusyDialog.report(message, Position, Max, ShowProgress);
     Cancel = fBusyDialog.cancelled();
 }
 

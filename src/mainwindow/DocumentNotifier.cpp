@@ -6,7 +6,10 @@ TDocumentNotifier::TDocumentNotifier(TdmDirt_Base& document, QObject* parent)
     : QObject(parent), fDocument(&document)
 {
     TdmDirt_Base& d = document;
-    d.OnStatusMessageEvent = [this](const std::string& text, void*) { emit statusMessage(text); };
+    d.OnStatusMessageEvent = [this](const std::string& text, void*) {
+        if (fStatusHandler)
+            fStatusHandler(text);
+    };
     d.OnOpenFile = [this](void*) { emit fileOpened(); };
     d.OnDataChange = [this](void*) { emit dataChanged(); };
     d.OnStateChange = [this](void* source) { emit stateChanged(static_cast<gv::DataSource*>(source)); };

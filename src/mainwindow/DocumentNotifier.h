@@ -2,7 +2,8 @@
 
 // The document's events as Qt signals. The document's events take one
 // handler each; this object takes them once and re-emits each as a typed
-// signal, so that pages, the totals list and the status bar can all listen.
+// signal, so that pages and the totals list can all listen (the status text
+// alone goes to one handler, see setStatusHandler).
 // Connect with a context object, so that a closed page stops listening.
 //
 // The object events are not here: they are the plan painters' (and, while
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class TdmDirt_Base;
@@ -27,10 +29,12 @@ public:
     ~TDocumentNotifier() override;
     // Gives the document's events back unassigned.
     void release();
+    // The status text as the document gives it goes to this one handler,
+    // called directly: a file reports each of its thousands of point lines,
+    // most never shown, and a signal for each costs more than the handler.
+    void setStatusHandler(std::function<void(const std::string&)> handler) { fStatusHandler = std::move(handler); }
 
 signals:
-    // Text as the document gives it: most lines are never shown.
-    void statusMessage(const std::string& text);
     void fileOpened();
     void dataChanged();
     void stateChanged(gv::DataSource* source);
@@ -42,4 +46,5 @@ signals:
 
 private:
     TdmDirt_Base* fDocument;
+    std::function<void(const std::string&)> fStatusHandler;
 };

@@ -424,7 +424,7 @@ void TfrmEarthBase::BindDocumentEvents()
     fStatusLater->setSingleShot(true);
     fStatusLater->setInterval(50);
     connect(fStatusLater, &QTimer::timeout, this, [this] { SetStatusText(QString::fromStdString(fDocumentStatus)); });
-    connect(fNotifier, &TDocumentNotifier::statusMessage, this, &TfrmEarthBase::ShowDocumentStatus);
+    fNotifier->setStatusHandler([this](const std::string& text) { ShowDocumentStatus(text); });
     connect(fNotifier, &TDocumentNotifier::afterBoringScroll, this,
             [this] { gv::guardedCall([this] { dmDirtAfterBoringScroll(dmDirt.get()); }); });
 }

@@ -25,6 +25,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -507,15 +508,21 @@ void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)
 
 void TfrmEarthBase::ConnectRegionFill(QWidget* page)
 {
-    // Only an included region is filled.
-    const auto follow = [this, page] {
+    // Only an included region is filled. The row is found once: the follow
+    // runs at every change of the project's data.
+    auto* fill = page->findChild<QWidget*>(QStringLiteral("edFillStyle"));
+    QPointer<QFormLayout> form;
+    for (QFormLayout* f : page->findChildren<QFormLayout*>())
+        if (fill && f->indexOf(fill) >= 0)
+            form = f;
+    if (!form)
+        return;
+    const auto follow = [this, form, fill] {
         gv::guardedCall([&] {
             const gv::Dataset& t = dmDirt->tblRegion;
             const bool include = !t.active() || t.isEmpty() || t.fieldByName("Include").asBoolean();
-            auto* fill = page->findChild<QWidget*>(QStringLiteral("edFillStyle"));
-            for (QFormLayout* form : page->findChildren<QFormLayout*>())
-                if (fill && form->indexOf(fill) >= 0)
-                    form->setRowVisible(fill, include);
+            if (form)
+                form->setRowVisible(fill, include);
         });
     };
     connect(fNotifier, &TDocumentNotifier::selectionChanged, page, follow);

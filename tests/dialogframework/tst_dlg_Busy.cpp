@@ -121,8 +121,15 @@ private slots:
     // An operation that reports a hundred thousand times has its status and
     // position painted at most 20 times a second; the last status shows once
     // the operation pauses.
+    void progressShowsAtMostTwentyTimesASecond_data()
+    {
+        QTest::addColumn<bool>("oneReport");
+        QTest::newRow("status and position set") << false;
+        QTest::newRow("reported at once") << true;
+    }
     void progressShowsAtMostTwentyTimesASecond()
     {
+        QFETCH(bool, oneReport);
         gv::FakeUserInterface ui;
         PaintCounter updates;
         TBusyDialog busy(nullptr, &ui);
@@ -141,6 +148,10 @@ private slots:
             for (int i = 1; i <= 100000; ++i) {
                 if (i % 100 == 0)
                     busy.setCaption("Step " + std::to_string(i / 100));
+                if (oneReport) {
+                    busy.report("Processing Grid " + std::to_string(i), i, 100000, true);
+                    continue;
+                }
                 busy.setStatusMessage("Processing Grid " + std::to_string(i));
                 busy.setProgress(i);
             }
@@ -159,6 +170,23 @@ private slots:
         QVERIFY(updates.of(busy.form()->Label3) >= 1);
         QCOMPARE(shownAfterPause, QStringLiteral("Processing Grid 100000"));
         QCOMPARE(busy.form()->Gauge1->value(), 100000);
+    }
+
+    // Before its run the window is not on screen: a status set then lets
+    // none of the caller's events run in the middle of its work.
+    void aStatusSetBeforeTheRunLetsNoEventsRun()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        bool ran = false;
+        QTimer::singleShot(0, this, [&ran] { ran = true; });
+        busy.setCaption("Calculating Project");
+        busy.setStatusMessage("");
+        busy.setProgress(1);
+        busy.report("Starting", 2, 10, true);
+        QVERIFY(!ran);
+        QVERIFY(busy.execute([] {}));
+        QVERIFY(ran);
     }
 
     // A new status line, short or wrapped over two lines, is painted where

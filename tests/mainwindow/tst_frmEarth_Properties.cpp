@@ -19,8 +19,10 @@
 #include "platform/ui/UiServices.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -489,6 +491,54 @@ private slots:
         QVERIFY(w.StepObject(updUp) > 0);
         emit w.Notifier().selectionChanged();
         QVERIFY(elevation->isEnabled());
+    }
+
+    // A region's fill style row shows only while the region is included,
+    // following the user's choice.
+    void regionFillRowFollowsInclude_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("include/exclude") << 0;
+        QTest::newRow("strip") << 1;
+        QTest::newRow("spread") << 2;
+    }
+    void regionFillRowFollowsInclude()
+    {
+        QFETCH(int, kind);
+        TestFrame w;
+        openObjects(w);
+        TQMVMemTableDirt& t = *w.dmDirt->KindTable(kind);
+        const bool filtered = t.filtered();
+        t.setFiltered(false);
+        t.append();
+        t.IndexField->setAsInteger(7);
+        t.fieldByName("Type").setAsInteger(kind);
+        t.fieldByName("Include").setAsBoolean(true);
+        t.post();
+        t.setFiltered(filtered);
+        selectKind(w, kind);
+        auto* fill = panelChild<QWidget>(w, kind, "edFillStyle");
+        auto* include = panelChild<gv::DBRadioGroup>(w, kind, "edInclude");
+        QVERIFY(fill && include);
+        QFormLayout* form = nullptr;
+        for (QFormLayout* f : w.TakeoffPage()->propertyPages()->widget(kind)->findChildren<QFormLayout*>())
+            if (f->indexOf(fill) >= 0)
+                form = f;
+        QVERIFY(form);
+        const auto choose = [&](const QString& caption) {
+            for (QRadioButton* b : include->findChildren<QRadioButton*>())
+                if (b->text() == caption)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        };
+        QVERIFY(t.locate("Region_No", {gv::Value(std::int32_t(7))}));
+        emit w.Notifier().dataChanged();
+        QVERIFY(form->isRowVisible(fill));
+        choose(QStringLiteral("Exclude"));
+        QVERIFY(!t.fieldByName("Include").asBoolean());
+        QVERIFY(!form->isRowVisible(fill));
+        choose(QStringLiteral("Include"));
+        QVERIFY(t.fieldByName("Include").asBoolean());
+        QVERIFY(form->isRowVisible(fill));
     }
 
     // The fill picker and the Negative box write only their own fields.

@@ -35,6 +35,15 @@ public:
     virtual int progress() const = 0;
     virtual void setProgressVisible(bool visible) = 0;
     virtual bool progressVisible() const = 0;
+    // One report of a step under way, as the four setters above: a
+    // calculation reports thousands of times between two updates shown.
+    virtual void report(const std::string& status, int position, int max, bool showProgress)
+    {
+        setProgressMax(max);
+        setProgressVisible(showProgress);
+        setStatusMessage(status);
+        setProgress(position);
+    }
     virtual void setCancelVisible(bool visible) = 0;
     virtual bool cancelVisible() const = 0;
 
