@@ -490,6 +490,9 @@ void TdlgBusy::startOperation()
         return;
     }
     fExecuting = true;
+    // The window has just painted its first status: that counts as an
+    // update, so the operation's first report waits a full gap as well.
+    fThrottle.wait();
     int result = mrOk;
     try {
         fOperation();

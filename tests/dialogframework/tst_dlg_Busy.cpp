@@ -172,6 +172,29 @@ private slots:
         QCOMPARE(busy.form()->Gauge1->value(), 100000);
     }
 
+    // The window's first paint counts as an update: a report at once after
+    // the start shows a full gap later, not a few milliseconds after it.
+    void theFirstPaintCountsAsAnUpdate()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        busy.setProgressVisible(true);
+        QString shownAtOnce, shownLater;
+        qint64 ms = 0;
+        QVERIFY(busy.execute([&] {
+            QElapsedTimer clock;
+            clock.start();
+            busy.report("Laying out the grid", 1, 10, true);
+            shownAtOnce = busy.form()->Label3->text();
+            ms = clock.elapsed();
+            QTest::qWait(120);
+            shownLater = busy.form()->Label3->text();
+        }));
+        if (ms < 40)
+            QCOMPARE(shownAtOnce, QString());
+        QCOMPARE(shownLater, QStringLiteral("Laying out the grid"));
+    }
+
     // Before its run the window is not on screen: a status set then lets
     // none of the caller's events run in the middle of its work.
     void aStatusSetBeforeTheRunLetsNoEventsRun()
