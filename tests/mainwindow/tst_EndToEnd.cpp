@@ -282,6 +282,21 @@ private:
             return {};
         return {unplaced, placed};
     }
+    // The window on screen with the positioned copy of the level site opened
+    // by the menu: that copy's path, or empty when it could not be made.
+    QString shownOnPlaced(TfrmEarthMain& w)
+    {
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return {};
+        const QString placed = unplacedAndPlaced(w).second;
+        if (placed.isEmpty())
+            return {};
+        ui.answerOpenFile(placed.toStdString());
+        if (!w.alProject().execute(w.Menus().actProjOpen))
+            return {};
+        return placed;
+    }
     // The header lines of a 200 x 200 ft site, up to its boundary's record,
     // whose point count is `corners`.
     static QStringList siteLines(qint64 corners)
@@ -1768,12 +1783,8 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        const QString placed = shownOnPlaced(w);
         QVERIFY(!placed.isEmpty());
-        ui.answerOpenFile(placed.toStdString());
-        run(w, w.Menus().actProjOpen);
         QCoreApplication::processEvents();
 
         QList<QLabel*> values;
@@ -1884,12 +1895,8 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        const QString placed = shownOnPlaced(w);
         QVERIFY(!placed.isEmpty());
-        ui.answerOpenFile(placed.toStdString());
-        run(w, w.Menus().actProjOpen);
         QLabel* registered = w.OverviewPage()->lblRegistered();
         auto* name = dynamic_cast<gv::ElidedLabel*>(w.statusBar()->findChild<QWidget*>(QStringLiteral("StatusPanel1")));
         QVERIFY(name);
