@@ -146,6 +146,7 @@ struct Dataset::Impl {
     ListenerId nextListener = 1;
     int notifying = 0;
     std::vector<DataSource*> sources;
+    std::size_t detailLinks = 0; // details that follow one of the sources
 
     // ---- helpers ----
     void checkActive() const;
@@ -221,6 +222,7 @@ struct Dataset::Impl {
     // observers
     void notify(DataChange c, Field* f = nullptr);
     void notifyDetails();
+    void unfollow(); // off the master source's details, masterSource left as it is
 };
 
 } // namespace gv

@@ -527,6 +527,46 @@ TEST_F(Tables, DetailFollowsItsMaster)
     EXPECT_EQ(pts.recordCount(), 0u);
 }
 
+TEST_F(Tables, ADetailFollowsTheTableItsSourceShowsNow)
+{
+    Dataset other{"tblOther"};
+    other.addIntegerField("Obj_No");
+    other.setIndexFieldNames("Obj_No");
+    other.open();
+    gv::DataSource leads{&obj};
+    pts.setMasterLink(&leads, "Obj_No", "Obj_No");
+    for (int o : {1, 2})
+        addObj(o);
+    addPoint(pts, 1, 1);
+    addPoint(pts, 2, 1);
+    addPoint(pts, 2, 2);
+    other.append();
+    other.fieldByName("Obj_No").setAsInteger(2);
+    other.post();
+    obj.first();
+    EXPECT_EQ(pts.recordCount(), 1u);
+
+    // The source now shows the other table: the points follow it, not the
+    // objects any more.
+    leads.setDataSet(&other);
+    EXPECT_EQ(pts.recordCount(), 2u);
+    obj.last();
+    obj.first();
+    EXPECT_EQ(pts.recordCount(), 2u);
+    other.append();
+    other.fieldByName("Obj_No").setAsInteger(1);
+    other.post();
+    EXPECT_EQ(pts.recordCount(), 1u);
+
+    // Back on the objects, and then no master at all.
+    leads.setDataSet(&obj);
+    obj.last();
+    EXPECT_EQ(pts.recordCount(), 2u);
+    pts.setMasterSource(nullptr);
+    obj.first();
+    EXPECT_EQ(pts.recordCount(), 3u);
+}
+
 TEST_F(Tables, ALinkThatDoesNotLeadTheIndexStillSelectsTheRange)
 {
     pts.setIndexFieldNames("X");
