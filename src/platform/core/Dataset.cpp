@@ -501,7 +501,7 @@ void Dataset::Impl::discardEdit()
 void Dataset::Impl::clearStorage()
 {
     for (auto& c : columns)
-        c.clear();
+        c.clear(slots);
     alive.clear();
     alive.shrink_to_fit();
     slots = 0;

@@ -731,6 +731,44 @@ TEST_F(Tables, CloseDropsTheRecordsAndEmptyTableKeepsTheTableOpen)
     EXPECT_THROW(obj.addIntegerField("Late"), DatasetError);
 }
 
+TEST_F(Tables, ATableFilledAgainShowsOnlyItsNewValues)
+{
+    // Past one block of storage, so that a refill starts on storage used before.
+    for (int no = 1; no <= 5000; ++no) {
+        obj.append();
+        obj.fieldByName("Obj_No").setAsInteger(no);
+        obj.fieldByName("Name").setAsString("old " + std::to_string(no % 7));
+        obj.fieldByName("Proposed").setAsBoolean(true);
+        obj.fieldByName("Elevation").setAsFloat(no + 0.5);
+        obj.post();
+    }
+    for (const bool reopen : {true, false}) {
+        SCOPED_TRACE(reopen ? "closed and opened" : "emptied");
+        if (reopen) {
+            obj.close();
+            obj.open();
+        } else {
+            obj.emptyTable();
+        }
+        obj.append();
+        obj.fieldByName("Obj_No").setAsInteger(2);
+        obj.post();
+        addObj(1, "new");
+        EXPECT_EQ(walk(obj, "Obj_No"), (std::vector<int>{1, 2}));
+        obj.last();
+        EXPECT_TRUE(obj.fieldByName("Name").isNull());
+        EXPECT_TRUE(obj.fieldByName("Proposed").isNull());
+        EXPECT_TRUE(obj.fieldByName("Elevation").isNull());
+        obj.first();
+        EXPECT_EQ(obj.fieldByName("Name").asString(), "new");
+        EXPECT_FALSE(obj.fieldByName("Proposed").asBoolean());
+        EXPECT_TRUE(obj.fieldByName("Elevation").isNull());
+        obj.setIndexFieldNames("Elevation;Obj_No");
+        EXPECT_EQ(walk(obj, "Obj_No"), (std::vector<int>{1, 2}));
+        obj.setIndexFieldNames("Obj_No");
+    }
+}
+
 namespace {
 
 // What a read of the points left: the values bit for bit and the cursor.
