@@ -29,16 +29,6 @@ void setColour(QLabel* label, bool good)
 // A value out of the usual range in red, otherwise in the window's own colour.
 void setWarning(QLabel* label, bool warn) { markWarning(label, QPalette::WindowText, warn); }
 
-// An edit that already shows the text as the program put it there (cursor
-// at its end, nothing selected, nothing to undo) is left as it is.
-void showText(QLineEdit* edit, const QString& text)
-{
-    if (edit->text() == text && edit->cursorPosition() == text.size() && !edit->hasSelectedText() &&
-        !edit->isUndoAvailable() && !edit->isRedoAvailable() && !edit->isModified())
-        return;
-    edit->setText(text);
-}
-
 // Shows a value: no accessible name of its own, so a screen reader reads the
 // value itself. Its caption is its buddy and its description, and the
 // keyboard reaches it, so the reader says what the value is.
