@@ -98,6 +98,13 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     fShrink = valueLabel("lblShrink", fShrinkCaption);
     values->addRow(fSkewCaption, fSkew);
     values->addRow(fShrinkCaption, fShrink);
+    // The rows are first shown with the layout off (showSkewRows), where a
+    // widget made without a parent still has its 640 x 480 start size: they
+    // would mark most of the panel to repaint. Empty, they mark nothing
+    // until the layout places them.
+    for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
+                       static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})
+        w->setGeometry(QRect());
     ui->layScale->addLayout(values, 5, 0, 1, 2);
 
     fMetricUnits = new QGroupBox(QStringLiteral("Metric Takeoff Units"));

@@ -1776,6 +1776,35 @@ private slots:
         }
     }
 
+    // The skew rows appearing repaint the scale panel where they and the
+    // values change: the Scale button above them and the elevations below
+    // are not painted again.
+    void skewRowsAppearingRepaintOnlyWhereTheyChangeThePanel()
+    {
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
+        ui.answerOpenFile(unplaced.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCoreApplication::processEvents();
+
+        auto* skew = w.OverviewPage()->findChild<QLabel*>(QStringLiteral("lblSkew"));
+        auto* scale = w.OverviewPage()->findChild<QWidget*>(QStringLiteral("btnProjScale"));
+        auto* elevation = w.OverviewPage()->findChild<QWidget*>(QStringLiteral("neMaxElevation"));
+        QVERIFY(skew && scale && elevation);
+        QVERIFY(skew->isHidden() && scale->isVisible() && elevation->isVisible());
+        PaintCounter paints;
+        ui.answerOpenFile(placed.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QVERIFY(QTest::qWaitFor([&] { return paints.of(skew) > 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.of(scale), 0);
+        QCOMPARE(paints.of(elevation), 0);
+    }
+
     // A reopened sheet's scale block is not cleared and set again: none of
     // its values changes on the way (each change lays the panel out again),
     // and each shows the project read.
