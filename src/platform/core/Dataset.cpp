@@ -501,7 +501,7 @@ void Dataset::Impl::discardEdit()
 void Dataset::Impl::clearStorage()
 {
     for (auto& c : columns)
-        c.clear();
+        c.clear(slots);
     alive.clear();
     alive.shrink_to_fit();
     slots = 0;
@@ -606,11 +606,26 @@ void Dataset::Impl::notify(DataChange c, Field* f)
 
 void Dataset::Impl::notifyDetails()
 {
+    // Called at each field set: most tables lead none, and most sources
+    // (a window's bound controls) none either.
+    if (detailLinks == 0)
+        return;
     for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i]->details_.empty())
+            continue;
         const std::vector<Dataset*> details = sources[i]->details_;
         for (Dataset* d : details)
             d->d_->masterChanged(false);
     }
+}
+
+void Dataset::Impl::unfollow()
+{
+    if (!masterSource)
+        return;
+    const std::size_t n = std::erase(masterSource->details_, &self);
+    if (Dataset* master = masterSource->ds_)
+        master->d_->detailLinks -= n;
 }
 
 // ================================================================ Dataset
@@ -619,8 +634,7 @@ Dataset::Dataset(std::string name) : d_(std::make_unique<Impl>(*this, std::move(
 
 Dataset::~Dataset()
 {
-    if (d_->masterSource)
-        std::erase(d_->masterSource->details_, this);
+    d_->unfollow();
     for (DataSource* src : d_->sources) {
         src->ds_ = nullptr;
         src->listener_ = 0;
@@ -1306,11 +1320,13 @@ void Dataset::refresh()
 void Dataset::setMasterSource(DataSource* source)
 {
     Impl& d = *d_;
-    if (d.masterSource)
-        std::erase(d.masterSource->details_, this);
+    d.unfollow();
     d.masterSource = source;
-    if (source)
+    if (source) {
         source->details_.push_back(this);
+        if (source->ds_)
+            ++source->ds_->d_->detailLinks;
+    }
     d.relink();
     d.masterChanged(true);
 }
@@ -1437,6 +1453,7 @@ void DataSource::attach()
     if (!ds_)
         return;
     ds_->d_->sources.push_back(this);
+    ds_->d_->detailLinks += details_.size();
     listener_ = ds_->addListener([this](DataChange c, Field* f, Dataset&) {
         if (!enabled_)
             return;
@@ -1453,6 +1470,7 @@ void DataSource::detach()
         return;
     ds_->removeListener(listener_);
     std::erase(ds_->d_->sources, this);
+    ds_->d_->detailLinks -= details_.size();
     listener_ = 0;
 }
 

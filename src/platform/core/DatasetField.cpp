@@ -107,14 +107,21 @@ void Column::reserveFor(std::uint32_t slotCount)
         present.resize(words, 0);
 }
 
-void Column::clear()
+void Column::clear(std::uint32_t slotsUsed)
 {
-    ints.clear();
-    reals.clear();
-    bools.clear();
-    texts.clear();
-    present.clear();
-    present.shrink_to_fit();
+    if (type == FieldType::String || type == FieldType::Memo)
+        for (std::uint32_t s = 0; s < std::min(slotsUsed, Chunked<std::string>::kSize); ++s)
+            std::string().swap(texts[s]);
+    ints.keepFirst();
+    reals.keepFirst();
+    bools.keepFirst();
+    texts.keepFirst();
+    const std::size_t firstWords = Chunked<std::string>::kSize / 64;
+    if (present.size() > firstWords) {
+        present.resize(firstWords);
+        present.shrink_to_fit();
+    }
+    std::fill(present.begin(), present.end(), 0);
 }
 
 Value Column::get(std::uint32_t s) const

@@ -40,7 +40,15 @@ public:
         while (chunks_.size() * kSize < n)
             chunks_.push_back(std::make_unique<T[]>(kSize));
     }
-    void clear() { chunks_.clear(); }
+    // Empty again but for the first chunk, whose stale values the caller no
+    // longer reads: a table emptied and filled anew (a project opened over
+    // another) reuses it, where a small table would otherwise allocate and
+    // zero a whole chunk again; an emptied table keeps no more than that.
+    void keepFirst()
+    {
+        if (chunks_.size() > 1)
+            chunks_.resize(1);
+    }
     std::size_t bytes() const
     {
         return chunks_.size() * kSize * sizeof(T) + chunks_.capacity() * sizeof(void*);
@@ -61,7 +69,7 @@ struct Column {
     explicit Column(FieldType t) : type(t) {}
     bool has(std::uint32_t s) const { return (present[s >> 6] >> (s & 63)) & 1u; }
     void reserveFor(std::uint32_t slots);
-    void clear();
+    void clear(std::uint32_t slotsUsed); // every slot null; see Chunked::keepFirst
     Value get(std::uint32_t s) const;
     void put(std::uint32_t s, Value&& v); // v is null or of the column's type
     void drop(std::uint32_t s);           // forget a deleted record's value
@@ -146,6 +154,7 @@ struct Dataset::Impl {
     ListenerId nextListener = 1;
     int notifying = 0;
     std::vector<DataSource*> sources;
+    std::size_t detailLinks = 0; // details that follow one of the sources
 
     // ---- helpers ----
     void checkActive() const;
@@ -221,6 +230,7 @@ struct Dataset::Impl {
     // observers
     void notify(DataChange c, Field* f = nullptr);
     void notifyDetails();
+    void unfollow(); // off the master source's details, masterSource left as it is
 };
 
 } // namespace gv

@@ -527,6 +527,46 @@ TEST_F(Tables, DetailFollowsItsMaster)
     EXPECT_EQ(pts.recordCount(), 0u);
 }
 
+TEST_F(Tables, ADetailFollowsTheTableItsSourceShowsNow)
+{
+    Dataset other{"tblOther"};
+    other.addIntegerField("Obj_No");
+    other.setIndexFieldNames("Obj_No");
+    other.open();
+    gv::DataSource leads{&obj};
+    pts.setMasterLink(&leads, "Obj_No", "Obj_No");
+    for (int o : {1, 2})
+        addObj(o);
+    addPoint(pts, 1, 1);
+    addPoint(pts, 2, 1);
+    addPoint(pts, 2, 2);
+    other.append();
+    other.fieldByName("Obj_No").setAsInteger(2);
+    other.post();
+    obj.first();
+    EXPECT_EQ(pts.recordCount(), 1u);
+
+    // The source now shows the other table: the points follow it, not the
+    // objects any more.
+    leads.setDataSet(&other);
+    EXPECT_EQ(pts.recordCount(), 2u);
+    obj.last();
+    obj.first();
+    EXPECT_EQ(pts.recordCount(), 2u);
+    other.append();
+    other.fieldByName("Obj_No").setAsInteger(1);
+    other.post();
+    EXPECT_EQ(pts.recordCount(), 1u);
+
+    // Back on the objects, and then no master at all.
+    leads.setDataSet(&obj);
+    obj.last();
+    EXPECT_EQ(pts.recordCount(), 2u);
+    pts.setMasterSource(nullptr);
+    obj.first();
+    EXPECT_EQ(pts.recordCount(), 3u);
+}
+
 TEST_F(Tables, ALinkThatDoesNotLeadTheIndexStillSelectsTheRange)
 {
     pts.setIndexFieldNames("X");
@@ -689,6 +729,44 @@ TEST_F(Tables, CloseDropsTheRecordsAndEmptyTableKeepsTheTableOpen)
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(obj.isEmpty());
     EXPECT_THROW(obj.addIntegerField("Late"), DatasetError);
+}
+
+TEST_F(Tables, ATableFilledAgainShowsOnlyItsNewValues)
+{
+    // Past one block of storage, so that a refill starts on storage used before.
+    for (int no = 1; no <= 5000; ++no) {
+        obj.append();
+        obj.fieldByName("Obj_No").setAsInteger(no);
+        obj.fieldByName("Name").setAsString("old " + std::to_string(no % 7));
+        obj.fieldByName("Proposed").setAsBoolean(true);
+        obj.fieldByName("Elevation").setAsFloat(no + 0.5);
+        obj.post();
+    }
+    for (const bool reopen : {true, false}) {
+        SCOPED_TRACE(reopen ? "closed and opened" : "emptied");
+        if (reopen) {
+            obj.close();
+            obj.open();
+        } else {
+            obj.emptyTable();
+        }
+        obj.append();
+        obj.fieldByName("Obj_No").setAsInteger(2);
+        obj.post();
+        addObj(1, "new");
+        EXPECT_EQ(walk(obj, "Obj_No"), (std::vector<int>{1, 2}));
+        obj.last();
+        EXPECT_TRUE(obj.fieldByName("Name").isNull());
+        EXPECT_TRUE(obj.fieldByName("Proposed").isNull());
+        EXPECT_TRUE(obj.fieldByName("Elevation").isNull());
+        obj.first();
+        EXPECT_EQ(obj.fieldByName("Name").asString(), "new");
+        EXPECT_FALSE(obj.fieldByName("Proposed").asBoolean());
+        EXPECT_TRUE(obj.fieldByName("Elevation").isNull());
+        obj.setIndexFieldNames("Elevation;Obj_No");
+        EXPECT_EQ(walk(obj, "Obj_No"), (std::vector<int>{1, 2}));
+        obj.setIndexFieldNames("Obj_No");
+    }
 }
 
 namespace {
