@@ -4,11 +4,13 @@
 #include "PageControls.h"
 #include "ui_OverviewPage.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 
 #include <utility>
 
@@ -39,12 +41,26 @@ void showText(QLineEdit* edit, const QString& text)
     edit->setText(text);
 }
 
+// A selectable label lays its text out again in the first paint after a
+// resize, and its text control asks from inside that paint for the label to
+// be painted once more. Painted whole, the label already shows that text:
+// the second paint (and the group box behind it) is dropped.
+class ValueLabel : public QLabel {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if ((QRegion(rect()) - event->region()).isEmpty())
+            QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+    }
+};
+
 // Shows a value: no accessible name of its own, so a screen reader reads the
 // value itself. Its caption is its buddy and its description, and the
 // keyboard reaches it, so the reader says what the value is.
 QLabel* valueLabel(const char* name, QLabel* caption)
 {
-    auto* l = new QLabel;
+    auto* l = new ValueLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     caption->setBuddy(l);
