@@ -4,11 +4,13 @@
 #include "PageControls.h"
 #include "ui_OverviewPage.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 
 #include <utility>
 
@@ -29,12 +31,26 @@ void setColour(QLabel* label, bool good)
 // A value out of the usual range in red, otherwise in the window's own colour.
 void setWarning(QLabel* label, bool warn) { markWarning(label, QPalette::WindowText, warn); }
 
+// A selectable label lays its text out again in the first paint after a
+// resize, and its text control asks from inside that paint for the label to
+// be painted once more. Painted whole, the label already shows that text:
+// the second paint (and the group box behind it) is dropped.
+class ValueLabel : public QLabel {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if ((QRegion(rect()) - event->region()).isEmpty())
+            QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+    }
+};
+
 // Shows a value: no accessible name of its own, so a screen reader reads the
 // value itself. Its caption is its buddy and its description, and the
 // keyboard reaches it, so the reader says what the value is.
 QLabel* valueLabel(const char* name, QLabel* caption)
 {
-    auto* l = new QLabel;
+    auto* l = new ValueLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     caption->setBuddy(l);
@@ -88,6 +104,13 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     fShrink = valueLabel("lblShrink", fShrinkCaption);
     values->addRow(fSkewCaption, fSkew);
     values->addRow(fShrinkCaption, fShrink);
+    // The rows are first shown with the layout off (showSkewRows), where a
+    // widget made without a parent still has its 640 x 480 start size: they
+    // would mark most of the panel to repaint. Empty, they mark nothing
+    // until the layout places them.
+    for (QWidget* w : {static_cast<QWidget*>(fSkewCaption), static_cast<QWidget*>(fSkew),
+                       static_cast<QWidget*>(fShrinkCaption), static_cast<QWidget*>(fShrink)})
+        w->setGeometry(QRect());
     ui->layScale->addLayout(values, 5, 0, 1, 2);
 
     fMetricUnits = new QGroupBox(QStringLiteral("Metric Takeoff Units"));

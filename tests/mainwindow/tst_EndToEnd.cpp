@@ -1776,6 +1776,67 @@ private slots:
         }
     }
 
+    // The skew rows appearing repaint the scale panel where they and the
+    // values change: the Scale button above them and the elevations below
+    // are not painted again.
+    void skewRowsAppearingRepaintOnlyWhereTheyChangeThePanel()
+    {
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
+        ui.answerOpenFile(unplaced.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCoreApplication::processEvents();
+
+        auto* skew = w.OverviewPage()->findChild<QLabel*>(QStringLiteral("lblSkew"));
+        auto* scale = w.OverviewPage()->findChild<QWidget*>(QStringLiteral("btnProjScale"));
+        auto* elevation = w.OverviewPage()->findChild<QWidget*>(QStringLiteral("neMaxElevation"));
+        QVERIFY(skew && scale && elevation);
+        QVERIFY(skew->isHidden() && scale->isVisible() && elevation->isVisible());
+        PaintCounter paints;
+        ui.answerOpenFile(placed.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QVERIFY(QTest::qWaitFor([&] { return paints.of(skew) > 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.of(scale), 0);
+        QCOMPARE(paints.of(elevation), 0);
+    }
+
+    // The skew rows appearing move the scale values over and lay their text
+    // out again: each value is painted once for that, not a second time
+    // after its own paint.
+    void skewRowsAppearingPaintEachScaleValueOnce()
+    {
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        QVERIFY(!placed.isEmpty());
+        ui.answerOpenFile(unplaced.toStdString());
+        run(w, w.Menus().actProjOpen);
+        QCoreApplication::processEvents();
+
+        QList<QLabel*> values;
+        for (const char* name : {"lblScaleValue", "lblFactorValue", "lblUnitsValue", "lblSkew", "lblShrink"}) {
+            auto* label = w.OverviewPage()->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label, name);
+            values << label;
+        }
+        const int left = values.first()->x();
+        PaintCounter paints;
+        ui.answerOpenFile(placed.toStdString());
+        run(w, w.Menus().actProjOpen);
+        for (int step = 0; step < 10; ++step)
+            QCoreApplication::processEvents();
+        QVERIFY(values.first()->x() != left);
+        for (QLabel* label : values)
+            QVERIFY2(paints.of(label) == 1, qPrintable(label->objectName() + QStringLiteral(" painted %1 times").arg(paints.of(label))));
+    }
+
     // A reopened sheet's scale block is not cleared and set again: none of
     // its values changes on the way (each change lays the panel out again),
     // and each shows the project read.
