@@ -143,6 +143,10 @@ void TCalculationsPage::showTotalsState()
     // A list with nothing in it has nothing to be out of date.
     const bool stale = !fTotalsCurrent && ui->rlvTotals->topLevelItemCount() > 0;
     fStale->setVisible(stale);
+    if (fShownStale == stale && fShownStyle == ui->rlvTotals->style())
+        return;
+    fShownStale = stale;
+    fShownStyle = ui->rlvTotals->style();
     // Greyed, but still scrolled and copied as before.
     QPalette palette = ui->rlvTotals->palette();
     const QPalette normal = ui->rlvTotals->style()->standardPalette();

@@ -3,10 +3,13 @@
 // Task page 2: grid size and Calculate, the totals list, the slope match of
 // the boundaries, Balance and the five soil factor edits.
 
+#include <QPointer>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TCalculationsPage;
@@ -85,4 +88,9 @@ private:
     QToolButton* fCopyToClip = nullptr;
     QLabel* fStale = nullptr;
     bool fTotalsCurrent = false;
+    // What the list's text colours were last made from: a project opened
+    // marks the totals stale many times over, and the style's palette is
+    // built anew at each.
+    std::optional<bool> fShownStale;
+    QPointer<QStyle> fShownStyle;
 };

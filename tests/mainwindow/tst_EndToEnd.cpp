@@ -923,16 +923,28 @@ private slots:
         QCOMPARE(shownTotals(w).filter(QStringLiteral("  Fill:")).value(0),
                  QStringLiteral("  Fill:|") + QString::number(120000.0 / 27.0, 'f', w.NumberDecimals_V()));
         DialogShot(&w, QStringLiteral("calculations-current"));
+        // Stale totals are greyed: the list's text in the style's disabled colour.
+        const auto listText = [&w](QPalette::ColorGroup group) {
+            const QTreeWidget* list = w.CalculationsPage()->rlvTotals();
+            return std::pair{list->palette().color(QPalette::Active, QPalette::Text),
+                             list->style()->standardPalette().color(group, QPalette::Text)};
+        };
+        const auto [current, active] = listText(QPalette::Active);
+        QCOMPARE(current, active);
 
         // Balance: the totals are stale until calculated again.
         ui.answer(gv::MsgButton::Yes);
         w.Menus().actProjBalance->trigger();
         QVERIFY(!w.CalculationsPage()->totalsShownAsCurrent());
         QVERIFY(w.CalculationsPage()->lblTotalsOutOfDate()->isVisible());
+        const auto [stale, disabled] = listText(QPalette::Disabled);
+        QCOMPARE(stale, disabled);
+        QVERIFY(stale != active);
         DialogShot(&w, QStringLiteral("calculations-out-of-date"));
         ui.answer(gv::MsgButton::No);
         calculateOnThePage(w);
         QVERIFY(w.CalculationsPage()->totalsShownAsCurrent());
+        QCOMPARE(listText(QPalette::Active).first, active);
         QVERIFY(std::abs(w.dmDirt->GridTotalSubFill()) < 1e-6);
         QVERIFY(ui.exceptions.empty());
     }
