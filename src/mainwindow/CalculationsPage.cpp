@@ -95,9 +95,9 @@ void TCalculationsPage::setGridSizeCaptions(const QStringList& sizes)
 
 void TCalculationsPage::setMatchTexts(const QString& rise, const QString& run, const QString& pitch)
 {
-    ui->neMatchRise->setText(rise);
-    ui->neMatchRun->setText(run);
-    ui->neMatchPitch->setText(pitch);
+    showText(ui->neMatchRise, rise);
+    showText(ui->neMatchRun, run);
+    showText(ui->neMatchPitch, pitch);
 }
 
 void TCalculationsPage::setPitchText(const QString& pitch) { ui->neMatchPitch->setText(pitch); }

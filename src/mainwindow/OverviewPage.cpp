@@ -31,16 +31,6 @@ void setColour(QLabel* label, bool good)
 // A value out of the usual range in red, otherwise in the window's own colour.
 void setWarning(QLabel* label, bool warn) { markWarning(label, QPalette::WindowText, warn); }
 
-// An edit that already shows the text as the program put it there (cursor
-// at its end, nothing selected, nothing to undo) is left as it is.
-void showText(QLineEdit* edit, const QString& text)
-{
-    if (edit->text() == text && edit->cursorPosition() == text.size() && !edit->hasSelectedText() &&
-        !edit->isUndoAvailable() && !edit->isRedoAvailable() && !edit->isModified())
-        return;
-    edit->setText(text);
-}
-
 // A selectable label lays its text out again in the first paint after a
 // resize, and its text control asks from inside that paint for the label to
 // be painted once more. Painted whole, the label already shows that text:

@@ -7,6 +7,7 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStringList>
 #include <QToolButton>
@@ -45,6 +46,17 @@ inline void showAction(QToolButton* button, QAction* action)
 {
     if (action)
         button->setDefaultAction(action);
+}
+
+// Sets an edit's text as setText does, but leaves an edit that already shows
+// the text as the program put it there (cursor at its end, nothing selected,
+// nothing to undo): a reopened project sets most texts to what they are.
+inline void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit->text() == text && edit->cursorPosition() == text.size() && !edit->hasSelectedText() &&
+        !edit->isUndoAvailable() && !edit->isRedoAvailable() && !edit->isModified())
+        return;
+    edit->setText(text);
 }
 
 // A value out of range or no value at all in red, otherwise in the widget's

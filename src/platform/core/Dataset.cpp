@@ -1391,8 +1391,10 @@ void Dataset::enableControls()
     d.pendingLayout = d.pendingState = d.pendingData = d.pendingScroll = false;
     if (layout)
         d.notify(DataChange::Layout);
-    if (state)
+    if (state) {
+        const ScopedValue follows(d.dataSetFollows, layout || data);
         d.notify(DataChange::State);
+    }
     // a walk that only moved the cursor needs no re-read of every record
     if (layout || data)
         d.notify(DataChange::DataSet);
@@ -1403,6 +1405,11 @@ void Dataset::enableControls()
 bool Dataset::controlsDisabled() const
 {
     return d_->disableCount > 0;
+}
+
+bool Dataset::dataSetChangeFollows() const
+{
+    return d_->dataSetFollows;
 }
 
 ListenerId Dataset::addListener(DatasetListener listener)

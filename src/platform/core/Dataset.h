@@ -379,6 +379,9 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+    // True while enableControls tells a State change that a DataSet change
+    // follows at once: a listener that shows the record may wait for that.
+    bool dataSetChangeFollows() const;
     ListenerId addListener(DatasetListener listener);
     void removeListener(ListenerId id);
 

@@ -150,6 +150,7 @@ struct Dataset::Impl {
     bool pendingData = false, pendingLayout = false, pendingState = false;
     // only the cursor moved while the controls were disabled
     bool pendingScroll = false;
+    bool dataSetFollows = false;
     std::vector<std::pair<ListenerId, DatasetListener>> listeners;
     ListenerId nextListener = 1;
     int notifying = 0;

@@ -83,6 +83,10 @@ void DBFieldControl::changed(DataChange change)
     // while the user is typing here: keep the typing.
     if ((change == DataChange::Field || change == DataChange::State) && hasPendingInput())
         return;
+    // Controls enabled again after a quiet load hear the state and then the
+    // whole table: the record is shown once, at the second.
+    if (change == DataChange::State && dataSet() && dataSet()->dataSetChangeFollows())
+        return;
     showField();
 }
 

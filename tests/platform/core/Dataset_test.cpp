@@ -638,7 +638,11 @@ TEST_F(Tables, CalculatedAndLookupFields)
 TEST_F(Tables, DisabledControlsNestAndSendOneChangeAtTheEnd)
 {
     std::vector<DataChange> seen;
-    obj.addListener([&](DataChange c, gv::Field*, Dataset&) { seen.push_back(c); });
+    std::vector<bool> follows; // a listener may leave the record to the DataSet change that follows
+    obj.addListener([&](DataChange c, gv::Field*, Dataset& t) {
+        seen.push_back(c);
+        follows.push_back(t.dataSetChangeFollows());
+    });
     gv::DataSource ds(&obj);
     int dataChanges = 0, stateChanges = 0;
     ds.onDataChange = [&](gv::Field*, gv::DataSource&) { ++dataChanges; };
@@ -652,14 +656,17 @@ TEST_F(Tables, DisabledControlsNestAndSendOneChangeAtTheEnd)
     EXPECT_TRUE(obj.controlsDisabled());
     obj.enableControls();
     EXPECT_EQ(seen, (std::vector<DataChange>{DataChange::State, DataChange::DataSet}));
+    EXPECT_EQ(follows, (std::vector<bool>{true, false}));
     EXPECT_EQ(dataChanges, 1);
     EXPECT_EQ(stateChanges, 1);
 
     seen.clear();
+    follows.clear();
     obj.first();
     obj.edit();
     obj.fieldByName("Name").setAsString("x");
     EXPECT_EQ(seen, (std::vector<DataChange>{DataChange::Scroll, DataChange::State, DataChange::Field}));
+    EXPECT_EQ(follows, (std::vector<bool>{false, false, false}));
     obj.post();
     EXPECT_EQ(seen.back(), DataChange::Record); // in place: the same position
 }
