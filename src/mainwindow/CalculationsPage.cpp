@@ -130,7 +130,7 @@ QLineEdit* TCalculationsPage::factorEdit(TFactor which) const
 }
 
 QString TCalculationsPage::factorText(TFactor which) const { return factorEdit(which)->text(); }
-void TCalculationsPage::setFactorText(TFactor which, const QString& text) { factorEdit(which)->setText(text); }
+void TCalculationsPage::setFactorText(TFactor which, const QString& text) { showText(factorEdit(which), text); }
 
 void TCalculationsPage::setTotalsCurrent(bool current)
 {

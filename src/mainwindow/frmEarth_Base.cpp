@@ -261,6 +261,8 @@ std::string TfrmEarthBase::factor(int which) const
 }
 void TfrmEarthBase::setFactor(int which, const std::string& value)
 {
+    if (which >= 0 && which < TEarthworkTotals::FactorCount)
+        fDefaultFactorDue.reset(static_cast<std::size_t>(which));
     const QString text = QString::fromStdString(value);
     fCalculations->setFactorText(TFactor(which), text);
     // A number set from outside is the one a refused entry goes back to.

@@ -34,6 +34,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -343,6 +344,8 @@ public:
     bool SetFactorTexts(const std::vector<std::pair<int, QString>>& texts);
     // The soil factors of the style defaults into the five edits; true when any changed.
     bool ShowDefaultSoilFactors();
+    // After a read: the defaults into the edits whose factor the project did not set.
+    void ShowDueDefaultFactors();
     // A factor changed: the totals are stale and the project changed.
     void FactorsEdited();
     void CalculateTotals();
@@ -457,6 +460,11 @@ private:
     // fTotals holds a calculation of this project.
     bool fHaveTotals = false;
     QString fGoodFactor[TEarthworkTotals::FactorCount];
+    // During an open the default soil factors wait for the read: a project
+    // sets its own, and only the factors it leaves take the defaults, so that
+    // a reopened project's edits are not set to the defaults and back.
+    bool fFactorsWaitForRead = false;
+    std::bitset<TEarthworkTotals::FactorCount> fDefaultFactorDue;
     bool fFirstPointFlag = true;
     bool fApplyingHeader = false;
     bool fGridSizeTyped = false;

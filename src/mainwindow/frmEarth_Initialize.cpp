@@ -68,7 +68,10 @@ void TfrmEarthBase::InitializeControls()
     fBitMapAllocated = false;
     fDefaultValues->Restore();
     // A fresh project starts from the default soil factors, not the last project's.
-    ShowDefaultSoilFactors();
+    if (fFactorsWaitForRead)
+        fDefaultFactorDue.set();
+    else
+        ShowDefaultSoilFactors();
     // A tablet that is not open (or not there) has nothing to close.
     if (GetTabletOpen())
         CloseTabletHook();

@@ -82,14 +82,30 @@ bool TfrmEarthBase::SetFactorTexts(const std::vector<std::pair<int, QString>>& t
     return changed;
 }
 
+namespace {
+
+std::vector<std::pair<int, QString>> DefaultFactors(const TQMVDefaultValues_Dirt& d)
+{
+    return {{TFactor::fcTopsoilWaste, d.TopsoilWaste},
+            {TFactor::fcTopsoilSiteSwell, d.TopsoilSiteSwell},
+            {TFactor::fcTopsoilImportSwell, d.TopsoilImportSwell},
+            {TFactor::fcSubsoilSiteSwell, d.SubsoilSiteSwell},
+            {TFactor::fcSubsoilImportSwell, d.SubsoilImportSwell}};
+}
+
+} // namespace
+
 bool TfrmEarthBase::ShowDefaultSoilFactors()
 {
-    const TQMVDefaultValues_Dirt& d = *fDefaultValues;
-    return SetFactorTexts({{TFactor::fcTopsoilWaste, d.TopsoilWaste},
-                           {TFactor::fcTopsoilSiteSwell, d.TopsoilSiteSwell},
-                           {TFactor::fcTopsoilImportSwell, d.TopsoilImportSwell},
-                           {TFactor::fcSubsoilSiteSwell, d.SubsoilSiteSwell},
-                           {TFactor::fcSubsoilImportSwell, d.SubsoilImportSwell}});
+    return SetFactorTexts(DefaultFactors(*fDefaultValues));
+}
+
+void TfrmEarthBase::ShowDueDefaultFactors()
+{
+    std::vector<std::pair<int, QString>> texts = DefaultFactors(*fDefaultValues);
+    std::erase_if(texts, [this](const auto& t) { return !fDefaultFactorDue.test(static_cast<std::size_t>(t.first)); });
+    fDefaultFactorDue.reset();
+    SetFactorTexts(texts);
 }
 
 bool TfrmEarthBase::CheckFactorEdit(std::int32_t which)

@@ -338,6 +338,15 @@ private:
         w.ChooseDecimals(m.mnuOptDecimalsVolume, c.host.numberDecimalsV());
     }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
+    // File > Open of a file the dialog answers with: how often the spy heard
+    // a change meanwhile, or -1 when another file ended up open.
+    int changesOpening(TfrmEarthMain& w, const QString& file, QSignalSpy& changes)
+    {
+        changes.clear();
+        ui.answerOpenFile(file.toStdString());
+        run(w, w.Menus().actProjOpen);
+        return w.dmDirt->FileName() == file.toStdString() ? int(changes.count()) : -1;
+    }
     // The totals the window shows, row by row.
     static QStringList shownTotals(TfrmEarthBase& w)
     {
@@ -2044,13 +2053,38 @@ private slots:
         const Step steps[] = {{north, "North lot", 1}, {north, "North lot", 0}, {south, "South lot", 1},
                               {plain, "", 1},          {plain, "", 0},          {north, "North lot", 1}};
         for (const Step& step : steps) {
-            changes.clear();
-            ui.answerOpenFile(step.file.toStdString());
-            run(w, w.Menus().actProjOpen);
-            QCOMPARE(w.dmDirt->FileName(), step.file.toStdString());
+            QCOMPARE(changesOpening(w, step.file, changes), step.changes);
             QCOMPARE(field->text(), step.text);
-            QCOMPARE(int(changes.count()), step.changes);
             QCOMPARE(w.windowTitle().endsWith(QStringLiteral("  (") + step.text + QLatin1Char(')')), !step.text.isEmpty());
+        }
+    }
+
+    // A project's own soil factors are put in their edits once, and those of
+    // a reopened project not at all: not first the defaults and then back.
+    void openSetsTheSoilFactorsOnceToTheProjectRead()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString plain = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(plain));
+        QLineEdit* waste = w.CalculationsPage()->factorEdit(TCalculationsPage::fcTopsoilWaste);
+        const QString plainWaste = waste->text();
+        QVERIFY(plainWaste != QStringLiteral("1.37"));
+        w.setTopsoilWasteFactor("1.37");
+        const QString own = dir.filePath(QStringLiteral("own_factors.ewd"));
+        w.dmDirt->SetFileName(own.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+
+        QSignalSpy changes(waste, &QLineEdit::textChanged);
+        struct Step {
+            QString file, text;
+            int changes;
+        };
+        const Step steps[] = {{plain, plainWaste, 1}, {own, "1.37", 1}, {own, "1.37", 0}, {plain, plainWaste, 1}};
+        for (const Step& step : steps) {
+            QCOMPARE(changesOpening(w, step.file, changes), step.changes);
+            QCOMPARE(waste->text(), step.text);
+            QCOMPARE(w.TopsoilWasteFactor(), step.text.toStdString());
         }
     }
 
