@@ -148,7 +148,11 @@ void TfrmEarthBase::CalculateTotals()
 void TfrmEarthBase::ClearTotalsList()
 {
     QTreeWidget* list = fCalculations->rlvTotals();
-    list->clear();
+    // Clearing an empty list, or giving a column the resize mode it has,
+    // still makes the header fit its columns again one event-loop step
+    // later (at every open): only what differs is done.
+    if (list->topLevelItemCount() > 0)
+        list->clear();
     const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked());
     list->setHeaderLabels({QString(), Q(TEarthworkTotals::BankCaption(site)), Q(TEarthworkTotals::LooseCaption(site))});
     list->headerItem()->setTextAlignment(1, Qt::AlignRight);
@@ -156,11 +160,18 @@ void TfrmEarthBase::ClearTotalsList()
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     // The number columns fit their widest figure; the labels take the rest.
-    list->header()->setStretchLastSection(false);
-    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    list->header()->setMinimumSectionSize(7 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M')));
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    const auto resizeMode = [header](int column, QHeaderView::ResizeMode mode) {
+        if (header->sectionResizeMode(column) != mode)
+            header->setSectionResizeMode(column, mode);
+    };
+    resizeMode(0, QHeaderView::Stretch);
+    resizeMode(1, QHeaderView::ResizeToContents);
+    resizeMode(2, QHeaderView::ResizeToContents);
+    const int widest = 7 * QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M'));
+    if (header->minimumSectionSize() != widest)
+        header->setMinimumSectionSize(widest);
     fCalculations->showTotalsState();
 }
 

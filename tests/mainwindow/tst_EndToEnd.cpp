@@ -1858,6 +1858,35 @@ private slots:
             QVERIFY2(paints.of(label) == 1, qPrintable(label->objectName() + QStringLiteral(" painted %1 times").arg(paints.of(label))));
     }
 
+    // An open empties the totals list of the last calculation, and an empty
+    // one it leaves as it is: no reset of its rows (which tells a screen
+    // reader the table changed) and no fitting of its columns again.
+    void openEmptiesTheTotalsListOnlyWhenItHasRows()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString path = sampleCopy();
+        QTreeWidget* list = w.CalculationsPage()->rlvTotals();
+        QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+        struct Step {
+            bool calculateFirst;
+            int resets;
+        };
+        const Step steps[] = {{false, 0}, {false, 0}, {true, 1}, {false, 0}};
+        for (const Step& step : steps) {
+            if (step.calculateFirst) {
+                run(w, w.Menus().actProjCalculate);
+                QVERIFY(list->topLevelItemCount() > 0);
+            }
+            resets.clear();
+            ui.answerOpenFile(path.toStdString());
+            run(w, w.Menus().actProjOpen);
+            QCOMPARE(w.dmDirt->FileName(), path.toStdString());
+            QCOMPARE(list->topLevelItemCount(), 0);
+            QCOMPARE(resets.count(), step.resets);
+        }
+    }
+
     // A reopened sheet's scale block is not cleared and set again: none of
     // its values changes on the way (each change lays the panel out again),
     // and each shows the project read.
