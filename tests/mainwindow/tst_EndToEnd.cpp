@@ -282,21 +282,24 @@ private:
             return {};
         return {unplaced, placed};
     }
-    // The window on screen with the positioned copy of the level site opened
-    // by the menu: that copy's path, or empty when it could not be made.
-    QString shownOnPlaced(TfrmEarthMain& w)
+    // The window on screen with the level site opened by the menu, as it
+    // comes or its positioned copy: both paths, or empty names when a step failed.
+    std::pair<QString, QString> shownOn(TfrmEarthMain& w, bool placed)
     {
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             return {};
-        const QString placed = unplacedAndPlaced(w).second;
-        if (placed.isEmpty())
+        const auto files = unplacedAndPlaced(w);
+        const QString& opened = placed ? files.second : files.first;
+        if (opened.isEmpty())
             return {};
-        ui.answerOpenFile(placed.toStdString());
+        ui.answerOpenFile(opened.toStdString());
         if (!w.alProject().execute(w.Menus().actProjOpen))
             return {};
-        return placed;
+        QCoreApplication::processEvents();
+        return files;
     }
+    QString shownOnPlaced(TfrmEarthMain& w) { return shownOn(w, true).second; }
     // The header lines of a 200 x 200 ft site, up to its boundary's record,
     // whose point count is `corners`.
     static QStringList siteLines(qint64 corners)
@@ -1804,13 +1807,8 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        const QString placed = shownOn(w, false).second;
         QVERIFY(!placed.isEmpty());
-        ui.answerOpenFile(unplaced.toStdString());
-        run(w, w.Menus().actProjOpen);
-        QCoreApplication::processEvents();
 
         auto* skew = w.OverviewPage()->findChild<QLabel*>(QStringLiteral("lblSkew"));
         auto* scale = w.OverviewPage()->findChild<QWidget*>(QStringLiteral("btnProjScale"));
@@ -1833,13 +1831,8 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto [unplaced, placed] = unplacedAndPlaced(w);
+        const QString placed = shownOn(w, false).second;
         QVERIFY(!placed.isEmpty());
-        ui.answerOpenFile(unplaced.toStdString());
-        run(w, w.Menus().actProjOpen);
-        QCoreApplication::processEvents();
 
         QList<QLabel*> values;
         for (const char* name : {"lblScaleValue", "lblFactorValue", "lblUnitsValue", "lblSkew", "lblShrink"}) {
