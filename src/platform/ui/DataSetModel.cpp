@@ -244,8 +244,12 @@ void DataSetModel::onState()
     if (isEditState(state_) && now == DatasetState::Browse)
         endedFrom_ = state_;
     state_ = now;
-    if (curRow_ >= 0 && curRow_ < rowCount())
+    // A notification that leaves the state as the header was last told of
+    // it (each table refreshed after a project is read) changes no marker.
+    if (curRow_ >= 0 && curRow_ < rowCount() && now != headerState_) {
+        headerState_ = now;
         emit headerDataChanged(Qt::Vertical, curRow_, curRow_);
+    }
     emit stateChanged();
 }
 
@@ -393,22 +397,27 @@ void DataSetModel::onLayout()
     }
 }
 
-void DataSetModel::syncCurrent()
+void DataSetModel::readCurrent()
 {
     Dataset* ds = dataSet();
-    const Bookmark bm = ds && ds->active() ? ds->bookmark() : Bookmark{};
-    const int bmRow = bm.valid() ? rowOf(bm) : -1;
-    const int row = insertRow_ && ds && ds->state() == DatasetState::Insert ? count_ : bmRow;
-    curBm_ = bm;
-    curBmRow_ = bmRow;
-    if (row == curRow_)
-        return;
+    curBm_ = ds && ds->active() ? ds->bookmark() : Bookmark{};
+    curBmRow_ = curBm_.valid() ? rowOf(curBm_) : -1;
+    curRow_ = insertRow_ && ds && ds->state() == DatasetState::Insert ? count_ : curBmRow_;
+}
+
+void DataSetModel::syncCurrent()
+{
     const int old = curRow_;
-    curRow_ = row;
+    readCurrent();
+    const int row = curRow_;
+    if (row == old)
+        return;
     if (old >= 0 && old < rowCount())
         emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0)
+    if (row >= 0) {
+        headerState_ = dataSet() ? dataSet()->state() : DatasetState::Inactive;
         emit headerDataChanged(Qt::Vertical, row, row);
+    }
     emit currentRowChanged(row);
 }
 
@@ -420,17 +429,16 @@ void DataSetModel::resetAll()
     beginResetModel();
     rebuildColumns(cols_);
     state_ = ds ? ds->state() : DatasetState::Inactive;
+    headerState_ = state_;
     count_ = ds && ds->active() ? static_cast<int>(ds->recordCount()) : 0;
     insertRow_ = state_ == DatasetState::Insert;
     endedFrom_.reset();
     invalidateRows();
-    curRow_ = -1;
-    curBm_ = {};
-    curBmRow_ = -1;
+    // The current row is part of the reset: its header is read afresh with
+    // all the others, not told again after it.
+    readCurrent();
     endResetModel();
-    syncCurrent();
-    if (curRow_ < 0)
-        emit currentRowChanged(-1);
+    emit currentRowChanged(curRow_);
 }
 
 // ---------------------------------------------------------------- reading

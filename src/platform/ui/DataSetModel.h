@@ -102,6 +102,7 @@ private:
     void onRecordsChanged();
     void onRecord();
     void onLayout();
+    void readCurrent(); // the dataset's current record and its row, without signals
     void syncCurrent();
     void resetAll();
     void rebuildColumns(std::vector<Field*>& out) const;
@@ -116,6 +117,7 @@ private:
     int count_ = 0;           // visible records
     bool insertRow_ = false;  // a last row for the record being inserted
     DatasetState state_ = DatasetState::Inactive;
+    DatasetState headerState_ = DatasetState::Inactive; // the state the current row's header was told of
     std::optional<DatasetState> endedFrom_; // an edit that just ended, for the change that follows
     Bookmark curBm_;          // the dataset's current record
     int curBmRow_ = -1;       // its row

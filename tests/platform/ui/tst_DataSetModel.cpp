@@ -366,6 +366,43 @@ private slots:
         QCOMPARE(model().currentRow(), 0);
     }
 
+    // The current row's header shows the table's state: it hears when the
+    // state changes, not at a notification that leaves it as it was (a
+    // project opened again refreshes every table, each still browsing), and
+    // not after a reset, which has every header read afresh.
+    void theRowHeaderHearsOfStateChangesOnly()
+    {
+        QVERIFY(model().setCurrentRow(2));
+        QStringList heard;
+        QObject listening;
+        connect(&model(), &QAbstractItemModel::headerDataChanged, &listening,
+                [&heard](Qt::Orientation o, int first, int) {
+                    if (o == Qt::Vertical)
+                        heard << QString::number(first);
+                });
+        connect(&model(), &QAbstractItemModel::modelReset, &listening, [&heard] { heard << QStringLiteral("reset"); });
+        QSignalSpy current(&model(), &gv::DataSetModel::currentRowChanged);
+        {
+            const gv::ControlsDisabled quiet(t_->points);
+            t_->points.close();
+            t_->points.open();
+            t_->addPoints(5);
+        }
+        QCOMPARE(heard, QStringList{QStringLiteral("reset")});
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.last().at(0).toInt(), 0);
+        QCOMPARE(model().currentRow(), 0);
+        QCOMPARE(model().headerData(0, Qt::Vertical).toString(), QString(QChar(0x25B6)));
+
+        heard.clear();
+        QVERIFY(model().setData(cell(0, "Name"), QStringLiteral("Q")));
+        QCOMPARE(heard, QStringList{QStringLiteral("0")});
+        QCOMPARE(model().headerData(0, Qt::Vertical).toString(), QString(QChar(0x270E)));
+        QVERIFY(model().post());
+        QCOMPARE(heard, QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+        QCOMPARE(model().headerData(0, Qt::Vertical).toString(), QString(QChar(0x25B6)));
+    }
+
     void filteredViewsTrackDeletesAndHiddenPosts()
     {
         t_->points.onFilterRecord = [](bool& accept, gv::Dataset& ds) {
