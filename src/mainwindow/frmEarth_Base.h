@@ -346,6 +346,9 @@ public:
     bool ShowDefaultSoilFactors();
     // After a read: the defaults into the edits whose factor the project did not set.
     void ShowDueDefaultFactors();
+    // After a read: a fresh project's elevation and step into the take-off's
+    // edits when the project's header did not show its own.
+    void ShowDueElevations();
     // A factor changed: the totals are stale and the project changed.
     void FactorsEdited();
     void CalculateTotals();
@@ -465,6 +468,9 @@ private:
     // a reopened project's edits are not set to the defaults and back.
     bool fFactorsWaitForRead = false;
     std::bitset<TEarthworkTotals::FactorCount> fDefaultFactorDue;
+    // So do the take-off's elevation edits: the project's header shows its
+    // own elevation and step in them, the read's end a fresh project's.
+    bool fElevationEditsDue = false;
     bool fFirstPointFlag = true;
     bool fApplyingHeader = false;
     bool fGridSizeTyped = false;
@@ -565,6 +571,9 @@ public:
     void ChangeAreaElevation();
     // The Elevation box's text, when it is a number; the words for one that is not.
     bool TypedElevation(double& elevation) const;
+    // An elevation edit's text into its value: empty is 0, text that is no
+    // number leaves the value as it was.
+    static void ReadElevationText(const QString& text, double& field);
     std::string NotAValidElevation() const;
     // "Cut/Fill..." of the plan's menu: the cut and fill under the selected area.
     void CutFillUnderArea();

@@ -75,6 +75,7 @@ void TfrmEarthBase::InitializeControls()
     // A tablet that is not open (or not there) has nothing to close.
     if (GetTabletOpen())
         CloseTabletHook();
+    fElevationEditsDue = fFactorsWaitForRead;
     ShowElevationRange();
     fMenus.mnuTakeoff->menuAction()->setEnabled(false);
     ShowPanelsFromTheirStart();

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -104,8 +105,10 @@ void TfrmEarthBase::ApplyProjectHeader()
     }
     UpdateWindowCaption();
     ShowSkewShrink();
-    fTakeoff->edtElevation()->setText(Q(h.MinElevation));
-    fTakeoff->edtElevationStep()->setText(Q(h.ContourIncrement));
+    // The stored texts read as the edits read them; the edits show them
+    // rounded, once, below.
+    ReadElevationText(Q(h.MinElevation), fElevation);
+    ReadElevationText(Q(h.ContourIncrement), fElevationStep);
     fCalculations->setMatchTexts(Q(h.Match_Rise), Q(h.Match_Run), Q(h.Match_Pitch));
     fCalculations->setSlopeBoundaries(h.Match_at_Boundary);
     rgSlopeBoundariesChange();
@@ -129,9 +132,8 @@ void TfrmEarthBase::ApplyProjectHeader()
     Apply3DInfo();
     ShowGridDataView();
     ShowScale();
-    emit fTakeoff->elevationEdited();
-    emit fTakeoff->elevationStepEdited();
     // The same digits as a fresh project: the length decimals, not the stored text.
+    fElevationEditsDue = false;
     ShowElevationRange();
     // Still loading: a size that gives many 3-D points is no reason to stop
     // the load behind a warning.
@@ -174,13 +176,21 @@ void TfrmEarthBase::ShowElevationRange()
     // The edits' own handlers would read the shown, rounded values back.
     const double elevation = fElevation, step = fElevationStep;
     fOverview->setElevationTexts(shown(number(h.MaxElevation)), shown(number(h.MinElevation)), shown(step));
-    fTakeoff->edtElevationStep()->setText(shown(step));
-    fTakeoff->edtElevation()->setText(shown(elevation));
-    fElevation = elevation;
-    fElevationStep = step;
+    if (!fElevationEditsDue) {
+        showText(fTakeoff->edtElevationStep(), shown(step));
+        showText(fTakeoff->edtElevation(), shown(elevation));
+        fElevation = elevation;
+        fElevationStep = step;
+    }
     // The grids format their cells as they paint.
     gv::forEachShown<QAbstractItemView>(this, [](QAbstractItemView* view) { view->viewport()->update(); });
     InvalidatePlan();
+}
+
+void TfrmEarthBase::ShowDueElevations()
+{
+    if (std::exchange(fElevationEditsDue, false))
+        ShowElevationRange();
 }
 
 void TfrmEarthBase::ShowSkewShrink()

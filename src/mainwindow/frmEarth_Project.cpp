@@ -179,7 +179,10 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     const gv::ScopeGuard rows([this] { ReleaseOpenedState(); });
     bool opened = false;
     {
-        const gv::ScopeGuard factors([this] { ShowDueDefaultFactors(); });
+        const gv::ScopeGuard factors([this] {
+            ShowDueDefaultFactors();
+            ShowDueElevations();
+        });
         const gv::ScopedValue waiting(fFactorsWaitForRead, true);
         // The tables' views are told once, of the project read and its
         // header applied, not first of the fresh project that precedes it.

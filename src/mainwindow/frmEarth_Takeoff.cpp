@@ -136,14 +136,7 @@ void TfrmEarthBase::ConnectTakeoff()
     });
     connect(page, &TTakeoffPage::displayChoiceChanged, this,
             [this] { gv::guardedCall([this] { DisplayChoiceChange(true); }); });
-    const auto readInto = [](QLineEdit* edit, double& field) {
-        const std::string text = edit->text().trimmed().toStdString();
-        double v = 0.0;
-        if (text.empty())
-            field = 0.0;
-        else if (gv::parseFloat(text, v))
-            field = v;
-    };
+    const auto readInto = [](QLineEdit* edit, double& field) { ReadElevationText(edit->text(), field); };
     // The up-down's arrows run the elevation commands.
     connect(page, &TTakeoffPage::elevationUp, this, [this] { fAlTakeoff->execute(fMenus.actIncreaseElevation); });
     connect(page, &TTakeoffPage::elevationDown, this, [this] { fAlTakeoff->execute(fMenus.actDecreaseElevation); });
@@ -176,6 +169,16 @@ void TfrmEarthBase::actStopTakeoffExecute()
     else
         StartDigitizing();
     UpdateTakeoffActions();
+}
+
+void TfrmEarthBase::ReadElevationText(const QString& shown, double& field)
+{
+    const std::string text = shown.trimmed().toStdString();
+    double v = 0.0;
+    if (text.empty())
+        field = 0.0;
+    else if (gv::parseFloat(text, v))
+        field = v;
 }
 
 bool TfrmEarthBase::TypedElevation(double& elevation) const

@@ -2093,6 +2093,45 @@ private slots:
         }
     }
 
+    // The take-off's elevation and step edits take a project's own values
+    // once, and those of a reopened project not at all: not first a fresh
+    // project's 0 and then the project's, nor its stored text on the way.
+    void openSetsTheElevationEditsOnceToTheProjectRead()
+    {
+        TfrmEarthMain w;
+        started(w);
+        const QString plain = copyOf(QStringLiteral("level_fill.ewd"));
+        QVERIFY(w.OpenProjectFile(plain));
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.MinElevation = "100";
+        h.ContourIncrement = "2.5";
+        const QString own = dir.filePath(QStringLiteral("own_elevations.ewd"));
+        w.dmDirt->SetFileName(own.toStdString());
+        QVERIFY(TProjectFile(*w.dmDirt).SaveFile());
+
+        QLineEdit* elevation = w.TakeoffPage()->edtElevation();
+        QLineEdit* step = w.TakeoffPage()->edtElevationStep();
+        QSignalSpy changes(elevation, &QLineEdit::textChanged);
+        QSignalSpy stepChanges(step, &QLineEdit::textChanged);
+        struct Step {
+            QString file, elevation, step;
+            int changes;
+        };
+        const Step steps[] = {{own, "100.00", "2.50", 1},
+                              {own, "100.00", "2.50", 0},
+                              {plain, "0.00", "0.00", 1},
+                              {plain, "0.00", "0.00", 0}};
+        for (const Step& s : steps) {
+            stepChanges.clear();
+            QCOMPARE(changesOpening(w, s.file, changes), s.changes);
+            QCOMPARE(stepChanges.count(), s.changes);
+            QCOMPARE(elevation->text(), s.elevation);
+            QCOMPARE(step->text(), s.step);
+            QCOMPARE(w.Elevation(), s.elevation.toDouble());
+            QCOMPARE(w.ElevationStep(), s.step.toDouble());
+        }
+    }
+
     // Scale: the change is confirmed, the dialog's choice written to the
     // project; Cancel at either step changes nothing.
     void scale_data()
