@@ -443,6 +443,8 @@ private:
         std::vector<QPointer<QTabWidget>> tabs;
         std::vector<QPointer<QAbstractScrollArea>> scrolled;
     } fPanelViews;
+    // The area panel's overcut caption, which names the project's units.
+    QLabel* fOvercutCaption = nullptr;
     void ShowPanelsFromTheirStart();
     void CalcVolumesButton(QBoxLayout* layout);
     // "Dialog...": the Boring Log Setup dialog on the current boring.

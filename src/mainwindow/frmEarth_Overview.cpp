@@ -207,8 +207,8 @@ void TfrmEarthBase::SetScaleDisplay(const QString& scale, std::int32_t units, do
                               : units == 3 ? QStringLiteral("English Eng.")
                                            : QStringLiteral("English Arch.");
     fOverview->setScaleValues(scale, QString::number(factor, 'f', 2), unitsText, factor > 0);
-    if (auto* overcut = fTakeoff->propertyPages()->widget(5)->findChild<QLabel*>(QStringLiteral("lblOffset")))
-        overcut->setText(units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):"));
+    if (fOvercutCaption)
+        fOvercutCaption->setText(units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):"));
     InvalidateCalculation();
     UpdateTaskAvailability();
 }

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -322,6 +323,8 @@ void TfrmEarthBase::ConnectProperties()
                 auto* label = new QLabel(caption);
                 label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(e.field));
                 label->setBuddy(w);
+                if (k == 5 && std::string_view(e.field) == "Offset")
+                    fOvercutCaption = label;
                 form->addRow(label, w);
             }
         }
