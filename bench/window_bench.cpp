@@ -4,6 +4,9 @@
 //            a node a foot (about 630,000 nodes with the margins)
 //   Large    1732 x 1732 feet, 240,000 contour vertices, squares of 50
 //            feet, a node a foot, the boundary matched (about 3.6 million)
+//   Small    200 x 200 feet, 1,000 contour vertices, squares of 20 feet:
+//            read in about a millisecond, so its open is mostly what the
+//            window does to show any project, whatever its size
 // Each run: the tool's read (as gravelon-calc reads) against File > Open in
 // the window until the window answers the next event, and the tool's
 // calculation against the window's Calculate command; the window runs on
@@ -266,6 +269,9 @@ void OpenAgainstRead(benchmark::State& state, const char* name, const Site& site
     state.counters["open window/tool"] = windowOpen / toolRead;
     state.counters["window reopen s"] = windowReopen;
     state.counters["reopen window/tool"] = windowReopen / toolRead;
+    // what the window adds to the read, which hardly grows with the project
+    state.counters["open beyond read ms"] = (windowOpen - toolRead) * 1e3;
+    state.counters["reopen beyond read ms"] = (windowReopen - toolRead) * 1e3;
     state.counters["status lines/s"] = statusPerSecond;
 }
 
@@ -336,6 +342,7 @@ void SessionSteps(benchmark::State& state, const char* name, const Site& site)
 
 const Site Typical{{707, 707, 15000, 40, 400, 20}, 20, 2, false};
 const Site Large{{1732, 1732, 240000, 160, 2000, 80}, 50, 3, true};
+const Site Small{{200, 200, 1000, 10, 100, 5}, 20, 2, false};
 
 // Squares of 5 feet, a node a foot.
 const Site TypicalFine{{707, 707, 15000, 40, 400, 20}, 5, 0, false};
@@ -345,6 +352,7 @@ void Typical_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "typi
 void Large_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "large", Large); }
 void Typical_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "typical", Typical); }
 void Large_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "large", Large); }
+void Small_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "small", Small); }
 void Typical_CalculateAgainstTool(benchmark::State& s) { CalculateAgainstTool(s, "typical", Typical); }
 void Large_CalculateAgainstTool(benchmark::State& s) { CalculateAgainstTool(s, "large", Large); }
 void Typical_SessionSteps(benchmark::State& s) { SessionSteps(s, "typical-fine", TypicalFine); }
@@ -375,6 +383,7 @@ BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(Large_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Small_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_CalculateAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_CalculateAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
