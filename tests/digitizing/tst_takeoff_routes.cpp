@@ -3,7 +3,7 @@
 // their keys. Each route must reach the same take-off state: the rows it
 // leaves in the document and what the plan shows afterwards.
 
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 
 #include "digitizing/frmEarth_Main.h"
 #include "digitizing/dlgDigBase.h"

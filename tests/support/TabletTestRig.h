@@ -1,8 +1,8 @@
 #pragma once
 
-// What the tablet tests share: the drivers and the server library of the
-// build, loaded by path; the server registered in a class registry of the
-// test's own; the simulated driver's packets.
+// What the tablet tests and the window benchmark share: the drivers and the
+// server library of the build, loaded by path; the server registered in a
+// class registry of the test's own; the simulated driver's packets.
 
 #include "digitizing/TabletSound.h"
 #include "document/TQMVMemTable_Dirt.h"
