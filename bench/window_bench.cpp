@@ -27,13 +27,18 @@
 // 5 feet: 20,000 and 120,000 squares), to show how each grows: the Takeoff
 // page shown with the whole plan, the plan repainted after a change (as
 // every edit, selection, step and undo repaints it), Next Object on the
-// contours, and the Grid Data page shown after the calculation.
+// contours, a contour's point taken with the simulated puck and taken back
+// with Delete Last Point, and the Grid Data page shown after the
+// calculation.
 // Counters: milliseconds of each.
 
 #include "PaintCounter.h"
 #include "SyntheticDocument.h"
+#include "TabletTestRig.h"
 
 #include "digitizing/frmEarth_Main.h"
+#include "digitizing/qmvbutton.h"
+#include "mainwindow/MainMenus.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/TakeoffPage.h"
 #include "dialogframework/QMV_RadioGroup.h"
@@ -290,9 +295,24 @@ double Timed(int times, F action)
     return Milliseconds(t) / times;
 }
 
+// Every contour vertex of the window's project.
+std::size_t ContourVertices(TfrmEarthMain& w)
+{
+    std::size_t n = 0;
+    for (const auto& contour : tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }))
+        n += contour.size();
+    return n;
+}
+
 void SessionSteps(benchmark::State& state, const char* name, const Site& site)
 {
     BenchUser user(FileOf(name, site));
+    QTemporaryDir tablet;
+    tablettest::isolate(user);
+    if (!tablettest::useSimulatedTablet(tablet.filePath(QStringLiteral("classes.ini")))) {
+        state.SkipWithError("no simulated tablet");
+        return;
+    }
     PaintCounter updates;
     std::map<std::string, double> ms;
     for (auto _ : state) {
@@ -325,6 +345,28 @@ void SessionSteps(benchmark::State& state, const char* name, const Site& site)
             break;
         }
         ms["next object ms"] = Timed(10, [&] { next->click(); });
+        w.Menus().mnuCheckingExamine->trigger();
+        UntilAnswering();
+        // A new contour taken with the puck, point by point, and its points
+        // taken back with Delete Last Point, as an edit and its undo.
+        const std::size_t vertices = ContourVertices(w);
+        TQMVButtonHandler buttons;
+        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        w.Tablet()->SetButtonHandler(&buttons);
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        tablettest::SimPuck puck(*w.Tablet());
+        w.Menus().actContourLine->trigger();
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        int taken = 0;
+        ms["puck point ms"] = Timed(10, [&] { taken += puck.tap(100 + 40 * taken, 300 + 20 * (taken % 2)); });
+        const bool tookAll = taken == 10 && ContourVertices(w) == vertices + 10;
+        ms["delete last point ms"] = Timed(10, [&] { w.Menus().actDeleteLastPoint->trigger(); });
+        w.Menus().actStopTakeoff->trigger();
+        UntilAnswering();
+        if (!tookAll || ContourVertices(w) != vertices) {
+            state.SkipWithError("the puck's points were not taken and taken back");
+            break;
+        }
         w.rgTask()->SetItemIndex(tpCalculations);
         UntilAnswering();
         w.alProject().execute(w.Menus().actProjCalculate);
