@@ -4,6 +4,9 @@
 //            a node a foot (about 630,000 nodes with the margins)
 //   Large    1732 x 1732 feet, 240,000 contour vertices, squares of 50
 //            feet, a node a foot, the boundary matched (about 3.6 million)
+//   Small    200 x 200 feet, 1,000 contour vertices, squares of 20 feet:
+//            read in about a millisecond, so its open is mostly what the
+//            window does to show any project, whatever its size
 // Each run: the tool's read (as gravelon-calc reads) against File > Open in
 // the window until the window answers the next event, and the tool's
 // calculation against the window's Calculate command; the window runs on
@@ -24,13 +27,18 @@
 // 5 feet: 20,000 and 120,000 squares), to show how each grows: the Takeoff
 // page shown with the whole plan, the plan repainted after a change (as
 // every edit, selection, step and undo repaints it), Next Object on the
-// contours, and the Grid Data page shown after the calculation.
+// contours, a contour's point taken with the simulated puck and taken back
+// with Delete Last Point, and the Grid Data page shown after the
+// calculation.
 // Counters: milliseconds of each.
 
 #include "PaintCounter.h"
 #include "SyntheticDocument.h"
+#include "TabletTestRig.h"
 
 #include "digitizing/frmEarth_Main.h"
+#include "digitizing/qmvbutton.h"
+#include "mainwindow/MainMenus.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/TakeoffPage.h"
 #include "dialogframework/QMV_RadioGroup.h"
@@ -266,6 +274,9 @@ void OpenAgainstRead(benchmark::State& state, const char* name, const Site& site
     state.counters["open window/tool"] = windowOpen / toolRead;
     state.counters["window reopen s"] = windowReopen;
     state.counters["reopen window/tool"] = windowReopen / toolRead;
+    // what the window adds to the read, which hardly grows with the project
+    state.counters["open beyond read ms"] = (windowOpen - toolRead) * 1e3;
+    state.counters["reopen beyond read ms"] = (windowReopen - toolRead) * 1e3;
     state.counters["status lines/s"] = statusPerSecond;
 }
 
@@ -284,9 +295,24 @@ double Timed(int times, F action)
     return Milliseconds(t) / times;
 }
 
+// Every contour vertex of the window's project.
+std::size_t ContourVertices(TfrmEarthMain& w)
+{
+    std::size_t n = 0;
+    for (const auto& contour : tablettest::objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }))
+        n += contour.size();
+    return n;
+}
+
 void SessionSteps(benchmark::State& state, const char* name, const Site& site)
 {
     BenchUser user(FileOf(name, site));
+    QTemporaryDir tablet;
+    tablettest::isolate(user);
+    if (!tablettest::useSimulatedTablet(tablet.filePath(QStringLiteral("classes.ini")))) {
+        state.SkipWithError("no simulated tablet");
+        return;
+    }
     PaintCounter updates;
     std::map<std::string, double> ms;
     for (auto _ : state) {
@@ -319,6 +345,28 @@ void SessionSteps(benchmark::State& state, const char* name, const Site& site)
             break;
         }
         ms["next object ms"] = Timed(10, [&] { next->click(); });
+        w.Menus().mnuCheckingExamine->trigger();
+        UntilAnswering();
+        // A new contour taken with the puck, point by point, and its points
+        // taken back with Delete Last Point, as an edit and its undo.
+        const std::size_t vertices = ContourVertices(w);
+        TQMVButtonHandler buttons;
+        buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
+        w.Tablet()->SetButtonHandler(&buttons);
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        tablettest::SimPuck puck(*w.Tablet());
+        w.Menus().actContourLine->trigger();
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        int taken = 0;
+        ms["puck point ms"] = Timed(10, [&] { taken += puck.tap(100 + 40 * taken, 300 + 20 * (taken % 2)); });
+        const bool tookAll = taken == 10 && ContourVertices(w) == vertices + 10;
+        ms["delete last point ms"] = Timed(10, [&] { w.Menus().actDeleteLastPoint->trigger(); });
+        w.Menus().actStopTakeoff->trigger();
+        UntilAnswering();
+        if (!tookAll || ContourVertices(w) != vertices) {
+            state.SkipWithError("the puck's points were not taken and taken back");
+            break;
+        }
         w.rgTask()->SetItemIndex(tpCalculations);
         UntilAnswering();
         w.alProject().execute(w.Menus().actProjCalculate);
@@ -336,6 +384,7 @@ void SessionSteps(benchmark::State& state, const char* name, const Site& site)
 
 const Site Typical{{707, 707, 15000, 40, 400, 20}, 20, 2, false};
 const Site Large{{1732, 1732, 240000, 160, 2000, 80}, 50, 3, true};
+const Site Small{{200, 200, 1000, 10, 100, 5}, 20, 2, false};
 
 // Squares of 5 feet, a node a foot.
 const Site TypicalFine{{707, 707, 15000, 40, 400, 20}, 5, 0, false};
@@ -345,6 +394,7 @@ void Typical_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "typi
 void Large_WindowAgainstTool(benchmark::State& s) { WindowAgainstTool(s, "large", Large); }
 void Typical_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "typical", Typical); }
 void Large_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "large", Large); }
+void Small_OpenAgainstRead(benchmark::State& s) { OpenAgainstRead(s, "small", Small); }
 void Typical_CalculateAgainstTool(benchmark::State& s) { CalculateAgainstTool(s, "typical", Typical); }
 void Large_CalculateAgainstTool(benchmark::State& s) { CalculateAgainstTool(s, "large", Large); }
 void Typical_SessionSteps(benchmark::State& s) { SessionSteps(s, "typical-fine", TypicalFine); }
@@ -375,6 +425,7 @@ BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(Large_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Small_OpenAgainstRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_CalculateAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Large_CalculateAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Typical_SessionSteps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,7 @@
 // The command template: where a press lands on the card, in both layouts,
 // and what a packet inside the card does.
 
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 
 #include "digitizing/qmv_Template_Dirt.h"
 #include "platform/core/Fakes.h"

@@ -3,7 +3,7 @@
 // document; the digitized project calculates and its saved file reads back
 // to the same figures.
 
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 
 #include "digitizing/frmEarth_Main.h"
 #include "digitizing/dlgDigBase.h"

@@ -1,6 +1,6 @@
 #include "digitizing/frmEarth_Main.h"
 
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 
 #include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"

@@ -1,6 +1,6 @@
 // The button map and its setup dialog, the puck dialogs, the commands that
 // place a drawing, and the digitizer information, over the simulated tablet.
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 #include "digitizing/DrawingPlacement.h"
 #include "digitizing/DrawingRegistration.h"
 #include "digitizing/RadioGroupBox.h"

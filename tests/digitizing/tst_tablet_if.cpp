@@ -11,7 +11,7 @@
 #include "platform/ui/UiServices.h"
 #include "platform/wintab/wintab_evdev.h"
 #include "platform/wintab/wintab_sim.h"
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // their keys. Each route must reach the same take-off state: the rows it
 // leaves in the document and what the plan shows afterwards.
 
-#include "TabletTestRig.h"
+#include "support/TabletTestRig.h"
 
 #include "digitizing/frmEarth_Main.h"
 #include "digitizing/dlgDigBase.h"
@@ -36,6 +36,7 @@
 #include <cmath>
 #include <memory>
 
+using tablettest::firstElevations;
 using tablettest::objects;
 using Shape = std::vector<TQMVRealPoint>;
 
@@ -156,17 +157,6 @@ class TakeoffRoutesTest : public QObject {
     static std::size_t contours(TfrmEarthMain& w)
     {
         return objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }).size();
-    }
-    // The first elevation of each object a document's visit gives.
-    static QList<double> firstElevations(TObjectChangeEvent& event, const std::function<void()>& visit)
-    {
-        QList<double> out;
-        const TObjectChangeEvent saved = event;
-        event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
-                    pElevationArray e, bool, pXYRealArray, std::int32_t, bool, void*) { out << e[0]; };
-        visit();
-        event = saved;
-        return out;
     }
     // The drawing point a tablet position is taken at.
     static TQMVRealPoint at(TfrmEarthMain& w, int x, int y) { return w.TabletToDrawing({double(x), double(y)}); }

@@ -15,9 +15,11 @@
 #include "TestFrame.h"
 #include "support/EventCounter.h"
 #include "support/PaintCounter.h"
+#include "support/TabletTestRig.h"
 
 #include "dialogs/DialogTest.h"
 #include "dialogs/def_values_dirt.h"
+#include "dialogs/dlgProperties.h"
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/dlg_Base.h"
 #include "dialogframework/dlg_Busy.h"
@@ -336,9 +338,14 @@ private:
     static void decimalsOf(TfrmEarthBase& w, headless::Calculator& c)
     {
         TMainMenus& m = w.Menus();
-        w.ChooseDecimals(m.mnuOptDecimalsLength, c.host.numberDecimalsL());
-        w.ChooseDecimals(m.mnuOptDecimalsArea, c.host.numberDecimalsA());
-        w.ChooseDecimals(m.mnuOptDecimalsVolume, c.host.numberDecimalsV());
+        for (const auto& [menu, decimals] : {std::pair{m.mnuOptDecimalsLength, c.host.numberDecimalsL()},
+                                             std::pair{m.mnuOptDecimalsArea, c.host.numberDecimalsA()},
+                                             std::pair{m.mnuOptDecimalsVolume, c.host.numberDecimalsV()}}) {
+            QAction* item = TMainMenus::valueItem(menu, decimals);
+            QVERIFY(item && item->isEnabled());
+            item->trigger();
+            QVERIFY(item->isChecked());
+        }
     }
     static void run(TfrmEarthBase& w, QAction* action) { QVERIFY(w.alProject().execute(action)); }
     // File > Open of a file the dialog answers with: how often the spy heard
@@ -744,6 +751,100 @@ private slots:
         QCOMPARE(quantitiesOf(*w.dmDirt), printed);
         QCOMPARE(shownTotals(w), expectedTotals(*tool.calc, exponents));
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // A whole session by the user's routes alone: a project placed on the
+    // tablet opened from the File menu; a proposed contour taken with the
+    // puck, its elevation typed in the properties that ask for it, a point
+    // taken back by the puck's Delete Last Point button (as a first start
+    // maps the buttons) and take-off stopped from its menu; the project
+    // saved as a new file and calculated to the tool's figures for that
+    // file; reopened with the contour as taken, calculating alike; a report
+    // saved from its preview as a PDF with pages.
+    void aDigitizedProjectCalculatesReopensAndPrints()
+    {
+        OwnHome home; // a first start's puck buttons and options
+        // The other tests run without a tablet.
+        const auto noTablet = qScopeGuard([] {
+            qunsetenv("HOLLENBRAK_WINTAB_LIBRARY");
+            qunsetenv("HOLLENBRAK_CLASSES");
+        });
+        QVERIFY(tablettest::useSimulatedTablet(dir.filePath(QStringLiteral("classes.ini"))));
+        // The topsoil site on a letter page at the tablet's lower left: drawing
+        // (X, Y), in hundredths of an inch, lies at tablet (10 X, 10 (1100 - Y)).
+        QStringList lines = QString::fromLatin1(bytesOf(kData + QStringLiteral("/placed_topsoil.ewd")))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(lines.takeLast().startsWith(QStringLiteral("[X]="))); // its checksum
+        lines.replaceInStrings(QRegularExpression(QStringLiteral("^99=11000\t8500\t")), QStringLiteral("99=1100\t850\t"));
+        const QString path = writeProject(QStringLiteral("on_tablet.ewd"), lines);
+        TfrmEarthMain w;
+        started(w);
+        w.resize(1100, 760);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w)); // the menus' keys reach the active window only
+        openByMenu(w, path);
+        TMainMenus& m = w.Menus();
+        tablettest::SimPuck puck(*w.Tablet());
+        const auto tap = [&puck](int x, int y) { return puck.tap(10 * x, 10 * (1100 - y)); };
+        constexpr std::uint32_t deleteLastPoint = 1u << 6;
+
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpTakeoff), Qt::LeftButton);
+        QTest::mouseClick(w.TakeoffPage()->rgProposed()->Buttons().at(1), Qt::LeftButton);
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(w.TakeoffMode(), tm_ContourLine);
+        WhenShown<Tdlg_Properties> properties([](Tdlg_Properties* f) {
+            f->edtElevation->setFocus();
+            f->edtElevation->selectAll();
+            QTest::keyClicks(f->edtElevation, QStringLiteral("103"));
+            QTest::mouseClick(f->btnOK, Qt::LeftButton);
+        });
+        QVERIFY(tap(20, 100));
+        QTRY_VERIFY(properties.acted);
+        QVERIFY(tap(100, 150) && tap(150, 120));
+        QVERIFY(puck.press(deleteLastPoint, 0, 0));
+        QVERIFY(tap(180, 100));
+        emit m.mnuTakeoff->aboutToShow();
+        QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Stop Takeoff"));
+        m.actStopTakeoff->trigger();
+        QVERIFY(!w.StartDigitizingDown());
+        const auto proposed = [&w](auto& read) {
+            return read(w.dmDirt->OnContourEvent(), [&w] { w.dmDirt->ScanContour(true, false); });
+        };
+        const std::vector<std::vector<TQMVRealPoint>> taken{{{20, 100}, {100, 150}, {180, 100}}};
+        QCOMPARE(proposed(tablettest::objects), taken);
+        QCOMPARE(proposed(tablettest::firstElevations), QList<double>{103});
+
+        const QString saved = dir.filePath(QStringLiteral("digitized.ewd"));
+        ui.answerSaveFile(saved.toStdString());
+        emit m.mnuFile->aboutToShow();
+        QVERIFY(m.actProjSaveAs->isEnabled());
+        m.actProjSaveAs->trigger();
+        QCOMPARE(QString::fromStdString(w.dmDirt->FileName()), saved);
+        QVERIFY(!w.dmDirt->Changed());
+        const QJsonObject printed = toolQuantities(saved);
+        QVERIFY2(!printed.isEmpty(), "the calculation tool printed nothing");
+        QVERIFY(printed != toolQuantities(path)); // the contour counts
+        Expected tool(saved);
+        decimalsOf(w, *tool.calc);
+        const QStringList totals = expectedTotals(*tool.calc, m.mnuOptDimensionsUseExponents->isChecked());
+        calculateOnThePage(w);
+        QVERIFY(w.GetCalculated());
+        QCOMPARE(quantitiesOf(*w.dmDirt), printed);
+        QCOMPARE(w.Totals().Balance, tool.calc->totals.Balance);
+        QCOMPARE(shownTotals(w), totals);
+
+        openByMenu(w, saved);
+        QCOMPARE(proposed(tablettest::objects), taken);
+        QCOMPARE(proposed(tablettest::firstElevations), QList<double>{103});
+        calculateOnThePage(w);
+        QCOMPARE(quantitiesOf(*w.dmDirt), printed);
+        QCOMPARE(shownTotals(w), totals);
+
+        saveFromPreview(w, m.mnuRptCutFillSummary, {"pdf"});
+        QVERIFY(bytesOf(dir.filePath(QStringLiteral("saved.pdf"))).count("/Type /Page\n") > 0);
+        QVERIFY(ui.exceptions.empty());
+        QVERIFY(ui.boxes.empty());
     }
 
     // A project opened and looked round is the project as stored: its grid

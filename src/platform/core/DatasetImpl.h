@@ -2,6 +2,8 @@
 
 // Private to the dataset's own sources.
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,19 +27,27 @@ bool equalsAsciiNoCase(std::string_view a, std::string_view b);
 std::vector<std::string> splitNames(std::string_view names); // "A;B" -> {"A","B"}, blanks trimmed
 std::size_t utf8Length(std::string_view text);
 
-// Fixed-size chunks, so growing never copies the values already stored and
-// never holds two copies at once.
+// Chunks of a fixed size, so growing a large table never copies the values
+// already stored and never holds two copies at once. The first chunk alone
+// starts small and doubles up to that size, copying at most one chunk's
+// values: most of a project's tables hold a few records, and a whole chunk
+// for each of their columns was megabytes to allocate and clear at each read.
 template <typename T>
 class Chunked {
 public:
     static constexpr std::uint32_t kShift = 12;
     static constexpr std::uint32_t kSize = 1u << kShift;
+    static constexpr std::uint32_t kFirstSize = 64;
 
     T& operator[](std::uint32_t i) { return chunks_[i >> kShift][i & (kSize - 1)]; }
     const T& operator[](std::uint32_t i) const { return chunks_[i >> kShift][i & (kSize - 1)]; }
     void reserveFor(std::uint32_t n)
     {
-        while (chunks_.size() * kSize < n)
+        if (n <= capacity())
+            return;
+        if (first_ < kSize)
+            growFirst(n >= kSize ? kSize : std::max(kFirstSize, std::bit_ceil(n)));
+        while (capacity() < n)
             chunks_.push_back(std::make_unique<T[]>(kSize));
     }
     // Empty again but for the first chunk, whose stale values the caller no
@@ -49,13 +59,27 @@ public:
         if (chunks_.size() > 1)
             chunks_.resize(1);
     }
-    std::size_t bytes() const
+    std::uint32_t capacity() const
     {
-        return chunks_.size() * kSize * sizeof(T) + chunks_.capacity() * sizeof(void*);
+        return chunks_.empty() ? 0 : first_ + static_cast<std::uint32_t>(chunks_.size() - 1) * kSize;
     }
+    std::size_t bytes() const { return capacity() * sizeof(T) + chunks_.capacity() * sizeof(void*); }
 
 private:
+    void growFirst(std::uint32_t size)
+    {
+        auto first = std::make_unique<T[]>(size);
+        if (chunks_.empty()) {
+            chunks_.push_back(std::move(first));
+        } else {
+            std::move(chunks_[0].get(), chunks_[0].get() + first_, first.get());
+            chunks_[0] = std::move(first);
+        }
+        first_ = size;
+    }
+
     std::vector<std::unique_ptr<T[]>> chunks_;
+    std::uint32_t first_ = 0; // the first chunk's size; kSize once a second exists
 };
 
 struct Column {

@@ -776,6 +776,36 @@ TEST_F(Tables, ATableFilledAgainShowsOnlyItsNewValues)
     }
 }
 
+TEST(TableStorage, ValuesOutliveItsGrowth)
+{
+    // Texts too long to be kept inline, so that a value moved to new storage
+    // and one left behind differ; past the first block, and across each of
+    // the sizes a small table's storage takes on the way.
+    Dataset t{"tblNotes"};
+    t.addIntegerField("No");
+    t.addStringField("Text", 80);
+    t.addFloatField("Z");
+    t.setIndexFieldNames("No");
+    t.open();
+    const auto text = [](int no) { return "a text longer than any short string, number " + std::to_string(no); };
+    constexpr int count = 4200;
+    for (int no = 1; no <= count; ++no) {
+        t.append();
+        t.fieldByName("No").setAsInteger(no);
+        t.fieldByName("Text").setAsString(text(no));
+        t.fieldByName("Z").setAsFloat(no + 0.25);
+        t.post();
+    }
+    int no = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        ++no;
+        ASSERT_EQ(t.fieldByName("No").asInteger(), no);
+        ASSERT_EQ(t.fieldByName("Text").asString(), text(no));
+        ASSERT_EQ(t.fieldByName("Z").asFloat(), no + 0.25);
+    }
+    EXPECT_EQ(no, count);
+}
+
 namespace {
 
 // What a read of the points left: the values bit for bit and the cursor.

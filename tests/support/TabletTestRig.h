@@ -1,8 +1,8 @@
 #pragma once
 
-// What the tablet tests share: the drivers and the server library of the
-// build, loaded by path; the server registered in a class registry of the
-// test's own; the simulated driver's packets.
+// What the tablet tests and the window benchmark share: the drivers and the
+// server library of the build, loaded by path; the server registered in a
+// class registry of the test's own; the simulated driver's packets.
 
 #include "digitizing/TabletSound.h"
 #include "document/TQMVMemTable_Dirt.h"
@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -35,6 +36,18 @@ inline std::vector<std::vector<TQMVRealPoint>> objects(TObjectChangeEvent& event
                 pElevationArray, bool, pXYRealArray pts, std::int32_t count, bool, void*) {
         out.emplace_back(pts, pts + count);
     };
+    visit();
+    event = saved;
+    return out;
+}
+
+// The first elevation of each object a document's visit gives.
+inline QList<double> firstElevations(TObjectChangeEvent& event, const std::function<void()>& visit)
+{
+    QList<double> out;
+    const TObjectChangeEvent saved = event;
+    event = [&](std::int32_t, std::int32_t, TColor, std::int32_t, std::int32_t, TZRPointStyle, std::int32_t,
+                pElevationArray e, bool, pXYRealArray, std::int32_t, bool, void*) { out << e[0]; };
     visit();
     event = saved;
     return out;
