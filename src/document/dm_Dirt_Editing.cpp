@@ -713,14 +713,17 @@ bool TdmDirt_Base::FindBoundsMinMax(double& MinX, double& MaxX, double& MinY, do
     if (!tblRegion.active())
         return false;
     TQMVMemTableRegion& r = tblRegion;
+    TQMVwwMemTableXY& xy = tblRegionXY;
+    // The corners' views hear nothing of the walk, and the corner shown is
+    // shown again once the regions are back.
+    gv::ControlsDisabled quietPoints(xy);
+    const dmdirt::KeptRecord corner(xy);
     dmdirt::KeptFilter keep(r);
     gv::ControlsDisabled quietRegions(r);
     r.setRegionType(rt_IncludeExclude);
     keep.Show(NormalFilter(r), true, false);
     if (r.isEmpty())
         return false;
-    TQMVwwMemTableXY& xy = tblRegionXY;
-    gv::ControlsDisabled quietPoints(xy);
     for (r.first(); !r.eof(); r.next())
         for (xy.first(); !xy.eof(); xy.next()) {
             const double x = xy.FldX->asFloat();

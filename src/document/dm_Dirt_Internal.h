@@ -54,6 +54,24 @@ private:
     bool was_;
 };
 
+// A table's current record kept for a scope: a walk over the records, and
+// over a master's, leaves the record shown where it was when it still shows.
+class KeptRecord {
+public:
+    explicit KeptRecord(gv::Dataset& t) : t_(t), here_(t.active() ? t.bookmark() : gv::Bookmark{}) {}
+    ~KeptRecord()
+    {
+        if (here_.valid() && t_.active() && t_.bookmark() != here_)
+            t_.gotoBookmark(here_);
+    }
+    KeptRecord(const KeptRecord&) = delete;
+    KeptRecord& operator=(const KeptRecord&) = delete;
+
+private:
+    gv::Dataset& t_;
+    gv::Bookmark here_;
+};
+
 // Every record of a detail table, whatever master it belongs to: the table
 // stands alone for the scope and is linked again after.
 class Detached {

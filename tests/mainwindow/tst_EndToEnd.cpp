@@ -2233,6 +2233,31 @@ private slots:
         }
     }
 
+    // Working out the site's extents walks the boundary's corners: the walk
+    // leaves the corner shown where it was. A reopened project shows its
+    // first corner as a first open does, and a grid size chosen leaves the
+    // corner the user is on.
+    void measuringTheSiteLeavesTheCornerShown()
+    {
+        TfrmEarthMain w;
+        started(w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString path = sampleCopy();
+        gv::Dataset& corners = w.dmDirt->tblRegionXY;
+        const auto shown = [&corners] { return corners.rowOf(corners.bookmark()).value_or(999); };
+        for (int open = 0; open < 2; ++open) {
+            openByMenu(w, path);
+            QVERIFY(corners.recordCount() > 2);
+            QCOMPARE(shown(), std::size_t(0));
+        }
+        corners.next();
+        QTest::mouseClick(w.rgTask()->Buttons().at(tpCalculations), Qt::LeftButton);
+        QTest::mouseClick(w.CalculationsPage()->rgGridSize()->Buttons().at(2), Qt::LeftButton);
+        QCOMPARE(w.CalculationsPage()->rgGridSize()->ItemIndex(), 2);
+        QCOMPARE(shown(), std::size_t(1));
+    }
+
     // Scale: the change is confirmed, the dialog's choice written to the
     // project; Cancel at either step changes nothing.
     void scale_data()
