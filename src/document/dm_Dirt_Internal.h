@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -61,7 +62,11 @@ public:
     explicit KeptRecord(gv::Dataset& t) : t_(t), here_(t.active() ? t.bookmark() : gv::Bookmark{}) {}
     ~KeptRecord()
     {
-        if (here_.valid() && t_.active() && t_.bookmark() != here_)
+        // A walk that failed leaves the table as the failure left it: moving
+        // would post an open edit, and a second error here would end the program.
+        if (std::uncaught_exceptions() > unwinding_ || t_.state() != gv::DatasetState::Browse)
+            return;
+        if (here_.valid() && t_.bookmark() != here_)
             t_.gotoBookmark(here_);
     }
     KeptRecord(const KeptRecord&) = delete;
@@ -70,6 +75,7 @@ public:
 private:
     gv::Dataset& t_;
     gv::Bookmark here_;
+    int unwinding_ = std::uncaught_exceptions();
 };
 
 // Every record of a detail table, whatever master it belongs to: the table
