@@ -683,11 +683,7 @@ bool TdmDirt_Base::HaveElevations(bool Proposed)
     if (!tblPoly.active() || !tblPoint.active() || !tblContour.active())
         return false;
     for (TQMVMemTableDirt* t : std::initializer_list<TQMVMemTableDirt*>{&tblPoint, &tblContour, &tblPoly}) {
-        const gv::Bookmark here = t->bookmark();
-        gv::ScopeGuard back([t, here] {
-            if (here.valid())
-                t->gotoBookmark(here);
-        });
+        const dmdirt::KeptRecord back(*t);
         dmdirt::KeptFilter keep(*t);
         gv::ControlsDisabled quiet(*t);
         keep.Show(NormalFilter(*t), Proposed, false);
