@@ -465,13 +465,13 @@ private:
     // fTotals holds a calculation of this project.
     bool fHaveTotals = false;
     QString fGoodFactor[TEarthworkTotals::FactorCount];
-    // During an open the default soil factors wait for the read: a project
-    // sets its own, and only the factors it leaves take the defaults, so that
-    // a reopened project's edits are not set to the defaults and back.
-    bool fFactorsWaitForRead = false;
+    // During an open, the edits a project read sets wait for the read, so
+    // that a reopened project's edits are not set to the defaults and back:
+    // the soil factors the project leaves take the defaults after it, and
+    // the take-off's elevation edits show the header's elevation and step,
+    // or a fresh project's when the header never came.
+    bool fControlsWaitForRead = false;
     std::bitset<TEarthworkTotals::FactorCount> fDefaultFactorDue;
-    // So do the take-off's elevation edits: the project's header shows its
-    // own elevation and step in them, the read's end a fresh project's.
     bool fElevationEditsDue = false;
     bool fFirstPointFlag = true;
     bool fApplyingHeader = false;

@@ -68,14 +68,14 @@ void TfrmEarthBase::InitializeControls()
     fBitMapAllocated = false;
     fDefaultValues->Restore();
     // A fresh project starts from the default soil factors, not the last project's.
-    if (fFactorsWaitForRead)
+    if (fControlsWaitForRead)
         fDefaultFactorDue.set();
     else
         ShowDefaultSoilFactors();
     // A tablet that is not open (or not there) has nothing to close.
     if (GetTabletOpen())
         CloseTabletHook();
-    fElevationEditsDue = fFactorsWaitForRead;
+    fElevationEditsDue = fControlsWaitForRead;
     ShowElevationRange();
     fMenus.mnuTakeoff->menuAction()->setEnabled(false);
     ShowPanelsFromTheirStart();

@@ -183,7 +183,7 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
             ShowDueDefaultFactors();
             ShowDueElevations();
         });
-        const gv::ScopedValue waiting(fFactorsWaitForRead, true);
+        const gv::ScopedValue waiting(fControlsWaitForRead, true);
         // The tables' views are told once, of the project read and its
         // header applied, not first of the fresh project that precedes it.
         const gv::ControlsDisabledOf quiet(dmDirt->AllTables());
