@@ -259,6 +259,12 @@ class EndToEndFixture : public QObject {
 
 protected:
     gv::FakeUserInterface ui;
+    // Each test's questions are answered by a fresh fake.
+    void answerByFake()
+    {
+        ui = gv::FakeUserInterface();
+        gv::setUserInterface(&ui);
+    }
     QTemporaryDir dir;
 
     QString copyOf(const QString& name)

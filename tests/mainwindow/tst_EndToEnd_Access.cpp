@@ -8,11 +8,7 @@ class tst_EndToEnd_Access : public EndToEndFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ui = gv::FakeUserInterface();
-        gv::setUserInterface(&ui);
-    }
+    void init() { answerByFake(); }
     void cleanup() { gv::setUserInterface(nullptr); }
 
     // A screen reader finds the Help menu's items before the menu was ever

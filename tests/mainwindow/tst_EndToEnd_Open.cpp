@@ -8,11 +8,7 @@ class tst_EndToEnd_Open : public EndToEndFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ui = gv::FakeUserInterface();
-        gv::setUserInterface(&ui);
-    }
+    void init() { answerByFake(); }
     void cleanup() { gv::setUserInterface(nullptr); }
 
     // File > Open cancelled in the file dialog leaves the project as it was;

@@ -9,11 +9,7 @@ class tst_EndToEnd_Reports : public EndToEndFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ui = gv::FakeUserInterface();
-        gv::setUserInterface(&ui);
-    }
+    void init() { answerByFake(); }
     void cleanup() { gv::setUserInterface(nullptr); }
 
     // The busy windows: the document's and the window's own, centred on the window.

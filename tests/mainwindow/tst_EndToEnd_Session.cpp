@@ -8,11 +8,7 @@ class tst_EndToEnd_Session : public EndToEndFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ui = gv::FakeUserInterface();
-        gv::setUserInterface(&ui);
-    }
+    void init() { answerByFake(); }
     void cleanup() { gv::setUserInterface(nullptr); }
 
     // A project that cannot be calculated says why and stays uncalculated.

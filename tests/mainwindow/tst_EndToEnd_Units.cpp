@@ -8,11 +8,7 @@ class tst_EndToEnd_Units : public EndToEndFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ui = gv::FakeUserInterface();
-        gv::setUserInterface(&ui);
-    }
+    void init() { answerByFake(); }
     void cleanup() { gv::setUserInterface(nullptr); }
 
     // Scale: the change is confirmed, the dialog's choice written to the
