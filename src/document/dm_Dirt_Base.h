@@ -692,6 +692,8 @@ private:
     // The calculation's parts.
     void BindModel();
     void CalculationRun();
+    // Names the proposed spots the last build could not place.
+    void ReportSpotsOutside();
     bool GridPass();
     void BoringPass(double nodeArea);
     bool SquarePass(double nodeArea);

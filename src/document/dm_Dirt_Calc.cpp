@@ -334,6 +334,7 @@ void TdmDirt_Base::CalculationRun()
     const double nodeArea = SetupGridArray();
     if (fBusyDialog.cancelled())
         return;
+    ReportSpotsOutside();
     if (!GridPass())
         return;
     if (HaveBorings())
@@ -342,6 +343,23 @@ void TdmDirt_Base::CalculationRun()
         return;
     tblSquare.first();
     CalculateGridTotals();
+}
+
+void TdmDirt_Base::ReportSpotsOutside()
+{
+    // A grade the estimator drew must not drop out of the quantities unseen.
+    const auto& spots = fCalcArray->SpotsOutside();
+    if (spots.empty())
+        return;
+    std::string text = spots.size() == 1 ? "This proposed spot elevation lies"
+                                         : "These proposed spot elevations lie";
+    text += " outside the project boundary, more than half a grid node from it, and take no part in the "
+            "calculation:\n";
+    for (const auto& s : spots)
+        text += "\nProposed Point Elevation " + std::to_string(s.Object_No) + " (" +
+                gv::formatFloatMask(s.Elevation, "0.00") + ")";
+    text += "\n\nMove a spot onto the boundary or inside it to grade the project.";
+    gv::showMessage(fUI, gv::MsgIcon::Warning, "Spot Elevations Outside the Project", text);
 }
 
 bool TdmDirt_Base::GridPass()

@@ -35,12 +35,8 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        THeaderInfo& h = *doc.HeaderInfo();
-        h.Units = 3;
-        h.Factor = 1200; // 1" = 100': with 100 points per inch, a foot per point
-        h.Resolution = 100;
-        h.TabletFactor = 1;
-        h.CalcRes = 0;
+        DrawInFeet();
+        doc.HeaderInfo()->CalcRes = 0;
     }
 
     void Boundary(double side = 200) { AddRegion({rt_IncludeExclude, true, Square(0, 0, side)}); }

@@ -43,11 +43,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        THeaderInfo& h = *doc.HeaderInfo();
-        h.Units = 3;
-        h.Factor = 1200;
-        h.Resolution = 100;
-        h.TabletFactor = 1;
+        DrawInFeet();
         AddRegion({rt_IncludeExclude, true, Square(0, 0, 200)});
         for (double r = 20; r <= 160; r += 20)
             AddContour({false, Cone(100 + r, 100), Circle(r)});

@@ -380,6 +380,16 @@ protected:
         AddLength({{{0, 0}, {30, 40}}});
     }
 
+    // Feet at 1" = 100' on a tablet of 100 points per inch: a drawing unit is a foot.
+    void DrawInFeet()
+    {
+        THeaderInfo& h = *doc.HeaderInfo();
+        h.Units = 3;
+        h.Factor = 1200;
+        h.Resolution = 100;
+        h.TabletFactor = 1;
+    }
+
     static std::vector<TQMVRealPoint> Square(double x, double y, double side)
     {
         return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};

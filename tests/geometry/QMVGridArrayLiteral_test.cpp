@@ -86,7 +86,10 @@ struct Literal : TQMVGridArray {
             TSurfaceWalkGuard g(*Source, TSurfaceTable::Points, SurfaceView(p));
             Source->Walk(TSurfaceTable::Points, [&](const TSurfaceObject& o) {
                 std::int32_t c, r;
-                XYtoColRow(o.Points[0].X, o.Points[0].Y, c, r);
+                TXYPoint n;
+                SpotNode(o.Points[0], p, n); // the node the scan gave the spot
+                c = n.X;
+                r = n.Y;
                 if (InGrid(c, r))
                     Connect({c, r}, 8, p);
                 return true;
