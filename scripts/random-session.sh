@@ -108,7 +108,9 @@ finish() {
         checkKilled "$seed" "$rc"; rc=$?
     fi
     if [ "$rc" -eq 0 ]; then
-        echo "seed $seed: passed ($(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#') inputs${killAt[$seed]:+, killed})"
+        local n
+        n=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+        echo "seed $seed: passed (${n:-0} inputs${killAt[$seed]:+, killed})"
         return
     fi
     failed=$((failed + 1))
@@ -143,7 +145,7 @@ while :; do
     done
     if [ "$kills" -eq 1 ] && [ $((seed % 2)) -eq 1 ]; then
         # Killed at a random moment, or sooner inside a save by the preloaded shim.
-        killAt[$seed]=$(( (seed * 7919) % per + 3 ))
+        killAt[$seed]=$(( (seed * 7919) % per + 10 ))
         GRAVELON_KILL_SEED=$seed GRAVELON_KILL_CHANCE=0.01 LD_PRELOAD=$shim \
         ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 \
             timeout --signal=KILL "${killAt[$seed]}" "$program" --seed "$seed" --seconds "$per" --trace \

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdio>
 #include <execinfo.h>
 #include <pthread.h>
@@ -163,7 +164,7 @@ QString RandomSession::projectsDir() const { return fOpt.root + QStringLiteral("
 void RandomSession::prepareFolder()
 {
     // A run after a kill goes on with the folder as the killed run left it.
-    const bool goOn = fOpt.ownRoot && !QDir(projectsDir()).entryList({QStringLiteral("*.ewd")}, QDir::Files).isEmpty();
+    const bool goOn = fOpt.ownRoot && sessionBegun(fOpt.root);
     QDir().mkpath(projectsDir());
     if (!goOn) {
         const QDir from(fOpt.fixtures);
@@ -207,6 +208,9 @@ SessionResult RandomSession::run()
 {
     prepareFolder();
     loadTablet();
+    // A run to be killed inside its saves is killed only from here on.
+    if (auto arm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "gravelon_kill_in_save_arm")))
+        arm();
     QApplication::setQuitOnLastWindowClosed(false);
     fClock.start();
     beat();

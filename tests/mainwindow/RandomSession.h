@@ -63,7 +63,9 @@ bool isHostileProject(const QString& path);
 // names is there and is its original or a complete project, and each can be
 // saved again where it is. Answers what is wrong, empty when nothing is.
 QStringList checkAfterKill(const QString& root);
-// Records the projects whole at the start, for that check.
+// Records the projects whole at the start, for that check; a session that
+// recorded them has begun, and a later run goes on with its folder.
+bool sessionBegun(const QString& root);
 void writeOriginalsList(const QString& root, const QHash<QString, QByteArray>& originals);
 
 class RandomSession {

@@ -118,8 +118,10 @@ QStringList checkAfterKill(const QString& root)
     QStringList wrong;
     const QString projects = root + QStringLiteral("/projects");
     QFile list(root + QLatin1Char('/') + QLatin1String(kOriginalsList));
+    if (!list.exists())
+        return {}; // killed before the session began: nothing was handed to the program
     if (!list.open(QIODevice::ReadOnly))
-        return {QStringLiteral("no list of originals in %1").arg(root)};
+        return {QStringLiteral("cannot read the list of originals in %1").arg(root)};
     QHash<QString, QString> originals; // path -> sha1
     while (!list.atEnd()) {
         const QString line = QString::fromUtf8(list.readLine()).trimmed();
@@ -170,14 +172,24 @@ QStringList checkAfterKill(const QString& root)
     return wrong;
 }
 
+bool sessionBegun(const QString& root)
+{
+    return QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(kOriginalsList));
+}
+
 void writeOriginalsList(const QString& root, const QHash<QString, QByteArray>& originals)
 {
-    QFile list(root + QLatin1Char('/') + QLatin1String(kOriginalsList));
+    // Whole or not at all: a run killed while it is written has not begun.
+    const QString name = root + QLatin1Char('/') + QLatin1String(kOriginalsList);
+    QFile list(name + QStringLiteral(".new"));
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     for (auto it = originals.cbegin(); it != originals.cend(); ++it)
         if (it.key().endsWith(QLatin1String(".ewd")) && !isHostileProject(it.key()))
             list.write((sha1(it.value()) + QLatin1Char('\t') + it.key() + QLatin1Char('\n')).toUtf8());
+    list.close();
+    QFile::remove(name);
+    QFile::rename(list.fileName(), name);
 }
 
 void RandomSession::loadTablet()

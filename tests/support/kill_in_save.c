@@ -8,7 +8,9 @@
    GRAVELON_KILL_SEED    the random seed (default: the process id)
 
    A project file here is any name ending in ".ewd", ".e~~", ".~ewd" or
-   ".~ews", or holding ".ewd." (temporary names built on the project's). */
+   ".~ews", or holding ".ewd." (temporary names built on the project's).
+   Nothing is killed until the program calls gravelon_kill_in_save_arm(),
+   once its own set-up is done. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,6 +29,9 @@
 static unsigned char tracked[MAX_FD];
 static uint64_t state;
 static double chanceOf = -1;
+static volatile int armed;
+
+void gravelon_kill_in_save_arm(void) { armed = 1; }
 
 static int projectName(const char* path)
 {
@@ -44,6 +49,8 @@ static int projectName(const char* path)
 
 static int dies(void)
 {
+    if (!armed)
+        return 0;
     if (chanceOf < 0) {
         const char* c = getenv("GRAVELON_KILL_CHANCE");
         const char* s = getenv("GRAVELON_KILL_SEED");
