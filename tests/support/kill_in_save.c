@@ -134,25 +134,19 @@ ssize_t write(int fd, const void* buf, size_t count)
     return NEXT(write)(fd, buf, count);
 }
 
-int fsync(int fd)
+static int flushed(int fd, int (*real)(int))
 {
     if (isTracked(fd) && dies())
         die("before a project file's flush");
-    const int r = NEXT(fsync)(fd);
+    const int r = real(fd);
     if (isTracked(fd) && dies())
         die("after a project file's flush");
     return r;
 }
 
-int fdatasync(int fd)
-{
-    if (isTracked(fd) && dies())
-        die("before a project file's flush");
-    const int r = NEXT(fdatasync)(fd);
-    if (isTracked(fd) && dies())
-        die("after a project file's flush");
-    return r;
-}
+int fsync(int fd) { return flushed(fd, NEXT(fsync)); }
+
+int fdatasync(int fd) { return flushed(fd, NEXT(fdatasync)); }
 
 #define AROUND(call, a, b, what)                                                                                  \
     do {                                                                                                          \
