@@ -4,6 +4,8 @@
 // costs what it costs without one, so both grow with the rows, not with
 // their square.
 
+#include "BenchApplication.h"
+
 #include "document/CalcRunner.h"
 #include "platform/report/TableExport.h"
 #include "platform/ui/DBGrid.h"
@@ -67,19 +69,10 @@ void FilteredGrid_PaintLastRow(benchmark::State& s)
 
 } // namespace
 
-// The application and the project end before the program's static objects.
+// The project ends with the application, before the program's static objects.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    large.reset();
-    return 0;
+    return runBenchmarksWith<QApplication>(argc, argv, {}, [] { large.reset(); });
 }
 
 BENCHMARK(FilteredGrid_Export)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
