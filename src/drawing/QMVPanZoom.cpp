@@ -848,9 +848,9 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     const QPoint at0 = GridToScreen(fCalculationOrigin);
     const QPoint alongX = GridToScreen(TQMVRealPoint{fCalculationOrigin.X + fGridSize, fCalculationOrigin.Y}) - at0;
     const QPoint alongY = GridToScreen(TQMVRealPoint{fCalculationOrigin.X, fCalculationOrigin.Y + fGridSize}) - at0;
-    const int nameWidth =
-        fm.horizontalAdvance(QString::fromStdString(ColRowToCellName(std::max(0, fGridNumX), std::max(0, fGridNumY)))) +
-        fm.horizontalAdvance(QLatin1Char(' '));
+    const int nameWidth = fm.horizontalAdvance(QString::fromStdString(
+                              ColRowToCellName(std::max(0, fGridNumX - 1), std::max(0, fGridNumY - 1)))) +
+                          fm.horizontalAdvance(QLatin1Char(' '));
     const int nameHeight = fm.height() + fm.height() / 3;
     const auto step = [&](const QPoint& along) {
         const int dx = std::abs(along.x());
@@ -861,17 +861,20 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     };
     const int stepX = step(alongX);
     const int stepY = step(alongY);
-    for (std::int32_t i = 0; i <= fGridNumX; ++i) {
-        if (i % stepX != 0)
+    // The grid's squares only, each named at the middle of its part inside
+    // the frame: a square the frame cuts keeps its name.
+    const auto shown = [](double from, double size, double lo, double hi, double& middle) {
+        const double a = std::max(from, lo), b = std::min(from + size, hi);
+        middle = (a + b) / 2;
+        return a < b;
+    };
+    for (std::int32_t i = 0; i < fGridNumX; ++i) {
+        double cx = 0;
+        if (i % stepX != 0 || !shown(fCalculationOrigin.X + i * fGridSize, fGridSize, o.X, f.X, cx))
             continue;
-        const double cx = fCalculationOrigin.X + i * fGridSize + fGridSize / 2;
-        if (!(o.X < cx && cx < f.X))
-            continue;
-        for (std::int32_t j = 0; j <= fGridNumY; ++j) {
-            if (j % stepY != 0)
-                continue;
-            const double cy = fCalculationOrigin.Y + j * fGridSize + fGridSize / 2;
-            if (!(o.Y < cy && cy < f.Y))
+        for (std::int32_t j = 0; j < fGridNumY; ++j) {
+            double cy = 0;
+            if (j % stepY != 0 || !shown(fCalculationOrigin.Y + j * fGridSize, fGridSize, o.Y, f.Y, cy))
                 continue;
             const QPoint c = GridToScreen(TQMVRealPoint{cx, cy});
             const std::string cell = ColRowToCellName(i, j);
