@@ -11,6 +11,7 @@
 #include "document/TQMVMemTable_Dirt.h"
 #include "geometry/QMVAreaPoly.h"
 #include "geometry/QMVBoundsArray.h"
+#include "geometry/QMVNodeShares.h"
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Dataset.h"
 #include "platform/core/Event.h"
@@ -688,6 +689,8 @@ private:
     // The resolution of the calculation running (the busy dialog's tag).
     std::int32_t fCalcTag = 0;
     std::uint64_t fMemoryLimit = 0;
+    // The nodes whose cells a region's edge crosses, for the volumes.
+    TNodeShares fNodeShares;
 
     // The calculation's parts.
     void BindModel();

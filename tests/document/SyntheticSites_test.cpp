@@ -31,26 +31,26 @@ std::string WithoutTimings(std::string json)
 const Site kSites[] = {
     {"small", {200, 150, 1500, 12, 60, 4}, 20, 1, false,
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4560.74278480)"
-             R"(26891, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "be)"
-             R"(dding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.006814763054904}})",
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4556.74791918)"
+             R"(7078, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "bed)"
+             R"(ding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.0015532477955391}})",
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 858.878759603)"
-             R"(44991, "fill": 864.20509320590475}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
-             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Lower", "depth": 0.00701515)"
-             R"(10018921824}})"},
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 860.476413076)"
+             R"(16027, "fill": 860.47641307616459}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
+             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Lower", "depth": 5.68987129)"
+             R"(5469127e-15}})"},
     // a node a foot, the boundary matched, as the large site
     {"matched", {300, 300, 6000, 20, 100, 8}, 50, 3, true,
              R"({"units": 3, "grid": {"size": 50, "calc_res": 3, "cols": 7, "rows": 7, "origin": [-8.99870421151)"
-             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 11099.28356)"
-             R"(4546982, "fill": 100.35004759520075}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut")"
-             R"(: 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 4.809114)"
-             R"(1333551395}})",
+             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 11098.69156)"
+             R"(4008852, "fill": 100.4350518144244}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut":)"
+             R"( 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 4.8088181)"
+             R"(234609149}})",
              R"({"units": 3, "grid": {"size": 50, "calc_res": 3, "cols": 7, "rows": 7, "origin": [-8.99870421151)"
-             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 2126.751213)"
-             R"(8814068, "fill": 1762.1546553589792}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut")"
-             R"(: 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 0.159414)"
-             R"(22501195188}})"},
+             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 2126.900251)"
+             R"(3683713, "fill": 1762.0928828335377}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut")"
+             R"(: 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 0.159506)"
+             R"(39844027129}})"},
 };
 
 } // namespace
