@@ -160,6 +160,35 @@ TEST_F(BoundaryVolumes, StripAndRespreadGiveTheirDepthTimesTheirArea)
     }
 }
 
+// The strata share the rule: the topsoil stripped by the logs and each
+// stratum's cut are their thickness times the area.
+TEST_F(BoundaryVolumes, EachStratumCutsItsThicknessTimesTheArea)
+{
+    THeaderInfo& h = *doc.HeaderInfo();
+    h.BoringLogs = true;
+    h.TopsoilStrip = true;
+    AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
+    Level(100, 98, {120, 90});
+    const std::int32_t topsoil = AddMaterial("Topsoil", true);
+    const std::int32_t clay = AddMaterial("Clay");
+    const std::vector<StratumSpec> log{{topsoil, 100, 99.5, 0.5}, {clay, 99.5, 89.5, 10.5}};
+    AddBoring({"B-1", {60, 45}, 100, log});
+    AddBoring({"B-2", {180, 135}, 100, log});
+    for (std::int32_t res : {0, 1}) {
+        SCOPED_TRACE("resolution " + std::to_string(res));
+        Calculate(res);
+        ASSERT_TRUE(doc.BoringsCalculated());
+        EXPECT_NEAR(doc.GridTotalStrip(), CY(0.5 * 240 * 180), 1e-9); // 800
+        EXPECT_NEAR(doc.GridTotalSubCut(), CY(1.5 * 240 * 180), 1e-9);
+        auto cutOf = [this](std::int32_t id) {
+            const gv::Value v = doc.tblMaterial.lookup("Material_Id", {gv::Value(id)}, "Cut");
+            return v.isNull() ? -1.0 : v.real();
+        };
+        EXPECT_NEAR(cutOf(topsoil), CY(0.5 * 240 * 180), 1e-9);
+        EXPECT_NEAR(cutOf(clay), CY(1.5 * 240 * 180), 1e-9);
+    }
+}
+
 TEST_F(BoundaryVolumes, BalanceEvensTheSiteInOneStep)
 {
     AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
