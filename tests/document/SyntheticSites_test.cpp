@@ -29,17 +29,18 @@ std::string WithoutTimings(std::string json)
 }
 
 const Site kSites[] = {
+    // some surface areas run past the grid, drawn where they lie on it
     {"small", {200, 150, 1500, 12, 60, 4}, 20, 1, false,
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4556.74791918)"
-             R"(7078, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "bed)"
-             R"(ding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.0015532477955391}})",
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4556.64690987)"
+             R"(63982, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "be)"
+             R"(dding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.0014202115233299}})",
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 860.476413076)"
-             R"(16027, "fill": 860.47641307616459}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
-             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Lower", "depth": 5.68987129)"
-             R"(5469127e-15}})"},
-    // a node a foot, the boundary matched, as the large site
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 860.418489910)"
+             R"(00097, "fill": 860.41848991000006}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
+             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 1.19786764)"
+             R"(11513951e-15}})"},
+    // a node a foot, the boundary matched, as the large site; no line leaves its grid
     {"matched", {300, 300, 6000, 20, 100, 8}, 50, 3, true,
              R"({"units": 3, "grid": {"size": 50, "calc_res": 3, "cols": 7, "rows": 7, "origin": [-8.99870421151)"
              R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 11098.69156)"
