@@ -278,9 +278,10 @@ private slots:
         QCOMPARE(figures(again), figures(first));
     }
 
-    // A kind from the Takeoff menu starts digitizing: the tablet opens (when
-    // there is one) and nothing may save, report or reshape the project until
-    // Stop Takeoff; Start Takeoff locks it again.
+    // A kind from the Takeoff menu starts digitizing: the tablet opens and
+    // nothing may save, report or reshape the project until Stop Takeoff;
+    // Start Takeoff locks it again. Without a tablet neither starts (each
+    // says why) and nothing is locked.
     void takeoffMenuLocksTheProjectWhileDigitizing_data()
     {
         QTest::addColumn<bool>("driver");
@@ -345,6 +346,19 @@ private slots:
         QVERIFY(deleteObject);
         QVERIFY(!locked());
 
+        if (!driver) {
+            for (QAction* a : {m.actPointElevation, m.actStopTakeoff}) {
+                fUi.boxes.clear();
+                a->trigger();
+                QVERIFY(!w.StartDigitizingDown());
+                QVERIFY(!locked());
+                QCOMPARE(fUi.boxes.size(), std::size_t(1));
+                QCOMPARE(fUi.boxes[0].title, std::string("No Tablet"));
+            }
+            QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
+            fUi.boxes.clear();
+            return;
+        }
         m.actPointElevation->trigger();
         QCOMPARE(w.Tablet()->TabletOpen(), driver);
         QVERIFY(w.StartDigitizingDown());
