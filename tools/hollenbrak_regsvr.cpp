@@ -18,15 +18,6 @@
 
 namespace {
 
-// The name on one line in a message: its line breaks as \r and \n.
-std::string oneLine(const char* text)
-{
-    std::string out;
-    for (const char* c = text; *c; ++c)
-        out += *c == '\r' ? std::string("\\r") : *c == '\n' ? std::string("\\n") : std::string(1, *c);
-    return out;
-}
-
 int usage()
 {
     std::fprintf(stderr, "Usage: hollenbrak-regsvr [-u] [-s] LIBRARY\n");
@@ -52,7 +43,7 @@ int main(int argc, char** argv)
     }
     if (!library)
         return usage();
-    const std::string shown = oneLine(library);
+    const std::string shown = gv::OneLine(library);
 
     // dlopen searches the library path for a bare name; a file named on the
     // command line is meant as a file.

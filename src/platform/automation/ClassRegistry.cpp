@@ -29,14 +29,6 @@ void setError(std::string* error, std::string text)
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-// The text on one line, its breaks written as \r and \n.
-std::string oneLine(const std::string& s)
-{
-    std::string out;
-    for (const char c : s)
-        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return out;
-}
 
 const std::string* valueOf(const std::vector<std::pair<std::string, std::string>>& values, const std::string& key)
 {
@@ -47,6 +39,14 @@ const std::string* valueOf(const std::vector<std::pair<std::string, std::string>
 }
 
 } // namespace
+
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
 
 std::string GuidToString(const Guid& g)
 {
@@ -173,8 +173,8 @@ bool ClassRegistry::save(const std::string& path, std::string* error) const
         for (const auto& [k, v] : s.values) {
             // A line break would start a section or key of its own.
             if (hasLineBreak(s.name) || hasLineBreak(k) || hasLineBreak(v)) {
-                setError(error, "The class registry " + path + " was not written: the entry \"" + oneLine(k) + "\" of \"" +
-                                    oneLine(s.name) + "\" holds a line break.");
+                setError(error, "The class registry " + path + " was not written: the entry \"" + OneLine(k) + "\" of \"" +
+                                    OneLine(s.name) + "\" holds a line break.");
                 return false;
             }
             out << k << '=' << v << '\n';
@@ -318,7 +318,7 @@ HResult RegisterClassInFile(const ClassEntry& entry, std::string* error)
     for (const auto& [what, text] : {std::pair<const char*, const std::string&>{"library path", entry.library},
                                      {"ProgID", entry.progId}, {"threading model", entry.threadingModel}})
         if (hasLineBreak(text)) {
-            setError(error, std::string("The ") + what + " \"" + oneLine(text) +
+            setError(error, std::string("The ") + what + " \"" + OneLine(text) +
                                 "\" holds a line break, which the class registry cannot keep; nothing was registered.");
             return status::InvalidArgument;
         }
