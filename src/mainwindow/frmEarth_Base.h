@@ -353,6 +353,8 @@ public:
     void FactorsEdited();
     void CalculateTotals();
     void ClearTotalsList();
+    // The totals list's column captions in the project's units.
+    void ShowTotalsHeader();
     void ShowTotals();
     const TEarthworkTotals& Totals() const { return fTotals; }
     // The totals list as text: tabs between columns, a line per row.
@@ -698,6 +700,10 @@ protected:
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
     void BusyEnd();
+    // Balance offered when the project can be balanced, or greyed with the reason.
+    void ShowBalanceState(bool calculated);
+    // Focus back on a control the user sees when the focused one went.
+    void KeepFocusShown();
 
 protected:
     // A message posted through post(); the digitizing window adds its own.
@@ -869,6 +875,8 @@ public:
     void actProjBoringSetupExecute();
     // The Boring Log Setup dialog filled from the project, and its answer taken.
     void PrepareBoringSetup(TBoringSetupDlg& dlg);
+    // The dialog opened on the current boring, its ID and strata to type.
+    void PrepareBoringEntry(TBoringSetupDlg& dlg);
     // Runs the prepared dialog; OK applies it, Cancel takes back what the
     // open dialog passed on. True for OK.
     bool RunBoringSetup(TBoringSetupDlg& dlg);

@@ -40,6 +40,8 @@ void TfrmEarthBase::InitializeControls()
         fMRUFileList->InsertItem(0, QString::fromStdString(dmDirt->FileName()));
     dmDirt->SetFileName({});
     dmDirt->Initialize();
+    // The captions and grid sizes of the fresh project's units, not the last project's.
+    ShowScale();
 
     for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
         fOverview->clearField(i);

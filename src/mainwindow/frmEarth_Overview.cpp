@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -242,6 +243,9 @@ void TfrmEarthBase::dmDirtDataChange(void*)
     InvalidateCalculation();
     if (dmDirt->TakeoffMode() == 6)
         fTakeoff->btnDefineTrench()->setEnabled(!dmDirt->tblTrench.isEmpty());
+    // A due save waits for the change to be over, not for the timer.
+    if (fAutoSaveNow && !GetTabletOpen() && !dmDirt->CheckEdit())
+        QTimer::singleShot(0, this, [this] { gv::guardedCall([this] { AutosaveNow(); }); });
 }
 
 void TfrmEarthBase::StoreUDFFields()

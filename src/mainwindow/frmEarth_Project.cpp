@@ -104,6 +104,21 @@ void TfrmEarthBase::BusyEnd()
 {
     if (fTimAutoSave)
         ArmAutosave();
+    KeepFocusShown();
+}
+
+void TfrmEarthBase::KeepFocusShown()
+{
+    // The window's keys reach it through the focused control: one that a
+    // command hid or greyed (a page left, Calculate done) would keep them.
+    const QWidget* focused = focusWidget();
+    if (!isVisible() || (focused && focused->isVisible() && focused->isEnabled()))
+        return;
+    const int task = fRgTask->ItemIndex();
+    if (task >= 0 && task < fRgTask->Buttons().size())
+        fRgTask->Buttons().at(task)->setFocus();
+    else
+        setFocus();
 }
 
 gv::MsgButton TfrmEarthBase::QuerySaveChanges()
@@ -276,7 +291,7 @@ void TfrmEarthBase::actProjCalculateExecute()
     if (fGridCalculated)
         CalculateTotals();
     const bool calculated = GetCalculated();
-    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && fBalance != 0);
+    ShowBalanceState(calculated);
     fMenus.actProjCalculate->setEnabled(!calculated);
     fRgTask->setButtonEnabled(tpSoilAnalysis, calculated && dmDirt->HaveBorings());
     if (!calculated) {
@@ -284,6 +299,22 @@ void TfrmEarthBase::actProjCalculateExecute()
             gv::MsgButton::Ok);
         InvalidateCalculation();
     }
+}
+
+void TfrmEarthBase::ShowBalanceState(bool calculated)
+{
+    const bool borings = dmDirt->HaveBorings();
+    QAction* balance = fMenus.actProjBalance;
+    balance->setEnabled(calculated && !borings && fBalance != 0);
+    // A greyed Balance says why.
+    QString why;
+    if (!calculated)
+        why = QStringLiteral("Balance needs the project calculated first.");
+    else if (borings)
+        why = QStringLiteral("Balance is not available for a project whose soils come from boring logs.");
+    else if (fBalance == 0)
+        why = QStringLiteral("Cut and fill already balance.");
+    balance->setToolTip(why);
 }
 
 void TfrmEarthBase::SetupCalculationGrid()
@@ -341,9 +372,13 @@ void TfrmEarthBase::AutosaveNow()
     if (!fAutoSaveNow)
         return;
     // A save never runs inside another busy run, nor without a file to save to.
-    if (fBtnBusy || fBusyDialog->executing() || fDocBusyDialog->executing() || !dmDirt->Changed() || dmDirt->FileName().empty() ||
-        GetTabletOpen() || dmDirt->CheckEdit()) {
-        fAutoSaveNow = false;
+    const bool busy = fBtnBusy || fBusyDialog->executing() || fDocBusyDialog->executing();
+    const bool wanted = dmDirt->Changed() && !dmDirt->FileName().empty();
+    const bool waiting = GetTabletOpen() || dmDirt->CheckEdit();
+    if (busy || !wanted || waiting) {
+        // Held back only by the tablet or an edit, the save stays due: the
+        // document's first data change after them runs it.
+        fAutoSaveNow = wanted && waiting && !busy;
         ArmAutosave();
         return;
     }

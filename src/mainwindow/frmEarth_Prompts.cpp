@@ -248,7 +248,7 @@ void TfrmEarthBase::PromptBoringLog()
     if (!fMenus.mnuOptShowBoringLogDlg->isChecked())
         return;
     TBoringSetupDlg dlg(this);
-    PrepareBoringSetup(dlg);
+    PrepareBoringEntry(dlg);
     const bool ok = RunBoringSetup(dlg);
     Settle(&dmDirt->tblBorings, ok);
     InvalidatePlan();

@@ -482,10 +482,16 @@ void TfrmEarthBase::BoringDialog()
     if (dmDirt->tblBorings.isEmpty())
         return;
     TBoringSetupDlg dlg(this);
+    PrepareBoringEntry(dlg);
+    RunBoringSetup(dlg);
+}
+
+void TfrmEarthBase::PrepareBoringEntry(TBoringSetupDlg& dlg)
+{
     PrepareBoringSetup(dlg);
+    // The current boring's ID and strata are typed on the Boring Log page.
     dlg.LogEntry = true;
     dlg.setHelpContext(1640);
-    RunBoringSetup(dlg);
 }
 
 void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)

@@ -472,6 +472,7 @@ void TfrmEarthBase::SetUnitLabels(std::int32_t units, std::int32_t meters)
     }
     fOverview->setUnitSuffix(suffix);
     dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
+    ShowTotalsHeader();
     // The grids read their captions as they paint their headers.
     gv::forEachShown<QHeaderView>(this, [](QHeaderView* header) { header->viewport()->update(); });
 }

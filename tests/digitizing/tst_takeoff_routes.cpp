@@ -818,7 +818,7 @@ private slots:
         TfrmEarthMain& w = s->w;
         TMainMenus& m = w.Menus();
         TdmDirt& d = *w.dmDirt;
-        // The boring's own prompt would open Boring Log Setup.
+        // The boring's own prompt would open the dialog before the button does.
         m.mnuOptShowBoringLogDlg->setChecked(false);
         emit m.mnuTakeoff->aboutToShow();
         m.actBoringLog->trigger();
