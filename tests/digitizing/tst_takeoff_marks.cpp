@@ -31,26 +31,11 @@
 #include <memory>
 #include <optional>
 
+using tablettest::whenUp;
+
 namespace {
 
 constexpr std::uint32_t NewObjectButton = 1u << 2;
-
-// Runs act on the modal window of type T once it is up; a window act leaves
-// open is closed, so the test ends.
-template <class T>
-void onceUp(std::function<void(T*)> act)
-{
-    QTimer::singleShot(10, qApp, [act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) {
-            onceUp<T>(act);
-            return;
-        }
-        act(w);
-        if (w->isVisible())
-            QTimer::singleShot(0, w, [w] { w->reject(); });
-    });
-}
 
 QRgb rgbOf(TColor c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -262,7 +247,7 @@ private slots:
         m.actBoringLog->trigger();
         QCOMPARE(w.TakeoffMode(), tm_BoringLog);
         bool seen = false;
-        onceUp<Tdlg_BoringSetup>([&](Tdlg_BoringSetup* f) {
+        whenUp<Tdlg_BoringSetup>([&](Tdlg_BoringSetup* f) {
             seen = true;
             QCOMPARE(f->windowTitle(), QStringLiteral("Boring Log Entry"));
             QCOMPARE(f->Page(), 2);
