@@ -352,6 +352,8 @@ public:
     // A factor changed: the totals are stale and the project changed.
     void FactorsEdited();
     void CalculateTotals();
+    // Whether Balance is offered: the shown balance moves the grade.
+    bool BalanceMoves();
     void ClearTotalsList();
     // The totals list's column captions in the project's units.
     void ShowTotalsHeader();

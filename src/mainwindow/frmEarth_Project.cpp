@@ -305,14 +305,15 @@ void TfrmEarthBase::ShowBalanceState(bool calculated)
 {
     const bool borings = dmDirt->HaveBorings();
     QAction* balance = fMenus.actProjBalance;
-    balance->setEnabled(calculated && !borings && fBalance != 0);
+    const bool moves = calculated && BalanceMoves();
+    balance->setEnabled(calculated && !borings && moves);
     // A greyed Balance says why.
     QString why;
     if (!calculated)
         why = QStringLiteral("Balance needs the project calculated first.");
     else if (borings)
         why = QStringLiteral("Balance is not available for a project whose soils come from boring logs.");
-    else if (fBalance == 0)
+    else if (!moves)
         why = QStringLiteral("Cut and fill already balance.");
     balance->setToolTip(why);
 }
