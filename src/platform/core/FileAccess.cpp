@@ -162,6 +162,20 @@ std::string resolveSaveTarget(const std::string& path, std::string& target)
     }
 }
 
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0)
+        rest.erase(0, 2);
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf))
+        return path;
+    const std::string cwd = buf;
+    return cwd == "/" ? "/" + rest : cwd + "/" + rest;
+}
+
 std::size_t maxNameBytes(const std::string& folder)
 {
     const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);

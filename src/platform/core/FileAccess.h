@@ -42,6 +42,10 @@ std::string libraryFileProblem(const std::string& path);
 // written (something there that is not a regular file).
 std::string resolveSaveTarget(const std::string& path, std::string& target);
 
+// The path from the root: a relative one is taken from the current folder
+// (its bytes as they are, nothing resolved).
+std::string absolutePath(const std::string& path);
+
 // The longest name (one path component, in bytes) the folder takes.
 std::size_t maxNameBytes(const std::string& folder);
 
