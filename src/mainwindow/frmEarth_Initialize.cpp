@@ -40,9 +40,6 @@ void TfrmEarthBase::InitializeControls()
         fMRUFileList->InsertItem(0, QString::fromStdString(dmDirt->FileName()));
     dmDirt->SetFileName({});
     fLock.release();
-    // Initialize sets only its defaults: the rest of the last project's
-    // header (scale, extents, grid offset, 3-D view) would stay in the new one.
-    ClearHeaders(*dmDirt->HeaderInfo(), *dmDirt->Plot3DInfo(), *dmDirt->HeaderInfo_GV());
     dmDirt->Initialize();
 
     for (int i = 1; i <= TOverviewPage::FieldCount; ++i)

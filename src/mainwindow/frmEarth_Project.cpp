@@ -52,6 +52,15 @@ gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string&
     return gv::userInterface().messageBox(r);
 }
 
+// Initialize sets only its defaults: the rest of the last project's header
+// (scale, extents, grid offset, 3-D view) would stay in a new one. An open
+// needs none of this: the file read sets the header.
+void ClearProjectHeader(TdmDirt& d)
+{
+    ClearHeaders(*d.HeaderInfo(), *d.Plot3DInfo(), *d.HeaderInfo_GV());
+    d.setCalcMethod(0);
+}
+
 } // namespace
 
 void TfrmEarthBase::BindProjectCommands()
@@ -143,6 +152,7 @@ void TfrmEarthBase::actProjNewExecute()
         return;
     WaitCursor wait;
     ClearChecks();
+    ClearProjectHeader(*dmDirt);
     InitializeControls();
     UpdateWindowCaption();
 }
@@ -229,6 +239,7 @@ void TfrmEarthBase::AfterOpen(bool opened)
     } else {
         // The file that failed is no recent project.
         dmDirt->SetFileName({});
+        ClearProjectHeader(*dmDirt);
         InitializeControls();
     }
     InvalidateCalculation();

@@ -237,7 +237,8 @@ private slots:
         const QString renewed = dir.filePath(QStringLiteral("renewed.ewd"));
         ui.answerSaveFile(renewed.toStdString());
         w.Menus().actProjSaveAs->trigger();
-        QCOMPARE(QString::fromLatin1(bytesOf(renewed)), QString::fromLatin1(bytesOf(fresh)));
+        QCOMPARE(QString::fromLatin1(bytesOf(renewed)).split(QStringLiteral("\r\n")),
+                 QString::fromLatin1(bytesOf(fresh)).split(QStringLiteral("\r\n")));
     }
 
     // A project opened by a relative name goes into Recent Projects by its
