@@ -291,10 +291,18 @@ double TdmDirt_Base::SetupGridArray()
     // of them in one pass now and looks them up after (a set without
     // regions answers at once anyway).
     std::int32_t gridCols = 0, gridRows = 0;
-    if (CalcGridSize(gridCols, gridRows))
+    if (CalcGridSize(gridCols, gridRows)) {
+        // Millions of nodes take a while: the dialog moves and hears Cancel.
+        const auto onRows = [this](std::int32_t done, std::int32_t rows) {
+            fBusyDialog.setProgressMax(rows);
+            fBusyDialog.setProgressVisible(true);
+            fBusyDialog.setProgress(done);
+            return !fBusyDialog.cancelled();
+        };
         for (TQMVBoundsArray* set : {&baProject, &baTopsoilStrip, &baTopsoilSpread})
-            if (set->Count() > 0)
-                set->CacheGridNodes(gridCols, gridRows);
+            if (set->Count() > 0 && !set->CacheGridNodes(gridCols, gridRows, onRows))
+                gv::abortSilently();
+    }
 
     c.setNumCols(static_cast<std::int32_t>(cols));
     c.setNumRows(static_cast<std::int32_t>(rows));

@@ -243,21 +243,68 @@ void TQMVGridArray::ScanContours()
     Source->Walk(TSurfaceTable::Contours, [&](const TSurfaceObject& o) {
         const double elev = o.Elevations.empty() ? 0.0 : o.Elevations[0];
         TXYPoint last{-1, -1};
+        bool started = false, lastOn = false;
         for (const TQMVRealPoint& p : o.Points) {
             std::int32_t c, r;
             XYtoColRow(p.X, p.Y, c, r);
-            if ((c == last.X && r == last.Y) || c < 0 || r < 0)
+            if (started && c == last.X && r == last.Y)
                 continue;
-            c = std::min(c, NumCols() - 1);
-            r = std::min(r, NumRows() - 1);
-            setPoint(c, r, o.Object_No, fb_ContourVertex, elev, o.Proposed, false);
-            const bool neighbour = std::abs(c - last.X) <= 1 && std::abs(r - last.Y) <= 1;
-            if (!neighbour && last.Y != -1)
-                RasterLine(last.X, last.Y, c, r, elev, elev, o.Object_No, o.Proposed, false);
+            // Contours often run past the site: a vertex off the grid still
+            // bends the line, whose part on the grid alone is drawn.
+            const bool on = InGrid(c, r);
+            if (on)
+                setPoint(c, r, o.Object_No, fb_ContourVertex, elev, o.Proposed, false);
+            if (started && on && lastOn) {
+                const bool neighbour = std::abs(c - last.X) <= 1 && std::abs(r - last.Y) <= 1;
+                if (!neighbour)
+                    RasterLine(last.X, last.Y, c, r, elev, elev, o.Object_No, o.Proposed, false);
+            } else if (started) {
+                RasterLineOnGrid(last, TXYPoint{c, r}, elev, elev, o.Object_No, o.Proposed, false);
+            }
             last = TXYPoint{c, r};
+            lastOn = on;
+            started = true;
         }
         return true;
     });
+}
+
+void TQMVGridArray::RasterLineOnGrid(const TXYPoint& A, const TXYPoint& B, double EA, double EB,
+                                     std::int32_t PointNo, bool Proposed, bool PFlag)
+{
+    if (InGrid(A.X, A.Y) && InGrid(B.X, B.Y)) {
+        RasterLine(A.X, A.Y, B.X, B.Y, EA, EB, PointNo, Proposed, PFlag);
+        return;
+    }
+    // The nodes RasterLine would visit, in 64 bits and only over the steps
+    // whose main coordinate lies on the grid: an end may lie far off.
+    const std::int64_t dc = static_cast<std::int64_t>(B.X) - A.X;
+    const std::int64_t dr = static_cast<std::int64_t>(B.Y) - A.Y;
+    if (dc == 0 && dr == 0)
+        return;
+    const bool alongCols = std::abs(dc) >= std::abs(dr);
+    const std::int64_t steps = alongCols ? std::abs(dc) : std::abs(dr);
+    const std::int64_t dir = (alongCols ? dc : dr) > 0 ? 1 : -1;
+    const double otherStep = static_cast<double>(alongCols ? dr : dc) / static_cast<double>(steps);
+    const double elevStep = (EB - EA) / static_cast<double>(steps);
+    const std::int64_t start = alongCols ? A.X : A.Y;
+    const std::int64_t last = (alongCols ? NumCols() : NumRows()) - 1;
+    const std::int64_t from = std::max<std::int64_t>(0, dir > 0 ? -start : start - last);
+    const std::int64_t to = std::min<std::int64_t>(steps, dir > 0 ? last - start : start);
+    const double otherStart = alongCols ? A.Y : A.X;
+    const double otherLast = (alongCols ? NumRows() : NumCols()) - 1;
+    for (std::int64_t k = from; k <= to; ++k) {
+        const double other = std::nearbyint(otherStart + static_cast<double>(k) * otherStep);
+        if (!(other >= 0 && other <= otherLast))
+            continue;
+        const auto m = static_cast<std::int32_t>(start + k * dir);
+        const auto o = static_cast<std::int32_t>(other);
+        const double e = EA + static_cast<double>(k) * elevStep;
+        if (alongCols)
+            setPoint(m, o, PointNo, 0, e, Proposed, PFlag);
+        else
+            setPoint(o, m, PointNo, 0, e, Proposed, PFlag);
+    }
 }
 
 void TQMVGridArray::ScanPointElevations()
@@ -285,14 +332,14 @@ void TQMVGridArray::ScanDesignLines()
         for (std::size_t i = 0; i < o.Points.size(); ++i) {
             std::int32_t c, r;
             XYtoColRow(o.Points[i].X, o.Points[i].Y, c, r);
-            if (c < 0 || r < 0 || (!first && c == last.X && r == last.Y))
+            if (!first && c == last.X && r == last.Y)
                 continue;
-            c = std::min(c, NumCols() - 1);
-            r = std::min(r, NumRows() - 1);
+            const bool on = InGrid(c, r);
             const double elev = i < o.Elevations.size() ? o.Elevations[i] : 0.0;
-            setPoint(c, r, o.Object_No, fb_DesignLineVertex, elev, o.Proposed, false);
+            if (on)
+                setPoint(c, r, o.Object_No, fb_DesignLineVertex, elev, o.Proposed, false);
             if (!first)
-                RasterLine(last.X, last.Y, c, r, lastElev, elev, pn_DesignLine, o.Proposed, false);
+                RasterLineOnGrid(last, TXYPoint{c, r}, lastElev, elev, pn_DesignLine, o.Proposed, false);
             last = TXYPoint{c, r};
             lastElev = elev;
             first = false;
@@ -323,9 +370,8 @@ void TQMVGridArray::ScanAreaCorners()
             std::int32_t c0, r0, c1, r1;
             XYtoColRow(p.X, p.Y, c0, r0);
             XYtoColRow(q.X, q.Y, c1, r1);
-            if (InGrid(c0, r0) && InGrid(c1, r1))
-                RasterLine(c0, r0, c1, r1, p.Elevation, q.Elevation, a.Poly_No + pn_AreaEdgeBase,
-                           a.Proposed, false);
+            RasterLineOnGrid(TXYPoint{c0, r0}, TXYPoint{c1, r1}, p.Elevation, q.Elevation,
+                             a.Poly_No + pn_AreaEdgeBase, a.Proposed, false);
         }
         return true;
     });

@@ -150,29 +150,34 @@ void TQMVGridArray::AreaOutline(AreaWork& w, const std::vector<TAreaVertex>& ver
     auto inBox = [&](const TXYPoint& p) {
         return p.X >= w.Box.Col0 && p.X <= w.Box.Col1 && p.Y >= w.Box.Row0 && p.Y <= w.Box.Row1;
     };
+    // An edge with an end past the grid is drawn where it lies on the grid.
+    auto edge = [&](const TXYPoint& a, const TXYPoint& b, double ea, double eb) {
+        if (inBox(a) && inBox(b)) {
+            AreaLine(w, a, b, ea, eb, w.N);
+        } else {
+            RasterLineOnGrid(a, b, ea, eb, w.N, w.S, true);
+            GrowBox(fPFlagBox[SlotIndex(w.S)], a, b);
+        }
+    };
     bool started = false;
     TXYPoint first, prev;
     double firstElev = 0, prevElev = 0;
-    bool lastInside = false;
     for (const TAreaVertex& v : vertices) {
         TXYPoint p;
         XYtoColRow(v.X, v.Y, p.X, p.Y);
-        lastInside = inBox(p);
-        if (!lastInside)
-            continue;
         const double e = v.Elevation - w.D;
         if (!started) {
             started = true;
             first = p;
             firstElev = e;
         } else {
-            AreaLine(w, prev, p, prevElev, e, w.N);
+            edge(prev, p, prevElev, e);
         }
         prev = p;
         prevElev = e;
     }
-    if (started && lastInside)
-        AreaLine(w, prev, first, prevElev, firstElev, w.N);
+    if (started)
+        edge(prev, first, prevElev, firstElev);
 }
 
 void TQMVGridArray::AreaInteriorPoints(AreaWork& w)
