@@ -6,8 +6,9 @@
 #   topsoil_trench   level at 100; 6" stripped off the west half, 3" respread on
 #                    the east half; a trench 100 ft x 24" x 4 ft: 800 ft3.
 #   auto_grid        as level_fill without a square size: 20 ft squares are
-#                    picked, their grid starts on the boundary, so 51 x 51 nodes
-#                    of 16 ft2 count.
+#                    picked and their grid starts on the boundary, so its nodes
+#                    lie on the boundary's edges; each counts the part of its
+#                    cell inside: 2 x 40,000 / 27 yd3 again.
 #   flat_boundary    a boundary without height: no grid, exit status 2.
 #   proposed_outside as level_fill with the proposed point outside the boundary:
 #                    the surface cannot be modelled, exit status 2.
@@ -111,7 +112,7 @@ if(NOT rc EQUAL 0)
 else()
   list(GET out_lines 0 j)
   expect_equal("${j}" 20 grid size)
-  expect_between("${j}" 3082.666666 3082.666667 subsoil fill)
+  expect_between("${j}" 2962.962962 2962.962964 subsoil fill)
 endif()
 
 # --- files that cannot be calculated: one line on stderr, exit 2, nothing on stdout.

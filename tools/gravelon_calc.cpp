@@ -13,6 +13,7 @@
 // missing project is not put back from its backup (the tool only names it).
 
 #include "document/CalcRunner.h"
+#include "platform/core/FailureText.h"
 
 #include <cerrno>
 #include <csignal>
@@ -126,14 +127,14 @@ int main(int argc, char** argv)
             } catch (const std::exception& e) {
                 if (outputErr)
                     Fail("standard output", std::strerror(outputErr));
-                return Fail(save, e.what());
+                return Fail(save, gv::failureText(e));
             }
         }
         if (outputErr)
             return Fail("standard output", std::strerror(outputErr));
         return 0;
     } catch (const std::exception& e) {
-        return Fail(file, e.what());
+        return Fail(file, gv::failureText(e));
     } catch (...) {
         return Fail(file, "unknown error");
     }

@@ -25,14 +25,9 @@ std::string VolumeUnit(const TTotalsSite& s)
     return s.UseExponents ? "y\u00B3" : "CY";
 }
 
-// Fixed decimals, no grouping, with at most 20 decimals asked for.
-std::string Fixed(double value, std::int32_t decimals)
-{
-    const int d = decimals < 0 ? 0 : decimals > 20 ? 20 : decimals;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", d, value);
-    return buf;
-}
+// Fixed decimals, no grouping, "." whatever the locale, with at most 20
+// decimals asked for.
+std::string Fixed(double value, std::int32_t decimals) { return gv::formatFloatFixed(value, decimals); }
 
 } // namespace
 
@@ -151,6 +146,13 @@ bool TEarthworkTotals::ComputeBalance(const TTotalsSite& site)
     const double volume = Metric(site) ? TotalSpoil - TotalBorrow : (TotalSpoil - TotalBorrow) * 27;
     Balance = volume / site.ProjectArea;
     return true;
+}
+
+bool TEarthworkTotals::BalanceMoves(const TTotalsSite& site) const
+{
+    const bool mm = site.Units == 2 && site.Metric_Units == 0;
+    const std::string shown = FormatValue(std::abs(Balance) * (mm ? 1000.0 : 1.0), site.DecimalsL);
+    return Balance != 0 && shown.find_first_of("123456789") != std::string::npos;
 }
 
 TTotalsSite TEarthworkTotals::SiteOf(TdmDirt_Base& doc, bool useExponents)

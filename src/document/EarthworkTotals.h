@@ -117,6 +117,9 @@ public:
     // The balance when the site shows one (an area and no boring logs);
     // otherwise Balance keeps its value. True when it was computed.
     bool ComputeBalance(const TTotalsSite& site);
+    // Whether the balance the list shows moves the grade: a change that
+    // rounds to nothing at the length decimals asks for none.
+    bool BalanceMoves(const TTotalsSite& site) const;
 
     // Factors from the document's host, its totals, the results and the balance.
     void Calculate(TdmDirt_Base& doc);

@@ -308,7 +308,7 @@ void TfrmEarthBase::actProjCalculateExecute()
     if (fGridCalculated)
         CalculateTotals();
     const bool calculated = GetCalculated();
-    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && fBalance != 0);
+    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && BalanceMoves());
     fMenus.actProjCalculate->setEnabled(!calculated);
     fRgTask->setButtonEnabled(tpSoilAnalysis, calculated && dmDirt->HaveBorings());
     if (!calculated) {

@@ -2,6 +2,7 @@
 #include "document/ProjectFileLines.h"
 #include "document/ProjectFileReader.h"
 #include "document/ProjectFileWriter.h"
+#include "platform/core/Cp1252.h"
 
 #include "ProjectFixture.h"
 #include "ScriptedFileSystem.h"
@@ -460,6 +461,25 @@ TEST_F(ProjectFileTest, AChecksumMismatchAsksAndNoIsTheDefault)
 // ---------------------------------------------------------------------------
 // Damaged files
 
+// A project a text editor saved again as UTF-8 with its byte-order mark
+// opens as it was, checksum and all; a mark before text that is no UTF-8
+// is named as the fault.
+TEST_F(ProjectFileTest, AProjectWithTheMarkOfUtf8TextIsReadAsItWas)
+{
+    const std::string bytes = FileOf(Header12() + std::vector<std::string>{
+                                                      "[Existing]", "[Point Elevation]=1\t5\t0\t0\t1\t2\t3\t\"Storm Drain \xC2\xB0\""});
+    ASSERT_NE(bytes.find('\xB0'), std::string::npos);
+    EXPECT_TRUE(Open("\xEF\xBB\xBF" + Cp1252ToUtf8(bytes)));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Records(doc.tblPoint), 1u);
+
+    EXPECT_FALSE(Open("\xEF\xBB\xBF" + bytes));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("mark of UTF-8 text"), std::string::npos) << ui.boxes[0].text;
+    EXPECT_NE(ui.boxes[0].text.find(kPath), std::string::npos) << ui.boxes[0].text;
+    EXPECT_TRUE(Fresh());
+}
+
 TEST_F(ProjectFileTest, DamagedFilesAreNamedWithWhatIsWrongAndLeaveAFreshProject)
 {
     const std::vector<std::string> header = Header12() + std::vector<std::string>{"[Existing]"};
@@ -696,6 +716,26 @@ TEST_F(ProjectFileTest, AnOpenRingIsReported)
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].title, "Area not closed");
     EXPECT_EQ(ui.boxes[0].text, "Area 4 has been closed by the program. Please check this area.");
+}
+
+// A ring that ends on its first edge, past its start: the corner is taken
+// out and the message says so, naming the area.
+TEST_F(ProjectFileTest, ARingClosedPastItsStartIsClosedOnItsFirstCorner)
+{
+    std::vector<std::string> lines = Header12();
+    lines[13] = "97=3\t1\" = 100'\t1200\t100\t0\t1\t1"; // a foot per drawing unit
+    ASSERT_TRUE(Open(FileOf(lines + std::vector<std::string>{
+        "[Existing]", "[Area Elevation]=4\t0\t0\t1\t1\t0\t5\tPit\tFalse\t0\t\tFalse\t\"\"\tPoints\t0\t1",
+        "1\t0\t0\t1\t2\t50\t0\t1\t3\t50\t50\t1\t4\t0\t50\t1\t", "5\t0.3\t0\t1\t"})));
+    ASSERT_EQ(ui.boxes.size(), 1u) << LastBox();
+    EXPECT_EQ(ui.boxes[0].title, "Area not closed");
+    EXPECT_EQ(ui.boxes[0].text, "Area 4 - Pit ended 0.30 ft from its first corner. The program took that last "
+                                "corner out and closed the area on its first corner. Please check this area.");
+    auto& xy = doc.tblPolyXY;
+    ASSERT_EQ(xy.recordCount(), 5u);
+    xy.last();
+    EXPECT_EQ(xy.FldX->asFloat(), 0.0);
+    EXPECT_EQ(xy.FldY->asFloat(), 0.0);
 }
 
 TEST_F(ProjectFileTest, OlderVersionsFillWhatTheirRecordsLack)
