@@ -117,6 +117,8 @@ public:
     // The balance when the site shows one (an area and no boring logs);
     // otherwise Balance keeps its value. True when it was computed.
     bool ComputeBalance(const TTotalsSite& site);
+    // Why the site shows no balance; empty when it shows one.
+    static std::string NoBalanceReason(const TTotalsSite& site);
 
     // Factors from the document's host, its totals, the results and the balance.
     void Calculate(TdmDirt_Base& doc);

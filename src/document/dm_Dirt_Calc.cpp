@@ -5,6 +5,7 @@
 
 #include "document/dm_Dirt_Base.h"
 
+#include "document/CalcChecks.h"
 #include "document/CalcMemory.h"
 #include "document/DocumentSurfaceSource.h"
 #include "document/dm_Dirt_Internal.h"
@@ -291,10 +292,15 @@ double TdmDirt_Base::SetupGridArray()
     // of them in one pass now and looks them up after (a set without
     // regions answers at once anyway).
     std::int32_t gridCols = 0, gridRows = 0;
-    if (CalcGridSize(gridCols, gridRows))
+    if (CalcGridSize(gridCols, gridRows)) {
         for (TQMVBoundsArray* set : {&baProject, &baTopsoilStrip, &baTopsoilSpread})
             if (set->Count() > 0)
                 set->CacheGridNodes(gridCols, gridRows);
+        // Squares so large that no node falls inside the project measure nothing.
+        if (const std::string none = baProject.Count() > 0 ? NoNodeInsideProject(*this, gridCols, gridRows) : "";
+            !none.empty())
+            throw e_dmDirtException(none);
+    }
 
     c.setNumCols(static_cast<std::int32_t>(cols));
     c.setNumRows(static_cast<std::int32_t>(rows));
