@@ -32,6 +32,7 @@
 // calculation.
 // Counters: milliseconds of each.
 
+#include "BenchApplication.h"
 #include "PaintCounter.h"
 #include "SyntheticDocument.h"
 #include "TabletTestRig.h"
@@ -402,23 +403,11 @@ void Large_SessionSteps(benchmark::State& s) { SessionSteps(s, "large-fine", Lar
 
 } // namespace
 
-// The application lives on the stack of main and ends before the program's
-// static objects do: ended among them, on xcb with the accessibility bus, it
-// crashed the program at exit.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // As the program runs: its settings file read once and kept open, not
     // read again by every part of the window that saves or restores.
-    gv::prepareSettingsFile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWith<QApplication>(argc, argv, [] { gv::prepareSettingsFile(); });
 }
 
 BENCHMARK(Typical_WindowAgainstTool)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

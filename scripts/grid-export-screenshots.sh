@@ -9,6 +9,6 @@ mkdir -p "$out"
 cmake --build "$build" -j4 --target tst_frmEarth_GridExport gravelon-report
 GRAVELON_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb HOME="$out/home" ASAN_OPTIONS=detect_leaks=0 \
     xvfb-run -a "$build/bin/tst_frmEarth_GridExport"
-HOME="$out/home" "$build/bin/gravelon-report" tests/data/calc/topsoil_trench.ewd "Grid Data" "$out/grid.pdf"
+HOME="$out/home" "$build/bin/gravelon-report" tests/data/calc/topsoil_trench.ewd grid-data "$out/grid.pdf"
 pdftoppm -png -r 60 "$out/grid.pdf" "$out/grid-page"
 ls "$out"/*.png

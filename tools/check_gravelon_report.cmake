@@ -143,8 +143,8 @@ endif()
 
 # --- the grid-data export: the squares with the lines above and below them
 execute_process(COMMAND "${TOOL}" --list OUTPUT_VARIABLE names)
-if(NOT names MATCHES "\nGrid Data\n")
-  fail("--list does not offer Grid Data: ${names}")
+if(NOT names MATCHES "\ngrid-data\n" OR names MATCHES "Grid Data")
+  fail("--list does not offer grid-data by its one name: ${names}")
 endif()
 execute_process(COMMAND "${CALC}" "${DATA}/topsoil_trench.ewd" OUTPUT_VARIABLE json)
 string(JSON direction GET "${json}" balance direction)
@@ -154,10 +154,22 @@ file(READ "${txt}" t)
 # CMake's expressions do not match a carriage return: lines end in LF here.
 string(REPLACE "\r\n" "\n" t "${t}")
 if(NOT r EQUAL 0 OR NOT t MATCHES "^\nScale: \t[^\n]*\nSquare Size: \t[0-9]+\n\n"
-   OR NOT t MATCHES "\nStake dimension is calculated before topsoil strip[.]\n"
+   OR NOT t MATCHES "\nStake dimension is calculated after topsoil strip[.]\n"
    OR NOT t MATCHES "\n   ${direction} proposed elevations by \t\t\t[0-9.]+\tft\n"
    OR NOT t MATCHES "\nFile: [^\n]*topsoil_trench[.]ewd\n$")
   fail("grid.txt: exit ${r}: ${e}: ${t}")
+endif()
+# The stake report of the same tool says the same of its stakes; the old
+# name of the export is the new one's alias.
+pdf_text(stakes "${WORK}/stake.pdf")
+if(NOT stakes MATCHES "after topsoil strip")
+  fail("stake.pdf does not say its stakes are after the strip")
+endif()
+execute_process(COMMAND "${TOOL}" "${DATA}/topsoil_trench.ewd" grid-data "${WORK}/grid2.txt" RESULT_VARIABLE r)
+file(READ "${WORK}/grid2.txt" t2)
+string(REPLACE "\r\n" "\n" t2 "${t2}")
+if(NOT r EQUAL 0 OR NOT t2 STREQUAL t)
+  fail("grid-data and Grid Data differ: exit ${r}")
 endif()
 find_program(SQLITE3 sqlite3)
 if(SQLITE3)
@@ -251,6 +263,25 @@ foreach(report plan-cut-fill 3d takeoff)
     fail("${report}.html: exit ${r}; no picture")
   endif()
 endforeach()
+# The take-off prints the grid and the boundaries, as its dialog opens;
+# --layers chooses others, here every layer with the contours' elevations.
+execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" takeoff "${WORK}/takeoff-default.pdf" RESULT_VARIABLE r)
+pdf_text(plain "${WORK}/takeoff-default.pdf")
+execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" takeoff "${WORK}/takeoff-all.pdf" --layers all
+                RESULT_VARIABLE r2 ERROR_VARIABLE e2)
+pdf_text(all "${WORK}/takeoff-all.pdf")
+string(REGEX MATCHALL "[0-9]+[.][0-9][0-9]" plain_numbers "${plain}")
+string(REGEX MATCHALL "[0-9]+[.][0-9][0-9]" all_numbers "${all}")
+list(LENGTH plain_numbers np)
+list(LENGTH all_numbers na)
+if(NOT r EQUAL 0 OR NOT r2 EQUAL 0 OR NOT np EQUAL 0 OR na EQUAL 0 OR NOT all MATCHES "A1")
+  fail("takeoff --layers all: exit ${r} ${r2}: ${e2}: ${np} elevations by default, ${na} with every layer")
+endif()
+execute_process(COMMAND "${TOOL}" "${DATA}/level_fill.ewd" takeoff "${WORK}/x.pdf" --layers grid,rivers
+                RESULT_VARIABLE r ERROR_VARIABLE e)
+if(NOT r EQUAL 2 OR NOT e MATCHES "rivers" OR NOT e MATCHES "existing-contours" OR EXISTS "${WORK}/x.pdf")
+  fail("--layers grid,rivers: ${e}")
+endif()
 execute_process(COMMAND "${TOOL}" "${DATA}/flat_boundary.ewd" takeoff "${WORK}/takeoff.pdf" RESULT_VARIABLE r ERROR_VARIABLE e)
 pdf_text(text "${WORK}/takeoff.pdf")
 string(REGEX REPLACE "[ \n]+" " " text "${text}")

@@ -1,5 +1,6 @@
 // gravelon-report FILE.ewd REPORT OUT
-// gravelon-report FILE.ewd "Grid Data" OUT
+// gravelon-report FILE.ewd takeoff OUT [--layers LIST]
+// gravelon-report FILE.ewd grid-data OUT
 // gravelon-report --list
 //
 // Opens and calculates a project without a window, prepares the named
@@ -12,10 +13,14 @@
 // cannot be read, calculated or written gets one line on standard error
 // and exit status 2.
 //
-// "Grid Data" exports the Grid Data page's squares as its Export button
-// does, with the lines above and below them, in the format OUT's suffix
-// names (xlsx, docx, rtf, html, xml, dbf, pdf, txt, csv, dif, slk, sql,
-// ods, odt, sqlite).
+// "grid-data" (also "Grid Data") exports the Grid Data page's squares as
+// its Export button does, with the lines above and below them, in the
+// format OUT's suffix names (xlsx, docx, rtf, html, xml, dbf, pdf, txt,
+// csv, dif, slk, sql, ods, odt, sqlite).
+//
+// The take-off drawing prints what the "Print Takeoff" dialog ticks when
+// it opens (the grid and the project boundaries); --layers names the
+// layers to print instead, comma-separated, or "all".
 
 #include "document/CalcRunner.h"
 
@@ -28,6 +33,7 @@
 #include "platform/ui/SettingsLocation.h"
 #include "reports/GridExportLines.h"
 #include "reports/ReportCommands.h"
+#include "reports/TakeoffReport.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -55,7 +61,7 @@ int Fail(const std::string& file, std::string reason)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gravelon-report FILE.ewd REPORT OUT | gravelon-report --list\n");
+    std::fprintf(stderr, "usage: gravelon-report FILE.ewd REPORT OUT [--layers LIST] | gravelon-report --list\n");
     return 2;
 }
 
@@ -72,7 +78,8 @@ int TickedDecimals(const gv::IniFile* ini, const char* kind, int count, int fall
 
 class HeadlessReportHost : public IReportHost {
 public:
-    HeadlessReportHost(headless::Calculator& calc, QString out) : calc_(calc), out_(std::move(out))
+    HeadlessReportHost(headless::Calculator& calc, QString out, const TTakeoffChoices& layers)
+        : calc_(calc), out_(std::move(out)), layers_(layers)
     {
         const QString path = gv::settingsFilePath();
         std::shared_ptr<gv::IniFile> ini;
@@ -129,6 +136,13 @@ public:
         const gv::report::PreparedReport prepared = report.prepare(format != gv::report::ExportFormat::Pdf);
         gv::report::exportReport(prepared, format, out_, report.csvSeparator);
     }
+    void PrepareTakeoffReport(TfrmTakeoff_Rpt& form) override
+    {
+        TTakeoffDrawing d = form.Drawing();
+        d.Choices = layers_;
+        form.setDrawing(d);
+        ShowReport(form.QuickRep1);
+    }
     void ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title) override
     {
         gv::report::ExportFormat format{};
@@ -157,12 +171,15 @@ private:
 
     headless::Calculator& calc_;
     QString out_;
+    TTakeoffChoices layers_;
     TReportOptions options_;
     bool calculated_ = false;
     bool busy_ = false;
 };
 
-const char* const kGridData = "Grid Data";
+const char* const kGridData = "grid-data";
+// The name the tool first knew it by.
+const char* const kGridDataAlias = "Grid Data";
 
 QStringList Lines(const std::vector<std::string>& lines)
 {
@@ -180,7 +197,7 @@ void ExportGridData(headless::Calculator& calc, const TReportOptions& options, g
     calc.Calculate();
     gv::report::ExportTable table = gv::report::tableOf(calc.doc.tblSquare);
     table.title = QStringLiteral("Grid Data");
-    const TGridExportInputs in = GridExportInputsOf(calc.doc, false, options.UseExponents);
+    const TGridExportInputs in = GridExportInputsOf(calc.doc, options.UseExponents);
     table.header = Lines(GridExportHeader(in));
     table.footer = Lines(GridExportFooter(in, calc.totals));
     gv::report::writeTable(table, format, out, {});
@@ -197,13 +214,21 @@ int main(int argc, char** argv)
         std::printf("%s\n", kGridData);
         return 0;
     }
-    if (argc != 4)
+    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--layers"))
         return Usage();
     const std::string file = argv[1], name = argv[2], out = argv[3];
-    const bool gridData = name == kGridData;
+    const bool gridData = name == kGridData || name == kGridDataAlias;
     const std::optional<TReportId> id = ReportByName(name);
     if (!id && !gridData)
         return Fail(name, "no such report (gravelon-report --list names them)");
+    TTakeoffChoices layers;
+    if (argc == 6) {
+        if (id != TReportId::Takeoff)
+            return Fail(name, "only the takeoff report takes --layers");
+        std::string unknown;
+        if (!TakeoffChoicesOf(argv[5], layers, unknown))
+            return Fail(argv[5], "no layer is named \"" + unknown + "\" (the layers: " + TakeoffLayerNames() + ", all)");
+    }
     gv::report::ExportFormat format{};
     gv::report::TableFormat tableFormat{};
     if (gridData && !gv::report::tableFormatOfFileName(QString::fromLocal8Bit(out.c_str()), tableFormat))
@@ -236,7 +261,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         return Fail(file, e.what());
     }
-    HeadlessReportHost host(calc, QString::fromLocal8Bit(out.c_str()));
+    HeadlessReportHost host(calc, QString::fromLocal8Bit(out.c_str()), layers);
     TReportCommands commands(host);
     try {
         if (gridData)

@@ -4,10 +4,12 @@
 #include "document/ProjectFile.h"
 #include "document/ProjectFileLines.h"
 #include "document/dm_Dirt.h"
+#include "platform/core/FileAccess.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,16 @@ struct KindChoice {
     bool areas;
     bool designLines;
 };
+
+// The name first offered for a phase file: the project's own, marked.
+std::string PhaseFileNameFor(const std::string& project)
+{
+    if (project.empty())
+        return {};
+    const std::string name = ExtractFileName(project);
+    const std::size_t dot = name.rfind('.');
+    return ChangeFileExt(project, "-phase" + (dot == std::string::npos ? std::string(".ewd") : name.substr(dot)));
+}
 
 } // namespace
 
@@ -102,12 +114,23 @@ bool TPhaseSave::SavePartial()
     if (!choice)
         return false;
     TProjectFile project(fDoc, fFs);
-    if (!project.getFileName())
-        return false;
+    // A phase file written over the open project would replace the whole
+    // project with a part of it, while the window still shows the project.
+    std::string path;
+    for (;;) {
+        fDoc.dlgSave.fileName = PhaseFileNameFor(projectFile);
+        if (!project.getFileName())
+            return false;
+        path = fDoc.FileName();
+        fDoc.SetFileName(projectFile);
+        if (projectFile.empty() || (path != projectFile && !gv::sameFile(path, projectFile)))
+            break;
+        gv::showMessage(ui, gv::MsgIcon::Warning, "Save Phase",
+                        "A phase file cannot replace the open project, " + ExtractFileName(projectFile) +
+                            ". Please choose another name for the phase file.");
+    }
     // The project keeps its own name while the phase file is written, so
     // that nothing running meanwhile takes the phase file for the project's.
-    const std::string path = fDoc.FileName();
-    fDoc.SetFileName(projectFile);
 
     gv::IBusyDialog& busy = fDoc.BusyDialog();
     busy.setCaption("Saving Data to " + ExtractFileName(path));

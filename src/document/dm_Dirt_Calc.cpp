@@ -293,9 +293,16 @@ double TdmDirt_Base::SetupGridArray()
     // regions answers at once anyway).
     std::int32_t gridCols = 0, gridRows = 0;
     if (CalcGridSize(gridCols, gridRows)) {
+        // Millions of nodes take a while: the dialog moves and hears Cancel.
+        const auto onRows = [this](std::int32_t done, std::int32_t rows) {
+            fBusyDialog.setProgressMax(rows);
+            fBusyDialog.setProgressVisible(true);
+            fBusyDialog.setProgress(done);
+            return !fBusyDialog.cancelled();
+        };
         for (TQMVBoundsArray* set : {&baProject, &baTopsoilStrip, &baTopsoilSpread})
-            if (set->Count() > 0)
-                set->CacheGridNodes(gridCols, gridRows);
+            if (set->Count() > 0 && !set->CacheGridNodes(gridCols, gridRows, onRows))
+                gv::abortSilently();
         // Squares so large that no node falls inside the project measure nothing.
         if (const std::string none = baProject.Count() > 0 ? NoNodeInsideProject(*this, gridCols, gridRows) : "";
             !none.empty())

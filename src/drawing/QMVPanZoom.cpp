@@ -842,13 +842,20 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
 
     const QFontMetrics fm(fCanvas->font());
     const QRectF visible = visibleArea(fCanvas);
-    for (std::int32_t i = 0; i <= fGridNumX; ++i) {
-        const double cx = fCalculationOrigin.X + i * fGridSize + fGridSize / 2;
-        if (!(o.X < cx && cx < f.X))
+    // The grid's squares only, each named at the middle of its part inside
+    // the frame: a square the frame cuts keeps its name.
+    const auto shown = [](double from, double size, double lo, double hi, double& middle) {
+        const double a = std::max(from, lo), b = std::min(from + size, hi);
+        middle = (a + b) / 2;
+        return a < b;
+    };
+    for (std::int32_t i = 0; i < fGridNumX; ++i) {
+        double cx = 0;
+        if (!shown(fCalculationOrigin.X + i * fGridSize, fGridSize, o.X, f.X, cx))
             continue;
-        for (std::int32_t j = 0; j <= fGridNumY; ++j) {
-            const double cy = fCalculationOrigin.Y + j * fGridSize + fGridSize / 2;
-            if (!(o.Y < cy && cy < f.Y))
+        for (std::int32_t j = 0; j < fGridNumY; ++j) {
+            double cy = 0;
+            if (!shown(fCalculationOrigin.Y + j * fGridSize, fGridSize, o.Y, f.Y, cy))
                 continue;
             const QPoint c = GridToScreen(TQMVRealPoint{cx, cy});
             const std::string cell = ColRowToCellName(i, j);

@@ -423,11 +423,12 @@ void TQMVBoundsArray::PolygonsChanged()
     fCacheRows = 0;
 }
 
-void TQMVBoundsArray::CacheGridNodes(std::int32_t NumCols, std::int32_t NumRows)
+bool TQMVBoundsArray::CacheGridNodes(std::int32_t NumCols, std::int32_t NumRows,
+                                     const std::function<bool(std::int32_t, std::int32_t)>& onRows)
 {
     PolygonsChanged();
     if (NumCols < 0 || NumRows < 0)
-        return;
+        return true;
     const std::int32_t cols = NumCols + 1;
     const std::int32_t rows = NumRows + 1;
     const std::int32_t n = Count();
@@ -458,6 +459,8 @@ void TQMVBoundsArray::CacheGridNodes(std::int32_t NumCols, std::int32_t NumRows)
 
         std::vector<std::uint8_t> active(static_cast<std::size_t>(n), 0);
         for (std::int32_t row = 0; row < rows; ++row) {
+            if (onRows && row % 256 == 0 && !onRows(row, rows))
+                return false;
             for (auto& c : children)
                 c.clear();
             std::fill(active.begin(), active.end(), std::uint8_t{0});
@@ -503,6 +506,7 @@ void TQMVBoundsArray::CacheGridNodes(std::int32_t NumCols, std::int32_t NumRows)
     fNodeCache = std::move(cache);
     fCacheCols = cols;
     fCacheRows = rows;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

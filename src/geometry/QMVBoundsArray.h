@@ -16,6 +16,7 @@
 #include "geometry/QMV_Base_Const.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -202,8 +203,11 @@ public:
 
     // Answers every node of columns 0 .. NumCols and rows 0 .. NumRows at once
     // (a scan of each polygon's rows); later questions about those nodes are
-    // looked up until the polygons change.
-    void CacheGridNodes(std::int32_t NumCols, std::int32_t NumRows);
+    // looked up until the polygons change. A large grid takes a while:
+    // onRows, when given, hears of the rows done now and then, and a false
+    // answer stops the scan with nothing cached (false returned).
+    bool CacheGridNodes(std::int32_t NumCols, std::int32_t NumRows,
+                        const std::function<bool(std::int32_t done, std::int32_t rows)>& onRows = {});
     bool GridNodesCached() const { return fCacheCols > 0; }
 
 protected:

@@ -109,6 +109,11 @@ protected:
     void ScanPointElevations();
     void ScanDesignLines();
     void ScanAreaCorners();
+    // RasterLine drawn only where the line from A to B lies on the grid, at
+    // the elevations it has there: an end off the grid neither draws a line
+    // outside nor moves onto the grid's edge.
+    void RasterLineOnGrid(const TXYPoint& A, const TXYPoint& B, double EA, double EB, std::int32_t PointNo,
+                          bool Proposed, bool PFlag);
     // The wire frame's steps.
     void ConnectNode(const TXYPoint& O, std::int32_t n, bool Proposed);
     void ConnectPointElevations(bool Proposed);

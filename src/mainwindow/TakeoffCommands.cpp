@@ -190,7 +190,7 @@ void TTakeoffCommands::CollectPoint(std::size_t slot, const TQMVRealPoint& P, TT
 bool TTakeoffCommands::StoresShapes() const
 {
     const TTakeoffMode mode = fHost.TakeoffMode();
-    return mode == tm_ContourLine || mode == tm_AreaElev || mode == tm_Region;
+    return mode == tm_ContourLine || mode == tm_AreaElev || mode == tm_Region || mode == tm_DesignLine;
 }
 
 bool TTakeoffCommands::DrawCircle(const TQMVRealPoint& centre, double radius)

@@ -259,6 +259,7 @@ void TfrmEarthBase::sb3DResetClick()
             plot.setViewAngleZ(0);
         }
         f3DView->sb3DMesh()->setChecked(view == 0);
+        plot.setMeshVisible(view == 0);
     }
     fBtnBusy = was;
     Store3DView();
@@ -322,5 +323,7 @@ void TfrmEarthBase::rg3DViewChange()
     const bool threeD = info.Plan_3D == 0;
     plot.setViewAngleX(threeD ? info.AngleX : 0.0);
     plot.setViewAngleZ(threeD ? info.AngleZ : 0.0);
+    // The button and the picture agree: the plan is seen without the mesh.
     f3DView->sb3DMesh()->setChecked(threeD);
+    plot.setMeshVisible(threeD);
 }

@@ -35,14 +35,14 @@ QStringList TfrmEarthBase::GridExportHeaderLines()
 {
     StoreUDFFields();
     return toLines(GridExportHeader(
-        GridExportInputsOf(*dmDirt, !fGridData->beforeStrip(), fMenus.mnuOptDimensionsUseExponents->isChecked())));
+        GridExportInputsOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked())));
 }
 
 QStringList TfrmEarthBase::GridExportFooterLines()
 {
     StoreUDFFields();
     return toLines(GridExportFooter(
-        GridExportInputsOf(*dmDirt, !fGridData->beforeStrip(), fMenus.mnuOptDimensionsUseExponents->isChecked()), fTotals));
+        GridExportInputsOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked()), fTotals));
 }
 
 void TfrmEarthBase::ExportGridData()

@@ -365,12 +365,24 @@ void TfrmEarthBase::ConnectProperties()
         target->addLayout(buttons);
         target->addLayout(more);
     }
+    // With Options > "Show Trench Definition Dialog" unticked the dialog
+    // stays shut: the button's hint and the status line say why.
+    static const QString dialogOff =
+        QStringLiteral("The Define Trench dialog is switched off: tick Options > Show Trench Definition Dialog.");
     connect(fTakeoff->btnDefineTrench(), &QToolButton::clicked, this, [this] {
         gv::guardedCall([this] {
-            if (!dmDirt->tblTrench.isEmpty())
-                DefineTrenchHook(false);
+            if (!dmDirt->tblTrench.isEmpty() && !DefineTrenchHook(false) &&
+                !fMenus.mnuOptShowTrenchDefDlg->isChecked())
+                SetStatusText(dialogOff);
         });
     });
+    const auto defineHint = [this] {
+        fTakeoff->btnDefineTrench()->setToolTip(fMenus.mnuOptShowTrenchDefDlg->isChecked()
+                                                    ? QStringLiteral("Define the trench's cross section")
+                                                    : dialogOff);
+    };
+    connect(fMenus.mnuOptShowTrenchDefDlg, &QAction::toggled, this, defineHint);
+    defineHint();
     connect(fNotifier, &TDocumentNotifier::selectionChanged, this,
             [this] { gv::guardedCall([this] { EnablePanelEditors(); }); });
     connect(fNotifier, &TDocumentNotifier::stateChanged, this,

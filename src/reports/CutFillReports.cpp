@@ -59,7 +59,7 @@ TfrmCF_Rpt_Common::TfrmCF_Rpt_Common(bool totalsLine) : TfrmSquares_Rpt(totalsLi
     volume(*TopsoilBand, "TopsoilRequiredLoose", rv, 3, true);
 
     SubsoilBand = &SummaryBand1->addChild(7 * kLine + 2);
-    SubsoilBand->frame = {true, true, false, true};
+    SubsoilBand->frame = {true, true, false, false};
     heading(*SubsoilBand, "Subsoil:");
     label(*SubsoilBand, "Site Swell:", lx, 1, 26);
     lblSiteSwell = value(*SubsoilBand, "SiteSwellFactor", lv, 1, 16);
@@ -83,6 +83,13 @@ TfrmCF_Rpt_Common::TfrmCF_Rpt_Common(bool totalsLine) : TfrmSquares_Rpt(totalsLi
     label(*SubsoilBand, "Borrow(Import):", rx, 5);
     volume(*SubsoilBand, "SubsoilBorrow", rv, 5, false);
     volume(*SubsoilBand, "SubsoilBorrowLoose", rv, 6, true);
+
+    // Which swell the loose subsoil figures above use: the Subsoil report
+    // prints its own with one factor for every soil.
+    SwellBand = &SummaryBand1->addChild(kLine + 1);
+    SwellBand->frame = {true, true, false, true};
+    lblSwellNote = label(*SwellBand, "", lx, 0.1, 170);
+    lblSwellNote->setCaption(SwellNote(false));
 
     SiteBalanceBand = &SummaryBand1->addChild(0);
     SiteBalanceBand->frame = {true, true, false, true};
@@ -124,9 +131,17 @@ GV_VALUE_SETTER(SubsoilBorrow)
 GV_VALUE_SETTER(SubsoilBorrowLoose)
 #undef GV_VALUE_SETTER
 
+QString TfrmCF_Rpt_Common::SwellNote(bool borings)
+{
+    return borings ? QStringLiteral("Loose subsoil volumes use the swell factor of each soil type; borrow uses the "
+                                    "Import Swell.")
+                   : QStringLiteral("Loose subsoil volumes use the Site Swell; borrow uses the Import Swell.");
+}
+
 void TfrmCF_Rpt_Common::setUseBorings(bool v)
 {
     fUseBorings = v;
+    lblSwellNote->setCaption(SwellNote(v));
     if (v) {
         lblSiteSwell->setCaption(QStringLiteral("*"));
         NoteBand->height = 6;
@@ -134,7 +149,6 @@ void TfrmCF_Rpt_Common::setUseBorings(bool v)
         NoteBand->height = 0;
         SiteBalanceBand->height = 0;
     }
-    SubsoilBand->frame.bottom = !v;
 }
 
 void TfrmCF_Rpt_Common::setSiteSwellFactor(const std::string& v)
@@ -159,7 +173,6 @@ void TfrmCF_Rpt_Common::setSiteBalance(const std::string& v)
         SiteBalanceBand->frame.left = SiteBalanceBand->frame.right = true;
     }
     SetNumberText(*lblBalance, v);
-    SubsoilBand->frame.bottom = !fUseBorings;
 }
 
 void TfrmCF_Rpt_Common::DisableTopsoil() { TopsoilBand->height = 0; }

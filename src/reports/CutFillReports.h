@@ -55,6 +55,9 @@ public:
     gv::report::Band* SubsoilBand = nullptr;
     gv::report::Band* SiteBalanceBand = nullptr;
     gv::report::Band* NoteBand = nullptr;
+    gv::report::Band* SwellBand = nullptr;
+    // The line under the subsoil figures that names the swell of their loose volumes.
+    static QString SwellNote(bool borings);
 
 protected:
     void BeforePrint() override;
@@ -65,6 +68,7 @@ protected:
     gv::report::Control* lblBalance = nullptr;
     gv::report::Control* lblSummary = nullptr;
     gv::report::Control* lblBalanceUnits = nullptr;
+    gv::report::Control* lblSwellNote = nullptr;
 };
 
 class TfrmCF_SQ_Rpt : public TfrmCF_Rpt_Common {

@@ -1,10 +1,11 @@
 #include "reports/GridExportLines.h"
 
 #include "document/dm_Dirt_Base.h"
+#include "platform/core/IDocumentHost.h"
 
 #include <cmath>
 
-TGridExportInputs GridExportInputsOf(TdmDirt_Base& doc, bool afterStrip, bool useExponents)
+TGridExportInputs GridExportInputsOf(TdmDirt_Base& doc, bool useExponents)
 {
     TGridExportInputs in;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(in.Fields.size()); ++i) {
@@ -12,7 +13,7 @@ TGridExportInputs GridExportInputsOf(TdmDirt_Base& doc, bool afterStrip, bool us
         doc.getFieldInfo(f.Caption, f.Text, f.Visible, i + 1);
     }
     in.Site = CutFillSiteOf(doc, doc.Host());
-    in.AfterStrip = afterStrip;
+    in.AfterStrip = !doc.Host().stakeBeforeStrip();
     in.UseExponents = useExponents;
     in.BoringLogs = doc.HeaderInfo()->BoringLogs;
     in.FileName = doc.FileName();

@@ -30,8 +30,9 @@ struct TGridExportInputs {
     std::string FileName;
 };
 
-// What the lines need, from the document (its user fields as stored).
-TGridExportInputs GridExportInputsOf(TdmDirt_Base& doc, bool afterStrip, bool useExponents);
+// What the lines need, from the document (its user fields as stored); the
+// stake note follows the stakes the document's host calculates.
+TGridExportInputs GridExportInputsOf(TdmDirt_Base& doc, bool useExponents);
 
 std::vector<std::string> GridExportHeader(const TGridExportInputs& in);
 std::vector<std::string> GridExportFooter(const TGridExportInputs& in, const TEarthworkTotals& totals);

@@ -2,6 +2,7 @@
 
 #include "BorrowedEvents.h"
 
+#include "drawing/QMVPanZoom.h"
 #include "platform/core/Dataset.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
@@ -145,9 +146,10 @@ void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, d
     if (labels.empty() && outlines.empty())
         return;
     const auto flat = [&at](double c, double r) { return at(c, r, 0); };
-    // The labels of the outer nodes reach past the map into the picture's
-    // margin: only the picture itself cuts them.
-    const QRectF frame = bound.isNull() ? PlanMapFrame(flat, nodes, skip, outlines) : bound;
+    // The labels of the outer nodes move in to stay on the map, whose frame
+    // the picture may cut.
+    const QRectF map = PlanMapFrame(flat, nodes, skip, outlines);
+    const QRectF frame = map.isNull() ? bound : bound.isNull() ? map : map.intersected(bound);
     p.save();
     if (!bound.isNull())
         p.setClipRect(bound, Qt::IntersectClip);
@@ -166,13 +168,19 @@ std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool conto
     const TQMVRealPoint origin = doc.HeaderInfo()->CalculationOrigin;
     TBorrowedEvents borrowed(doc);
     const auto collect = [&](TPlanShape shape, std::int32_t least) {
-        return [&, shape, least](std::int32_t, std::int32_t, TColor color, std::int32_t, std::int32_t, TZRPointStyle,
-                                 std::int32_t, pElevationArray, bool, pXYRealArray pts, std::int32_t n, bool, void*) {
+        return [&, shape, least](std::int32_t, std::int32_t, TColor color, std::int32_t width, std::int32_t style,
+                                 TZRPointStyle point, std::int32_t fill, pElevationArray, bool, pXYRealArray pts,
+                                 std::int32_t n, bool, void*) {
             if (!pts || n < least)
                 return;
             TPlanOutline o;
             o.Color = gv::toQColor(color);
             o.Shape = shape;
+            o.LineWidth = width;
+            // A spot is drawn with a solid pen; a contour has no fill.
+            o.LineStyle = shape == TPlanShape::Spot ? 0 : style;
+            o.FillStyle = shape == TPlanShape::Region ? fill : 1;
+            o.PointStyle = static_cast<std::int32_t>(point);
             for (std::int32_t i = 0; i < n; ++i)
                 o.Nodes.emplace_back((pts[i].X - origin.X) / per + 1, (pts[i].Y - origin.Y) / per + 1);
             out.push_back(std::move(o));
@@ -198,25 +206,42 @@ std::vector<TPlanOutline> PlanObjects(TdmDirt_Base& doc, int display, bool conto
 void PaintOutlines(QPainter& p, const std::function<QPointF(double, double)>& at,
                    const std::vector<TPlanOutline>& outlines)
 {
+    if (outlines.empty())
+        return;
     p.save();
-    p.setBrush(Qt::NoBrush);
+    // The plan's own drawing engine, so that a hatch, a dash or a symbol
+    // prints as the plan shows it; the drawing points are matrix points.
+    TQMVDirtDrawEngine e;
+    e.SetCanvas(&p);
+    e.SetPointUnitLength(5);
+    e.SetScale(100);
+    e.OnDrawingToScreen = [&at](const TQMVRealPoint& pt, QPoint& s, QObject*) {
+        const QPointF f = at(pt.X, pt.Y);
+        s = QPoint(RoundClipped(f.x()), RoundClipped(f.y()));
+    };
+    std::vector<TQMVRealPoint> pts;
     for (const TPlanOutline& o : outlines) {
-        QPolygonF polygon;
+        if (o.Nodes.empty())
+            continue;
+        pts.clear();
         for (const QPointF& n : o.Nodes)
-            polygon << at(n.x(), n.y());
-        p.setPen(QPen(o.Color, 0));
-        if (o.Shape == TPlanShape::Region) {
-            p.drawPolygon(polygon);
-        } else if (o.Shape == TPlanShape::Line) {
-            p.drawPolyline(polygon);
+            pts.push_back(TQMVRealPoint{n.x(), n.y()});
+        const auto n = static_cast<std::int32_t>(pts.size());
+        e.SetLineColor(gv::fromQColor(o.Color));
+        e.SetLineWidth(o.LineWidth);
+        e.SetLineStyle(o.LineStyle);
+        e.SetFillStyle(o.FillStyle);
+        if (o.Shape == TPlanShape::Region && n >= 3) {
+            e.Polygon(pts.data(), n, false);
+        } else if (o.Shape == TPlanShape::Spot) {
+            e.SetPointStyle(static_cast<TZRPointStyle>(o.PointStyle));
+            for (const TQMVRealPoint& c : pts)
+                e.PointAt(c);
         } else {
-            constexpr double arm = 3.0;
-            for (const QPointF& c : polygon) {
-                p.drawLine(QPointF(c.x() - arm, c.y() - arm), QPointF(c.x() + arm, c.y() + arm));
-                p.drawLine(QPointF(c.x() - arm, c.y() + arm), QPointF(c.x() + arm, c.y() - arm));
-            }
+            e.PolyLine(pts.data(), n);
         }
     }
+    e.SetCanvas(nullptr);
     p.restore();
 }
 
@@ -257,23 +282,44 @@ void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>
         if (elevations)
             texts << l.Proposed << l.Existing;
         // The block right of the node, the name over it and the rest under
-        // it; at the frame's edges it moves in as far as the space to the
-        // next node allows, and the frame cuts what still sticks out.
+        // it. Where the frame's right edge leaves it too little room, it is
+        // printed smaller to fit there, or, with the node on the edge, left
+        // of the node in half the way back to the node before. At the top
+        // and bottom it moves in as far as the space to the next node
+        // allows, and the frame cuts what still sticks out.
         double width = 0;
         for (const QString& t : texts)
             width = std::max(width, m.horizontalAdvance(t));
         double x = node.x() + gap;
+        double k = 1.0; // the block's size against the others'
+        if (framed && x + width > frame.right() && width > 0) {
+            const double right = frame.right() - x, left = spacing / 2 - 2 * gap;
+            if (right >= left) {
+                k = right / width;
+            } else {
+                k = std::min(1.0, left / width);
+                x = node.x() - gap - width * k;
+            }
+        }
+        const QFont whole = p.font();
+        if (k < 1.0) {
+            QFont smaller = whole;
+            smaller.setPointSizeF(std::max(whole.pointSizeF() * k, 2.0));
+            p.setFont(smaller);
+        }
+        const QFontMetricsF mk(p.font(), p.device());
+        const double lineK = mk.height();
         double y = node.y(); // the line between the name and the rest
-        const double above = gap + line, below = gap + (texts.size() - 1) * line;
+        const double above = gap + lineK, below = gap + (texts.size() - 1) * lineK;
         if (framed) {
-            x -= std::clamp(x + width - frame.right(), 0.0, std::max(0.0, spacing - width - 2 * gap));
             const double slack = std::max(0.0, spacing - above - below);
             y += std::clamp(frame.top() - (y - above), 0.0, slack);
             y -= std::clamp(y + below - frame.bottom(), 0.0, slack);
         }
-        p.drawText(QPointF(x, y - gap - m.descent()), texts[0]);
+        p.drawText(QPointF(x, y - gap - mk.descent()), texts[0]);
         for (qsizetype i = 1; i < texts.size(); ++i)
-            p.drawText(QPointF(x, y + gap + (i - 1) * line + m.ascent()), texts[i]);
+            p.drawText(QPointF(x, y + gap + (i - 1) * lineK + mk.ascent()), texts[i]);
+        p.setFont(whole);
     }
     p.restore();
 }

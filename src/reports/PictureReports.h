@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,13 +49,18 @@ struct TNodeLabel {
 // stake is neither "O.B." nor "N.F."); the table's position is kept.
 std::vector<TNodeLabel> NodeLabels(gv::Dataset& squares);
 
-// A region of the plan (boundary, topsoil strip or respread) in matrix
-// coordinates: (col, row) from 1, fractions allowed.
+// A region of the plan (boundary, topsoil strip or respread), a contour or
+// a spot elevation in matrix coordinates: (col, row) from 1, fractions
+// allowed; drawn in the object's own style, as the plan draws it.
 enum class TPlanShape { Region, Line, Spot };
 struct TPlanOutline {
     QColor Color;
     std::vector<QPointF> Nodes;
     TPlanShape Shape = TPlanShape::Region;
+    std::int32_t LineWidth = 0;
+    std::int32_t LineStyle = 0;         // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    std::int32_t FillStyle = 1;         // 0 solid, 1 outline only, 2 and up hatches
+    std::int32_t PointStyle = 0;        // the point symbol of a spot
 };
 
 // What the plan map draws over the surface, each drawing point at its place
@@ -100,8 +106,8 @@ QRectF PlanMapFrame(const std::function<QPointF(double, double)>& at, const QSiz
                     const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines);
 
 // What the plan map draws over the surface, on the preview and the print:
-// the outlines, then the node labels kept inside bound (the picture), or
-// inside the map's frame when bound is null.
+// the outlines, then the node labels kept inside the map's frame (and
+// inside bound, the picture, when it is not null).
 void PaintPlanOverlay(QPainter& p, const std::function<QPointF(double, double, double)>& at, const QSize& nodes,
                       const gv::plot3d::SkipCell& skip, const std::vector<TPlanOutline>& outlines,
                       const std::vector<TNodeLabel>& labels, bool elevations, const QRectF& bound = {});

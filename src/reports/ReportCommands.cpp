@@ -317,6 +317,7 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         SetSquareValues(*sub, site);
         sub->setSiteSwellFactor(host_.Totals().SubsoilSiteSwell);
         sub->setImportSwellFactor(host_.Totals().SubsoilImportSwell);
+        sub->setUseBorings(doc.BoringsCalculated());
         return sub;
     }
     if (id == TReportId::CutBySoilType) {

@@ -62,7 +62,7 @@ TfrmCF_Sub_Rpt::TfrmCF_Sub_Rpt() : TfrmSquares_Rpt(2)
 
     // The subsoil figures: factors, the printed totals, spoil and borrow.
     SubsoilBand = &SummaryBand1->addChild(5 * kLine + 2);
-    SubsoilBand->frame = {true, true, false, true};
+    SubsoilBand->frame = {true, true, false, false};
     AddHeading(*SubsoilBand, "Subsoil:");
     AddLabel(*SubsoilBand, "Site Swell:", 4, 1, 26);
     AddValue(*SubsoilBand, "SiteSwellFactor", 30, 1, 16);
@@ -90,7 +90,22 @@ TfrmCF_Sub_Rpt::TfrmCF_Sub_Rpt() : TfrmSquares_Rpt(2)
         SetValue("BorrowLoose", FixedText(borrow * fImportSwell, fNumDecVol));
     };
 
+    // Which swell the loose figures use: one factor for every soil, where
+    // the Cut and Fill report takes each soil type's own.
+    SwellBand = &SummaryBand1->addChild(kLine + 1);
+    SwellBand->frame = {true, true, false, true};
+    lblSwellNote = AddLabel(*SwellBand, "", 4, 0.1, 170);
+    setUseBorings(false);
+
     lblCornerNote = &PageFooterBand1->addLabel({}, {0, 5, Width() * 0.5, 4.5});
+}
+
+void TfrmCF_Sub_Rpt::setUseBorings(bool v)
+{
+    lblSwellNote->setCaption(v ? QStringLiteral("Loose volumes: spoil times the Site Swell, borrow times the Import "
+                                                "Swell, for every soil type.")
+                               : QStringLiteral("Loose volumes: spoil times the Site Swell, borrow times the Import "
+                                                "Swell."));
 }
 
 void TfrmCF_Sub_Rpt::setSiteSwellFactor(double v)

@@ -14,12 +14,16 @@ public:
     // Swell factors, printed with their own decimals.
     void setSiteSwellFactor(double v);
     void setImportSwellFactor(double v);
+    // Borings calculated: the line under the totals says the one swell
+    // factor is used for every soil type.
+    void setUseBorings(bool v);
     double TotalSubCut() const { return fTotalSubCut; }
     double TotalSubFill() const { return fTotalSubFill; }
 
     gv::report::Band* ColumnHeaderBand1 = nullptr;
     gv::report::Band* DetailBand1 = nullptr;
     gv::report::Band* SubsoilBand = nullptr;
+    gv::report::Band* SwellBand = nullptr;
 
 protected:
     void BeforePrint() override;
@@ -35,6 +39,7 @@ private:
     gv::report::Control* lblHeight = nullptr;
     gv::report::Control* lblWidth = nullptr;
     gv::report::Control* lblCornerNote = nullptr;
+    gv::report::Control* lblSwellNote = nullptr;
     std::vector<gv::report::Control*> sums_;
 };
 

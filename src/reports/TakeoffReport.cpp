@@ -31,6 +31,72 @@ struct Painted {
 
 } // namespace
 
+namespace {
+
+// The layers by name, in the order of the "Print Takeoff" dialog's boxes.
+struct LayerName {
+    const char* name;
+    bool TTakeoffChoices::*box;
+};
+constexpr LayerName kLayers[] = {
+    {"grid", &TTakeoffChoices::Grid},
+    {"boundaries", &TTakeoffChoices::ProjectBoundaries},
+    {"topsoil-strip", &TTakeoffChoices::TopsoilStrip},
+    {"topsoil-respread", &TTakeoffChoices::TopsoilRespread},
+    {"existing-contours", &TTakeoffChoices::ExContours},
+    {"existing-points", &TTakeoffChoices::ExPoints},
+    {"existing-areas", &TTakeoffChoices::ExAreas},
+    {"existing-design-lines", &TTakeoffChoices::ExDesignLines},
+    {"borings", &TTakeoffChoices::ExBorings},
+    {"proposed-contours", &TTakeoffChoices::PrContours},
+    {"proposed-points", &TTakeoffChoices::PrPoints},
+    {"proposed-areas", &TTakeoffChoices::PrAreas},
+    {"trenches", &TTakeoffChoices::PrTrenches},
+    {"proposed-design-lines", &TTakeoffChoices::PrDesignLines},
+    {"contour-elevations", &TTakeoffChoices::ElContours},
+    {"point-elevations", &TTakeoffChoices::ElPoints},
+    {"area-elevations", &TTakeoffChoices::ElAreas},
+    {"trench-elevations", &TTakeoffChoices::ElTrenches},
+    {"design-line-elevations", &TTakeoffChoices::ElDesignLines},
+};
+
+} // namespace
+
+bool TakeoffChoicesOf(const std::string& list, TTakeoffChoices& choices, std::string& unknown)
+{
+    TTakeoffChoices c;
+    for (const LayerName& l : kLayers)
+        c.*l.box = false;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        const std::string name = list.substr(from, comma - from);
+        from = comma + 1;
+        if (name.empty())
+            continue;
+        bool known = name == "all";
+        for (const LayerName& l : kLayers)
+            if (name == "all" || name == l.name) {
+                c.*l.box = true;
+                known = true;
+            }
+        if (!known) {
+            unknown = name;
+            return false;
+        }
+    }
+    choices = c;
+    return true;
+}
+
+std::string TakeoffLayerNames()
+{
+    std::string out;
+    for (const LayerName& l : kLayers)
+        out += (out.empty() ? "" : ",") + std::string(l.name);
+    return out;
+}
+
 TTakeoffFit FitTakeoff(const TQMVRealPoint& extent, double W, double H)
 {
     TTakeoffFit f;
@@ -57,6 +123,8 @@ TTakeoffDrawing TakeoffDrawingOf(TdmDirt_Base& doc, const gv::IDocumentHost& hos
     d.CalculationOrigin = h.CalculationOrigin;
     d.CalculationExtent = h.CalculationSize;
     d.GridSizeTic = host.gridSizeTic();
+    d.GridNumX = h.NumCols;
+    d.GridNumY = h.NumRows;
     d.NumberDecimals_E = host.numberDecimalsL();
     return d;
 }
@@ -182,6 +250,8 @@ void TfrmTakeoff_Rpt::PaintTakeoff(QPainter& p, const QRectF& target)
 
     if (c.Grid && d.GridSizeTic > 0) {
         e.SetGridSize(d.GridSizeTic);
+        e.SetGridNumX(d.GridNumX);
+        e.SetGridNumY(d.GridNumY);
         e.SetProjectOrigin(d.CalculationOrigin);
         e.SetCalculationOrigin(d.CalculationOrigin);
         e.SetCalculationExtent(d.CalculationExtent);

@@ -10,6 +10,9 @@
 
 #include <QRectF>
 
+#include <cstdint>
+#include <string>
+
 class TdmDirt_Base;
 
 // What "Print Takeoff" prints.
@@ -25,6 +28,13 @@ struct TTakeoffChoices {
     // Elevation labels
     bool ElContours = false, ElPoints = false, ElAreas = false, ElTrenches = false, ElDesignLines = false;
 };
+
+// The choices named in a comma-separated list of layers ("grid",
+// "boundaries", "existing-contours", ..., "all"), each ticked, the rest
+// not. False, with the first name not known in unknown, when one is not.
+bool TakeoffChoicesOf(const std::string& list, TTakeoffChoices& choices, std::string& unknown);
+// The layer names the list takes, comma-separated, in the dialog's order.
+std::string TakeoffLayerNames();
 
 // How a drawing of the given extent fits a picture W wide and H high:
 // drawing units per pixel, the offsets that centre it, and whether it is
@@ -47,6 +57,8 @@ struct TTakeoffDrawing {
     TQMVRealPoint CalculationOrigin; // the grid's corner and size
     TQMVRealPoint CalculationExtent;
     double GridSizeTic = 0.0;
+    std::int32_t GridNumX = 0; // the grid's columns and rows, which name its squares
+    std::int32_t GridNumY = 0;
     int NumberDecimals_E = 2;
     TTakeoffChoices Choices;
 };

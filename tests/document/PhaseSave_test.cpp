@@ -292,13 +292,32 @@ TEST_F(PhaseSaveTest, SavingKeepsTheProjectsNameAndChangeFlagsAndMovesThePreviou
     EXPECT_EQ(ui.savePhaseRequests[0].second, host.Font);
 }
 
-TEST_F(PhaseSaveTest, APhaseSaveToTheProjectsOwnFileKeepsItsContentAsTheSidePhaseBackup)
+TEST_F(PhaseSaveTest, APhaseSaveNeverReplacesTheProjectsOwnFile)
 {
-    fs.files[kProject] = "the project";
-    ASSERT_TRUE(Save(gv::SavePhaseChoice{}, kProject));
-    EXPECT_EQ(fs.files["/p/site.~ews"], "the project");
-    EXPECT_EQ(fs.files.count("/p/site.~ewd"), 0u);
-    EXPECT_EQ(doc.FileName(), kProject);
+    // The project's name is refused with a word and the name asked again;
+    // a marked name beside the project is offered each time.
+    for (const bool cancelAfter : {false, true}) {
+        SCOPED_TRACE(cancelAfter ? "cancelled after the refusal" : "another name after the refusal");
+        fs.files = {{kProject, "the project"}};
+        fs.log.clear();
+        ui.boxes.clear();
+        ui.saveRequests.clear();
+        ui.answerSavePhase(gv::SavePhaseChoice{});
+        ui.answerSaveFile(kProject);
+        ui.answerSaveFile(cancelAfter ? std::optional<std::string>() : kPhase);
+        EXPECT_EQ(phase.SavePartial(), !cancelAfter);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].title, "Save Phase");
+        EXPECT_NE(ui.boxes[0].text.find("cannot replace the open project, site.ewd"), std::string::npos);
+        ASSERT_EQ(ui.saveRequests.size(), 2u);
+        for (const gv::FileDialogRequest& r : ui.saveRequests)
+            EXPECT_EQ(r.fileName, "/p/site-phase.ewd");
+        EXPECT_EQ(fs.files[kProject], "the project");
+        EXPECT_EQ(fs.files.count("/p/site.~ews"), 0u);
+        EXPECT_EQ(fs.files.count(kPhase), cancelAfter ? 0u : 1u);
+        EXPECT_EQ(doc.FileName(), kProject);
+        EXPECT_EQ(doc.dlgSave.fileName, kProject);
+    }
 }
 
 TEST_F(PhaseSaveTest, CancellingEitherDialogWritesNothing)

@@ -29,17 +29,18 @@ std::string WithoutTimings(std::string json)
 }
 
 const Site kSites[] = {
+    // some surface areas run past the grid, drawn where they lie on it
     {"small", {200, 150, 1500, 12, 60, 4}, 20, 1, false,
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4560.74278480)"
-             R"(26891, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "be)"
-             R"(dding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.006814763054904}})",
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4560.63839748)"
+             R"(83875, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "be)"
+             R"(dding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.0066772777174906}})",
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 858.878759603)"
-             R"(44991, "fill": 864.20509320590475}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
-             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Lower", "depth": 0.00701515)"
-             R"(10018921824}})"},
-    // a node a foot, the boundary matched, as the large site
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 858.818897170)"
+             R"(27309, "fill": 864.14510886239589}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
+             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Lower", "depth": 0.00701499)"
+             R"(04375243098}})"},
+    // a node a foot, the boundary matched, as the large site; no line leaves its grid
     {"matched", {300, 300, 6000, 20, 100, 8}, 50, 3, true,
              R"({"units": 3, "grid": {"size": 50, "calc_res": 3, "cols": 7, "rows": 7, "origin": [-8.99870421151)"
              R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 11099.28356)"

@@ -82,6 +82,7 @@ private slots:
     void pointSymbolsAreComposedOfStrokes();
     void alignmentTargetHasAMinimumRadius();
     void gridFrameLinesAndLimits();
+    void gridNamesOnlyTheGridsSquaresAndACutOne();
     void labelsAndGridKeepTheCanvasState();
     void farPointsAreClippedNotWrapped();
     void systemColourIsResolved();
@@ -412,6 +413,45 @@ void TestQMVDirtDrawEngine::gridFrameLinesAndLimits()
     big.engine.SetGridSize(-5);
     QCOMPARE(big.engine.DrawGrid(1), -1);
     QVERIFY(inked(big.img).empty());
+}
+
+void TestQMVDirtDrawEngine::gridNamesOnlyTheGridsSquaresAndACutOne()
+{
+    // Three columns and two rows of squares from (-20, 10); the frame from
+    // the project's corner (10, 10) cuts the first column to 20 pixels and
+    // reaches a column and a row past the squares.
+    Canvas c(260, 200);
+    TQMVDirtDrawEngine& e = c.engine;
+    e.SetGridColor(0x000000);
+    e.SetGridSize(50);
+    e.SetCalculationExtent({150, 100});
+    e.SetCalculationOrigin({-20, 10});
+    e.SetProjectOrigin({10, 10});
+    e.SetGridNumX(3);
+    e.SetGridNumY(2);
+    QCOMPARE(e.DrawGrid(1), 0);
+    // Ink inside a cell, away from its lines: only a name puts it there.
+    const auto named = [&c](int left, int top, int right, int bottom) {
+        for (int y = top + 2; y <= bottom - 2; ++y)
+            for (int x = left + 2; x <= right - 2; ++x)
+                if (c.img.pixel(x, y) != White)
+                    return true;
+        return false;
+    };
+    struct Cell {
+        const char* what;
+        QRect box;
+        bool named;
+    };
+    const Cell cells[] = {
+        {"A1, cut by the frame", QRect(QPoint(10, 10), QPoint(30, 60)), true},
+        {"B1", QRect(QPoint(30, 10), QPoint(80, 60)), true},
+        {"C2", QRect(QPoint(80, 60), QPoint(130, 110)), true},
+        {"the column after the last", QRect(QPoint(130, 10), QPoint(180, 60)), false},
+        {"the row after the last", QRect(QPoint(30, 110), QPoint(80, 160)), false},
+    };
+    for (const Cell& cell : cells)
+        QVERIFY2(named(cell.box.left(), cell.box.top(), cell.box.right(), cell.box.bottom()) == cell.named, cell.what);
 }
 
 void TestQMVDirtDrawEngine::labelsAndGridKeepTheCanvasState()

@@ -355,4 +355,30 @@ TEST(RegionSet, CachedGridAnswersEqualThePointWalk)
     }
 }
 
+// A large grid's scan tells how far it is, and stops when told to,
+// leaving nothing half cached: the set then answers by walking.
+TEST(RegionSet, CachingHearsOfItsRowsAndStopsWhenTold)
+{
+    std::mt19937 rng(5);
+    const auto sources = RandomRegions(rng, rt_IncludeExclude);
+    Set set(rt_IncludeExclude), plain(rt_IncludeExclude);
+    set.LoadFromSources(Settings(), sources);
+    plain.LoadFromSources(Settings(), sources);
+    const int cols = 40, rows = 1000;
+    std::vector<std::int32_t> heard;
+    EXPECT_TRUE(set.CacheGridNodes(cols, rows, [&](std::int32_t done, std::int32_t all) {
+        EXPECT_EQ(all, rows + 1);
+        heard.push_back(done);
+        return true;
+    }));
+    EXPECT_TRUE(set.GridNodesCached());
+    EXPECT_EQ(heard, (std::vector<std::int32_t>{0, 256, 512, 768}));
+
+    EXPECT_FALSE(set.CacheGridNodes(cols, rows, [](std::int32_t done, std::int32_t) { return done < 512; }));
+    EXPECT_FALSE(set.GridNodesCached());
+    for (int c = 0; c <= cols; c += 7)
+        for (int r = 0; r <= rows; r += 97)
+            ASSERT_EQ(set.InCalculation(c, r), plain.InCalculation(c, r)) << c << "," << r;
+}
+
 } // namespace

@@ -377,28 +377,42 @@ struct Literal : TQMVGridArray {
                         Sl(c, r, p).Elevation -= w.D;
             return;
         }
+        // Every edge, an edge with an end outside the box only on the grid:
+        // each step of its line at its own elevation.
+        auto edge = [&](TXYPoint a, TXYPoint b, double ea, double eb) {
+            auto in = [&](TXYPoint q) { return q.X >= c0 && q.X <= c1 && q.Y >= r0 && q.Y <= r1; };
+            if (in(a) && in(b)) {
+                RasterLine(a.X, a.Y, b.X, b.Y, ea, eb, w.N, p, true);
+                return;
+            }
+            const double dc = double(b.X) - a.X, dr = double(b.Y) - a.Y;
+            const double steps = std::max(std::abs(dc), std::abs(dr));
+            for (double k = 0; k <= steps; ++k) {
+                const double c = std::abs(dc) >= std::abs(dr) ? a.X + k * (dc > 0 ? 1 : -1) : std::nearbyint(a.X + k * dc / steps);
+                const double r = std::abs(dc) >= std::abs(dr) ? std::nearbyint(a.Y + k * dr / steps) : a.Y + k * (dr > 0 ? 1 : -1);
+                if (c >= 0 && c < NumCols() && r >= 0 && r < NumRows())
+                    setPoint(std::int32_t(c), std::int32_t(r), w.N, 0, ea + k * (eb - ea) / steps, p, true);
+            }
+        };
         auto walk = [&](const std::vector<TAreaVertex>& vs) {
-            bool started = false, lastIn = false;
+            bool started = false;
             TXYPoint first, prev;
             double fe = 0, pe = 0;
             for (const auto& v : vs) {
                 TXYPoint q;
                 XYtoColRow(v.X, v.Y, q.X, q.Y);
-                lastIn = q.X >= c0 && q.X <= c1 && q.Y >= r0 && q.Y <= r1;
-                if (!lastIn)
-                    continue;
                 if (!started) {
                     started = true;
                     first = q;
                     fe = v.Elevation - w.D;
                 } else {
-                    RasterLine(prev.X, prev.Y, q.X, q.Y, pe, v.Elevation - w.D, w.N, p, true);
+                    edge(prev, q, pe, v.Elevation - w.D);
                 }
                 prev = q;
                 pe = v.Elevation - w.D;
             }
-            if (started && lastIn)
-                RasterLine(prev.X, prev.Y, first.X, first.Y, pe, fe, w.N, p, true);
+            if (started)
+                edge(prev, first, pe, fe);
         };
         if (rec.UseOffsetOutline())
             walk(rec.OffsetCorners);

@@ -17,6 +17,7 @@ namespace {
 
 struct Probe : TQMVGridArray {
     using TQMVGridArray::ScanContours;
+    using TQMVGridArray::ScanAreaCorners;
     using TQMVGridArray::ScanDesignLines;
     TViewGridSlot& slot(std::int32_t c, std::int32_t r, bool p = false) { return Slot(c, r, p); }
 };
@@ -116,9 +117,9 @@ TEST(SurfaceModel, ScansPutContoursAndDesignLinesOnTheirNodes)
     EXPECT_EQ(p.g.slot(2, 2).PointNo, 1);
     EXPECT_EQ(p.g.slot(3, 2).PointNo, 1); // between (2,2) and (4,2)
     EXPECT_EQ(p.g.slot(2, 1).PointNo, pn_None);
-    EXPECT_EQ(p.g.slot(19, 3).PointNo, 1); // beyond the last column: on it
-    EXPECT_EQ(p.g.slot(19, 3).FlagBits, fb_ContourVertex);
-    EXPECT_EQ(p.g.slot(1, 6).PointNo, 1); // a negative column breaks nothing
+    EXPECT_EQ(p.g.slot(19, 3).PointNo, 1); // beyond the last column: the line where it crosses
+    EXPECT_EQ(p.g.slot(19, 3).FlagBits, 0);  // and no vertex moved onto the edge
+    EXPECT_EQ(p.g.slot(1, 6).PointNo, 1);   // a negative column breaks nothing
     EXPECT_EQ(p.data.OpenWalks(), 0);
 
     p.data.DesignLines.push_back({9, false, {{2, 8}, {5, 8}}, {10, 20}});
@@ -131,6 +132,84 @@ TEST(SurfaceModel, ScansPutContoursAndDesignLinesOnTheirNodes)
     }
     EXPECT_EQ(p.g.slot(2, 8).FlagBits, fb_DesignLineVertex);
     EXPECT_EQ(p.g.slot(12, 8).PointNo, 10);
+}
+
+// A line that runs off the grid is drawn where it lies on the grid, and
+// nowhere else: no line across from where it left to where it came back,
+// none along the edge.
+TEST(SurfaceModel, ContoursOffTheGridAreDrawnOnlyWhereTheyLieOnIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<TQMVRealPoint> vertices;
+        std::vector<TXYPoint> drawn, empty;
+    };
+    const Case cases[] = {
+        {"out past the last column and back", {{15, 2}, {30, 2}, {30, 8}, {15, 8}},
+         {{15, 2}, {19, 2}, {15, 8}, {19, 8}}, {{19, 3}, {19, 5}, {19, 7}, {17, 5}}},
+        {"out past column 0 and back", {{4, 2}, {-5, 2}, {-5, 8}, {4, 8}},
+         {{4, 2}, {0, 2}, {4, 8}, {0, 8}}, {{4, 5}, {0, 5}, {2, 5}}},
+        {"out past the last row and back", {{3, 5}, {3, 14}, {9, 14}, {9, 5}},
+         {{3, 9}, {9, 9}, {3, 6}}, {{6, 9}, {5, 7}}},
+        {"both ends off, across a corner", {{-3, 3}, {3, -3}}, {{0, 0}}, {{1, 1}}},
+        {"both ends off, past the grid", {{-3, 12}, {25, 12}}, {}, {{0, 9}, {10, 9}, {19, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p(20, 10);
+        p.g.AllocateViewArray();
+        p.g.InitializeArray();
+        p.contour(5, false, c.vertices);
+        p.g.ScanContours();
+        for (const TXYPoint& n : c.drawn) {
+            EXPECT_EQ(p.g.slot(n.X, n.Y).PointNo, 1) << n.X << ", " << n.Y;
+            EXPECT_EQ(p.g.Existing(n.X, n.Y), 5.0) << n.X << ", " << n.Y;
+        }
+        for (const TXYPoint& n : c.empty)
+            EXPECT_EQ(p.g.slot(n.X, n.Y).PointNo, pn_None) << n.X << ", " << n.Y;
+    }
+}
+
+// Design lines and surface area edges carry their elevations along the part
+// of a line on the grid, as if the grid went on.
+TEST(SurfaceModel, DesignLinesAndAreaEdgesOffTheGridKeepTheirSlopeOnIt)
+{
+    Project p(20, 10);
+    p.g.AllocateViewArray();
+    p.g.InitializeArray();
+    p.data.DesignLines.push_back({9, false, {{-10, 5}, {10, 5}, {10, 20}}, {0, 20, 35}});
+    p.data.Areas.push_back(MakeArea(3, at_Surface, false, false, 0,
+                                    {{12, 2, 10}, {42, 2, 40}, {42, 8, 40}, {12, 8, 10}}));
+    p.g.ScanDesignLines();
+    p.g.ScanAreaCorners();
+    for (std::int32_t c = 0; c <= 10; ++c) {
+        EXPECT_NEAR(p.g.Existing(c, 5), 10 + c, 1e-9) << c;
+        EXPECT_EQ(p.g.slot(c, 5).PointNo, pn_DesignLine) << c;
+    }
+    for (std::int32_t r = 6; r <= 7; ++r)
+        EXPECT_NEAR(p.g.Existing(10, r), 20 + r - 5, 1e-9) << r;
+    for (std::int32_t c = 12; c <= 19; ++c)
+        for (std::int32_t r : {2, 8}) {
+            EXPECT_NEAR(p.g.Existing(c, r), 10 + (c - 12), 1e-9) << c << ", " << r;
+            EXPECT_EQ(p.g.slot(c, r).PointNo, 3 + pn_AreaEdgeBase) << c << ", " << r;
+        }
+    EXPECT_EQ(p.g.slot(19, 5).PointNo, pn_None);
+}
+
+// An area that runs off the grid imposes its surface over all of its part on
+// the grid, not just beside the corners that lie on it.
+TEST(SurfaceModel, AnAreaRunningOffTheGridImposesItsPartOnTheGrid)
+{
+    Project p(20, 10);
+    p.data.Points.push_back({10, 5, 100, false});
+    p.data.Points.push_back({10, 5, 100, true});
+    p.data.Areas.push_back(MakeArea(2, at_Basement, true, false, 0,
+                                    {{5, 3, 90}, {30, 3, 90}, {30, 7, 90}, {5, 7, 90}}));
+    p.build();
+    for (std::int32_t c : {5, 12, 19})
+        for (std::int32_t r : {3, 5, 7})
+            EXPECT_EQ(p.g.Proposed(c, r), 90.0) << c << ", " << r;
+    EXPECT_EQ(p.g.Proposed(3, 5), 100.0);
 }
 
 TEST(SurfaceModel, InterpolationBetweenTwoRowsAndCopyingBeyondThem)

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdio>
 #include <execinfo.h>
 #include <pthread.h>
@@ -161,38 +163,54 @@ QString RandomSession::projectsDir() const { return fOpt.root + QStringLiteral("
 
 void RandomSession::prepareFolder()
 {
+    // A run after a kill goes on with the folder as the killed run left it.
+    const bool goOn = fOpt.ownRoot && sessionBegun(fOpt.root);
     QDir().mkpath(projectsDir());
-    const QDir from(fOpt.fixtures);
-    for (const QString& name : from.entryList({QStringLiteral("*.ewd")}, QDir::Files, QDir::Name)) {
-        const QString to = projectsDir() + QLatin1Char('/') + name;
-        QFile::copy(from.filePath(name), to);
-        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    if (!goOn) {
+        const QDir from(fOpt.fixtures);
+        for (const QString& name : from.entryList({QStringLiteral("*.ewd")}, QDir::Files, QDir::Name)) {
+            const QString to = projectsDir() + QLatin1Char('/') + name;
+            QFile::copy(from.filePath(name), to);
+            QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        // A damaged project, a file that is no project, and a folder that
+        // cannot be written, for the file dialogs to be pointed at.
+        const QStringList names = QDir(projectsDir()).entryList({QStringLiteral("*.ewd")}, QDir::Files, QDir::Name);
+        if (!names.isEmpty()) {
+            const QByteArray whole = bytesOf(projectsDir() + QLatin1Char('/') + names.first());
+            QFile cut(projectsDir() + QStringLiteral("/truncated.ewd"));
+            if (cut.open(QIODevice::WriteOnly))
+                cut.write(whole.left(whole.size() / 3));
+            const QString good = names.contains(QStringLiteral("placed_fill.ewd")) ? QStringLiteral("placed_fill.ewd")
+                                                                                     : names.first();
+            writeHostileProjects(projectsDir(), projectsDir() + QLatin1Char('/') + good);
+        }
+        QFile notes(projectsDir() + QStringLiteral("/notes.txt"));
+        if (notes.open(QIODevice::WriteOnly))
+            notes.write("not a project\n");
+        QDir().mkpath(projectsDir() + QStringLiteral("/locked"));
     }
-    // A damaged project, a file that is no project, and a folder that
-    // cannot be written, for the file dialogs to be pointed at.
-    const QStringList names = QDir(projectsDir()).entryList({QStringLiteral("*.ewd")}, QDir::Files, QDir::Name);
-    if (!names.isEmpty()) {
-        const QByteArray whole = bytesOf(projectsDir() + QLatin1Char('/') + names.first());
-        QFile cut(projectsDir() + QStringLiteral("/truncated.ewd"));
-        if (cut.open(QIODevice::WriteOnly))
-            cut.write(whole.left(whole.size() / 3));
-    }
-    QFile notes(projectsDir() + QStringLiteral("/notes.txt"));
-    if (notes.open(QIODevice::WriteOnly))
-        notes.write("not a project\n");
-    QDir().mkpath(projectsDir() + QStringLiteral("/locked"));
     QFile::setPermissions(projectsDir() + QStringLiteral("/locked"), QFile::ReadOwner | QFile::ExeOwner);
+    for (const QString& name : QDir(projectsDir()).entryList(QDir::Files | QDir::System, QDir::Name))
+        if (isHostileProject(name))
+            fHostile << projectsDir() + QLatin1Char('/') + name;
 
     QDirIterator it(projectsDir(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         fOriginals.insert(path, bytesOf(path));
     }
+    if (fOpt.ownRoot && !goOn)
+        writeOriginalsList(fOpt.root, fOriginals);
 }
 
 SessionResult RandomSession::run()
 {
     prepareFolder();
+    loadTablet();
+    // A run to be killed inside its saves is killed only from here on.
+    if (auto arm = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "gravelon_kill_in_save_arm")))
+        arm();
     QApplication::setQuitOnLastWindowClosed(false);
     fClock.start();
     beat();
@@ -225,8 +243,14 @@ SessionResult RandomSession::run()
                 static_cast<unsigned long long>(fOpt.seed), qPrintable(d));
     if (!damaged.isEmpty() && fResult == SessionResult::Passed)
         fResult = SessionResult::Damaged;
-    fprintf(stderr, "random session: seed %llu, %lld inputs, %s\n", static_cast<unsigned long long>(fOpt.seed),
-            static_cast<long long>(fStep.load()), fResult == SessionResult::Passed ? "passed" : "FAILED");
+    fprintf(stderr,
+            "random session: seed %llu, %lld inputs, %lld puck packets, %lld puck points, %lld files opened "
+            "(%lld damaged), %lld saves, %lld tablet losses, %s\n",
+            static_cast<unsigned long long>(fOpt.seed), static_cast<long long>(fStep.load()),
+            static_cast<long long>(fCounts.puckPackets), static_cast<long long>(fCounts.puckPoints),
+            static_cast<long long>(fCounts.filesOpened), static_cast<long long>(fCounts.hostileOpened),
+            static_cast<long long>(fCounts.saves), static_cast<long long>(fCounts.tabletLosses),
+            fResult == SessionResult::Passed ? "passed" : "FAILED");
     return fResult;
 }
 
@@ -354,8 +378,15 @@ void RandomSession::restartWindow()
     // with the start-up dialog.
     QStringList args;
     const QStringList projects = QDir(projectsDir()).entryList({QStringLiteral("*.ewd")}, QDir::Files, QDir::Name);
-    if (!projects.isEmpty() && chance(0.8))
+    if (!fHostile.isEmpty() && chance(0.1))
+        args << fHostile[pick(fHostile.size())];
+    else if (!projects.isEmpty() && chance(0.8))
         args << projectsDir() + QLatin1Char('/') + projects[pick(projects.size())];
+    if (!args.isEmpty()) {
+        ++fCounts.filesOpened;
+        if (isHostileProject(args.first()))
+            ++fCounts.hostileOpened;
+    }
     note(QStringLiteral("start the program %1").arg(args.join(QLatin1Char(' '))));
     fWindow = new TfrmEarthMain(args);
     fWindow->OfferStartupDialog = args.isEmpty();
@@ -375,6 +406,29 @@ void RandomSession::actOnWindows()
     if (!others.isEmpty() && chance(0.12))
         target = others[pick(others.size())];
 
+    if (target == fWindow) {
+        const int p = pick(100);
+        if (fSim && p < 22) {
+            puck();
+            return;
+        }
+        if (fSim && p < 27) {
+            takeoffCommand();
+            return;
+        }
+        if (fSim && p < 28 && chance(0.3)) {
+            tabletComesAndGoes();
+            return;
+        }
+        if (fOpt.saveOften && p < 36) {
+            saveNow();
+            return;
+        }
+        if (p < 37 && chance(0.2)) {
+            hostileToRecent();
+            return;
+        }
+    }
     const int r = pick(100);
     if (target == fWindow && r < 25)
         triggerMenuAction();
@@ -454,6 +508,12 @@ void RandomSession::actOnModal(QWidget* modal)
         answerFileDialog(d);
         return;
     }
+    // Dialogs that take points from the puck (the drawing's corners, the
+    // template's place) are answered with it too.
+    if (fSim && chance(0.15)) {
+        puck();
+        return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal); box && chance(0.7)) {
         answerMessageBox(box);
         return;
@@ -515,6 +575,8 @@ QString RandomSession::randomPath(QFileDialog* dialog)
             existing << p;
     }
     existing.sort();
+    if (projects && dialog->acceptMode() == QFileDialog::AcceptOpen && !fHostile.isEmpty() && chance(0.25))
+        return fHostile[pick(fHostile.size())];
     switch (pick(8)) {
     case 0:
     case 1:
@@ -547,6 +609,11 @@ void RandomSession::answerFileDialog(QFileDialog* dialog)
     }
     const QString path = randomPath(dialog);
     note(QStringLiteral("file dialog \"%1\": %2").arg(dialog->windowTitle(), path));
+    if (dialog->acceptMode() == QFileDialog::AcceptOpen && isProject(path) && QFileInfo::exists(path)) {
+        ++fCounts.filesOpened;
+        if (isHostileProject(path))
+            ++fCounts.hostileOpened;
+    }
     // Pasted, as typing would race the dialog's completer.
     clickAt(name, name->rect().center(), Qt::LeftButton, false);
     key(dialog, Qt::Key_A, Qt::ControlModifier);

@@ -35,6 +35,15 @@ struct RandomSessionOptions {
     QString root;             // the session's own folder (projects, home, settings)
     int hangSeconds = 10;     // no event handled for this long is a hang
     bool trace = false;       // every input to stderr as it is sent
+    // The simulated tablet driver the program loads; empty: no tablet, and
+    // no puck inputs.
+    QString simDriver;
+    // Saves and autosaves far more often than a user makes them, for runs
+    // that are killed at random (scripts/random-session.sh --kills).
+    bool saveOften = false;
+    // The session's folder is root itself, kept, and a folder that already
+    // holds projects is used as it stands (a run after a kill goes on there).
+    bool ownRoot = false;
 };
 
 // The session's result.
@@ -43,6 +52,21 @@ enum class SessionResult { Passed = 0, Damaged = 4, Stuck = 5, Escaped = 6 };
 // Project files under dir that the core's reader refuses and that are not
 // byte for byte the original of the same path (originals: path -> bytes).
 QStringList damagedProjects(const QString& dir, const QHash<QString, QByteArray>& originals);
+
+// Damaged projects a user may be handed, written beside the good project
+// `good` in dir: truncated, a wrong checksum, fields at their limits, a huge
+// count, a byte-order mark, a FIFO. None of them is a project to keep whole.
+QStringList writeHostileProjects(const QString& dir, const QString& good);
+bool isHostileProject(const QString& path);
+
+// After a run that was killed: every project the folder's list of originals
+// names is there and is its original or a complete project, and each can be
+// saved again where it is. Answers what is wrong, empty when nothing is.
+QStringList checkAfterKill(const QString& root);
+// Records the projects whole at the start, for that check; a session that
+// recorded them has begun, and a later run goes on with its folder.
+bool sessionBegun(const QString& root);
+void writeOriginalsList(const QString& root, const QHash<QString, QByteArray>& originals);
 
 class RandomSession {
 public:
@@ -56,6 +80,11 @@ public:
     SessionResult run();
 
     std::int64_t steps() const { return fStep; }
+    struct Counts {
+        std::int64_t puckPackets = 0, puckPoints = 0, filesOpened = 0, hostileOpened = 0, saves = 0,
+                     tabletLosses = 0;
+    };
+    const Counts& counts() const { return fCounts; }
     // An exception reached the application from an event handler: the
     // handler failed to keep it, and Qt's frames were unwound without cleanup.
     void exceptionEscaped(const std::string& what);
@@ -89,6 +118,14 @@ private:
     void typeRandomText(QWidget* window);
     void closeWindow(QWidget* window);
 
+    // ---- the puck and the tablet (RandomSessionPuck.cpp)
+    void loadTablet();
+    void puck();
+    void takeoffCommand();
+    void tabletComesAndGoes();
+    void saveNow();
+    void hostileToRecent();
+
     QWidget* randomChild(QWidget* window);
     QString randomText();
     QString randomPath(QFileDialog* dialog);
@@ -115,6 +152,14 @@ private:
     int fFinishTries = 0;
     SessionResult fResult = SessionResult::Passed;
     std::set<QString> fErrorsSeen;
+    Counts fCounts;
+    QStringList fHostile;
+
+    // The simulated driver's controls, when there is a tablet.
+    void* fSim = nullptr;
+    std::uint32_t fHeld = 0; // puck buttons held now
+    int fPuckX = 12000, fPuckY = 9000;
+    bool fTabletGone = false;
 
     std::mutex fRecentLock;
     std::deque<std::string> fRecent;

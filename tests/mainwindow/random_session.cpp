@@ -1,7 +1,12 @@
 // A random user at the program's window for a while (see RandomSession.h).
 //   random_session --seed N [--seconds S] [--steps K] [--trace] [--keep] [--data DIR]
+//                  [--no-tablet] [--root DIR] [--saves]
+//   random_session --check DIR
 // Exits non-zero when the program crashed, hung, or left a project damaged;
-// the seed and the last inputs are printed so that the run replays.
+// the seed and the last inputs are printed so that the run replays. With
+// --root the session works in DIR and keeps it, going on with the projects
+// a killed run left there; --saves saves often; --check tells whether a
+// killed run left every project whole and saveable.
 
 #include "RandomSession.h"
 #include "SessionHome.h"
@@ -13,6 +18,7 @@
 #include "platform/ui/QtUserInterface.h"
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
+#include "support/TabletTestRig.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -62,6 +68,8 @@ int main(int argc, char* argv[])
     RandomSessionOptions opt;
     opt.fixtures = QStringLiteral(GRAVELON_CALC_DATA);
     bool keep = false;
+    bool tablet = true;
+    QString ownRoot;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -77,8 +85,22 @@ int main(int argc, char* argv[])
             opt.trace = true;
         else if (a == "--keep")
             keep = true;
-        else {
-            fprintf(stderr, "usage: %s --seed N [--seconds S] [--steps K] [--trace] [--keep] [--data DIR]\n", argv[0]);
+        else if (a == "--no-tablet")
+            tablet = false;
+        else if (a == "--saves")
+            opt.saveOften = true;
+        else if (a == "--root" && hasValue)
+            ownRoot = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--check" && hasValue) {
+            const QStringList wrong = checkAfterKill(QString::fromLocal8Bit(argv[++i]));
+            for (const QString& w : wrong)
+                fprintf(stderr, "RANDOM SESSION FAILURE after a kill: %s\n", qPrintable(w));
+            return wrong.isEmpty() ? 0 : 4;
+        } else {
+            fprintf(stderr,
+                    "usage: %s --seed N [--seconds S] [--steps K] [--trace] [--keep] [--data DIR] [--no-tablet] "
+                    "[--root DIR] [--saves]\n       %s --check DIR\n",
+                    argv[0], argv[0]);
             return 2;
         }
     }
@@ -88,9 +110,17 @@ int main(int argc, char* argv[])
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/random-session-XXXXXX"));
     if (!root.isValid())
         return 2;
-    root.setAutoRemove(!keep);
+    root.setAutoRemove(!keep && ownRoot.isEmpty());
     opt.root = root.path();
-    UseSessionHome(root.path());
+    if (!ownRoot.isEmpty()) {
+        QDir().mkpath(ownRoot);
+        opt.root = QDir(ownRoot).absolutePath();
+        opt.ownRoot = true;
+    }
+    UseSessionHome(opt.root);
+    // The simulated tablet, found by the program as a user's driver is.
+    if (tablet && tablettest::useSimulatedTablet(opt.root + QStringLiteral("/classes.ini")))
+        opt.simDriver = QStringLiteral(GRAVELON_SIM_DRIVER);
 
     // Qt's own file dialogs, so that the session can answer them.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -106,7 +136,7 @@ int main(int argc, char* argv[])
     gRunning = &session;
     const SessionResult result = session.run();
     gRunning = nullptr;
-    if (keep)
-        fprintf(stderr, "random session: files kept in %s\n", qPrintable(root.path()));
+    if (keep || opt.ownRoot)
+        fprintf(stderr, "random session: files kept in %s\n", qPrintable(opt.root));
     return static_cast<int>(result);
 }

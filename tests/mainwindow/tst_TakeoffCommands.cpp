@@ -66,6 +66,7 @@ public:
         case tm_ContourLine: doc.SaveContour(0x0000FF, 0, 1, 100.0, false, ""); break;
         case tm_AreaElev: doc.SaveArea(0xFF0000, 0, 1, 1, false, at_Surface); break;
         case tm_Region: doc.SaveRegion(0, 0, 1, 1, true, "", 0.0, rt_IncludeExclude); break;
+        case tm_DesignLine: doc.SaveDesignLine(0x00FF00, 0, 1, true); break;
         default: QFAIL("no shape header in this mode");
         }
     }
@@ -75,6 +76,7 @@ public:
         case tm_ContourLine: doc.SaveContourPoint(p.X, p.Y); break;
         case tm_AreaElev: doc.SaveAreaPoint(p.X, p.Y, 100.0); break;
         case tm_Region: doc.SaveRegionPoint(p.X, p.Y); break;
+        case tm_DesignLine: doc.SaveDesignLinePoint(p.X, p.Y, 101.5); break;
         default: QFAIL("no shape vertex in this mode");
         }
     }
@@ -109,6 +111,18 @@ public:
         return out;
     }
     std::size_t Contours() { return doc.tblContour.recordCount(); }
+    // Every design line vertex, as (line, x, y), whatever the filters show.
+    std::vector<std::vector<double>> DesignLineVertices()
+    {
+        auto& xy = doc.tblDes_LineXY;
+        gv::DataSource* master = xy.masterSource();
+        xy.setMasterSource(nullptr);
+        std::vector<std::vector<double>> out;
+        for (xy.first(); !xy.eof(); xy.next())
+            out.push_back({double(xy.fieldByName("Line_No").asInteger()), xy.FldX->asFloat(), xy.FldY->asFloat()});
+        xy.setMasterSource(master);
+        return out;
+    }
 };
 
 using Vertices = std::vector<std::vector<double>>;
@@ -171,6 +185,54 @@ private slots:
         const Vertices v = host.ContourVertices();
         QCOMPARE(v[2], (std::vector<double>{1, 100, 0})); // the arc starts at the line's end
         QCOMPARE(v.back(), (std::vector<double>{1, 100, 200}));
+    }
+
+    void shapesOnADesignLineAreStoredOnIt_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<std::vector<TQMVRealPoint>>("points");
+        QTest::addColumn<int>("vertices");
+        QTest::addColumn<double>("lastX");
+        QTest::addColumn<double>("lastY");
+        // 0 arc after a first point, 1 rectangle, 2 circle through three points
+        QTest::newRow("arc continuing the line")
+            << 0 << std::vector<TQMVRealPoint>{{0, 100}, {-100, 0}} << 1 + 72 << -100.0 << 0.0;
+        QTest::newRow("rectangle") << 1 << std::vector<TQMVRealPoint>{{0, 0}, {100, 0}, {100, 50}} << 5 << 0.0 << 0.0;
+        // A circle closes on its first vertex, at the angle 0 from its centre.
+        QTest::newRow("circle") << 2 << std::vector<TQMVRealPoint>{{0, 0}, {100, 0}, {0, 100}} << 146 << 121.0
+                                << 50.0;
+    }
+    void shapesOnADesignLineAreStoredOnIt()
+    {
+        QFETCH(int, shape);
+        QFETCH(std::vector<TQMVRealPoint>, points);
+        QFETCH(int, vertices);
+        QFETCH(double, lastX);
+        QFETCH(double, lastY);
+        Host host;
+        host.mode = tm_DesignLine;
+        TTakeoffCommands commands(host);
+        QVERIFY(commands.ArcEnabled(7, true));
+        if (shape == 0) {
+            host.Digitize(commands, {100, 0});
+            commands.Arc();
+        } else if (shape == 1) {
+            commands.Rectangle();
+        } else {
+            commands.Circle3Points();
+        }
+        for (const TQMVRealPoint& p : points)
+            host.Digitize(commands, p);
+        const Vertices v = host.DesignLineVertices();
+        QCOMPARE(int(v.size()), vertices);
+        QCOMPARE(host.doc.tblDes_Line.recordCount(), std::size_t(1));
+        QCOMPARE(v.back(), (std::vector<double>{1, lastX, lastY}));
+        // The plan's pen stands where the stored line ends; a closed shape
+        // leaves the next point to begin a new line.
+        QCOMPARE(commands.NewObject(), shape != 0);
+        if (shape == 0)
+            QCOMPARE((std::vector<double>{host.pen.X, host.pen.Y}), (std::vector<double>{lastX, lastY}));
+        QVERIFY(host.refusals.empty());
     }
 
     void circlesCloseOnTheirFirstVertex_data()

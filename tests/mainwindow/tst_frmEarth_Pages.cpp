@@ -21,6 +21,7 @@
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/UiServices.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +32,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -513,6 +518,36 @@ private slots:
         QTRY_COMPARE(z->singleStep(), 1);
         QTest::keyClick(z, Qt::Key_Down);
         QCOMPARE(z->value(), held - 1);
+    }
+
+    void showMeshShowsWhatThePictureShows()
+    {
+        TestFrame w;
+        showPage(w, "topsoil_trench.ewd", tp3DView);
+        T3DViewPage& page = *w.View3DPage();
+        const auto button = [](QWidget* in, const QString& text) {
+            for (QAbstractButton* b : in->findChildren<QAbstractButton*>())
+                if (b->text().remove(QLatin1Char('&')) == text)
+                    return b;
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+        const auto same = [&page] { return page.sb3DMesh()->isChecked() == page.Plot3DView()->MeshVisible(); };
+        QVERIFY(same());
+        // Each step by the user's route, then whether the button tells the truth.
+        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+            {"Plan", [&] { QTest::mouseClick(button(page.rg3DView(), QStringLiteral("Plan")), Qt::LeftButton); }},
+            {"Show Mesh down", [&] { QTest::mouseClick(page.sb3DMesh(), Qt::LeftButton); }},
+            {"3D", [&] { QTest::mouseClick(button(page.rg3DView(), QStringLiteral("3D")), Qt::LeftButton); }},
+            {"Show Mesh up", [&] { QTest::mouseClick(page.sb3DMesh(), Qt::LeftButton); }},
+            {"Plan again", [&] { QTest::mouseClick(button(page.rg3DView(), QStringLiteral("Plan")), Qt::LeftButton); }},
+            {"Reset in plan", [&] { QTest::mouseClick(page.sb3DReset(), Qt::LeftButton); }},
+            {"3D again", [&] { QTest::mouseClick(button(page.rg3DView(), QStringLiteral("3D")), Qt::LeftButton); }},
+        };
+        for (const auto& [what, step] : steps) {
+            step();
+            QVERIFY2(same(), what);
+        }
+        QVERIFY(!page.sb3DMesh()->isChecked() || page.rg3DView()->ItemIndex() == 0);
     }
 
     void cellsOutsideTheGridAreNeverDrawn_data()

@@ -453,6 +453,37 @@ private slots:
         QCOMPARE(w.defineTrenchCalls, calls);
     }
 
+    void defineSaysWhyTheDialogStaysShut_data()
+    {
+        QTest::addColumn<bool>("option");
+        QTest::newRow("dialog switched on") << true;
+        QTest::newRow("dialog switched off") << false;
+    }
+    void defineSaysWhyTheDialogStaysShut()
+    {
+        QFETCH(bool, option);
+        // The digitizing window's hook: the dialog shows only with the option ticked.
+        struct Frame : TestFrame {
+            bool DefineTrenchHook(bool isNew) override
+            {
+                TestFrame::DefineTrenchHook(isNew);
+                return Menus().mnuOptShowTrenchDefDlg->isChecked();
+            }
+        } w;
+        openProject(w, fixture("topsoil_trench.ewd"));
+        selectKind(w, 6);
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        w.Menus().mnuOptShowTrenchDefDlg->setChecked(option);
+        QToolButton* define = w.TakeoffPage()->btnDefineTrench();
+        define->setEnabled(true);
+        w.SetStatusText(QString());
+        define->click();
+        QCOMPARE(w.defineTrenchCalls, 1);
+        const QString why = QStringLiteral("Options > Show Trench Definition Dialog");
+        QCOMPARE(w.StatusText().contains(why), !option);
+        QCOMPARE(define->toolTip().contains(why), !option);
+    }
+
     // Every style list of the panel, and the trench panel's, shows the
     // frame's pictures from its own offset.
     void stylePickersShowTheFramesPictures_data()

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -218,7 +219,7 @@ private slots:
         QFETCH(bool, elevations);
         // 10 x 10 nodes, labels two cells apart (a dense map, its labels
         // about as wide as that); the last column lies on the map's right
-        // edge, where its labels reach into the picture's margin.
+        // edge, where its labels print smaller to stay whole on the map.
         Squares sq;
         for (const int c : {0, 2, 9})
             sq.add(qPrintable(QStringLiteral("N%1").arg(c)), "1.00", c, 4, 101.0, 100.0);
@@ -243,13 +244,26 @@ private slots:
             PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
         }
         // The ink right of each node and under its cross: every label block
-        // is as wide as the others, none cut at the map's edge.
+        // inside the map is as wide as the others; the last column's, at the
+        // map's edge, is there and ends before it.
         const gv::plot3d::Projection at(pic.Matrix, pic.View);
         const double spacing = at.project(3, 1, 0).x() - at.project(1, 1, 0).x();
+        const int edge = int(at.project(10, 1, 0).x());
         std::vector<int> widths;
         for (const TNodeLabel& l : pic.Labels) {
             if (l.Col == 2)
                 continue; // its block runs into the first one's space
+            if (l.Col == 9) {
+                // On the edge: the block is there, the cross aside, and ends before the edge.
+                const QPointF node = at.project(l.Col + 1, l.Row + 1, 0);
+                int right = -1;
+                for (int y = int(node.y() - spacing / 2); y < int(node.y() + spacing / 2); ++y)
+                    for (int x = int(node.x() - spacing / 2); x < size.width(); ++x)
+                        if (std::abs(x - node.x()) > 1.5 && std::abs(y - node.y()) > 1.5 && qGray(image.pixel(x, y)) <= 96)
+                            right = std::max(right, x);
+                QVERIFY2(right >= 0 && right <= edge, qPrintable(QStringLiteral("N9 ends at %1, the map at %2").arg(right).arg(edge)));
+                continue;
+            }
             const QPointF node = at.project(l.Col + 1, l.Row + 1, 0);
             int left = size.width(), right = -1;
             for (int y = int(node.y()) + 7; y < int(node.y() + 0.4 * spacing); ++y)
@@ -261,17 +275,16 @@ private slots:
             QVERIFY2(right > left, qPrintable(l.Name));
             widths.push_back(right - left);
         }
-        QCOMPARE(widths.size(), std::size_t(2));
+        QCOMPARE(widths.size(), std::size_t(1));
         for (const int w : widths)
             QVERIFY2(std::abs(w - widths.front()) <= 1, qPrintable(QStringLiteral("%1 against %2").arg(w).arg(widths.front())));
-        // The last column's labels reach past the map's right edge.
-        const int edge = int(at.project(10, 1, 0).x());
+        // Nothing reaches past the map's right edge into the picture's margin.
         QVERIFY(edge + 4 < size.width());
         bool past = false;
         for (int y = 0; y < size.height() && !past; ++y)
             for (int x = edge + 2; x < size.width() && !past; ++x)
                 past = qGray(image.pixel(x, y)) <= 96;
-        QVERIFY(past);
+        QVERIFY(!past);
     }
 
     void theTakeoffIsFittedToThePage_data()
@@ -413,6 +426,77 @@ private slots:
         QCOMPARE(column(r.right() - 1), across);
         QCOMPARE(row(r.top()), down);
         QCOMPARE(row(r.bottom() - 1), down);
+    }
+
+    void theTakeoffNamesEverySquareOfTheGrid()
+    {
+        // The printed squares are named as the Cut and Fill report names
+        // them: A1 to the last column and row, and none past them.
+        headless::Calculator calc;
+        calc.Open(GRAVELON_CALC_DATA "/report_totals.ewd");
+        calc.LayOutGrid();
+        const THeaderInfo& h = *calc.doc.HeaderInfo();
+        QVERIFY(h.NumCols > 1 && h.NumRows > 1);
+        TfrmTakeoff_Rpt form(calc.doc);
+        form.ApplyPrinterSettings(TestPrinter(true));
+        form.AlignImages();
+        form.setDrawing(TakeoffDrawingOf(calc.doc, calc.host));
+        const QString text = PdfText(form.QuickRep1);
+        const auto name = [](int c, int r) { return QString::fromStdString(TdmDirt_Base::MakeLocation(c, r)); };
+        for (const QString& n : {name(0, 0), name(1, 0), name(h.NumCols - 1, h.NumRows - 1)})
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(n))), qPrintable(n + " in " + text));
+        for (const QString& n : {name(h.NumCols, 0), name(0, h.NumRows)})
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(n))), qPrintable(n));
+    }
+
+    void theMapsObjectsPrintInTheirStyle()
+    {
+        // A matrix point (c, r) at pixel (10 c, 10 r); red objects on white.
+        const QColor red(255, 0, 0);
+        const auto inked = [&red](const QImage& img, const QRect& r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += QColor(img.pixel(x, y)) == red;
+            return n;
+        };
+        struct Case {
+            const char* what;
+            TPlanShape shape;
+            std::vector<QPointF> nodes;
+            int width, style, fill;
+            QRect probe;     // where the style shows
+            int least, most; // red pixels there
+        };
+        const std::vector<QPointF> square{{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+        const std::vector<QPointF> line{{1, 5}, {9, 5}};
+        const Case cases[] = {
+            // A hatch fills part of the region's inside, not none and not all.
+            {"hatched region", TPlanShape::Region, square, 1, 0, 2, QRect(25, 25, 50, 50), 100, 2400},
+            {"outlined region", TPlanShape::Region, square, 1, 0, 1, QRect(25, 25, 50, 50), 0, 0},
+            // A dash leaves gaps along the line.
+            {"dashed contour", TPlanShape::Line, line, 1, 1, 1, QRect(15, 50, 71, 1), 20, 60},
+            {"solid contour", TPlanShape::Line, line, 1, 0, 1, QRect(15, 50, 71, 1), 71, 71},
+            // A wide line reaches two pixels off its middle.
+            {"wide contour", TPlanShape::Line, line, 5, 0, 1, QRect(15, 52, 71, 1), 71, 71},
+        };
+        for (const Case& c : cases) {
+            TPlanOutline o;
+            o.Color = red;
+            o.Shape = c.shape;
+            o.Nodes = c.nodes;
+            o.LineWidth = c.width;
+            o.LineStyle = c.style;
+            o.FillStyle = c.fill;
+            QImage image(100, 100, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter p(&image);
+                PaintOutlines(p, [](double col, double row) { return QPointF(10 * col, 10 * row); }, {o});
+            }
+            const int n = inked(image, c.probe);
+            QVERIFY2(n >= c.least && n <= c.most, qPrintable(QStringLiteral("%1: %2 red pixels").arg(c.what).arg(n)));
+        }
     }
 
     void anEmptyTakeoffPrintsItsFrameAndANote()

@@ -97,6 +97,41 @@ std::map<std::string, double> byName(gv::Dataset& t, const char* key, const char
 class tst_ReportTotals : public QObject {
     Q_OBJECT
 private slots:
+    void eachLooseFigureNamesItsSwell_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("borings");
+        QTest::newRow("borings") << "report_totals.ewd" << true;
+        QTest::newRow("no borings") << "topsoil_trench.ewd" << false;
+    }
+    void eachLooseFigureNamesItsSwell()
+    {
+        // With borings the two reports' loose subsoil figures differ: each
+        // says under its totals which swell it used.
+        QFETCH(QString, file);
+        QFETCH(bool, borings);
+        headless::Calculator calc;
+        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file).toStdString());
+        CalculatingHost host(calc);
+        TReportCommands commands(host);
+        QVERIFY(commands.Run(TReportId::CutFill));
+        QCOMPARE(calc.doc.BoringsCalculated(), borings);
+        const QString cutFill = allText(host.printed);
+        const QString perSoil = QStringLiteral("Loose subsoil volumes use the swell factor of each soil type");
+        const QString siteSwell = QStringLiteral("Loose subsoil volumes use the Site Swell");
+        QVERIFY2(cutFill.contains(borings ? perSoil : siteSwell), qPrintable(cutFill));
+        QVERIFY(!cutFill.contains(borings ? siteSwell : perSoil));
+        QVERIFY(commands.Run(TReportId::CutFillSummary));
+        QVERIFY(allText(host.printed).contains(borings ? perSoil : siteSwell));
+        if (!borings)
+            return; // the Subsoil report is offered with soil types only
+        QVERIFY(commands.Run(TReportId::Subsoil));
+        const QString subsoil = allText(host.printed);
+        QVERIFY2(subsoil.contains(QStringLiteral("Loose volumes: spoil times the Site Swell, borrow times the Import "
+                                                 "Swell, for every soil type")),
+                 qPrintable(subsoil));
+    }
+
     void reportsCarryTheDocumentsTotals_data()
     {
         QTest::addColumn<QString>("file");

@@ -3,6 +3,7 @@
 #include "platform/core/Dataset.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/DatasetImpl.h"
@@ -31,7 +32,19 @@ int compareReals(double a, double b)
     return na == nb ? 0 : (na ? 1 : -1); // NaN after every number
 }
 
+std::atomic<std::uint64_t> viewGenerations{1};
+
 } // namespace
+
+void detail::viewChanged()
+{
+    viewGenerations.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t detail::viewGeneration()
+{
+    return viewGenerations.load(std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -264,6 +277,27 @@ Dataset::Impl::Pos Dataset::Impl::seekBefore(Pos p, Pos end)
     return tree.end();
 }
 
+const std::vector<std::size_t>& Dataset::Impl::visibleRows()
+{
+    // A handler assigned, or the outside state a filter reads changed, takes
+    // effect at the next move, setFiltered or refresh, as for the cursor.
+    const std::uint64_t generation = detail::viewGeneration();
+    if (rowsGeneration == generation && rowsVersion == version && rowsTreeVersion == tree.version() &&
+        rowsEpoch == epoch && rowsFiltered == filtered)
+        return rowRanks;
+    rowRanks.clear();
+    for (Pos p = seekForward(rangeBegin()); !p.atEnd(); p = seekForward(tree.next(p)))
+        rowRanks.push_back(tree.rank(p));
+    // Stamped with what held before the walk: a filter that changed
+    // something meanwhile has the rows walked again next time.
+    rowsGeneration = generation;
+    rowsVersion = version;
+    rowsTreeVersion = tree.version();
+    rowsEpoch = epoch;
+    rowsFiltered = filtered;
+    return rowRanks;
+}
+
 // Puts the cursor on the first visible record from p on, else on the last
 // visible one before p (with EOF set), else nowhere.
 void Dataset::Impl::landNear(Pos p)
@@ -382,6 +416,7 @@ std::uint32_t Dataset::Impl::findSlot(const std::vector<Field*>& flds, const std
 
 void Dataset::Impl::setCur(std::uint32_t s, Pos p)
 {
+    detail::viewChanged();
     cur = s;
     curPos = p;
     curPosVersion = tree.version();
@@ -389,6 +424,7 @@ void Dataset::Impl::setCur(std::uint32_t s, Pos p)
 
 void Dataset::Impl::clearCur()
 {
+    detail::viewChanged();
     cur = kNoSlot;
     curPosVersion = ~0ull;
     bof = eof = true;
@@ -579,6 +615,7 @@ void Dataset::Impl::masterChanged(bool force)
 
 void Dataset::Impl::notify(DataChange c, Field* f)
 {
+    detail::viewChanged();
     if (disableCount > 0) {
         if (c == DataChange::Layout)
             pendingLayout = true;
@@ -914,12 +951,9 @@ std::size_t Dataset::recordCount() const
     Impl& d = *d_;
     if (d.state == DatasetState::Inactive || (d.hasLink() && d.masterNone))
         return 0;
-    if (!d.filterActive() && (!d.hasLink() || d.linkIsPrefix))
+    if (!d.rowsWalked())
         return d.tree.rank(d.rangeEnd()) - d.tree.rank(d.rangeBegin());
-    std::size_t n = 0;
-    for (Impl::Pos p = d.seekForward(d.rangeBegin()); !p.atEnd(); p = d.seekForward(d.tree.next(p)))
-        ++n;
-    return n;
+    return d.visibleRows().size();
 }
 
 Bookmark Dataset::bookmark() const
@@ -964,16 +998,16 @@ Bookmark Dataset::bookmarkAt(std::size_t row) const
     Impl& d = *d_;
     if (d.state == DatasetState::Inactive || (d.hasLink() && d.masterNone))
         return Bookmark{};
-    if (!d.filterActive() && (!d.hasLink() || d.linkIsPrefix)) {
+    if (!d.rowsWalked()) {
         const std::size_t from = d.tree.rank(d.rangeBegin());
         if (from + row >= d.tree.rank(d.rangeEnd()))
             return Bookmark{};
         return Bookmark{d.epoch, d.tree.at(d.tree.select(from + row))};
     }
-    Impl::Pos p = d.seekForward(d.rangeBegin());
-    for (std::size_t i = 0; i < row && !p.atEnd(); ++i)
-        p = d.seekForward(d.tree.next(p));
-    return p.atEnd() ? Bookmark{} : Bookmark{d.epoch, d.tree.at(p)};
+    const std::vector<std::size_t>& rows = d.visibleRows();
+    if (row >= rows.size())
+        return Bookmark{};
+    return Bookmark{d.epoch, d.tree.at(d.tree.select(rows[row]))};
 }
 
 std::optional<std::size_t> Dataset::rowOf(Bookmark b) const
@@ -981,13 +1015,14 @@ std::optional<std::size_t> Dataset::rowOf(Bookmark b) const
     Impl& d = *d_;
     if (!bookmarkValid(b) || !d.visible(b.slot))
         return std::nullopt;
-    if (!d.filterActive() && (!d.hasLink() || d.linkIsPrefix))
+    if (!d.rowsWalked())
         return d.tree.rank(d.positionOf(b.slot)) - d.tree.rank(d.rangeBegin());
-    std::size_t n = 0;
-    for (Impl::Pos p = d.seekForward(d.rangeBegin()); !p.atEnd(); p = d.seekForward(d.tree.next(p)), ++n)
-        if (d.tree.at(p) == b.slot)
-            return n;
-    return std::nullopt;
+    const std::vector<std::size_t>& rows = d.visibleRows();
+    const std::size_t rank = d.tree.rank(d.positionOf(b.slot));
+    const auto at = std::lower_bound(rows.begin(), rows.end(), rank);
+    if (at == rows.end() || *at != rank)
+        return std::nullopt;
+    return static_cast<std::size_t>(at - rows.begin());
 }
 
 // ---- reading in bulk
@@ -1295,6 +1330,8 @@ bool Dataset::filtered() const
 void Dataset::setFiltered(bool filtered)
 {
     Impl& d = *d_;
+    // Filtering again is how a changed condition is applied to row access.
+    detail::viewChanged();
     if (d.filtered == filtered)
         return;
     if (d.state == DatasetState::Inactive) {

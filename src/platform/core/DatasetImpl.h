@@ -112,6 +112,12 @@ struct RecRef {
 
 namespace gv {
 
+namespace detail {
+// Bumped at every change, move or view change of any dataset.
+void viewChanged();
+std::uint64_t viewGeneration();
+} // namespace detail
+
 struct Dataset::Impl {
     using Tree = detail::RecordTree;
     using Pos = Tree::Pos;
@@ -160,6 +166,18 @@ struct Dataset::Impl {
     bool indexResolved = true;
 
     bool filtered = false;
+
+    // The tree ranks of the visible records, kept for row access (recordCount,
+    // bookmarkAt, rowOf: O(1) instead of a walk each) when a filter or a link
+    // that does not lead the index hides records. A filter may read other
+    // tables or outside state, so they are rebuilt after any change or move
+    // of any dataset, setFiltered or refresh (viewGeneration).
+    std::vector<std::size_t> rowRanks;
+    std::uint64_t rowsGeneration = 0;
+    std::uint64_t rowsVersion = 0;
+    std::uint64_t rowsTreeVersion = 0;
+    std::uint64_t rowsEpoch = 0;
+    bool rowsFiltered = false;
 
     // master link
     DataSource* masterSource = nullptr;
@@ -216,6 +234,9 @@ struct Dataset::Impl {
     bool passesFilter(std::uint32_t s);
     bool filterActive() const;
     bool visible(std::uint32_t s) { return inRange(s) && passesFilter(s); }
+    // Row access cannot count by rank alone: the visible rows are walked.
+    bool rowsWalked() const { return filterActive() || (hasLink() && !linkIsPrefix); }
+    const std::vector<std::size_t>& visibleRows();
     Pos rangeBegin() const;
     Pos rangeEnd() const;
     Pos seek(Pos p, bool forward);

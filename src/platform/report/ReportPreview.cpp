@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -61,17 +62,40 @@ ReportPreview::ReportPreview(const PreparedReport& report, std::vector<ExportFor
 
 int ReportPreview::pageCount() const { return view_->pageCount(); }
 int ReportPreview::currentPage() const { return view_->currentPage(); }
+QString ReportPreview::pageLabelText() const { return pageLabel_->text(); }
 
 void ReportPreview::paint(QPrinter* printer)
 {
+    const int pages = static_cast<int>(report_.pages.size());
+    drawn_ = 0;
+    // Every page is drawn before the preview shows: a long report shows how
+    // far it got, keeps the window answering, and can be stopped.
+    std::unique_ptr<QProgressDialog> progress;
+    if (pages >= kPagesShownWithProgress) {
+        progress = std::make_unique<QProgressDialog>(QString(), tr("Cancel"), 0, pages,
+                                                     isVisible() ? this : parentWidget());
+        progress->setWindowTitle(windowTitle());
+        progress->setAccessibleName(tr("Preview progress"));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoReset(false);
+    }
     try {
         QPainter painter(printer);
         const double sx = printer->logicalDpiX() / 25.4;
         const double sy = printer->logicalDpiY() / 25.4;
-        for (int i = 0; i < static_cast<int>(report_.pages.size()); ++i) {
+        for (int i = 0; i < pages; ++i) {
+            if (progress) {
+                progress->setLabelText(tr("Drawing page %1 of %2").arg(i + 1).arg(pages));
+                progress->setValue(i);
+                // The first page is always drawn, so the preview is never empty.
+                if (i > 0 && progress->wasCanceled())
+                    break;
+            }
             if (i > 0)
                 printer->newPage();
             paintPage(painter, report_, i, sx, sy);
+            ++drawn_;
         }
     } catch (const std::exception& e) {
         qWarning("report preview: %s", e.what());
@@ -80,7 +104,11 @@ void ReportPreview::paint(QPrinter* printer)
 
 void ReportPreview::updatePageLabel()
 {
-    pageLabel_->setText(tr(" Page %1 of %2 ").arg(view_->currentPage()).arg(view_->pageCount()));
+    const int pages = static_cast<int>(report_.pages.size());
+    QString text = tr(" Page %1 of %2 ").arg(view_->currentPage()).arg(view_->pageCount());
+    if (drawn_ < pages)
+        text += tr("(preview stopped after %1 of %2 pages; Print and Save take them all) ").arg(drawn_).arg(pages);
+    pageLabel_->setText(text);
 }
 
 void ReportPreview::print()

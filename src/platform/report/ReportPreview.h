@@ -25,6 +25,9 @@ public:
 
     int pageCount() const;
     int currentPage() const;
+    // From this many pages on, drawing the preview shows its progress.
+    static constexpr int kPagesShownWithProgress = 20;
+    QString pageLabelText() const;
     QPrintPreviewWidget* view() const { return view_; }
 
     // Writes the report to a file in the format its suffix names (the
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     QPrintPreviewWidget* view_ = nullptr;
     QLabel* pageLabel_ = nullptr;
+    int drawn_ = 0; // pages of the preview drawn before it was stopped
 };
 
 class Report;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -412,6 +413,119 @@ TEST_F(Tables, RefreshAppliesAChangedFilterCondition)
     EXPECT_TRUE(obj.eof());
     EXPECT_EQ(obj.recordCount(), 2u);
     EXPECT_EQ(obj.bookmarkAt(1), obj.bookmark());
+}
+
+// What row access reads under a filter: every row's record, by bookmarkAt.
+std::vector<int> rowsOf(Dataset& t, const char* field)
+{
+    std::vector<int> out;
+    for (std::size_t r = 0; r < t.recordCount(); ++r)
+        out.push_back(t.fieldByName(field).valueAt(t.bookmarkAt(r)).integer());
+    return out;
+}
+
+TEST_F(Tables, RowAccessUnderAFilterAsksTheFilterOncePerRecord)
+{
+    constexpr int n = 2000;
+    for (int i = 1; i <= n; ++i)
+        addObj(i);
+    long asked = 0;
+    obj.onFilterRecord = [&](bool& accept, Dataset& t) {
+        ++asked;
+        accept = t.fieldByName("Obj_No").asInteger() % 2 == 0;
+    };
+    obj.setFiltered(true);
+    asked = 0;
+    ASSERT_EQ(obj.recordCount(), std::size_t{n / 2});
+    for (std::size_t r = 0; r < n / 2; ++r) {
+        const Bookmark b = obj.bookmarkAt(r);
+        ASSERT_EQ(obj.fieldByName("Obj_No").valueAt(b), Value(static_cast<int>(2 * r + 2)));
+    }
+    EXPECT_FALSE(obj.bookmarkAt(n / 2).valid());
+    EXPECT_LE(asked, n); // one walk, not one per row
+    asked = 0;
+    for (std::size_t r = 0; r < n / 2; r += 97)
+        EXPECT_EQ(obj.rowOf(obj.bookmarkAt(r)), r);
+    EXPECT_LE(asked, n / 97 + 1); // only the record asked about
+}
+
+TEST_F(Tables, RowAccessUnderAFilterFollowsEveryChange)
+{
+    // The filter reads the current record of another table, as a boring's
+    // log follows the boring shown.
+    Dataset pick{"tblPick"};
+    pick.addIntegerField("Below");
+    pick.open();
+    for (int below : {3, 5}) {
+        pick.append();
+        pick.fieldByName("Below").setAsInteger(below);
+        pick.post();
+    }
+    pick.first();
+    for (int i = 1; i <= 6; ++i)
+        addObj(i, nullptr, i % 2 == 0);
+    bool hideSix = false;
+    auto belowPick = [&pick](bool& accept, Dataset& t) {
+        accept = t.fieldByName("Obj_No").asInteger() < pick.fieldByName("Below").asInteger();
+    };
+    obj.onFilterRecord = belowPick;
+    obj.setFiltered(true);
+    ASSERT_EQ(rowsOf(obj, "Obj_No"), (std::vector<int>{1, 2}));
+
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        std::vector<int> rows;
+    };
+    const std::vector<Case> cases{
+        {"another table moves", [&] { pick.next(); }, {1, 2, 3, 4}},
+        {"a hidden record is added", [&] { addObj(0); }, {0, 1, 2, 3, 4}},
+        {"a record is deleted",
+         [&] {
+             obj.first();
+             obj.deleteRecord();
+         },
+         {1, 2, 3, 4}},
+        {"a record leaves the filter",
+         [&] {
+             ASSERT_TRUE(obj.findKey({Value(2)}));
+             obj.edit();
+             obj.fieldByName("Obj_No").setAsInteger(9);
+             obj.post();
+         },
+         {1, 3, 4}},
+        {"the other table is edited",
+         [&] {
+             pick.edit();
+             pick.fieldByName("Below").setAsInteger(4);
+             pick.post();
+         },
+         {1, 3}},
+        {"the handler is replaced, then refreshed",
+         [&] {
+             obj.onFilterRecord = [&hideSix](bool& accept, Dataset& t) {
+                 accept = t.fieldByName("Proposed").asBoolean() && !(hideSix && t.fieldByName("Obj_No").asInteger() == 6);
+             };
+             obj.refresh();
+         },
+         {4, 6, 9}},
+        {"the condition changes, and the table is filtered again",
+         [&] {
+             hideSix = true;
+             obj.setFiltered(true);
+         },
+         {4, 9}},
+        {"the filter is switched off", [&] { obj.setFiltered(false); }, {1, 3, 4, 5, 6, 9}},
+        {"the filter is switched on", [&] { obj.setFiltered(true); }, {4, 9}},
+        {"the table is emptied", [&] { obj.emptyTable(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        EXPECT_EQ(rowsOf(obj, "Obj_No"), c.rows);
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(obj.rowOf(obj.bookmarkAt(r)), r);
+    }
 }
 
 TEST_F(Tables, MovingFinishesAPendingEdit)

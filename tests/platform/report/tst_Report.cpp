@@ -17,7 +17,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace gv::report;
 
@@ -72,6 +77,27 @@ QString readAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+// Runs act on the first widget of type T shown, once the events waiting
+// after its showing have been handled.
+template <class T>
+class OnShown : public QObject {
+public:
+    explicit OnShown(std::function<void(T*)> act) : act_(std::move(act)) { qApp->installEventFilter(this); }
+    ~OnShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && act_)
+            if (auto* w = qobject_cast<T*>(o)) {
+                QTimer::singleShot(0, w, [w, act = std::move(act_)] { act(w); });
+                act_ = nullptr;
+            }
+        return false;
+    }
+
+private:
+    std::function<void(T*)> act_;
+};
 
 } // namespace
 
@@ -382,6 +408,51 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&preview));
             QTest::qWait(200);
             preview.grab().save(shots + QStringLiteral("/report-preview.png"));
+        }
+    }
+
+    void aLongPreviewShowsItsProgressAndCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("drawn to the end") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void aLongPreviewShowsItsProgressAndCanBeStopped()
+    {
+        QFETCH(bool, stop);
+        gv::Dataset ds;
+        fill(ds, 1500);
+        Report r;
+        build(r, ds);
+        const PreparedReport p = r.prepare();
+        const int pages = static_cast<int>(p.pages.size());
+        QVERIFY(pages >= ReportPreview::kPagesShownWithProgress);
+        int maximum = 0;
+        QString label;
+        // Acts once the progress is up, at the preview's next step: the
+        // dialog keeps the window answering between its pages.
+        OnShown<QProgressDialog> shown([&](QProgressDialog* d) {
+            maximum = d->maximum();
+            label = d->labelText();
+            if (!stop)
+                return;
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Cancel"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        ReportPreview preview(p, {ExportFormat::Pdf}, QLatin1Char('\t'));
+        QCOMPARE(maximum, pages);
+        QVERIFY2(label.startsWith(QStringLiteral("Drawing page ")), qPrintable(label));
+        if (stop) {
+            QVERIFY(preview.pageCount() >= 1);
+            QVERIFY(preview.pageCount() < pages);
+            QVERIFY2(preview.pageLabelText().contains(QStringLiteral("preview stopped after %1 of %2 pages")
+                                                          .arg(preview.pageCount())
+                                                          .arg(pages)),
+                     qPrintable(preview.pageLabelText()));
+        } else {
+            QCOMPARE(preview.pageCount(), pages);
+            QVERIFY(!preview.pageLabelText().contains(QStringLiteral("stopped")));
         }
     }
 
