@@ -48,11 +48,15 @@ if [ ! -x "$program" ]; then
 fi
 logs=${logs:-$(mktemp -d /tmp/random-session-logs.XXXXXX)}
 mkdir -p "$logs"
-# A copy, so that a rebuild meanwhile leaves the runs alone.
+# A copy of the program and its libraries, so that a rebuild meanwhile
+# leaves the runs alone.
 built=$(realpath "$program")
 cp "$program" "$logs/random_session"
 program=$logs/random_session
-shim=$(realpath "$build/lib/libgravelon_kill_in_save.so" 2>/dev/null)
+mkdir -p "$logs/lib"
+cp -a "$build"/lib/*.so* "$logs/lib/" 2>/dev/null
+export LD_LIBRARY_PATH=$logs/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+shim=$(realpath "$logs/lib/libgravelon_kill_in_save.so" 2>/dev/null)
 if [ "$kills" -eq 1 ] && [ ! -f "$shim" ]; then
     echo "no $build/lib/libgravelon_kill_in_save.so: build the target gravelon_kill_in_save first" >&2
     exit 2

@@ -43,3 +43,26 @@ file(READ ${WORK}/classes.ini text)
 if(NOT text STREQUAL "this is no registry\n")
   message(FATAL_ERROR "a damaged registry was written over")
 endif()
+
+# A line break in the library's path would add a section of its own: the
+# registration is refused with the reason, and the registry stays as it was.
+file(REMOVE ${WORK}/classes.ini)
+run(TRUE ${SERVER})
+file(READ ${WORK}/classes.ini before)
+set(broken "${WORK}/lib\n[evil]\nLibrary=x.so")
+file(COPY_FILE ${SERVER} "${broken}")
+execute_process(COMMAND ${TOOL} "${broken}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(READ ${WORK}/classes.ini after)
+string(REGEX MATCHALL "\n" breaks "${err}")
+list(LENGTH breaks lines)
+if(rc EQUAL 0 OR NOT err MATCHES "line break" OR NOT lines EQUAL 1 OR NOT after STREQUAL before)
+  message(FATAL_ERROR "a library path with line breaks: exit ${rc}: ${err}\n${after}")
+endif()
+
+# A registry that is a FIFO: the reason, not a guess that it is damaged.
+file(REMOVE ${WORK}/classes.ini)
+execute_process(COMMAND mkfifo ${WORK}/classes.ini)
+execute_process(COMMAND ${TOOL} ${SERVER} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+if(rc EQUAL 0 OR NOT err MATCHES "not a regular file")
+  message(FATAL_ERROR "a registry that is a FIFO: exit ${rc}: ${err}")
+endif()

@@ -11,6 +11,7 @@
 // does output that cannot be written (the project is saved all the same).
 
 #include "document/CalcRunner.h"
+#include "platform/core/FailureText.h"
 
 #include <cerrno>
 #include <csignal>
@@ -124,14 +125,14 @@ int main(int argc, char** argv)
             } catch (const std::exception& e) {
                 if (outputErr)
                     Fail("standard output", std::strerror(outputErr));
-                return Fail(save, e.what());
+                return Fail(save, gv::failureText(e));
             }
         }
         if (outputErr)
             return Fail("standard output", std::strerror(outputErr));
         return 0;
     } catch (const std::exception& e) {
-        return Fail(file, e.what());
+        return Fail(file, gv::failureText(e));
     } catch (...) {
         return Fail(file, "unknown error");
     }

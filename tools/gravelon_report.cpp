@@ -24,6 +24,7 @@
 
 #include "document/CalcRunner.h"
 
+#include "platform/core/FailureText.h"
 #include "platform/core/FileAccess.h"
 #include "platform/core/IniFile.h"
 #include "platform/report/CompositeReport.h"
@@ -218,6 +219,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string file = argv[1], name = argv[2], out = argv[3];
     const bool gridData = name == kGridData || name == kGridDataAlias;
+    // The name's own bytes, also where they are no UTF-8.
+    const QString outName = gv::report::fileNameOfBytes(out);
     const std::optional<TReportId> id = ReportByName(name);
     if (!id && !gridData)
         return Fail(name, "no such report (gravelon-report --list names them)");
@@ -231,10 +234,10 @@ int main(int argc, char** argv)
     }
     gv::report::ExportFormat format{};
     gv::report::TableFormat tableFormat{};
-    if (gridData && !gv::report::tableFormatOfFileName(QString::fromLocal8Bit(out.c_str()), tableFormat))
+    if (gridData && !gv::report::tableFormatOfFileName(outName, tableFormat))
         return Fail(out, "the suffix names no format (xlsx, docx, rtf, html, xml, dbf, pdf, txt, csv, dif, slk, sql, ods, "
                          "odt, sqlite)");
-    if (!gridData && !gv::report::formatOfFileName(QString::fromLocal8Bit(out.c_str()), format))
+    if (!gridData && !gv::report::formatOfFileName(outName, format))
         return Fail(out, "the suffix names no format (pdf, xlsx, csv, html, rtf, txt)");
     // Written over, the project would be lost.
     if (gv::sameFile(out, file))
@@ -259,21 +262,21 @@ int main(int argc, char** argv)
     try {
         calc.Open(file);
     } catch (const std::exception& e) {
-        return Fail(file, e.what());
+        return Fail(file, gv::failureText(e));
     }
-    HeadlessReportHost host(calc, QString::fromLocal8Bit(out.c_str()), layers);
+    HeadlessReportHost host(calc, outName, layers);
     TReportCommands commands(host);
     try {
         if (gridData)
-            ExportGridData(calc, host.ReportOptions(), tableFormat, QString::fromLocal8Bit(out.c_str()));
+            ExportGridData(calc, host.ReportOptions(), tableFormat, outName);
         else if (!commands.Run(*id))
             return Fail(name, "the report is not offered for this project");
     } catch (const headless::CalcError& e) {
-        return Fail(file, e.what());
+        return Fail(file, gv::failureText(e));
     } catch (const gv::report::ExportError& e) {
         return Fail(out, e.what());
     } catch (const std::exception& e) {
-        return Fail(file, e.what());
+        return Fail(file, gv::failureText(e));
     }
     return 0;
 }

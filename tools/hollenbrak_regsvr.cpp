@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     }
     if (!library)
         return usage();
+    const std::string shown = gv::OneLine(library);
 
     // dlopen searches the library path for a bare name; a file named on the
     // command line is meant as a file.
@@ -56,27 +57,32 @@ int main(int argc, char** argv)
 
     // The loader would wait forever on a FIFO.
     if (const std::string why = gv::libraryFileProblem(path); !why.empty()) {
-        std::fprintf(stderr, "hollenbrak-regsvr: cannot load %s: %s\n", library, why.c_str());
+        std::fprintf(stderr, "hollenbrak-regsvr: cannot load %s: %s\n", shown.c_str(), why.c_str());
         return 1;
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        std::fprintf(stderr, "hollenbrak-regsvr: cannot load %s: %s\n", library, why ? why : "unknown error");
+        std::fprintf(stderr, "hollenbrak-regsvr: cannot load %s: %s\n", shown.c_str(), why ? why : "unknown error");
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     auto call = reinterpret_cast<gv::DllRegisterFn>(dlsym(handle, entry));
     if (!call) {
-        std::fprintf(stderr, "hollenbrak-regsvr: %s has no %s; it is not a server library.\n", library, entry);
+        std::fprintf(stderr, "hollenbrak-regsvr: %s has no %s; it is not a server library.\n", shown.c_str(), entry);
         return 1;
     }
     const gv::HResult hr = call();
     if (gv::Failed(hr)) {
-        std::fprintf(stderr, "hollenbrak-regsvr: %s of %s failed: %s\n", entry, library, gv::StatusText(hr).c_str());
+        // The library's own reason names the registry and what is wrong with it.
+        std::string why = gv::StatusText(hr);
+        if (auto text = reinterpret_cast<gv::DllGetErrorTextFn>(dlsym(handle, gv::DllGetErrorTextSymbol)))
+            if (const char* t = text(); t && *t)
+                why = t;
+        std::fprintf(stderr, "hollenbrak-regsvr: %s of %s failed: %s\n", entry, shown.c_str(), why.c_str());
         return 1;
     }
     if (!silent)
-        std::printf("%s of %s succeeded (class registry %s).\n", entry, library, gv::ClassRegistryPath().c_str());
+        std::printf("%s of %s succeeded (class registry %s).\n", entry, shown.c_str(), gv::ClassRegistryPath().c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "dialogframework/dlg_Base.h"
 #include "platform/core/Abort.h"
+#include "platform/core/FailureText.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
 
@@ -502,7 +503,7 @@ void TdlgBusy::startOperation()
         result = mrAbort;
     } catch (const std::exception& e) {
         fCancelPressed = true;
-        fFailure = QString::fromStdString(e.what());
+        fFailure = QString::fromStdString(gv::failureText(e));
         result = mrAbort;
     } catch (...) {
         fCancelPressed = true;

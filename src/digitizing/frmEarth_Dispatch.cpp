@@ -344,6 +344,9 @@ void TfrmEarthMain::CopyAreaCommand()
         EndCopyArea();
         return;
     }
+    // The copy is placed with the puck.
+    if (!StartDigitizingDown() && !TabletReadyFor(tr("Copying an area")))
+        return;
     TCopyAreaCursor& cursor = pzPlan->CopyAreaCursor();
     cursor.Free();
     dmDirt->tblPoly.GetSelectedAreaReal(cursor);

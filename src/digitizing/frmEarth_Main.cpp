@@ -500,6 +500,12 @@ void TfrmEarthMain::SetSelectMode(bool endExamine)
 
 void TfrmEarthMain::StartDigitizing()
 {
+    // Without a tablet a take-off takes no point and only holds back the
+    // project's commands (Save among them) on every page: it does not start,
+    // and the user is told why. One already running goes on while the
+    // tablet is away.
+    if (!StartDigitizingDown() && !TabletReadyFor(tr("Take-off")))
+        return;
     // Digitizing ends select mode before the tablet opens for it.
     if (fTakeoffState->Selecting()) {
         setQuietly(TakeoffPage()->sbSelect(), -1);

@@ -245,9 +245,23 @@ int TQMVTabletInterface::Operation(gv::HResult (IHollenbrak_Wintab::*member)(std
         return -9;
     std::int32_t result = 0;
     Check((FWintabServer->*member)(&result), name);
-    if (result < 0)
-        ShowWintabError(result);
+    ShowResult(result);
     return result;
+}
+
+void TQMVTabletInterface::ShowResult(int code) const
+{
+    if (code >= 0) {
+        fShownError = 0;
+        return;
+    }
+    // No tablet (or none any more) is the state the window reports itself,
+    // once, as the tablet comes and goes; and a failure repeated by the next
+    // call (a close after a close) was told already.
+    if (((code == -9 || code == -1) && LibHandle() == 0) || code == fShownError)
+        return;
+    fShownError = code;
+    ShowWintabError(code);
 }
 
 int TQMVTabletInterface::CloseTablet() { return Operation(&IHollenbrak_Wintab::CloseTablet, "CloseTablet"); }
@@ -261,8 +275,7 @@ int TQMVTabletInterface::enableTablet(bool Enable)
         return -9;
     std::int32_t result = 0;
     Check(FWintabServer->EnableTablet(Enable ? gv::AutoTrue : gv::AutoFalse, &result), "EnableTablet");
-    if (result < 0)
-        ShowWintabError(result);
+    ShowResult(result);
     return result;
 }
 

@@ -157,6 +157,8 @@ public:
     int GetButtonAction(const TMyPacket& packet, int& ButtonNo) const;
     // "Wintab Error": "Error <code> detected:" and the server's message.
     void ShowWintabError(int code) const;
+    // The message of a failing result, when it tells the user something new.
+    void ShowResult(int code) const;
 
     // The settle timer: tests fire it instead of waiting.
     bool SettleTimerActive() const;
@@ -209,6 +211,7 @@ private:
     TWintabSink* fWintabSink = nullptr;
     IHollenbrak_Wintab* FWintabServer = nullptr;
     gv::ServerModule fModule;
+    mutable int fShownError = 0; // the failure last shown, until a call succeeds
     QString fServerError;
     gv::tablet::SoundPlayer* fSound = nullptr;
 };

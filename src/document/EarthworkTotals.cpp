@@ -25,14 +25,9 @@ std::string VolumeUnit(const TTotalsSite& s)
     return s.UseExponents ? "y\u00B3" : "CY";
 }
 
-// Fixed decimals, no grouping, with at most 20 decimals asked for.
-std::string Fixed(double value, std::int32_t decimals)
-{
-    const int d = decimals < 0 ? 0 : decimals > 20 ? 20 : decimals;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", d, value);
-    return buf;
-}
+// Fixed decimals, no grouping, "." whatever the locale, with at most 20
+// decimals asked for.
+std::string Fixed(double value, std::int32_t decimals) { return gv::formatFloatFixed(value, decimals); }
 
 } // namespace
 

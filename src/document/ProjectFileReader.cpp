@@ -7,6 +7,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/UpdateThrottle.h"
 
+#include "platform/core/Cp1252.h"
 #include "platform/core/NumberFormat.h"
 
 #include <algorithm>
@@ -874,6 +875,15 @@ std::int64_t TProjectFileReader::LinesRead() const
 
 bool TProjectFileReader::Read(std::string bytes)
 {
+    // A project saved again by a text editor as UTF-8 with its byte-order
+    // mark: read as the Windows-1252 text it was (the checksum then holds
+    // when no character was lost on the way).
+    if (constexpr std::string_view mark = "\xEF\xBB\xBF"; std::string_view(bytes).substr(0, mark.size()) == mark) {
+        const std::string_view text = std::string_view(bytes).substr(mark.size());
+        if (!IsValidUtf8(text))
+            throw EProjectFileError("it begins with the mark of UTF-8 text, but the rest is not UTF-8");
+        bytes = Utf8ToCp1252(text);
+    }
     TdmDirt& doc = d->doc;
     d->lines.emplace(std::move(bytes));
     d->headerSeen = d->checksumSeen = d->refused = false;

@@ -701,10 +701,7 @@ double TdmDirt_Base::StakeAt(double prop, double exist, std::int32_t col, std::i
 
 std::string TdmDirt_Base::StakeText(double stake) const
 {
-    const int decimals = std::clamp(fHost.numberDecimalsL(), 0, 20);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, stake);
-    return buf;
+    return gv::formatFloatFixed(stake, fHost.numberDecimalsL());
 }
 
 void TdmDirt_Base::tblGridCalcFields()

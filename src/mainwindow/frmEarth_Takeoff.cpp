@@ -407,11 +407,11 @@ void TfrmEarthBase::IncreaseElevation(double sign)
 {
     fElevation += sign * fElevationStep;
     // The shown, rounded value is the one kept (through the edit's change).
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", int(fNumberDecimals_L), fElevation);
-    fTakeoff->edtElevation()->setText(QString::fromLatin1(buf));
+    // "." as the edit reads it back, whatever the locale.
+    const std::string text = gv::formatFloatFixed(fElevation, int(fNumberDecimals_L));
+    fTakeoff->edtElevation()->setText(QString::fromStdString(text));
     double shown = 0.0;
-    if (gv::parseFloat(buf, shown))
+    if (gv::parseFloat(text, shown))
         fElevation = shown; // also when the text did not change
     BeginNewObject();
 }

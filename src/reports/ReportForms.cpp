@@ -1,12 +1,12 @@
 #include "ReportForms.h"
 
+#include "platform/core/NumberFormat.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QColor>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using gv::report::Align;
 using gv::report::BandKind;
@@ -16,10 +16,8 @@ std::string FixedText(double value, int decimals)
 {
     if (!std::isfinite(value))
         return "0";
-    decimals = std::clamp(decimals, 0, 15);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string s = buf;
+    // "." whatever the user's locale: one rule for every number of a report.
+    std::string s = gv::formatFloatFixed(value, std::clamp(decimals, 0, 15));
     // No "-0.00" for a value that rounds to zero.
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
         s.erase(0, 1);

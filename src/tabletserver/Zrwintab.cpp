@@ -123,13 +123,28 @@ bool GetCursorTypeCount(TWintabLibrary library, int& count, int& first)
     return countRead && firstRead;
 }
 
+std::optional<WTUINT> CursorInfoCategory(std::int64_t first, std::int64_t cursor)
+{
+    if (first < 0 || cursor < 0)
+        return std::nullopt;
+    // Both fit 32 bits, so the sum cannot overflow 64.
+    const std::int64_t category = WTI_CURSORS + first + cursor;
+    if (category >= WTI_EXTENSIONS)
+        return std::nullopt;
+    return static_cast<WTUINT>(category);
+}
+
 bool GetCursorInfo(TWintabLibrary library, int cursor, int first, int& buttons, bool& active, std::string& name)
 {
-    const WTUINT category = static_cast<WTUINT>(WTI_CURSORS + first + cursor);
-    active = GetWintabInteger(category, CSR_ACTIVE, library) != 0;
-    name = GetWintabText(library, category, CSR_NAME, 1000);
     buttons = 0;
-    buttons = GetWintabInteger(category, CSR_BUTTONS, library) & 0xFF;
+    active = false;
+    name.clear();
+    const std::optional<WTUINT> category = CursorInfoCategory(first, cursor);
+    if (!category)
+        return true;
+    active = GetWintabInteger(*category, CSR_ACTIVE, library) != 0;
+    name = GetWintabText(library, *category, CSR_NAME, 1000);
+    buttons = GetWintabInteger(*category, CSR_BUTTONS, library) & 0xFF;
     return true;
 }
 

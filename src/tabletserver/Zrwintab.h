@@ -7,6 +7,7 @@
 #include "platform/wintab/wintab.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,12 @@ bool WTGet(TWintabLibrary library, HCTX context, tagLOGCONTEXT* context_record);
 bool WTQueuePacketsEx(TWintabLibrary library, HCTX context, WTUINT* oldest, WTUINT* newest);
 
 bool GetCursorTypeCount(TWintabLibrary library, int& count, int& first);
+// The information category of cursor type `cursor` of a device whose first
+// cursor is `first`: WTI_CURSORS + first + cursor, worked out without
+// overflow. Empty when that is no cursor category (a negative number, or
+// beyond the cursor block that ends where the extensions begin), so that a
+// client's number never reaches the driver as another category.
+std::optional<WTUINT> CursorInfoCategory(std::int64_t first, std::int64_t cursor);
 bool GetCursorInfo(TWintabLibrary library, int cursor, int first, int& buttons, bool& active, std::string& name);
 std::int32_t GetWintabInteger(WTUINT category, WTUINT index, TWintabLibrary library);
 void GetAxes(TWintabLibrary library, TAXIS& xAxis, TAXIS& yAxis, double& xRes, double& yRes);

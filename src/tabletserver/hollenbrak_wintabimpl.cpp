@@ -419,11 +419,12 @@ gv::HResult THollenbrak_Wintab::put_CtxName(const char* value) noexcept
 
 namespace {
 
-// Why the last object could not be made: the driver's own words ("Error
-// finding entry WTInfo in library ..."). Objects are made on the window's
+// Why the last object could not be made (the driver's own words: "Error
+// finding entry WTInfo in library ..."), or the last registration failed
+// (the class registry's reason). Objects are made on the window's
 // thread only; a library loaded at run time keeps no per-thread storage,
 // which the leak checker cannot always walk.
-std::string& lastCreateError()
+std::string& lastError()
 {
     static std::string text;
     return text;
@@ -454,13 +455,13 @@ public:
         if (outer)
             return gv::status::NoAggregation;
         THollenbrak_Wintab* created = nullptr;
-        lastCreateError().clear();
+        lastError().clear();
         try {
             created = new THollenbrak_Wintab();
         } catch (const std::bad_alloc&) {
             return gv::status::OutOfMemory;
         } catch (const std::exception& e) {
-            lastCreateError() = e.what();
+            lastError() = e.what();
             return gv::status::Fail;
         } catch (...) {
             return gv::status::Fail;
@@ -504,7 +505,7 @@ HOLLENBRAK_EXPORT gv::HResult DllGetClassObject(const gv::Guid* clsid, const gv:
 
 HOLLENBRAK_EXPORT const char* DllGetErrorText()
 {
-    return lastCreateError().c_str();
+    return lastError().c_str();
 }
 
 HOLLENBRAK_EXPORT gv::HResult DllCanUnloadNow()
@@ -520,9 +521,12 @@ HOLLENBRAK_EXPORT gv::HResult DllRegisterServer()
         entry.progId = HollenbrakWintabProgID;
         entry.library = thisLibraryPath();
         entry.threadingModel = "Apartment";
-        if (entry.library.empty())
+        lastError().clear();
+        if (entry.library.empty()) {
+            lastError() = "The server library cannot find its own path.";
             return gv::status::Fail;
-        return gv::RegisterClassInFile(entry, nullptr);
+        }
+        return gv::RegisterClassInFile(entry, &lastError());
     } catch (const std::bad_alloc&) {
         return gv::status::OutOfMemory;
     } catch (...) {
@@ -533,7 +537,8 @@ HOLLENBRAK_EXPORT gv::HResult DllRegisterServer()
 HOLLENBRAK_EXPORT gv::HResult DllUnregisterServer()
 {
     try {
-        const gv::HResult hr = gv::UnregisterClassInFile(CLASS_hollenbrak_wintab, nullptr);
+        lastError().clear();
+        const gv::HResult hr = gv::UnregisterClassInFile(CLASS_hollenbrak_wintab, &lastError());
         // Not being registered is no failure of unregistration.
         return hr == gv::status::False ? gv::status::Ok : hr;
     } catch (const std::bad_alloc&) {

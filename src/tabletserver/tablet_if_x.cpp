@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <dlfcn.h>
 #include <mutex>
 #include <vector>
@@ -67,6 +68,14 @@ std::string noTabletReason(TWintabLibrary library)
     std::vector<char> text(std::min<WTUINT>(size, 4096) + 1, '\0');
     fn(text.data(), static_cast<WTUINT>(text.size() - 1));
     return std::string(text.data(), strnlen(text.data(), text.size()));
+}
+
+// Counters a client may set to any value, and that a driver may push by
+// any amount, stop at the largest int instead of overflowing.
+void countUp(int& counter, std::int64_t by)
+{
+    counter = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(counter) + by, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
 }
 
 bool axesUsable(const TAXIS& x, const TAXIS& y, double xRes, double yRes)
@@ -348,8 +357,16 @@ int TQMVTabletInterface_X::CloseTabletContext()
         return loaded;
     if (fContext == 0)
         return 0;
-    if (!WTClose(fLibHandle, fContext))
+    if (!WTClose(fLibHandle, fContext)) {
+        // A device that went took its context with it: the close has nothing
+        // left to do, and the tablet is read again (clients hear of it by the
+        // close and axis events) rather than failing every later close.
+        if (GetWintabText(fLibHandle, WTI_DEVICES, DVC_NAME, 255) != fDvcName) {
+            DeviceChanged();
+            return 0;
+        }
         return -8;
+    }
     fTabletOpen = false;
     fContext = 0;
     OnWintabEvent(3, this);
@@ -449,15 +466,15 @@ void TQMVTabletInterface_X::HandlePacketMessage(WTUINT serial, HCTX context)
     WTUINT newest = 0;
     if (WTQueueSizeGet(fLibHandle, fContext) != 0 && WTQueuePacketsEx(fLibHandle, fContext, &oldest, &newest)) {
         serial = newest;
-        fMissedPackets += static_cast<int>(newest - oldest + 1);
+        countUp(fMissedPackets, std::int64_t(newest - oldest) + 1);
     }
     TMyPacket packet;
     if (!WTPacket(fLibHandle, fContext, serial, &packet)) {
-        ++fGetPacketErrors;
+        countUp(fGetPacketErrors, 1);
         return;
     }
     if (fPacketBusy) {
-        ++fPacketBusyErrors;
+        countUp(fPacketBusyErrors, 1);
         return;
     }
     DoPacket(packet);
@@ -506,9 +523,11 @@ std::string TQMVTabletInterface_X::GetWintabID() const
     return CheckLoaded() != 0 ? std::string() : GetWintabText(fLibHandle, WTI_INTERFACE, IFC_WINTABID, 255);
 }
 
-int TQMVTabletInterface_X::CursorCategory(int Cursor) const
+std::optional<WTUINT> TQMVTabletInterface_X::CursorCategory(int Cursor) const
 {
-    return WTI_CURSORS + GetWintabInteger(WTI_DEVICES, DVC_FIRSTCSR, fLibHandle) + Cursor;
+    if (Cursor < 0)
+        return std::nullopt;
+    return CursorInfoCategory(GetWintabInteger(WTI_DEVICES, DVC_FIRSTCSR, fLibHandle), Cursor);
 }
 
 int TQMVTabletInterface_X::Get_NumButtons(int Cursor) const
@@ -516,16 +535,16 @@ int TQMVTabletInterface_X::Get_NumButtons(int Cursor) const
     const int loaded = CheckLoaded();
     if (loaded != 0)
         return loaded;
-    if (Cursor < 0)
-        return 0;
-    return GetWintabInteger(static_cast<WTUINT>(CursorCategory(Cursor)), CSR_BUTTONS, fLibHandle) & 0xFF;
+    const std::optional<WTUINT> category = CursorCategory(Cursor);
+    return category ? GetWintabInteger(*category, CSR_BUTTONS, fLibHandle) & 0xFF : 0;
 }
 
 std::string TQMVTabletInterface_X::Get_CursorName(int Cursor) const
 {
-    if (CheckLoaded() != 0 || Cursor < 0)
+    if (CheckLoaded() != 0)
         return {};
-    return GetWintabText(fLibHandle, static_cast<WTUINT>(CursorCategory(Cursor)), CSR_NAME, 1000);
+    const std::optional<WTUINT> category = CursorCategory(Cursor);
+    return category ? GetWintabText(fLibHandle, *category, CSR_NAME, 1000) : std::string();
 }
 
 int TQMVTabletInterface_X::Get_CursorActive(int Cursor) const
@@ -533,16 +552,15 @@ int TQMVTabletInterface_X::Get_CursorActive(int Cursor) const
     const int loaded = CheckLoaded();
     if (loaded != 0)
         return loaded;
-    if (Cursor < 0)
-        return 0;
-    return GetWintabInteger(static_cast<WTUINT>(CursorCategory(Cursor)), CSR_ACTIVE, fLibHandle) != 0 ? 1 : 0;
+    const std::optional<WTUINT> category = CursorCategory(Cursor);
+    return category && GetWintabInteger(*category, CSR_ACTIVE, fLibHandle) != 0 ? 1 : 0;
 }
 
 std::string TQMVTabletInterface_X::Get_ButtonName(int Cursor, int Button) const
 {
-    if (CheckLoaded() != 0 || Cursor < 0 || Button < 0 || Button >= Get_NumButtons(Cursor))
+    if (CheckLoaded() != 0 || Button < 0 || Button >= Get_NumButtons(Cursor))
         return {};
-    const WTUINT category = static_cast<WTUINT>(CursorCategory(Cursor));
+    const WTUINT category = *CursorCategory(Cursor); // a cursor with buttons has one
     const WTUINT size = WTInfo(fLibHandle, category, CSR_BTNNAMES, nullptr);
     if (size == 0)
         return {};

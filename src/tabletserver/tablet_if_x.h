@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct TMyPacket {
@@ -130,7 +131,8 @@ private:
     void DoPacket(const TMyPacket& packet);
     void CloseContextsNamed(const std::string& name);
     bool ReadAxes();
-    int CursorCategory(int Cursor) const;
+    // Empty for a number that names no cursor type of the device.
+    std::optional<WTUINT> CursorCategory(int Cursor) const;
     int LoadedInteger(WTUINT category, WTUINT index) const;
     std::string CursorDescription(int Cursor) const;
     std::string VersionText(WTUINT index) const;

@@ -278,9 +278,10 @@ private slots:
         QCOMPARE(figures(again), figures(first));
     }
 
-    // A kind from the Takeoff menu starts digitizing: the tablet opens (when
-    // there is one) and nothing may save, report or reshape the project until
-    // Stop Takeoff; Start Takeoff locks it again.
+    // A kind from the Takeoff menu starts digitizing: the tablet opens and
+    // nothing may save, report or reshape the project until Stop Takeoff;
+    // Start Takeoff locks it again. Without a tablet neither starts (each
+    // says why) and nothing is locked.
     void takeoffMenuLocksTheProjectWhileDigitizing_data()
     {
         QTest::addColumn<bool>("driver");
@@ -345,6 +346,19 @@ private slots:
         QVERIFY(deleteObject);
         QVERIFY(!locked());
 
+        if (!driver) {
+            for (QAction* a : {m.actPointElevation, m.actStopTakeoff}) {
+                fUi.boxes.clear();
+                a->trigger();
+                QVERIFY(!w.StartDigitizingDown());
+                QVERIFY(!locked());
+                QCOMPARE(fUi.boxes.size(), std::size_t(1));
+                QCOMPARE(fUi.boxes[0].title, std::string("No Tablet"));
+            }
+            QCOMPARE(m.actStopTakeoff->text(), QStringLiteral("Start Takeoff"));
+            fUi.boxes.clear();
+            return;
+        }
         m.actPointElevation->trigger();
         QCOMPARE(w.Tablet()->TabletOpen(), driver);
         QVERIFY(w.StartDigitizingDown());
@@ -876,6 +890,49 @@ private slots:
         QVERIFY(tap(w, 900, 500));
         QCOMPARE(vertices(), std::vector<int>{3});
         // Said once: coming back is no news.
+        QCOMPARE(fUi.boxes.size(), std::size_t(1));
+        fUi.boxes.clear();
+    }
+
+    // A tablet that goes while a take-off runs, its context gone with it,
+    // and the take-off then stopped with its key: one plain message says
+    // so, not a "WTClose failed" for every close of the context.
+    void tabletGoneBeforeTheStopIsToldOnce()
+    {
+        const auto restore = qScopeGuard([this] { sim<decltype(&wtsim_reset)>("wtsim_reset")(); });
+        TfrmEarthMain w;
+        QTRY_VERIFY(w.StartupHandled());
+        w.Menus().mnuOptShowElevDlg->setChecked(false);
+        QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/report_totals.ewd")));
+        // the drawing lies on the tablet as it is
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        h.DrawingExtent = {1000, 1000};
+        w.UpdateTaskAvailability();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        QTest::keyClick(&w, Qt::Key_F5);
+        QVERIFY(w.StartDigitizingDown());
+        QVERIFY(w.Tablet()->TabletOpen());
+        sim<decltype(&wtsim_set_faults)>("wtsim_set_faults")(WTSIM_CLOSE_FAILS);
+        sim<decltype(&wtsim_set_device_name)>("wtsim_set_device_name")("");
+        QTest::keyClick(&w, Qt::Key_F8);
+        QVERIFY(!w.StartDigitizingDown());
+        const auto said = [this] {
+            std::string all;
+            for (const auto& b : fUi.boxes)
+                all += b.title + ": " + b.text + "\n";
+            return all;
+        };
+        QTRY_VERIFY2(!fUi.boxes.empty(), said().c_str());
+        QVERIFY2(fUi.boxes.size() == 1 && fUi.boxes[0].title == "Tablet Disconnected", said().c_str());
+        QVERIFY(!w.Tablet()->TabletOpen());
+        // Nothing more follows once the window has caught up.
+        QTRY_COMPARE(w.Tablet()->LibHandle(), 0u);
+        QCoreApplication::processEvents();
         QCOMPARE(fUi.boxes.size(), std::size_t(1));
         fUi.boxes.clear();
     }

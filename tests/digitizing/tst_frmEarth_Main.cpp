@@ -579,6 +579,57 @@ private slots:
         QVERIFY(!w.dmDirt->Changed());
     }
 
+    // Without a tablet a take-off is not started by any of its keys or its
+    // menu item: each says why, as Pos. Drawing does, and the project's
+    // commands (Save among them) stay as they were.
+    void takeoffWithoutATabletIsRefused()
+    {
+        TfrmEarthMain w;
+        QVERIFY(waitForStartup(w));
+        QCOMPARE(w.Tablet()->LibHandle(), 0u);
+        QVERIFY(w.LoadProject(fixture("flat_boundary.ewd")));
+        // the drawing lies on the tablet as it is
+        THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        h.Origin = {0, 0};
+        h.Shrink = 1.0;
+        h.DrawingExtent = {1000, 1000};
+        w.UpdateTaskAvailability();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        TMainMenus& m = w.Menus();
+        QVERIFY(m.actProjSave->isEnabled());
+        const QString start = m.actStopTakeoff->text();
+        const std::vector<std::function<void()>> routes = {
+            [&] { QTest::keyClick(&w, Qt::Key_F8); },
+            [&] { QTest::keyClick(&w, Qt::Key_F6); },
+            [&] { QTest::keyClick(&w, Qt::Key_F5); },
+            [&] { m.actStopTakeoff->trigger(); },
+            [&] { m.actProjectBoundary->trigger(); },
+        };
+        const auto said = [this] {
+            std::string all;
+            for (const auto& b : ui.boxes)
+                all += b.title + ": " + b.text + "\n";
+            return all;
+        };
+        for (std::size_t i = 0; i < routes.size(); ++i) {
+            ui.boxes.clear();
+            routes[i]();
+            QVERIFY2(ui.boxes.size() == 1, said().c_str());
+            QCOMPARE(ui.boxes[0].title, std::string("No Tablet"));
+            QVERIFY2(ui.boxes[0].text.rfind("Take-off takes its points from the tablet's puck, but no tablet is "
+                                            "connected.",
+                                            0) == 0,
+                     ui.boxes[0].text.c_str());
+            QVERIFY(!w.StartDigitizingDown());
+            QCOMPARE(m.actStopTakeoff->text(), start);
+            for (QAction* a : {m.actProjSave, m.actProjSaveAs, m.actProjNew, m.actProjOpen})
+                QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        }
+    }
+
     // A fresh project gives the tablet its full resolution back.
     void freshProjectResetsTheTabletResolution()
     {

@@ -2,6 +2,7 @@
 #include "document/ProjectFileLines.h"
 #include "document/ProjectFileReader.h"
 #include "document/ProjectFileWriter.h"
+#include "platform/core/Cp1252.h"
 
 #include "ProjectFixture.h"
 #include "ScriptedFileSystem.h"
@@ -459,6 +460,25 @@ TEST_F(ProjectFileTest, AChecksumMismatchAsksAndNoIsTheDefault)
 
 // ---------------------------------------------------------------------------
 // Damaged files
+
+// A project a text editor saved again as UTF-8 with its byte-order mark
+// opens as it was, checksum and all; a mark before text that is no UTF-8
+// is named as the fault.
+TEST_F(ProjectFileTest, AProjectWithTheMarkOfUtf8TextIsReadAsItWas)
+{
+    const std::string bytes = FileOf(Header12() + std::vector<std::string>{
+                                                      "[Existing]", "[Point Elevation]=1\t5\t0\t0\t1\t2\t3\t\"Storm Drain \xC2\xB0\""});
+    ASSERT_NE(bytes.find('\xB0'), std::string::npos);
+    EXPECT_TRUE(Open("\xEF\xBB\xBF" + Cp1252ToUtf8(bytes)));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Records(doc.tblPoint), 1u);
+
+    EXPECT_FALSE(Open("\xEF\xBB\xBF" + bytes));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("mark of UTF-8 text"), std::string::npos) << ui.boxes[0].text;
+    EXPECT_NE(ui.boxes[0].text.find(kPath), std::string::npos) << ui.boxes[0].text;
+    EXPECT_TRUE(Fresh());
+}
 
 TEST_F(ProjectFileTest, DamagedFilesAreNamedWithWhatIsWrongAndLeaveAFreshProject)
 {

@@ -63,11 +63,14 @@ extern "C" void printMainStack(int)
 {
     static const char head[] = "---- main thread\n";
     (void)!write(2, head, sizeof head - 1);
-#if defined(__SANITIZE_ADDRESS__)
-    __sanitizer_print_stack_trace();
-#else
+    // The plain frames first: the sanitizers' symbolized trace starts a
+    // symbolizer, which a loaded machine may not finish in time.
     void* frames[64];
     backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+#if defined(__SANITIZE_ADDRESS__)
+    static const char symbolized[] = "---- main thread, symbolized\n";
+    (void)!write(2, symbolized, sizeof symbolized - 1);
+    __sanitizer_print_stack_trace();
 #endif
 }
 
@@ -806,7 +809,7 @@ void RandomSession::watch()
         if (nowMs() - fLastBeat > fOpt.hangSeconds * 1000) {
             dumpRecent("no event handled for too long (hang)");
             pthread_kill(gMainThread, SIGUSR2);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            std::this_thread::sleep_for(std::chrono::seconds(20));
             std::abort();
         }
     }

@@ -306,23 +306,22 @@ private slots:
         const auto at = [&w](QWidget* c) { return c->mapTo(&w, c->rect().center()); };
         TdlgBusy* busy = w.DocumentBusyDialog().form();
         int runs = 0, clicks = 0;
-        bool clicking = false;
-        QTimer poke;
-        poke.setInterval(5);
-        connect(&poke, &QTimer::timeout, &w, [&] {
-            if (!busy->isVisible() || clicking)
+        bool shown = false;
+        // The clicks come from inside the calculation, at its first grid
+        // row, however fast it runs: the calculation waits for them.
+        w.dmDirt->tblGrid.afterPost = [&](gv::Dataset&) {
+            if (clicks > 0)
                 return;
-            clicking = true;
+            shown = busy->isVisible();
             ++clicks;
             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(calculate));
             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(w.rgTask()->Buttons()[tp3DView]));
-            clicking = false;
-        });
+        };
+        const auto unhook = qScopeGuard([&w] { w.dmDirt->tblGrid.afterPost = nullptr; });
         connect(busy, &QDialog::finished, &w, [&runs] { ++runs; });
-        poke.start();
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at(calculate));
-        poke.stop();
-        QVERIFY(clicks > 0);
+        QCOMPARE(clicks, 1);
+        QVERIFY(shown);
         QCOMPARE(runs, 1);
         QVERIFY(w.GetCalculated());
         QCOMPARE(w.CurrentPage(), tpCalculations);

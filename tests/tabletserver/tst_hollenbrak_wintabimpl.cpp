@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 extern "C" gv::HResult DllRegisterServer();
 extern "C" gv::HResult DllUnregisterServer();
 extern "C" gv::HResult DllCanUnloadNow();
+extern "C" const char* DllGetErrorText();
 
 namespace {
 
@@ -431,6 +433,48 @@ private slots:
         QCOMPARE(server->Release(), 0u);
     }
 
+    void numbersThatNameNoCursor_data()
+    {
+        QTest::addColumn<std::uint32_t>("first");
+        QTest::addColumn<std::int32_t>("cursor");
+        QTest::newRow("largest cursor") << 0u << std::numeric_limits<std::int32_t>::max();
+        QTest::newRow("smallest cursor") << 0u << std::numeric_limits<std::int32_t>::min();
+        QTest::newRow("past the cursor categories") << 0u << 100;
+        QTest::newRow("driver's largest first cursor") << 0x7FFFFFFFu << 0;
+        QTest::newRow("both largest") << 0x7FFFFFFFu << std::numeric_limits<std::int32_t>::max();
+        QTest::newRow("driver's first cursor negative") << 0xFFFFFFFFu << 1;
+    }
+
+    // A client's number (or the driver's first cursor) that names no cursor
+    // type reaches the driver as no category at all: every cursor member
+    // answers nothing, and none fails.
+    void numbersThatNameNoCursor()
+    {
+        QFETCH(std::uint32_t, first);
+        QFETCH(std::int32_t, cursor);
+        wtsim_set_first_cursor(first);
+        IHollenbrak_Wintab* server = create();
+        QVERIFY(server);
+        gv::AutoString text = nullptr;
+        QCOMPARE(server->get_CursorName(cursor, &text), gv::status::Ok);
+        QCOMPARE(takeString(text), std::string());
+        std::int32_t buttons = 12345;
+        QCOMPARE(server->get_NumButtons(cursor, &buttons), gv::status::Ok);
+        QCOMPARE(buttons, 0);
+        gv::AutoBool active = gv::AutoTrue;
+        QCOMPARE(server->get_CursorActive(cursor, &active), gv::status::Ok);
+        QCOMPARE(active, gv::AutoFalse);
+        for (const std::int32_t button : {0, std::numeric_limits<std::int32_t>::max()}) {
+            QCOMPARE(server->get_ButtonName(cursor, button, &text),
+                     cursor < 0 ? gv::status::InvalidArgument : gv::status::Ok);
+            QCOMPARE(takeString(text), std::string());
+        }
+        QCOMPARE(server->put_CursorSelection(cursor), gv::status::Ok);
+        QCOMPARE(server->get_Pointer(&text), gv::status::Ok);
+        QVERIFY(takeString(text).find("Stylus") == std::string::npos);
+        QCOMPARE(server->Release(), 0u);
+    }
+
     void packetFailureIsShownAsWintabError()
     {
         const QByteArray partial = QFileInfo(QString::fromLocal8Bit(simulatedDriverPath()))
@@ -556,6 +600,10 @@ private slots:
                      error.c_str());
             qputenv("HOLLENBRAK_CLASSES", path.toUtf8());
             QCOMPARE(DllRegisterServer(), gv::status::RegistryDamaged);
+            // The registration keeps the reason for its caller.
+            const std::string kept = DllGetErrorText();
+            QVERIFY2(kept.find(reason) != std::string::npos && kept.find(path.toStdString()) != std::string::npos,
+                     kept.c_str());
         }
         QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(huge).size() > qint64(gv::ClassRegistry::kMaxFileBytes));
     }
@@ -578,6 +626,37 @@ private slots:
         QVERIFY(readFile(real).find(HollenbrakWintabProgID) != std::string::npos);
         QCOMPARE(QDir(fDir.path()).entryList({QStringLiteral("*classes.ini*")}, QDir::Files | QDir::System),
                  QStringList({QStringLiteral("classes.ini"), QStringLiteral("classes.ini.tmp"), QStringLiteral("real-classes.ini")}));
+    }
+
+    void lineBreaksAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("progId");
+        QTest::addColumn<QByteArray>("library");
+        QTest::newRow("LF in the library") << QByteArray("a.b") << QByteArray("/x/lib\n[evil]\nLibrary=x.so");
+        QTest::newRow("CR in the library") << QByteArray("a.b") << QByteArray("/x/lib\r[evil]");
+        QTest::newRow("LF in the ProgID") << QByteArray("a.b\n[evil]") << QByteArray("/x/lib.so");
+    }
+
+    // Nothing with a line break reaches the registry file, and the refusal
+    // says why.
+    void lineBreaksAreRefused()
+    {
+        QFETCH(QByteArray, progId);
+        QFETCH(QByteArray, library);
+        const std::string before = readFile(fClasses);
+        gv::ClassEntry entry;
+        entry.clsid = gv::Guid{0x12345678, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+        entry.progId = progId.toStdString();
+        entry.library = library.toStdString();
+        std::string error;
+        QCOMPARE(gv::RegisterClassInFile(entry, &error), gv::status::InvalidArgument);
+        QVERIFY2(error.find("line break") != std::string::npos, error.c_str());
+        QCOMPARE(readFile(fClasses), before);
+        gv::ClassRegistry registry;
+        registry.registerClass(entry);
+        QVERIFY(!registry.save(fClasses.toStdString(), &error));
+        QVERIFY2(error.find("line break") != std::string::npos, error.c_str());
+        QCOMPARE(readFile(fClasses), before);
     }
 
     // Many classes read in one pass; the last of a repeated key counts.

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+#include <limits>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -351,6 +353,28 @@ private slots:
         drainEvents();
         QCOMPARE(delivered, 2);
         QCOMPARE(tablet.PacketBusyErrors(), 1);
+    }
+
+    // A count a client set to the largest int stays there when one more
+    // packet is dropped.
+    void droppedPacketCountStopsAtTheLargestInt()
+    {
+        TQMVTabletInterface_X tablet;
+        QVERIFY(initializeAndOpen(tablet));
+        const HCTX ctx = tablet.Context();
+        tablet.SetPacketBusyErrors(std::numeric_limits<int>::max());
+        bool nested = false;
+        tablet.OnWintabEvent = [&](std::int32_t id, TQMVTabletInterface_X*) {
+            if (id != 1 || nested)
+                return;
+            nested = true;
+            wtsim_send_packet(ctx, 0, 99, 99, 1);
+            drainEvents();
+        };
+        wtsim_send_packet(ctx, 0, 1, 1, 1);
+        drainEvents();
+        QVERIFY(nested);
+        QCOMPARE(tablet.PacketBusyErrors(), std::numeric_limits<int>::max());
     }
 
     void messagesOfAClosedContextAreIgnored()

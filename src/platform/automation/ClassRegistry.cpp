@@ -27,6 +27,9 @@ void setError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+
 const std::string* valueOf(const std::vector<std::pair<std::string, std::string>>& values, const std::string& key)
 {
     for (const auto& [k, v] : values)
@@ -36,6 +39,14 @@ const std::string* valueOf(const std::vector<std::pair<std::string, std::string>
 }
 
 } // namespace
+
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
 
 std::string GuidToString(const Guid& g)
 {
@@ -159,8 +170,15 @@ bool ClassRegistry::save(const std::string& path, std::string* error) const
     std::ostringstream out;
     for (const auto& s : fSections) {
         out << '[' << s.name << "]\n";
-        for (const auto& [k, v] : s.values)
+        for (const auto& [k, v] : s.values) {
+            // A line break would start a section or key of its own.
+            if (hasLineBreak(s.name) || hasLineBreak(k) || hasLineBreak(v)) {
+                setError(error, "The class registry " + path + " was not written: the entry \"" + OneLine(k) + "\" of \"" +
+                                    OneLine(s.name) + "\" holds a line break.");
+                return false;
+            }
             out << k << '=' << v << '\n';
+        }
     }
     // Through the file's links, by a temporary file of a fresh name renamed
     // over it: a failed write leaves the old registry whole, and nothing
@@ -297,6 +315,13 @@ HResult changeRegistryFile(std::string* error, F&& change)
 
 HResult RegisterClassInFile(const ClassEntry& entry, std::string* error)
 {
+    for (const auto& [what, text] : {std::pair<const char*, const std::string&>{"library path", entry.library},
+                                     {"ProgID", entry.progId}, {"threading model", entry.threadingModel}})
+        if (hasLineBreak(text)) {
+            setError(error, std::string("The ") + what + " \"" + OneLine(text) +
+                                "\" holds a line break, which the class registry cannot keep; nothing was registered.");
+            return status::InvalidArgument;
+        }
     return changeRegistryFile(error, [&](ClassRegistry& registry) {
         registry.registerClass(entry);
         return status::Ok;

@@ -23,6 +23,9 @@
 namespace gv {
 
 std::string GuidToString(const Guid& guid);
+
+// A name on one line for a message: its line breaks written as \r and \n.
+std::string OneLine(const std::string& text);
 std::optional<Guid> GuidFromString(const std::string& text);
 
 // $HOLLENBRAK_CLASSES, else $XDG_CONFIG_HOME/hollenbrak/classes.ini, else

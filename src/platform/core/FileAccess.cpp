@@ -8,7 +8,9 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace gv {
@@ -167,6 +169,19 @@ bool isReadOnlyFile(const std::string& path)
         return false;
     // The write bits count for the administrator too, who may write anything.
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string whyWritesStopped(int fd)
+{
+    struct stat st {};
+    rlimit limit {};
+    if (::fstat(fd, &st) == 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(st.st_size) >= limit.rlim_cur)
+        return std::strerror(EFBIG);
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) == 0 && fs.f_bavail == 0)
+        return std::strerror(ENOSPC);
+    return {};
 }
 
 void ignoreFileSizeSignal()

@@ -52,6 +52,11 @@ std::string writeFileSynced(const std::string& path, std::string_view bytes);
 // Flushes a folder's entries (after renames); failure is not an error.
 void syncFolder(const std::string& folder);
 
+// Why writes to an open file stopped, for a writer that reported no reason
+// (a write cut short sets none): the disk is full, or the file reached the
+// file-size limit. "" when neither holds.
+std::string whyWritesStopped(int fd);
+
 // Past a file-size limit a write then fails with "File too large", as on a
 // full disk, instead of the signal ending the program.
 void ignoreFileSizeSignal();

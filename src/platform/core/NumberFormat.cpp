@@ -208,6 +208,19 @@ std::string formatFloatExact(double value)
     return layOut(value < 0, splitScientific(buf, r.ptr));
 }
 
+std::string formatFloatFixed(double value, int decimals)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    decimals = decimals < 0 ? 0 : decimals > 20 ? 20 : decimals;
+    // Room for the 309 digits of the largest double, sign, point and decimals.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
+}
+
 std::string formatFloatMask(double value, std::string_view mask)
 {
     if (mask.empty() || !std::isfinite(value))

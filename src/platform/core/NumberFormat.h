@@ -28,6 +28,11 @@ std::string formatFloatExact(double value);
 // "#.##") shows "0" rather than nothing.
 std::string formatFloatMask(double value, std::string_view mask);
 
+// Fixed notation with the given number of decimals (0 to 20), no grouping,
+// as printf's "%.*f" writes it in the C locale ("nan", "inf", "-inf" for
+// values that are not numbers) whatever locale the program runs in.
+std::string formatFloatFixed(double value, int decimals);
+
 // Strict parsers: optional blanks around, an optional sign, digits, for
 // reals a "." fraction and an exponent. No other characters, no "nan"/"inf".
 bool parseFloat(std::string_view text, double& value);

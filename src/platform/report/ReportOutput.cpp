@@ -25,10 +25,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <sys/mman.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
@@ -72,15 +76,28 @@ QPageLayout pageLayoutOf(const PreparedReport& r)
 
 namespace {
 
-QString folderProblem(const QFileInfo& info)
+// A name as the user reads it: bytes that are no UTF-8 shown as U+FFFD.
+std::string shownName(const QString& fileName) { return QString::fromUtf8(bytesOfFileName(fileName)).toStdString(); }
+
+// Why the file cannot be written in its folder; "" when it can. By the
+// name's bytes: a name that is no UTF-8 is looked up as it is.
+std::string folderProblem(const std::string& path)
 {
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("the folder %1 does not exist").arg(folder.absoluteFilePath());
-    if (!folder.isWritable())
-        return QStringLiteral("the folder %1 is read-only").arg(folder.absoluteFilePath());
-    if (info.isDir())
-        return QStringLiteral("%1 is a folder").arg(info.absoluteFilePath());
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path file = fs::absolute(fs::path(path), ec);
+    if (ec)
+        file = path;
+    file = file.lexically_normal();
+    const fs::path folder = file.has_filename() ? file.parent_path() : file.parent_path().parent_path();
+    const std::string shownFolder = QString::fromUtf8(folder.string()).toStdString();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return "the folder " + shownFolder + " does not exist";
+    if (::access(folder.c_str(), W_OK) != 0)
+        return "the folder " + shownFolder + " is read-only";
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return QString::fromUtf8(file.string()).toStdString() + " is a folder";
     return {};
 }
 
@@ -91,7 +108,7 @@ void writeTextFile(const QString& fileName, const QString& text)
 
 [[noreturn]] void cannotWrite(const QString& fileName, const std::string& why)
 {
-    throw ExportError("cannot write " + fileName.toStdString() + ": " + why);
+    throw ExportError("cannot write " + shownName(fileName) + ": " + why);
 }
 
 // Where an export of the name goes: the end of its links. A folder,
@@ -99,14 +116,15 @@ void writeTextFile(const QString& fileName, const QString& text)
 // file are refused untouched.
 std::string outputTarget(const QString& fileName)
 {
-    if (const QString problem = folderProblem(QFileInfo(fileName)); !problem.isEmpty())
-        throw ExportError(problem.toStdString());
+    const std::string named = bytesOfFileName(fileName);
+    if (const std::string problem = folderProblem(named); !problem.empty())
+        throw ExportError(problem);
     std::string target;
-    if (const std::string why = gv::resolveSaveTarget(QFile::encodeName(fileName).toStdString(), target); !why.empty())
+    if (const std::string why = gv::resolveSaveTarget(named, target); !why.empty())
         cannotWrite(fileName, why);
-    if (target != QFile::encodeName(fileName).toStdString())
-        if (const QString problem = folderProblem(QFileInfo(QFile::decodeName(target.c_str()))); !problem.isEmpty())
-            throw ExportError(problem.toStdString());
+    if (target != named)
+        if (const std::string problem = folderProblem(target); !problem.empty())
+            throw ExportError(problem);
     if (gv::isReadOnlyFile(target))
         cannotWrite(fileName, "the file is read-only");
     return target;
@@ -127,13 +145,78 @@ void placeOutput(gv::TemporaryFile& temp, const std::string& target, const QStri
 
 } // namespace
 
+QString fileNameOfBytes(const std::string& bytes)
+{
+    QString name;
+    name.reserve(qsizetype(bytes.size()));
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        // The length and first bits of a well-formed UTF-8 sequence here.
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (b[i] < 0x80) {
+            length = 1;
+            code = b[i];
+        } else if (b[i] >= 0xC2 && b[i] <= 0xDF) {
+            length = 2;
+            code = b[i] & 0x1Fu;
+        } else if (b[i] >= 0xE0 && b[i] <= 0xEF) {
+            length = 3;
+            code = b[i] & 0x0Fu;
+        } else if (b[i] >= 0xF0 && b[i] <= 0xF4) {
+            length = 4;
+            code = b[i] & 0x07u;
+        }
+        bool valid = length > 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (b[i + k] & 0xC0u) == 0x80u;
+            code = (code << 6) | (b[i + k] & 0x3Fu);
+        }
+        // No overlong form, no surrogate, nothing past U+10FFFF.
+        valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+                !(code >= 0xD800 && code <= 0xDFFF);
+        if (!valid) {
+            name += QChar(char16_t(0xDC00 + b[i]));
+            ++i;
+            continue;
+        }
+        name += QString::fromUcs4(&code, 1);
+        i += length;
+    }
+    return name;
+}
+
+std::string bytesOfFileName(const QString& name)
+{
+    std::string bytes;
+    bytes.reserve(std::size_t(name.size()));
+    QString run; // the characters since the last escaped byte
+    const auto flush = [&] {
+        bytes += run.toUtf8().toStdString();
+        run.clear();
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
+        const bool afterHigh = i > 0 && name[i - 1].isHighSurrogate();
+        if (u >= 0xDC80 && u <= 0xDCFF && !afterHigh) {
+            flush();
+            bytes += char(u - 0xDC00);
+        } else {
+            run += name[i];
+        }
+    }
+    flush();
+    return bytes;
+}
+
 void writeBeside(const QString& fileName, const std::function<void(const QString&)>& write)
 {
     const std::string target = outputTarget(fileName);
     gv::TemporaryFile temp;
     if (const std::string why = temp.create(target, kPartSuffix); !why.empty())
         cannotWrite(fileName, why);
-    write(QFile::decodeName(temp.path().c_str()));
+    write(fileNameOfBytes(temp.path()));
     placeOutput(temp, target, fileName);
 }
 
@@ -147,10 +230,23 @@ void writeDevice(const QString& fileName, const std::function<void(QIODevice&)>&
         QFile file;
         if (!file.open(temp.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             cannotWrite(fileName, file.errorString().toStdString());
-        write(file);
-        // A write that failed on the way (a full disk) stays the file's error.
-        if (!file.flush() || file.error() != QFileDevice::NoError)
-            cannotWrite(fileName, file.errorString().toStdString());
+        // A write that failed on the way (a full disk) stays the file's error;
+        // the writer may stumble over it first ("a new page cannot be
+        // started"), but the file's reason is the one to tell.
+        const auto failed = [&] { return file.error() != QFileDevice::NoError; };
+        const auto why = [&] {
+            // A write cut short leaves Qt no reason ("Unknown error").
+            const std::string stopped = gv::whyWritesStopped(temp.fd());
+            return stopped.empty() ? file.errorString().toStdString() : stopped;
+        };
+        try {
+            write(file);
+        } catch (const ExportError&) {
+            if (!failed())
+                throw;
+        }
+        if (!file.flush() || failed())
+            cannotWrite(fileName, why());
     }
     placeOutput(temp, target, fileName);
 }
@@ -431,12 +527,21 @@ bool isPlainNumber(const QString& t)
     return ok;
 }
 
-// A text a spreadsheet would take for a formula ("=", "+", "-", "@" first)
+// A text a spreadsheet would take for a formula ("=", "+", "-", "@" first,
+// also after blanks, tabs or line breaks, which a spreadsheet passes over)
 // is opened by an apostrophe, so that it stays text.
+bool looksLikeFormula(const QString& t)
+{
+    qsizetype first = 0;
+    while (first < t.size() && QStringLiteral(" \t\r\n").contains(t[first]))
+        ++first;
+    return first < t.size() && QStringLiteral("=+-@").contains(t[first]) && !isPlainNumber(t);
+}
+
 QString csvField(const Cell& c, QChar sep)
 {
     QString t = plainText(c.text);
-    if (!c.number && !t.isEmpty() && QStringLiteral("=+-@").contains(t.front()) && !isPlainNumber(t))
+    if (!c.number && looksLikeFormula(t))
         t.prepend(QLatin1Char('\''));
     if (t.contains(sep) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')))
         t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -674,9 +779,43 @@ private:
     int fd_;
 };
 
+// The workbook library prints its own "[ERROR] ..." lines on standard
+// error when a write fails, before the caller can say what failed; the
+// caller's message names the file and the reason, so the library's lines
+// are kept off standard error while it works.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved_ = sink >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (saved_ >= 0)
+            ::dup2(sink, STDERR_FILENO);
+        if (sink >= 0)
+            ::close(sink);
+    }
+    ~QuietStandardError()
+    {
+        if (saved_ < 0)
+            return;
+        const int err = errno;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        errno = err;
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 void writeWorkbook(const PreparedReport& report, const QString& fileName, const QString& path, const XlsxSheet& look)
 {
-    const QByteArray pathBytes = QFile::encodeName(path);
+    const QuietStandardError quiet;
+    const QByteArray pathBytes = QByteArray::fromStdString(bytesOfFileName(path));
     lxw_workbook* book = workbook_new(pathBytes.constData());
     if (!book)
         throw ExportError("cannot write " + fileName.toStdString());

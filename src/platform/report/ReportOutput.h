@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 class QIODevice;
 class QPainter;
@@ -75,6 +76,12 @@ void writeBeside(const QString& fileName, const std::function<void(const QString
 // write gets the temporary file open for writing.
 void writeDevice(const QString& fileName, const std::function<void(QIODevice&)>& write);
 void writeFileBytes(const QString& fileName, const QByteArray& bytes);
+
+// File names are bytes, not always UTF-8. A name's bytes that are no UTF-8
+// travel in a QString as the lone surrogates U+DC80 to U+DCFF, one for each
+// byte, so that an export writes exactly the name it was given.
+QString fileNameOfBytes(const std::string& bytes);
+std::string bytesOfFileName(const QString& name);
 
 // Writes in the given format.
 void exportReport(const PreparedReport& report, ExportFormat format, const QString& fileName, QChar csvSeparator);

@@ -684,7 +684,7 @@ void writeSqlite(const ExportTable& t, const QString& fileName, const TableExpor
 {
     writeBeside(fileName, [&](const QString& part) {
         sqlite3* db = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(bytesOfFileName(part).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         const std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close);
         auto fail = [&](int code) {
             throw ExportError("cannot write " + fileName.toStdString() + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));

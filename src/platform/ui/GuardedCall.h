@@ -5,6 +5,7 @@
 // these, so that a failure becomes a message and the window stays usable.
 
 #include "platform/core/Abort.h"
+#include "platform/core/FailureText.h"
 
 #include <exception>
 #include <string>
@@ -29,7 +30,7 @@ bool guardedRun(F&& body, void (*report)(const std::string&) noexcept) noexcept
         return true;
     } catch (const Abort&) {
     } catch (const std::exception& e) {
-        report(e.what());
+        report(failureText(e));
     } catch (...) {
         report(std::string());
     }

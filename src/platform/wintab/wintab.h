@@ -111,6 +111,8 @@ _Static_assert(sizeof(LOGCONTEXTA) == 172, "context record is 172 bytes");
 #define CSR_ACTIVE 2
 #define CSR_BUTTONS 4
 #define CSR_BTNNAMES 6
+/* The first category past the cursors' */
+#define WTI_EXTENSIONS 300
 
 /* Context options */
 #define CXO_SYSTEM 0x0001

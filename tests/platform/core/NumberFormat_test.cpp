@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -105,4 +106,30 @@ TEST(NumberFormat, RoundingGoesHalfToEvenAndChecksTheRange)
     EXPECT_THROW(gv::roundToInt32(2147483647.5), std::range_error);
     EXPECT_THROW(gv::roundToInt32(-2147483649.0), std::range_error);
     EXPECT_THROW(gv::roundToInt32(std::nan("")), std::range_error);
+}
+
+// Fixed notation as printf writes it in the C locale, and so the same in
+// every locale (a decimal comma set by the user changes nothing).
+TEST(NumberFormat, FixedFormIsPrintfsInTheCLocale)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0, 2, "0.00"},        {7.35, 1, "7.3"},      {-2.5, 0, "-2"},        {1234567.125, 2, "1234567.12"},
+        {-0.001, 2, "-0.00"},  {1e20, 1, "100000000000000000000.0"},           {0.1, 25, "0.10000000000000000555"},
+        {3.0, -4, "3"},        {NAN, 2, "nan"},        {INFINITY, 1, "inf"},  {-INFINITY, 1, "-inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gv::formatFloatFixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> any(-1e7, 1e7);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = any(random);
+        const int d = i % 8;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*f", d, v);
+        EXPECT_EQ(gv::formatFloatFixed(v, d), expected) << v;
+    }
 }

@@ -142,6 +142,8 @@ private slots:
     void outputPolicy_data();
     void outputPolicy();
     void injectedTexts();
+    void formulaAfterBlanks_data();
+    void formulaAfterBlanks();
     void longSpreadsheetText();
     void datasetTable();
 };
@@ -423,6 +425,35 @@ void TestTableExport::outputPolicy()
     QCOMPARE(QFileInfo(device).symLinkTarget(), QStringLiteral("/dev/null"));
     QCOMPARE(bytesOf(readOnly), previous);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 6); // nothing left over
+}
+
+void TestTableExport::formulaAfterBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("tab then =") << QStringLiteral("\t=1+1") << QByteArray("'\t=1+1");
+    QTest::newRow("CR then =") << QStringLiteral("\r=1+1") << QByteArray("\"'\r=1+1\"");
+    QTest::newRow("LF then =") << QStringLiteral("\n=1+1") << QByteArray("\"'\n=1+1\"");
+    QTest::newRow("blanks then @") << QStringLiteral("  @SUM(A1)") << QByteArray("'  @SUM(A1)");
+    QTest::newRow("tab then a number") << QStringLiteral("\t-5") << QByteArray("\t-5");
+    QTest::newRow("tab then text") << QStringLiteral("\tplain") << QByteArray("\tplain");
+}
+
+// A spreadsheet passes over blanks and line breaks before a formula: such a
+// text opens with an apostrophe as well as being quoted where it must be.
+void TestTableExport::formulaAfterBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, field);
+    ExportTable t = sample();
+    t.header.clear();
+    t.footer.clear();
+    t.rows = {{Cell{QStringLiteral("a"), {}, {}}, Cell{text, {}, {}}, Cell{QStringLiteral("b"), {}, {}}}};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("x.csv"));
+    writeTable(t, TableFormat::Csv, file, {});
+    const QByteArray csv = bytesOf(file);
+    QVERIFY2(csv.contains("\r\na," + field + ",b\r\n") || csv.startsWith("a," + field + ",b\r\n"), csv.constData());
 }
 
 // Texts that would run as formulas or statements, or break a record, stay

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -16,6 +17,8 @@ protected:
             throw std::runtime_error("broken handler");
         if (e->type() == QEvent::User + 1)
             gv::abortSilently();
+        if (e->type() == QEvent::User + 2)
+            throw std::bad_alloc();
         return QObject::event(e);
     }
 };
@@ -33,6 +36,21 @@ private slots:
         QVERIFY(!QCoreApplication::sendEvent(&t, &e));
         QCOMPARE(ui.exceptions.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(ui.exceptions.front()), QStringLiteral("broken handler"));
+        gv::setUserInterface(nullptr);
+    }
+
+    // Memory running out is named in words, not by its class name.
+    void exhaustedMemoryIsNamed()
+    {
+        gv::FakeUserInterface ui;
+        gv::setUserInterface(&ui);
+        Thrower t;
+        QEvent e(static_cast<QEvent::Type>(QEvent::User + 2));
+        QVERIFY(!QCoreApplication::sendEvent(&t, &e));
+        QCOMPARE(ui.exceptions.size(), std::size_t(1));
+        QVERIFY2(ui.exceptions.front().find("not enough memory") != std::string::npos &&
+                     ui.exceptions.front().find("bad_alloc") == std::string::npos,
+                 ui.exceptions.front().c_str());
         gv::setUserInterface(nullptr);
     }
 
