@@ -13,8 +13,9 @@
 #                    auto_grid with a grid size of -20: named as it is
 #                    read, then picked as for auto_grid.
 #   auto_grid        as level_fill without a square size: 20 ft squares are
-#                    picked, their grid starts on the boundary, so 51 x 51 nodes
-#                    of 16 ft2 count.
+#                    picked and their grid starts on the boundary, so its nodes
+#                    lie on the boundary's edges; each counts the part of its
+#                    cell inside: 2 x 40,000 / 27 yd3 again.
 #   flat_boundary    a boundary without height: no grid, exit status 2.
 #   proposed_outside as level_fill with the proposed point outside the boundary:
 #                    the surface cannot be modelled, exit status 2.
@@ -132,7 +133,7 @@ if(NOT rc EQUAL 0)
 else()
   list(GET out_lines 0 j)
   expect_equal("${j}" 20 grid size)
-  expect_between("${j}" 3082.666666 3082.666667 subsoil fill)
+  expect_between("${j}" 2962.962962 2962.962964 subsoil fill)
 endif()
 
 # --- files that cannot be calculated: one line on stderr, exit 2, nothing on stdout.

@@ -158,6 +158,13 @@ bool TEarthworkTotals::ComputeBalance(const TTotalsSite& site)
     return true;
 }
 
+bool TEarthworkTotals::BalanceMoves(const TTotalsSite& site) const
+{
+    const bool mm = site.Units == 2 && site.Metric_Units == 0;
+    const std::string shown = FormatValue(std::abs(Balance) * (mm ? 1000.0 : 1.0), site.DecimalsL);
+    return Balance != 0 && shown.find_first_of("123456789") != std::string::npos;
+}
+
 TTotalsSite TEarthworkTotals::SiteOf(TdmDirt_Base& doc, bool useExponents)
 {
     const THeaderInfo& h = *doc.HeaderInfo();

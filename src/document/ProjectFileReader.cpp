@@ -687,7 +687,8 @@ void TProjectFileReader::Impl::ReadArea(std::string s)
     });
     if (corners > 1) {
         doc.LoadCurrentAreaOffset(false);
-        if (!(firstPoint.X == lastPoint.X && firstPoint.Y == lastPoint.Y))
+        if (!doc.WarnAreaClosedOnFirstCorner(TdmDirt_Base::AreaLabel(areas, t.NameField->asString())) &&
+            !(firstPoint.X == lastPoint.X && firstPoint.Y == lastPoint.Y))
             TdmDirt_Base::WarnAreaClosed(doc.UI(), std::to_string(areas));
     }
 }

@@ -11,6 +11,7 @@
 #include "document/TQMVMemTable_Dirt.h"
 #include "geometry/QMVAreaPoly.h"
 #include "geometry/QMVBoundsArray.h"
+#include "geometry/QMVNodeShares.h"
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Dataset.h"
 #include "platform/core/Event.h"
@@ -371,6 +372,11 @@ public:
     void LoadCurrentAreaOffset(bool tellUser);
     // The warning for an area whose ring the program closed; area names it.
     static void WarnAreaClosed(gv::IUserInterface& ui, const std::string& area);
+    // The same when the last LoadCurrentAreaOffset took out a last corner
+    // near the first one; false (nothing said) when it did not.
+    bool WarnAreaClosedOnFirstCorner(const std::string& area);
+    // The area's number, and its name when it has one, as messages name it.
+    static std::string AreaLabel(std::int32_t polyNo, const std::string& name);
 
     // ---- the calculation ----
     // The whole calculation at a resolution (0 Low, 1 Medium, 2 High, 3 Very
@@ -688,6 +694,11 @@ private:
     // The resolution of the calculation running (the busy dialog's tag).
     std::int32_t fCalcTag = 0;
     std::uint64_t fMemoryLimit = 0;
+    // The nodes whose cells a region's edge crosses, for the volumes.
+    TNodeShares fNodeShares;
+    // How far from its first corner the last area loaded ended, when its
+    // load took that last corner out; -1 otherwise.
+    double fAreaClosingGap = -1;
 
     // The calculation's parts.
     void BindModel();

@@ -90,6 +90,7 @@ void TdmDirt_Base::BindModel()
     TQMVStrataArray& s = *fStrataArray;
     s.CalcArray = fCalcArray;
     s.RespreadArray = &baTopsoilSpread;
+    s.Shares = &fNodeShares;
     s.TableAnalysis = &tblAnalysis;
     s.TableBorings = &tblBorings;
     s.TableMaterial = &tblMaterial;
@@ -344,9 +345,11 @@ double TdmDirt_Base::SetupGridArray()
 void TdmDirt_Base::CalculationRun()
 {
     gv::ScopeGuard close([this] { fBusyDialog.closeDialog(); });
+    fNodeShares.Clear();
     const double nodeArea = SetupGridArray();
     if (fBusyDialog.cancelled())
         return;
+    fNodeShares.Build(baProject, baTopsoilStrip, baTopsoilSpread, *fCalcArray);
     if (!GridPass())
         return;
     if (HaveBorings())
@@ -528,6 +531,17 @@ bool TdmDirt_Base::SquarePass(double nodeArea)
                 for (std::int32_t rr = R; rr < R + n; ++rr) {
                     if (!c.InGrid(cc, rr) || !c.InBounds(cc, rr))
                         continue;
+                    if (const TNodeShare* part = fNodeShares.Find(cc, rr)) {
+                        const bool strataStrip = borings && h.TopsoilStrip;
+                        const TNodeVolumes v =
+                            ShareVolumes(*part, c.Proposed(cc, rr) - c.Existing(cc, rr), nodeArea, strataStrip,
+                                         strataStrip ? StripDepth(cc, rr, borings, false) : 0.0);
+                        cut += v.Cut;
+                        fill += v.Fill;
+                        strip += v.Strip;
+                        respread += v.Respread;
+                        continue;
+                    }
                     const double spread = baTopsoilSpread.InCalculation(cc, rr) ? baTopsoilSpread.Depth() : 0.0;
                     const double s = StripDepth(cc, rr, borings, false);
                     // The proposed subgrade against the stripped existing ground.

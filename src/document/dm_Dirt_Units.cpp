@@ -10,6 +10,7 @@
 #include "platform/core/ScopeGuard.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -438,9 +439,36 @@ void TdmDirt_Base::WarnAreaClosed(gv::IUserInterface& ui, const std::string& are
                     "Area " + area + " has been closed by the program. Please check this area.");
 }
 
+bool TdmDirt_Base::WarnAreaClosedOnFirstCorner(const std::string& area)
+{
+    if (!fPolyOffset || fAreaClosingGap < 0)
+        return false;
+    const double gap = fAreaClosingGap;
+    const char* unit = fPolyOffset->Units() == 2 ? " m" : " ft";
+    char distance[64];
+    if (gap < 0.005)
+        std::snprintf(distance, sizeof distance, "less than 0.01%s", unit);
+    else
+        std::snprintf(distance, sizeof distance, "%.2f%s", gap, unit);
+    gv::showMessage(fUI, gv::MsgIcon::Warning, "Area not closed",
+                    "Area " + area + " ended " + distance +
+                        " from its first corner. The program took that last corner out and closed the area on "
+                        "its first corner. Please check this area.");
+    return true;
+}
+
+std::string TdmDirt_Base::AreaLabel(std::int32_t polyNo, const std::string& name)
+{
+    std::string area = std::to_string(polyNo);
+    if (!name.empty())
+        area += " - " + name;
+    return area;
+}
+
 void TdmDirt_Base::LoadCurrentAreaOffset(bool tellUser)
 {
     TQMVMemTableArea& a = tblPoly;
+    fAreaClosingGap = -1;
     if (!fPolyOffset || !a.active() || a.isEmpty() || dmdirt::Editing(a))
         return;
     const bool wasCalculating = fCalculating;
@@ -474,11 +502,11 @@ void TdmDirt_Base::LoadCurrentAreaOffset(bool tellUser)
             gv::showMessage(fUI, gv::MsgIcon::Error, e_AreaPolyError::Title(), e.what(), gv::MsgButton::Ok);
         return;
     }
+    // Storing the cleaned ring may load the area again, closed by then.
+    const double closingGap = p.ClosedOnFirstCorner() ? p.ClosingGap() : -1;
+    const bool nearlyClosed = p.NearlyClosed();
     StoreCurrentArea(rec, before);
-    if (tellUser && p.NearlyClosed()) {
-        std::string area = std::to_string(rec.Poly_No);
-        if (!rec.Name.empty())
-            area += " - " + rec.Name;
-        WarnAreaClosed(fUI, area);
-    }
+    fAreaClosingGap = closingGap;
+    if (tellUser && !WarnAreaClosedOnFirstCorner(AreaLabel(rec.Poly_No, rec.Name)) && nearlyClosed)
+        WarnAreaClosed(fUI, AreaLabel(rec.Poly_No, rec.Name));
 }

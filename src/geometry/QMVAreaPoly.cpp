@@ -321,6 +321,8 @@ void TQMVAreaPoly::BeginLoad(double ProjWidth, double ProjHeight, const TQMVReal
     fPoly.clear();
     fKeptSource.clear();
     fNearlyClosed = false;
+    fClosedOnFirst = false;
+    fClosingGap = 0.0;
     fPolyCount = 0;
     // Differs from the first point, so that the first point is always kept.
     fPrevRounded = TQMVRealPoint{RoundTo4Decimals(first.X - 1), RoundTo4Decimals(first.Y - 1)};
@@ -354,8 +356,10 @@ void TQMVAreaPoly::AddSourceVertex(std::size_t Source, double X, double Y, doubl
 void TQMVAreaPoly::FinishLoad(const TQMVRealPoint& first, double firstElevation, bool sourceClosed)
 {
     fPolygonClosed = sourceClosed;
-    if (!sourceClosed)
+    if (!sourceClosed) {
+        TakeOutClosingCorners();
         AddSourceVertex(0, first.X, first.Y, firstElevation);
+    }
     // A last point that equals the first only to 4 decimals made the closing
     // vertex a duplicate; close the ring on the first vertex itself.
     if (fPoly.size() >= 2 && fPoly.back().Point != fPoly.front().Point) {
@@ -365,6 +369,47 @@ void TQMVAreaPoly::FinishLoad(const TQMVRealPoint& first, double firstElevation,
     }
     fPolyCount = static_cast<std::int32_t>(fPoly.size());
     VerticesChanged();
+}
+
+double TQMVAreaPoly::SiteLength(const TQMVRealPoint& A, const TQMVRealPoint& B) const
+{
+    if (!OnMakeRXYReal || !(fAdjFactor > 0))
+        return 0.0;
+    return CoordinateDistance(OnMakeRXYReal, A, B, const_cast<TQMVAreaPoly*>(this)) * fTicsPerGrid * fAdjFactor;
+}
+
+void TQMVAreaPoly::TakeOutClosingCorners()
+{
+    // A last corner just short of the first, or past it along the first
+    // edge, would close the ring with an edge that turns back on itself, and
+    // the overcut built around such a ring lies inside it.
+    while (fPoly.size() >= 4) {
+        const TQMVRealPoint a = fPoly[0].Point, b = fPoly[1].Point, last = fPoly.back().Point;
+        const double edge = std::hypot(b.X - a.X, b.Y - a.Y);
+        const double perUnit = edge > 0 ? SiteLength(a, b) / edge : 0.0;
+        if (!(perUnit > 0) || !std::isfinite(perUnit))
+            return;
+        // A ring of short sides (a narrow curb) has corners that close to
+        // each other on purpose.
+        double shortest = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 1; i < fPoly.size(); ++i)
+            shortest = std::min(shortest, std::hypot(fPoly[i].Point.X - fPoly[i - 1].Point.X,
+                                                     fPoly[i].Point.Y - fPoly[i - 1].Point.Y));
+        const double limit = std::min(ClosingDistance(), shortest * perUnit / 10);
+        const double gap = std::hypot(last.X - a.X, last.Y - a.Y) * perUnit;
+        // The distance from the first edge, where the corner lies beside it.
+        const double t = ((last.X - a.X) * (b.X - a.X) + (last.Y - a.Y) * (b.Y - a.Y)) / (edge * edge);
+        const double off = std::abs((last.X - a.X) * (b.Y - a.Y) - (last.Y - a.Y) * (b.X - a.X)) / edge * perUnit;
+        if (!(gap <= limit || (t >= 0 && t <= 1 && off <= limit)))
+            return;
+        if (!fClosedOnFirst)
+            fClosingGap = gap;
+        fClosedOnFirst = true;
+        fPoly.pop_back();
+        fKeptSource.pop_back();
+        // The first point closes the ring whatever it rounds to.
+        fPrevRounded = TQMVRealPoint{std::numeric_limits<double>::quiet_NaN(), 0.0};
+    }
 }
 
 void TQMVAreaPoly::LoadFromArray(std::span<const TQMVRealPoint> Points,

@@ -198,6 +198,15 @@ public:
     // Whether the source was open and its last point equalled the first only
     // to 4 decimals, so that the load put the first point in its place.
     bool NearlyClosed() const { return fNearlyClosed; }
+    // An open ring whose last corner lies within ClosingDistance of its
+    // first corner, or on its first edge, is closed on the first corner:
+    // the load takes that corner out. On the site, in project units (feet or
+    // metres by Units); it needs AdjFactor and the coordinate answer.
+    double ClosingDistance() const { return Units() == 2 ? 0.3 : 1.0; }
+    // Whether the last load took out a corner so, and how far from the first
+    // corner that corner lay (project units).
+    bool ClosedOnFirstCorner() const { return fClosedOnFirst; }
+    double ClosingGap() const { return fClosingGap; }
 
     // Empty polygon: no vertices, box (0, 0, 0, 0), exclude, no parent, depth 0.
     virtual void initialize();
@@ -269,5 +278,10 @@ private:
     TQMVRealPoint fPrevRounded; // last source point kept, rounded to 4 decimals
     std::vector<std::size_t> fKeptSource;
     bool fNearlyClosed = false;
+    bool fClosedOnFirst = false;
+    double fClosingGap = 0.0;
+    // The site length of a step in calculation units; 0 when not known.
+    double SiteLength(const TQMVRealPoint& A, const TQMVRealPoint& B) const;
+    void TakeOutClosingCorners();
     mutable std::unique_ptr<TPolyRingScanner> fScanner;
 };

@@ -734,6 +734,8 @@ bool TQMVStrataArray::CalcCuts()
                 const double left = first.Remaining(c, r);
                 const double d = Thickness(rec.Strata_No, c, r);
                 share[k] = strip ? d * f : (left > 0 ? std::min(left, d) * f : 0.0);
+                if (const TNodeShare* part = Shares ? Shares->Find(c, r) : nullptr)
+                    share[k] *= part->Project;
                 first.setRemaining(c, r, left - d);
             }
         double& sum = total[rec.Material_id];

@@ -17,6 +17,7 @@
 
 #include "geometry/QMVBoundsArray.h"
 #include "geometry/QMVGridArray.h"
+#include "geometry/QMVNodeShares.h"
 #include "geometry/QMVwwMemTable.h"
 #include "geometry/QMV_Base_Const.h"
 #include "platform/core/Event.h"
@@ -111,6 +112,9 @@ public:
     TQMVGridArray* CalcArray = nullptr;
     // The topsoil respread regions: their depth adds to the cut.
     TQMVBoundsArray* RespreadArray = nullptr;
+    // The nodes that stand for part of their cell (or more); the others
+    // count whole. Optional.
+    const TNodeShares* Shares = nullptr;
     TQMVwwMemTable* TableAnalysis = nullptr;
     // "Point_No", "X", "Y" (drawing units).
     TQMVwwMemTable* TableBorings = nullptr;

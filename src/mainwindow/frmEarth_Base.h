@@ -354,6 +354,8 @@ public:
     // A factor changed: the totals are stale and the project changed.
     void FactorsEdited();
     void CalculateTotals();
+    // Whether Balance is offered: the shown balance moves the grade.
+    bool BalanceMoves();
     void ClearTotalsList();
     void ShowTotals();
     const TEarthworkTotals& Totals() const { return fTotals; }

@@ -278,7 +278,7 @@ void TfrmEarthBase::actProjCalculateExecute()
         return;
     }
     const bool calculated = GetCalculated();
-    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && fBalance != 0);
+    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && BalanceMoves());
     fMenus.actProjCalculate->setEnabled(!calculated);
     fRgTask->setButtonEnabled(tpSoilAnalysis, calculated && dmDirt->HaveBorings());
     if (!calculated) {

@@ -147,6 +147,13 @@ void TfrmEarthBase::CalculateTotals()
     ShowTotals();
 }
 
+bool TfrmEarthBase::BalanceMoves()
+{
+    // The balance of the totals shown; a site already level to the shown
+    // decimals is offered no balance.
+    return fBalance != 0 && fTotals.BalanceMoves(TEarthworkTotals::SiteOf(*dmDirt, false));
+}
+
 void TfrmEarthBase::ClearTotalsList()
 {
     QTreeWidget* list = fCalculations->rlvTotals();

@@ -718,6 +718,26 @@ TEST_F(ProjectFileTest, AnOpenRingIsReported)
     EXPECT_EQ(ui.boxes[0].text, "Area 4 has been closed by the program. Please check this area.");
 }
 
+// A ring that ends on its first edge, past its start: the corner is taken
+// out and the message says so, naming the area.
+TEST_F(ProjectFileTest, ARingClosedPastItsStartIsClosedOnItsFirstCorner)
+{
+    std::vector<std::string> lines = Header12();
+    lines[13] = "97=3\t1\" = 100'\t1200\t100\t0\t1\t1"; // a foot per drawing unit
+    ASSERT_TRUE(Open(FileOf(lines + std::vector<std::string>{
+        "[Existing]", "[Area Elevation]=4\t0\t0\t1\t1\t0\t5\tPit\tFalse\t0\t\tFalse\t\"\"\tPoints\t0\t1",
+        "1\t0\t0\t1\t2\t50\t0\t1\t3\t50\t50\t1\t4\t0\t50\t1\t", "5\t0.3\t0\t1\t"})));
+    ASSERT_EQ(ui.boxes.size(), 1u) << LastBox();
+    EXPECT_EQ(ui.boxes[0].title, "Area not closed");
+    EXPECT_EQ(ui.boxes[0].text, "Area 4 - Pit ended 0.30 ft from its first corner. The program took that last "
+                                "corner out and closed the area on its first corner. Please check this area.");
+    auto& xy = doc.tblPolyXY;
+    ASSERT_EQ(xy.recordCount(), 5u);
+    xy.last();
+    EXPECT_EQ(xy.FldX->asFloat(), 0.0);
+    EXPECT_EQ(xy.FldY->asFloat(), 0.0);
+}
+
 TEST_F(ProjectFileTest, OlderVersionsFillWhatTheirRecordsLack)
 {
     // Version 5: areas have no group and negative flag, trenches no name,

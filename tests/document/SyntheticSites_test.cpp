@@ -32,26 +32,26 @@ const Site kSites[] = {
     // some surface areas run past the grid, drawn where they lie on it
     {"small", {200, 150, 1500, 12, 60, 4}, 20, 1, false,
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4560.63839748)"
-             R"(83875, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "be)"
-             R"(dding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.0066772777174906}})",
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 4556.64690987)"
+             R"(63982, "fill": 0}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": 0, "fill": 0, "be)"
+             R"(dding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 6.0014202115233299}})",
              R"({"units": 3, "grid": {"size": 20, "calc_res": 1, "cols": 11, "rows": 8, "origin": [-5.9991361410)"
-             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 858.818897170)"
-             R"(27309, "fill": 864.14510886239589}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
-             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Lower", "depth": 0.00701499)"
-             R"(04375243098}})"},
+             R"(11447, -5.6173885376689494]}, "project_area": 20500.0586911801, "subsoil": {"cut": 860.418489910)"
+             R"(00097, "fill": 860.41848991000006}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut": )"
+             R"(0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 1.19786764)"
+             R"(11513951e-15}})"},
     // a node a foot, the boundary matched, as the large site; no line leaves its grid
     {"matched", {300, 300, 6000, 20, 100, 8}, 50, 3, true,
              R"({"units": 3, "grid": {"size": 50, "calc_res": 3, "cols": 7, "rows": 7, "origin": [-8.99870421151)"
-             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 11099.28356)"
-             R"(4546982, "fill": 100.35004759520075}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut")"
-             R"(: 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 4.809114)"
-             R"(1333551395}})",
+             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 11098.69156)"
+             R"(4008852, "fill": 100.4350518144244}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut":)"
+             R"( 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 4.8088181)"
+             R"(234609149}})",
              R"({"units": 3, "grid": {"size": 50, "calc_res": 3, "cols": 7, "rows": 7, "origin": [-8.99870421151)"
-             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 2126.751213)"
-             R"(8814068, "fill": 1762.1546553589792}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut")"
-             R"(: 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 0.159414)"
-             R"(22501195188}})"},
+             R"(71967, -11.234777075337952]}, "project_area": 61751.748185379911, "subsoil": {"cut": 2126.900251)"
+             R"(3683713, "fill": 1762.0928828335377}, "topsoil": {"strip": 0, "respread": 0}, "trenches": {"cut")"
+             R"(: 0, "fill": 0, "bedding": 0}, "strata": [], "balance": {"direction": "Raise", "depth": 0.159506)"
+             R"(39844027129}})"},
 };
 
 } // namespace

@@ -440,8 +440,8 @@ TEST_F(Units, ACompletedAreaGetsItsOvercutOutlineAreasAndLayerVolumes)
 }
 
 // The last corner equals the first only to 4 decimals: the program closes
-// the ring on the first corner, puts that in the table and says so, at the
-// edit as when the area is read from a file.
+// the ring on the first corner, puts that in the table and says what it
+// changed, at the edit as when the area is read from a file.
 TEST_F(Units, ANearlyClosedAreaIsClosedOnItsFirstCornerAndTheUserIsTold)
 {
     FootPerUnit();
@@ -459,7 +459,8 @@ TEST_F(Units, ANearlyClosedAreaIsClosedOnItsFirstCornerAndTheUserIsTold)
     EXPECT_EQ(xy.FldY->asFloat(), 0.0);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].title, "Area not closed");
-    EXPECT_EQ(ui.boxes[0].text, "Area 1 - Lot has been closed by the program. Please check this area.");
+    EXPECT_EQ(ui.boxes[0].text, "Area 1 - Lot ended less than 0.01 ft from its first corner. The program took that "
+                                "last corner out and closed the area on its first corner. Please check this area.");
     // Closed now: the next edit has nothing to say.
     doc.CalculateOffset();
     EXPECT_EQ(ui.boxes.size(), 1u);
