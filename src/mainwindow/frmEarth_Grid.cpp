@@ -140,6 +140,7 @@ void TfrmEarthBase::AlignGrid(TQMVDrawEngine*)
         return;
     TDlg_GridAlign dlg(this);
     dlg.SetINIFile(IniFile());
+    dlg.SetINISection(QStringLiteral("Align Grid"));
     dlg.setHelpContext(650);
     dlg.fSelectedType = fSelectedType;
     dlg.fSelectedPointReal = fSelected;
