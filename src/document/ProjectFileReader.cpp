@@ -427,8 +427,20 @@ void TProjectFileReader::Impl::ReadHeaderLine(std::int32_t code, std::string s)
         host.setSubsoilSwell(text());
         break;
     }
-    case 96:
-        doc.setGridSize(integer(100));
+    case 96: {
+        // A size that lays out no squares is refused with a word, not put in
+        // silently: the project then has no size, which Calculate picks and
+        // shows, as for a project that never had one.
+        const std::string size = text();
+        std::int32_t squares = 100;
+        if (!size.empty() && (!gv::parseInt32(size, squares) || squares < 0)) {
+            gv::showMessage(doc.UI(), gv::MsgIcon::Warning, "Grid Size",
+                            "The grid size \"" + size +
+                                "\" in the project file is not a whole number above 0, so no grid size is chosen. "
+                                "Calculate picks one, or choose one on the Calculations page.");
+            squares = 0;
+        }
+        doc.setGridSize(squares);
         doc.setSmoothing(flag());
         text(); // the calculation method is always 1 now
         doc.setCalcMethod(1);
@@ -437,6 +449,7 @@ void TProjectFileReader::Impl::ReadHeaderLine(std::int32_t code, std::string s)
         h.CopyLayer = integer(2);
         h.CopyTrench = integer(2);
         break;
+    }
     case 97:
         h.Units = integer(3);
         h.Scale = text();

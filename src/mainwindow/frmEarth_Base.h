@@ -333,10 +333,12 @@ public:
     void IncreaseElevation(double sign);
     TCalcGridSizing& GridSizing() { return *fSizing; }
     void SelectGridSizeButton(std::int32_t size);
-    void ComputeGridSize();
+    // The typed or chosen size laid out; false, after telling the user,
+    // when the Other edit holds a size that lays out no squares.
+    bool ComputeGridSize();
     // A size typed in Other counts from when the user leaves the edit; a
     // Calculate or a save before that takes it too.
-    void TakeTypedGridSize();
+    bool TakeTypedGridSize();
     // The factor edit lost focus: a text that is not a number is refused
     // and the last good one comes back.
     bool CheckFactorEdit(std::int32_t which);
@@ -448,6 +450,8 @@ private:
     } fPanelViews;
     // The area panel's overcut caption, which names the project's units.
     QLabel* fOvercutCaption = nullptr;
+    // The region pages' depth captions, in the project's depth unit.
+    std::vector<QLabel*> fRegionDepthCaptions;
     void ShowPanelsFromTheirStart();
     void CalcVolumesButton(QBoxLayout* layout);
     // "Dialog...": the Boring Log Setup dialog on the current boring.

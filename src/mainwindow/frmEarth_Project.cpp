@@ -285,7 +285,8 @@ void TfrmEarthBase::actProjCalculateExecute()
     // the user calculates; one the panel refuses stops the calculation.
     if (!CommitTakeoffEdits())
         return;
-    TakeTypedGridSize();
+    if (!TakeTypedGridSize())
+        return;
     dmDirt->SetupMaterialDisplay(false);
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;
@@ -300,13 +301,14 @@ void TfrmEarthBase::actProjCalculateExecute()
             headless::LoadCalcSets(*dmDirt, problem);
         }
         fGridCalculated = headless::CreateCalcGrid(*dmDirt, dmDirt->BusyDialog());
+        if (fGridCalculated)
+            CalculateTotals();
     } catch (const headless::CalcError& e) {
-        fGridCalculated = false;
+        // Nothing of a refused calculation is shown as current.
+        InvalidateCalculation();
         ask(gv::MsgIcon::None, {}, headless::AsSentence(e.what()), gv::MsgButton::Ok, gv::MsgButton::Ok);
         return;
     }
-    if (fGridCalculated)
-        CalculateTotals();
     const bool calculated = GetCalculated();
     fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && BalanceMoves());
     fMenus.actProjCalculate->setEnabled(!calculated);
