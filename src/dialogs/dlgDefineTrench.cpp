@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int DefaultPanelWidth = 355;
+constexpr int MinimumPanelWidth = 200;
+constexpr int MaximumPanelWidth = 2000;
 constexpr int PictureSize = 300;
 
 // A surface painted from an image its owner keeps up to date.
@@ -86,7 +89,6 @@ Tdlg_DefineTrench::Tdlg_DefineTrench(QWidget* parent) : TdlgBase(parent)
     TrenchDefPanel = new TQMVTrenchDefPanel(this);
     TrenchDefPanel->setColumns(2);
     TrenchDefPanel->setBorderWidth(4);
-    TrenchDefPanel->setFixedWidth(DefaultPanelWidth);
     TrenchDefPanel->OnDrawTrench = [this](QObject*) { DrawTrench(); };
 
     auto* rgDrawing = new QGroupBox(QStringLiteral("Drawing"), this);
@@ -143,14 +145,24 @@ Tdlg_DefineTrench::Tdlg_DefineTrench(QWidget* parent) : TdlgBase(parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
 
-    auto* right = new QVBoxLayout;
+    // The user may widen the panel; its width is kept as "Def Panel Width".
+    splPanel = new QSplitter(Qt::Horizontal, this);
+    splPanel->setObjectName(QStringLiteral("splPanel"));
+    splPanel->setAccessibleName(QStringLiteral("Definition panel width"));
+    splPanel->setChildrenCollapsible(false);
+    auto* pictures = new QWidget(splPanel);
+    auto* right = new QVBoxLayout(pictures);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(rgDrawing);
     right->addWidget(pnlPictures, 1);
-    auto* top = new QHBoxLayout;
-    top->addWidget(TrenchDefPanel);
-    top->addLayout(right, 1);
+    TrenchDefPanel->setMinimumWidth(MinimumPanelWidth);
+    splPanel->addWidget(TrenchDefPanel);
+    splPanel->addWidget(pictures);
+    splPanel->setStretchFactor(0, 0);
+    splPanel->setStretchFactor(1, 1);
+    SetPanelWidth(DefaultPanelWidth);
     auto* outer = new QVBoxLayout(this);
-    outer->addLayout(top, 1);
+    outer->addWidget(splPanel, 1);
     outer->addLayout(buttons);
     setTabOrder(TrenchDefPanel, rbSchematic);
     setTabOrder(rbSchematic, rbActual);
@@ -238,7 +250,42 @@ void Tdlg_DefineTrench::ReadPanelWidth()
             // An unreadable settings file leaves the panel at its usual width.
         }
     }
-    TrenchDefPanel->setFixedWidth(std::clamp(width, 200, 2000));
+    SetPanelWidth(width);
+}
+
+void Tdlg_DefineTrench::SetPanelWidth(int width)
+{
+    width = std::clamp(width, MinimumPanelWidth, MaximumPanelWidth);
+    fPanelWidth = width;
+    // The pictures keep their least width: a wider panel widens the dialog.
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    const int needed = width + splPanel->handleWidth() + splPanel->widget(1)->minimumSizeHint().width() + m.left() +
+                       m.right();
+    if (this->width() < needed)
+        resize(needed, height());
+    if (layout())
+        layout()->activate();
+    const int rest = std::max(splPanel->width() - width - splPanel->handleWidth(), PictureSize);
+    splPanel->setSizes({width, rest});
+    // Before the dialog is laid out the splitter has no width to share yet.
+    TrenchDefPanel->resize(width, TrenchDefPanel->height());
+}
+
+int Tdlg_DefineTrench::PanelWidth() const
+{
+    return splPanel->sizes().value(0, TrenchDefPanel->width());
+}
+
+void Tdlg_DefineTrench::WritePanelWidth()
+{
+    if (INIFile().isEmpty() || INISection().isEmpty())
+        return;
+    try {
+        gv::IniFile::open(INIFile().toStdString())
+            ->WriteInteger(INISection().toStdString(), "Def Panel Width", PanelWidth());
+    } catch (const std::exception&) {
+        // A settings file that cannot be written keeps the width it had.
+    }
 }
 
 std::int32_t Tdlg_DefineTrench::RiseUnitsFor(const QString& exceptionCaption)
@@ -342,6 +389,8 @@ void Tdlg_DefineTrench::DrawActual()
 void Tdlg_DefineTrench::showEvent(QShowEvent* event)
 {
     TdlgBase::showEvent(event);
+    // Laid out now: the splitter shares its width with the panel's as set.
+    SetPanelWidth(fPanelWidth);
     gv::watchRefusals(*this);
     TrenchDefPanel->ChangeType();
 }
@@ -388,5 +437,6 @@ void Tdlg_DefineTrench::done(int r)
         if (fShowElevation)
             CancelPending(fPointDataSource);
     }
+    WritePanelWidth();
     TdlgBase::done(r);
 }

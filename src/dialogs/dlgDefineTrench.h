@@ -19,6 +19,7 @@
 
 class QLabel;
 class QRadioButton;
+class QSplitter;
 class QStackedWidget;
 class QWidget;
 namespace gv {
@@ -74,6 +75,9 @@ public:
     const QImage& ActualImage() const { return fActualImage; }
 
     TQMVTrenchDefPanel* TrenchDefPanel;
+    // Between the panel and the pictures; the panel's width is a setting.
+    QSplitter* splPanel;
+    int PanelWidth() const;
     QRadioButton* rbSchematic;
     QRadioButton* rbActual;
     QStackedWidget* pnlPictures;
@@ -94,6 +98,9 @@ protected:
 
 private:
     void ReadPanelWidth();
+    void SetPanelWidth(int width);
+    void WritePanelWidth();
+    int fPanelWidth = 0;
     void DrawActual();
     // Posts the record when it is being edited; false after telling the
     // user why it could not be.

@@ -58,6 +58,9 @@ std::vector<DeviceEntry> ConnectedDigitizers(QString* problem)
             e.details = QStringLiteral(
                 "Does not report its resolution: 1000 lines per inch are assumed (HOLLENBRAK_EVDEV_RESOLUTION "
                 "names another). Digitize the scale so that lengths come out true.");
+        e.automatic = !c.drivesCursor;
+        if (c.drivesCursor)
+            e.details += QStringLiteral(" It moves the desktop pointer, so it is taken only when chosen here.");
         entries.push_back(e);
     }
     return entries;

@@ -23,6 +23,7 @@ struct DeviceEntry {
     QString path;    // the device file
     QString caption; // its name and file, as listed
     QString details; // what it reports about its resolution
+    bool automatic = true; // taken unasked; false for a device that moves the desktop pointer
 };
 
 // The digitizers connected now, best first. problem says why a device could

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace gv::tablet;
 
 TfrmBtnSetup_Dirt::TfrmBtnSetup_Dirt(QWidget* parent) : TdlgBase(parent)
@@ -183,9 +185,10 @@ void TfrmBtnSetup_Dirt::ListDevices()
     cmbDevice->addItem(QStringLiteral("Automatic: the best digitizer connected"), QString());
     // What the driver has now, whichever driver it is.
     const bool tablet = fTabletInterface && fTabletInterface->LibHandle() != 0;
+    const auto best = std::find_if(found.begin(), found.end(), [](const auto& e) { return e.automatic; });
     fDeviceDetails << (tablet            ? QStringLiteral("Now: %1").arg(fTabletInterface->DvcName())
-                       : found.empty() ? QStringLiteral("No digitizer is connected now.")
-                                       : QStringLiteral("Now: %1").arg(found.front().caption));
+                       : best == found.end() ? QStringLiteral("No digitizer is connected now.")
+                                             : QStringLiteral("Now: %1").arg(best->caption));
     int chosen = 0;
     for (const gv::tablet::DeviceEntry& e : found) {
         if (e.path == fDevice)

@@ -842,6 +842,25 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
 
     const QFontMetrics fm(fCanvas->font());
     const QRectF visible = visibleArea(fCanvas);
+    fCellNames.clear();
+    // Every step-th column and row is named, so that no two names meet (a
+    // blank's width and a third of a line kept between them).
+    const QPoint at0 = GridToScreen(fCalculationOrigin);
+    const QPoint alongX = GridToScreen(TQMVRealPoint{fCalculationOrigin.X + fGridSize, fCalculationOrigin.Y}) - at0;
+    const QPoint alongY = GridToScreen(TQMVRealPoint{fCalculationOrigin.X, fCalculationOrigin.Y + fGridSize}) - at0;
+    const int nameWidth = fm.horizontalAdvance(QString::fromStdString(
+                              ColRowToCellName(std::max(0, fGridNumX - 1), std::max(0, fGridNumY - 1)))) +
+                          fm.horizontalAdvance(QLatin1Char(' '));
+    const int nameHeight = fm.height() + fm.height() / 3;
+    const auto step = [&](const QPoint& along) {
+        const int dx = std::abs(along.x());
+        const int dy = std::abs(along.y());
+        const int byX = dx > 0 ? (nameWidth + dx - 1) / dx : std::numeric_limits<int>::max();
+        const int byY = dy > 0 ? (nameHeight + dy - 1) / dy : std::numeric_limits<int>::max();
+        return std::max(1, std::min(byX, byY));
+    };
+    const int stepX = step(alongX);
+    const int stepY = step(alongY);
     // The grid's squares only, each named at the middle of its part inside
     // the frame: a square the frame cuts keeps its name.
     const auto shown = [](double from, double size, double lo, double hi, double& middle) {
@@ -851,11 +870,11 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     };
     for (std::int32_t i = 0; i < fGridNumX; ++i) {
         double cx = 0;
-        if (!shown(fCalculationOrigin.X + i * fGridSize, fGridSize, o.X, f.X, cx))
+        if (i % stepX != 0 || !shown(fCalculationOrigin.X + i * fGridSize, fGridSize, o.X, f.X, cx))
             continue;
         for (std::int32_t j = 0; j < fGridNumY; ++j) {
             double cy = 0;
-            if (!shown(fCalculationOrigin.Y + j * fGridSize, fGridSize, o.Y, f.Y, cy))
+            if (j % stepY != 0 || !shown(fCalculationOrigin.Y + j * fGridSize, fGridSize, o.Y, f.Y, cy))
                 continue;
             const QPoint c = GridToScreen(TQMVRealPoint{cx, cy});
             const std::string cell = ColRowToCellName(i, j);
@@ -872,6 +891,7 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
             const QRect box(c.x() - w / 2, c.y() - h / 2, w, h);
             if (!visible.isEmpty() && !visible.intersects(box))
                 continue;
+            fCellNames.push_back(box);
             fCanvas->drawText(QPoint(box.left(), box.top() + fm.ascent()), name);
         }
     }

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -246,8 +247,13 @@ public:
     void LineTo(const TQMVRealPoint& thePoint);
 
     // Returns -1 without a grid size, 1 for more than 10,000 columns or rows
-    // (nothing drawn), 0 when drawn.
+    // (nothing drawn), 0 when drawn. Where the names of neighbouring cells
+    // would run into each other, only every n-th column and row is named
+    // (the same ones wherever the view stands), so small squares do not hide
+    // the plan.
     int DrawGrid(int GridFactor) override;
+    // The boxes of the cell names the last DrawGrid drew.
+    const std::vector<QRect>& CellNameBoxes() const { return fCellNames; }
     virtual void AlignPointAt(const TQMVRealPoint& thePoint, bool First);
     virtual void PointAt(const TQMVRealPoint& thePoint);
     virtual void PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count);
@@ -303,6 +309,7 @@ private:
     QHash<QString, int> fLabelWidths;
     QFont fLabelFont;
     std::array<int, 3> fLabelDevice{}; // dpi x, dpi y, line height
+    std::vector<QRect> fCellNames;
 };
 
 // The paint surface of the plan view: forwards paint and mouse to the panel.

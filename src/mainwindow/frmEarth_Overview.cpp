@@ -13,6 +13,7 @@
 #include "View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/DialogSupport.h"
 #include "drawing/qmv_plot3d.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
@@ -209,7 +210,7 @@ void TfrmEarthBase::SetScaleDisplay(const QString& scale, std::int32_t units, do
                                            : QStringLiteral("English Arch.");
     fOverview->setScaleValues(scale, QString::number(factor, 'f', 2), unitsText, factor > 0);
     if (fOvercutCaption)
-        fOvercutCaption->setText(units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):"));
+        fOvercutCaption->setText(OvercutCaption(units));
     InvalidateCalculation();
     UpdateTaskAvailability();
 }

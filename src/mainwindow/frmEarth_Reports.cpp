@@ -200,6 +200,7 @@ void TfrmEarthBase::actProjScaleExecute()
     TQMVScaleDlg_v2 dlg(this);
     dlg.setFont(font());
     dlg.SetINIFile(IniFile());
+    dlg.SetINISection(QStringLiteral("Scale Dialog"));
     dlg.SetUnits(h.Units);
     dlg.SetScale(Q(h.Scale));
     dlg.SetFactor(h.Factor);

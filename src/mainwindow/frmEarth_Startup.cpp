@@ -128,6 +128,7 @@ void TfrmEarthBase::closeEvent(QCloseEvent* event)
         return;
     }
     fTimAutoSave->stop();
+    fLock.release();
     QMainWindow::closeEvent(event);
     // The program ends with its window: the help and any other window of
     // its own would keep it running unseen.

@@ -7,6 +7,7 @@
 #include "CalculationsPage.h"
 
 #include "dialogs/def_values_dirt.h"
+#include "document/CalcRunner.h"
 
 #include "platform/ui/GuardedCall.h"
 
@@ -139,6 +140,7 @@ void TfrmEarthBase::UpdateSlopePitch()
 void TfrmEarthBase::CalculateTotals()
 {
     fTotals.Calculate(*dmDirt);
+    headless::CheckQuantities(*dmDirt, fTotals);
     fBalance = fTotals.Balance;
     fHaveTotals = true;
     fCalculations->setTotalsCurrent(true);

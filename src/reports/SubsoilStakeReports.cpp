@@ -1,6 +1,6 @@
 #include "SubsoilStakeReports.h"
 
-#include "platform/core/NumberFormat.h"
+#include <algorithm>
 
 using gv::report::Align;
 using gv::report::Band;
@@ -111,18 +111,28 @@ void TfrmCF_Sub_Rpt::setUseBorings(bool v)
 void TfrmCF_Sub_Rpt::setSiteSwellFactor(double v)
 {
     fSiteSwell = v;
-    SetValue("SiteSwellFactor", gv::formatFloatGeneral(v));
+    ShowSwellFactors();
 }
 
 void TfrmCF_Sub_Rpt::setImportSwellFactor(double v)
 {
     fImportSwell = v;
-    SetValue("ImportSwellFactor", gv::formatFloatGeneral(v));
+    ShowSwellFactors();
+}
+
+void TfrmCF_Sub_Rpt::ShowSwellFactors()
+{
+    // A millimetre project prints lengths without decimals; a factor of
+    // 1.25 must not print as 1.
+    const int decimals = std::max(fNumDecLen, 2);
+    SetValue("SiteSwellFactor", FixedText(fSiteSwell, decimals));
+    SetValue("ImportSwellFactor", FixedText(fImportSwell, decimals));
 }
 
 void TfrmCF_Sub_Rpt::BeforePrint()
 {
     TfrmSquares_Rpt::BeforePrint();
+    ShowSwellFactors();
     fTotalSubCut = 0;
     fTotalSubFill = 0;
     lblCornerNote->setCaption(DimensionNote("Corner", StakeBeforeStrip));

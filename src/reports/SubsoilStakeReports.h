@@ -11,7 +11,8 @@ public:
     TfrmCF_Sub_Rpt();
 
     bool StakeBeforeStrip = false;
-    // Swell factors, printed with their own decimals.
+    // Swell factors, printed with the report's length decimals (at least
+    // two, so that a factor never prints as a whole number).
     void setSiteSwellFactor(double v);
     void setImportSwellFactor(double v);
     // Borings calculated: the line under the totals says the one swell
@@ -29,6 +30,7 @@ protected:
     void BeforePrint() override;
 
 private:
+    void ShowSwellFactors();
     double fSiteSwell = 1;
     double fImportSwell = 1;
     // Running totals of the printed squares, from zero at every run.

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QSplitter>
 #include <QtTest>
 
 #include <map>
@@ -220,6 +221,41 @@ private slots:
             ->WriteInteger("Define Trench", "Def Panel Width", 400);
         auto d = open();
         QCOMPARE(d->TrenchDefPanel->width(), 400);
+    }
+
+    // The user widens the panel by its splitter; closed either way, the
+    // dialog keeps the width for the next time.
+    void panelWidthIsKeptWhenTheDialogCloses_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void panelWidthIsKeptWhenTheDialogCloses()
+    {
+        QFETCH(bool, accept);
+        const std::string ini = dir_.filePath(QStringLiteral("gravelon.ini")).toStdString();
+        gv::IniFile::open(ini)->WriteInteger("Define Trench", "Def Panel Width", 355);
+        {
+            auto d = open();
+            QCOMPARE(d->TrenchDefPanel->width(), 355);
+            QSplitterHandle* handle = d->splPanel->handle(1);
+            QVERIFY(handle && handle->isVisible());
+            const QPoint grip = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+            QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(45, 0)), handle->mapToGlobal(QPointF(grip + QPoint(45, 0))),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(45, 0));
+            QCOMPARE(d->TrenchDefPanel->width(), 400);
+            QCOMPARE(gv::IniFile::open(ini)->ReadInteger("Define Trench", "Def Panel Width", 0), 355);
+            QTest::mouseClick(accept ? d->btnOK : d->btnCancel, Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+        }
+        QCOMPARE(gv::IniFile::open(ini)->ReadInteger("Define Trench", "Def Panel Width", 0), 400);
+        auto d = open();
+        QCOMPARE(d->TrenchDefPanel->width(), 400);
+        d->reject();
     }
 
     void riseUnitsFollowTheProjectUnits()

@@ -94,6 +94,8 @@ private slots:
     void wideDashesInABatchGiveThePixelsOfOneByOne();
     void aWindowOnTheGridShowsThePartOfTheWholeGrid();
     void anOwnerConvertingManyGetsEachLineInOneCallAndThePixelsOfOneByOne();
+    void cellNamesThatWouldMeetAreLeftOut_data();
+    void cellNamesThatWouldMeetAreLeftOut();
 };
 
 void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
@@ -546,6 +548,43 @@ void TestQMVDirtDrawEngine::withoutCanvasNothingIsDrawn()
     e.RestoreParameters();
     QCOMPARE(e.LineColor(), TColor(1));
     QCOMPARE(e.FillStyle(), 5);
+}
+
+void TestQMVDirtDrawEngine::cellNamesThatWouldMeetAreLeftOut_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("everyCell");
+    QTest::newRow("large squares: every name") << 60.0 << true;
+    QTest::newRow("squares about a name wide") << 23.0 << false;
+    QTest::newRow("small squares") << 9.0 << false;
+    QTest::newRow("tiny squares") << 3.0 << false;
+}
+
+void TestQMVDirtDrawEngine::cellNamesThatWouldMeetAreLeftOut()
+{
+    QFETCH(double, size);
+    QFETCH(bool, everyCell);
+    Canvas c(600, 460);
+    TQMVDirtDrawEngine& e = c.engine;
+    e.SetGridColor(0x000000);
+    e.SetGridSize(size);
+    const int columns = int(560 / size), rows = int(430 / size);
+    e.SetCalculationExtent({columns * size - 1, rows * size - 1});
+    e.SetGridNumX(columns);
+    e.SetGridNumY(rows);
+    QCOMPARE(e.DrawGrid(1), 0);
+    const std::vector<QRect>& names = e.CellNameBoxes();
+    QVERIFY(!names.empty());
+    if (everyCell)
+        QCOMPARE(int(names.size()), columns * rows);
+    else
+        QVERIFY(int(names.size()) < columns * rows);
+    for (std::size_t a = 0; a < names.size(); ++a)
+        for (std::size_t b = a + 1; b < names.size(); ++b)
+            QVERIFY2(!names[a].intersects(names[b]), qPrintable(QStringLiteral("names %1 and %2 meet").arg(a).arg(b)));
+    // The first cell is always named, so the names can be counted from it.
+    QVERIFY(std::abs(names.front().center().x() - size / 2) <= 2);
+    QVERIFY(std::abs(names.front().center().y() - size / 2) <= 2);
 }
 
 QTEST_MAIN(TestQMVDirtDrawEngine)

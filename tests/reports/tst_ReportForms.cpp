@@ -313,6 +313,39 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("Subsoil Volume (m³)")));
     }
 
+    // The swell factors print with the report's length decimals, never as a
+    // whole number.
+    void subsoilSwellFactorsPrintWithTheReportsDecimals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("import");
+        QTest::newRow("two") << 2 << "1.25" << "0.90";
+        QTest::newRow("three") << 3 << "1.250" << "0.900";
+        QTest::newRow("millimetres: none") << 0 << "1.25" << "0.90";
+    }
+    void subsoilSwellFactorsPrintWithTheReportsDecimals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, site);
+        QFETCH(QString, import);
+        gv::Dataset squares;
+        fillSquares(squares, 50, 20);
+        TfrmCF_Sub_Rpt form;
+        form.SetDataset(&squares);
+        // The factors may come before the decimals: what prints follows both.
+        form.setSiteSwellFactor(1.25);
+        form.setImportSwellFactor(0.9);
+        form.setNumDecLen(decimals);
+        const QStringList t = texts(form.QuickRep1.prepare());
+        const auto at = t.indexOf(QStringLiteral("Site Swell:"));
+        QVERIFY(at >= 0);
+        QCOMPARE(t.value(at + 1), site);
+        const auto importAt = t.indexOf(QStringLiteral("Import Swell:"));
+        QVERIFY(importAt >= 0);
+        QCOMPARE(t.value(importAt + 1), import);
+    }
+
     void cutBySoilTypeWithLooseVolumes()
     {
         gv::Dataset soils;

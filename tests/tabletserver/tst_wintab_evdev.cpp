@@ -4,7 +4,9 @@
 #include "platform/wintab/evdev_devices.h"
 #include "platform/wintab/wintab_evdev.h"
 
+#include <QDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <linux/input.h>
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +41,8 @@ struct Driver {
     decltype(&wtevdev_attach) attach = get<decltype(&wtevdev_attach)>("wtevdev_attach");
     decltype(&wtevdev_reset) reset = get<decltype(&wtevdev_reset)>("wtevdev_reset");
     decltype(&wtevdev_fail_grab) failGrab = get<decltype(&wtevdev_fail_grab)>("wtevdev_fail_grab");
+    decltype(&wtevdev_set_input_class) inputClass = get<decltype(&wtevdev_set_input_class)>("wtevdev_set_input_class");
+    decltype(&wtevdev_set_keys_down) keysDown = get<decltype(&wtevdev_set_keys_down)>("wtevdev_set_keys_down");
 
     std::string text(WTUINT category, WTUINT index) const
     {
@@ -132,6 +137,57 @@ WTEVDEV_DEVICE described(const char* name, std::initializer_list<uint16_t> codes
         d.codes[d.nCodes++] = c;
     return d;
 }
+
+// The kernel's list of input devices as sysfs shows it (/sys/class/input),
+// with the devices a test puts there.
+class InputClass {
+public:
+    struct Bits {
+        unsigned type;
+        std::initializer_list<unsigned> codes;
+    };
+    // eventN with its device number 13:(64 + N) and its capabilities.
+    void add(int n, std::initializer_list<Bits> capabilities, std::initializer_list<unsigned> properties = {})
+    {
+        const QString entry = fDir.filePath(QStringLiteral("event%1").arg(n));
+        QVERIFY(QDir().mkpath(entry + "/device/capabilities"));
+        write(entry + "/dev", QStringLiteral("13:%1\n").arg(64 + n));
+        write(entry + "/device/properties", words(properties));
+        std::vector<unsigned> types;
+        for (const Bits& b : capabilities) {
+            types.push_back(b.type);
+            const char* file = b.type == EV_KEY ? "key" : b.type == EV_REL ? "rel" : "abs";
+            write(entry + "/device/capabilities/" + file, words(b.codes));
+        }
+        write(entry + "/device/capabilities/ev", words({types.begin(), types.end()}));
+    }
+    std::string path() const { return fDir.path().toStdString(); }
+
+private:
+    // As the kernel prints a bitmap: hexadecimal longs, the highest first,
+    // leading zero words left out.
+    static QString words(std::vector<unsigned> codes)
+    {
+        const unsigned per = sizeof(unsigned long) * 8;
+        std::vector<unsigned long> w(KEY_MAX / per + 1, 0);
+        for (unsigned c : codes)
+            w[c / per] |= 1UL << (c % per);
+        while (w.size() > 1 && w.back() == 0)
+            w.pop_back();
+        QStringList out;
+        for (auto it = w.rbegin(); it != w.rend(); ++it)
+            out << QString::number(*it, 16);
+        return out.join(' ') + '\n';
+    }
+    static QString words(std::initializer_list<unsigned> codes) { return words(std::vector<unsigned>(codes)); }
+    static void write(const QString& file, const QString& text)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+    }
+    QTemporaryDir fDir;
+};
 
 // A device made by the kernel through /dev/uinput; closed, it is unplugged.
 class UinputDevice {
@@ -252,6 +308,8 @@ private slots:
         send(fFeed, {ev(EV_ABS, ABS_X, 2540), ev(EV_ABS, ABS_Y, 2540), ev(EV_KEY, BTN_LEFT, 1), ev(EV_SYN, SYN_REPORT, 0)});
         QTRY_COMPARE(window.count(), std::size_t(1));
         // A frame the kernel dropped is skipped; the next full frame counts.
+        const uint16_t held[] = {BTN_LEFT};
+        fDriver.keysDown(held, 1);
         send(fFeed, {ev(EV_ABS, ABS_X, 9999), ev(EV_SYN, SYN_DROPPED, 0), ev(EV_SYN, SYN_REPORT, 0),
                      ev(EV_KEY, BTN_RIGHT, 1), ev(EV_ABS, ABS_X, 5080), ev(EV_SYN, SYN_REPORT, 0),
                      ev(EV_SYN, SYN_REPORT, 0)});
@@ -430,11 +488,14 @@ private slots:
     // is refused and the driver says why.
     void grabbedByAnotherProgram()
     {
+        InputClass desktop;
+        desktop.add(3, {{EV_REL, {REL_X, REL_Y}}, {EV_KEY, {BTN_LEFT, BTN_RIGHT}}});
         int fds[2];
         QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         fFeed = fds[1];
         const WTEVDEV_DEVICE d = puck();
         fDriver.attach(fds[0], &d);
+        fDriver.inputClass(desktop.path().c_str());
         fDriver.failGrab(EBUSY);
         Window window;
         LOGCONTEXTA record{};
@@ -470,6 +531,9 @@ private slots:
         if (best() != "Gravelon Test Puck")
             QSKIP("A digitizer better than the test's own is attached to this machine.");
         fDriver.reset();
+        InputClass desktop;
+        desktop.add(3, {{EV_REL, {REL_X, REL_Y}}, {EV_KEY, {BTN_LEFT, BTN_RIGHT}}});
+        fDriver.inputClass(desktop.path().c_str());
         QCOMPARE(fDriver.text(WTI_DEVICES, DVC_NAME), std::string("Gravelon Test Puck"));
         Window window;
         LOGCONTEXTA record{};
@@ -503,6 +567,163 @@ private slots:
         device = std::make_unique<UinputDevice>("Gravelon Test Puck", std::initializer_list<uint16_t>{
                                                     BTN_TOOL_MOUSE, BTN_LEFT, BTN_RIGHT});
         QTRY_COMPARE_WITH_TIMEOUT(fDriver.text(WTI_DEVICES, DVC_NAME), std::string("Gravelon Test Puck"), 10000);
+    }
+
+    // A pointer that moves the desktop cursor (a virtual machine's tablet)
+    // is never taken unasked; the user may still name it.
+    void desktopPointersAreTakenOnlyWhenChosen_data()
+    {
+        QTest::addColumn<WTEVDEV_DEVICE>("device");
+        QTest::addColumn<bool>("drivesCursor");
+        const uint32_t pointer = 1u << INPUT_PROP_POINTER;
+        QTest::newRow("QEMU tablet") << described("QEMU QEMU USB Tablet", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE}, pointer) << true;
+        QTest::newRow("VirtualBox pointer")
+            << described("VirtualBox USB Tablet", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE}, 0, 32767, 0) << true;
+        QTest::newRow("absolute pointer with mouse buttons")
+            << described("Digitizer", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE}, pointer) << true;
+        QTest::newRow("puck") << described("Puck", {BTN_TOOL_MOUSE, BTN_LEFT, BTN_RIGHT}) << false;
+        QTest::newRow("pen") << described("Pen", {BTN_TOOL_PEN, BTN_TOUCH, BTN_STYLUS}) << false;
+        QTest::newRow("keyed digitizer") << described("Keyed", {BTN_0, BTN_1, BTN_2, BTN_3}) << false;
+    }
+    void desktopPointersAreTakenOnlyWhenChosen()
+    {
+        QFETCH(WTEVDEV_DEVICE, device);
+        QFETCH(bool, drivesCursor);
+        QCOMPARE(wtevdev::DrivesCursor(device), drivesCursor);
+        QVERIFY(wtevdev::Rank(device) > 0);
+        // Alone, or ranked first, it is taken unasked only when it does not
+        // move the pointer; a keyed digitizer ranked below it is taken instead.
+        wtevdev::ScanResult found;
+        found.tablets.push_back({"/dev/input/event5", device, wtevdev::Rank(device), wtevdev::DrivesCursor(device)});
+        QCOMPARE(wtevdev::Automatic(found) != nullptr, !drivesCursor);
+        const QString why = QString::fromStdString(wtevdev::PointerOnly(found));
+        QCOMPARE(why.isEmpty(), !drivesCursor);
+        if (drivesCursor)
+            QVERIFY2(why.contains(device.name) && why.contains("Digitizer Buttons"), qPrintable(why));
+        const WTEVDEV_DEVICE keyed = described("Keyed", {BTN_0});
+        found.tablets.push_back({"/dev/input/event6", keyed, 1, false});
+        QCOMPARE(QString::fromStdString(wtevdev::Automatic(found)->path),
+                 drivesCursor ? "/dev/input/event6" : "/dev/input/event5");
+        // Named by the user, it is served as any tablet.
+        int fds[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fFeed = fds[1];
+        QCOMPARE(fDriver.attach(fds[0], &device), 0);
+        QCOMPARE(fDriver.text(WTI_DEVICES, DVC_NAME), std::string(device.name));
+    }
+
+    // The device is grabbed only while the desktop has another pointing
+    // device; a grab would otherwise take the user's last pointer away. A
+    // grab tried is seen here as the refusal of a device held elsewhere.
+    void neverGrabsTheLastPointingDevice_data()
+    {
+        QTest::addColumn<QString>("others");
+        QTest::addColumn<bool>("grabs");
+        QTest::newRow("nothing else") << "" << false;
+        QTest::newRow("a keyboard") << "keyboard" << false;
+        QTest::newRow("a joystick and a motion sensor") << "joystick,sensor" << false;
+        QTest::newRow("a mouse") << "mouse" << true;
+        QTest::newRow("a touchpad") << "touchpad" << true;
+        QTest::newRow("a keyboard and a touchscreen") << "keyboard,touchscreen" << true;
+    }
+    void neverGrabsTheLastPointingDevice()
+    {
+        QFETCH(QString, others);
+        QFETCH(bool, grabs);
+        InputClass desktop;
+        int n = 0;
+        for (const QString& kind : others.split(',', Qt::SkipEmptyParts)) {
+            if (kind == "keyboard")
+                desktop.add(n++, {{EV_KEY, {KEY_A, KEY_ENTER, KEY_LEFTCTRL}}});
+            else if (kind == "joystick")
+                desktop.add(n++, {{EV_ABS, {ABS_X, ABS_Y}}, {EV_KEY, {BTN_TRIGGER, BTN_THUMB}}});
+            else if (kind == "sensor")
+                desktop.add(n++, {{EV_ABS, {ABS_X, ABS_Y, ABS_Z}}}, {INPUT_PROP_ACCELEROMETER});
+            else if (kind == "mouse")
+                desktop.add(n++, {{EV_REL, {REL_X, REL_Y, REL_WHEEL}}, {EV_KEY, {BTN_LEFT, BTN_RIGHT}}});
+            else if (kind == "touchpad")
+                desktop.add(n++, {{EV_ABS, {ABS_X, ABS_Y}}, {EV_KEY, {BTN_LEFT, BTN_TOOL_FINGER, BTN_TOUCH}}},
+                            {INPUT_PROP_POINTER, INPUT_PROP_BUTTONPAD});
+            else if (kind == "touchscreen")
+                desktop.add(n++, {{EV_ABS, {ABS_X, ABS_Y}}, {EV_KEY, {BTN_TOUCH}}}, {INPUT_PROP_DIRECT});
+        }
+        QCOMPARE(wtevdev::OtherPointers(desktop.path(), 0) > 0, grabs);
+        int fds[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fFeed = fds[1];
+        const WTEVDEV_DEVICE d = described("QEMU QEMU USB Tablet", {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE});
+        QCOMPARE(fDriver.attach(fds[0], &d), 0);
+        fDriver.inputClass(desktop.path().c_str());
+        fDriver.failGrab(EBUSY);
+        Window window;
+        LOGCONTEXTA record{};
+        fDriver.info(WTI_DEFCONTEXT, 0, &record);
+        const HCTX ctx = fDriver.open(&window.iface, &record, 1);
+        QCOMPARE(ctx == 0, grabs);
+        if (ctx) {
+            // Read all the same.
+            send(fFeed, {ev(EV_ABS, ABS_X, 100), ev(EV_KEY, BTN_LEFT, 1), ev(EV_SYN, SYN_REPORT, 0)});
+            QTRY_COMPARE(window.count(), std::size_t(1));
+            fDriver.close(ctx);
+        }
+    }
+
+    // The device itself is not another pointer: it is told apart by its
+    // device number.
+    void theDeviceItselfIsNotAnotherPointer()
+    {
+        InputClass desktop;
+        desktop.add(3, {{EV_ABS, {ABS_X, ABS_Y}}, {EV_KEY, {BTN_LEFT, BTN_RIGHT}}}, {INPUT_PROP_POINTER});
+        QCOMPARE(wtevdev::OtherPointers(desktop.path(), makedev(13, 67)), 0);
+        QCOMPARE(wtevdev::OtherPointers(desktop.path(), makedev(13, 68)), 1);
+        QCOMPARE(wtevdev::OtherPointers(desktop.path() + "/missing", 0), 0);
+    }
+
+    // After the kernel dropped events the buttons are read again from the
+    // kernel, so a release lost with them does not leave a button pressed.
+    void buttonsAreReadAgainAfterADrop_data()
+    {
+        QTest::addColumn<QList<int>>("kernelKeys");
+        QTest::addColumn<int>("buttons"); // after the drop; -1: nothing changed, nothing sent
+        QTest::newRow("both released") << QList<int>{} << 0;
+        QTest::newRow("right released") << QList<int>{BTN_LEFT} << 0x1;
+        QTest::newRow("middle pressed too") << QList<int>{BTN_LEFT, BTN_RIGHT, BTN_MIDDLE} << 0x7;
+        QTest::newRow("as they were") << QList<int>{BTN_LEFT, BTN_RIGHT} << -1;
+    }
+    void buttonsAreReadAgainAfterADrop()
+    {
+        QFETCH(QList<int>, kernelKeys);
+        QFETCH(int, buttons);
+        int fds[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        fFeed = fds[1];
+        const WTEVDEV_DEVICE d = puck();
+        QCOMPARE(fDriver.attach(fds[0], &d), 0);
+        Window window;
+        LOGCONTEXTA record{};
+        fDriver.info(WTI_DEFCONTEXT, 0, &record);
+        const HCTX ctx = fDriver.open(&window.iface, &record, 1);
+        QVERIFY(ctx != 0);
+        send(fFeed, {ev(EV_KEY, BTN_LEFT, 1), ev(EV_KEY, BTN_RIGHT, 1), ev(EV_SYN, SYN_REPORT, 0)});
+        QTRY_COMPARE(window.count(), std::size_t(1));
+        std::vector<uint16_t> held(kernelKeys.begin(), kernelKeys.end());
+        fDriver.keysDown(held.data(), int(held.size()));
+        // What came after the drop marker up to the report is incomplete.
+        send(fFeed, {ev(EV_SYN, SYN_DROPPED, 0), ev(EV_KEY, BTN_0 + 9, 1), ev(EV_SYN, SYN_REPORT, 0),
+                     ev(EV_ABS, ABS_X, 2540), ev(EV_SYN, SYN_REPORT, 0)});
+        const std::size_t expected = buttons < 0 ? 2 : 3;
+        QTRY_COMPARE(window.count(), expected);
+        Packet p{};
+        if (buttons >= 0) {
+            QVERIFY(fDriver.packet(ctx, window.messages[1].second, &p));
+            QCOMPARE(p.buttons, uint32_t(buttons));
+            QCOMPARE(p.x, 0);
+        }
+        // The next frame goes on from the state read.
+        QVERIFY(fDriver.packet(ctx, window.last().second, &p));
+        QCOMPARE(p.buttons, uint32_t(buttons < 0 ? 0x3 : buttons));
+        QCOMPARE(p.x, 1000);
+        QVERIFY(fDriver.close(ctx));
     }
 
     void noTabletGivesTheReason_data()

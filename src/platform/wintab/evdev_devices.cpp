@@ -9,7 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace wtevdev {
@@ -72,6 +74,48 @@ unsigned eventNumber(const std::string& path)
     return at == std::string::npos ? 0u : static_cast<unsigned>(std::strtoul(path.c_str() + at + 5, nullptr, 10));
 }
 
+// A capability file of sysfs: hexadecimal words of the kernel's long, the
+// most significant first.
+std::vector<unsigned long> sysfsBits(const std::string& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    std::vector<unsigned long> bits(words.size(), 0);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        bits[words.size() - 1 - i] = std::strtoul(words[i].c_str(), nullptr, 16);
+    return bits;
+}
+
+bool anyBit(const std::vector<unsigned long>& bits, unsigned first, unsigned last)
+{
+    for (unsigned b = first; b <= last; ++b)
+        if (TestBit(bits, b))
+            return true;
+    return false;
+}
+
+// What moves the pointer: a relative mouse, or anything with absolute X and
+// Y and a button, touch or tool (not a joystick nor a motion sensor).
+bool pointingDevice(const std::string& device)
+{
+    const auto ev = sysfsBits(device + "/capabilities/ev");
+    const auto key = sysfsBits(device + "/capabilities/key");
+    const bool mouseButton = anyBit(key, BTN_LEFT, BTN_TASK);
+    if (TestBit(ev, EV_REL)) {
+        const auto rel = sysfsBits(device + "/capabilities/rel");
+        if (TestBit(rel, REL_X) && TestBit(rel, REL_Y) && mouseButton)
+            return true;
+    }
+    if (!TestBit(ev, EV_ABS) || TestBit(sysfsBits(device + "/properties"), INPUT_PROP_ACCELEROMETER))
+        return false;
+    const auto abs = sysfsBits(device + "/capabilities/abs");
+    return TestBit(abs, ABS_X) && TestBit(abs, ABS_Y) &&
+           (mouseButton || TestBit(key, BTN_TOUCH) || TestBit(key, BTN_TOOL_PEN) || TestBit(key, BTN_STYLUS) ||
+            TestBit(key, BTN_TOOL_FINGER) || TestBit(key, BTN_TOOL_MOUSE));
+}
+
 } // namespace
 
 bool HasCode(const WTEVDEV_DEVICE& d, unsigned code) { return hasAny(d, code, code); }
@@ -114,6 +158,52 @@ std::string Refusal(const WTEVDEV_DEVICE& d)
     if (!k.numbered && !k.mouse)
         return "it has no pen or puck buttons";
     return {};
+}
+
+bool DrivesCursor(const WTEVDEV_DEVICE& d)
+{
+    const Kind k = kindOf(d);
+    return virtualMachine(d.name) || (k.mouse && !k.pen && !k.puck);
+}
+
+const Candidate* Automatic(const ScanResult& found)
+{
+    for (const Candidate& c : found.tablets)
+        if (!c.drivesCursor)
+            return &c;
+    return nullptr;
+}
+
+std::string PointerOnly(const ScanResult& found)
+{
+    if (found.tablets.empty() || Automatic(found))
+        return {};
+    const Candidate& c = found.tablets.front();
+    return "No tablet was found: " + std::string(c.device.name) + " (" + c.path +
+           ") moves the desktop pointer, so it is taken only when chosen in Options > Setup > Digitizer Buttons.";
+}
+
+int OtherPointers(const std::string& classDirectory, dev_t self)
+{
+    int n = 0;
+    DIR* dir = opendir(classDirectory.c_str());
+    if (!dir)
+        return 0;
+    while (dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, "event", 5) != 0)
+            continue;
+        const std::string entry = classDirectory + "/" + e->d_name;
+        unsigned major = 0;
+        unsigned minor = 0;
+        char colon = 0;
+        std::ifstream number(entry + "/dev");
+        if (self != 0 && number >> major >> colon >> minor && major == ::major(self) && minor == ::minor(self))
+            continue;
+        if (pointingDevice(entry + "/device"))
+            ++n;
+    }
+    closedir(dir);
+    return n;
 }
 
 int Rank(const WTEVDEV_DEVICE& d)
@@ -196,8 +286,10 @@ ScanResult Scan(const std::string& directory)
         }
         Candidate c;
         c.path = path;
-        if (Describe(fd, c.device))
+        if (Describe(fd, c.device)) {
             c.rank = Rank(c.device);
+            c.drivesCursor = DrivesCursor(c.device);
+        }
         close(fd);
         if (c.rank > 0)
             result.tablets.push_back(c);

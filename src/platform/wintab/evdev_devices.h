@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace wtevdev {
@@ -22,6 +23,12 @@ int Rank(const WTEVDEV_DEVICE& device);
 
 // Why Rank refused the device, for messages; empty when it did not.
 std::string Refusal(const WTEVDEV_DEVICE& device);
+
+// The device moves the desktop pointer: an absolute pointer with mouse
+// buttons and no pen or puck (a virtual machine's tablet among them), or a
+// virtual machine's pointer of any kind. Grabbing it would take the user's
+// mouse away, so it is taken only when the user names it.
+bool DrivesCursor(const WTEVDEV_DEVICE& device);
 
 // What the kernel tells about the open device. False when it has no
 // absolute X and Y.
@@ -39,6 +46,7 @@ struct Candidate {
     std::string path;
     WTEVDEV_DEVICE device{};
     int rank = 0;
+    bool drivesCursor = false; // DrivesCursor(device)
 };
 
 struct ScanResult {
@@ -49,6 +57,20 @@ struct ScanResult {
 // The digitizers among directory/event*. A device that cannot be opened
 // leaves its reason in refused (a refused permission before other reasons).
 ScanResult Scan(const std::string& directory);
+
+// The best digitizer to take unasked: the first that does not move the
+// desktop pointer; nullptr when there is none.
+const Candidate* Automatic(const ScanResult& found);
+
+// Why Automatic found nothing among the digitizers found, naming one that
+// moves the desktop pointer; empty when it found one or none was there.
+std::string PointerOnly(const ScanResult& found);
+
+// How many pointing devices (mice, touchpads, touchscreens, tablets,
+// absolute pointers) other than the device numbered self (0: none left out)
+// the kernel lists under classDirectory, its /sys/class/input. Read from
+// sysfs, which every user may read, unlike the devices themselves.
+int OtherPointers(const std::string& classDirectory, dev_t self);
 
 // "The tablet <path> may not be read by this user ...", for an open error.
 std::string OpenFailure(const std::string& path, int error);

@@ -1,6 +1,7 @@
 // Tablet driver over Linux evdev: takes the best digitizer among
 // /dev/input/event* (or the one it is told), reports its axes in 1000 counts
-// per inch (or centimetre) with Y up, grabs it while a context is open, and
+// per inch (or centimetre) with Y up, grabs it while a context is open
+// (unless the desktop has no other pointing device), and
 // queues one packet per input frame. A tablet plugged in later is found when
 // the driver is next asked for one; one unplugged is reported to the open
 // contexts.
@@ -126,6 +127,8 @@ struct Driver {
     bool attached = false;
     bool grabbed = false;
     int grabError = 0;
+    std::string inputClass = "/sys/class/input"; // where the other pointing devices are listed
+    std::vector<uint16_t> attachedKeys;           // the keys an attached stream's kernel holds down
     WTEVDEV_DEVICE device{};
     double xPerMm = 0.0;       // counts per millimetre, as reported or assumed
     double yPerMm = 0.0;
@@ -277,11 +280,13 @@ void probe(Driver& d)
         return;
     }
     const wtevdev::ScanResult found = wtevdev::Scan("/dev/input");
-    if (!found.tablets.empty()) {
-        take(d, found.tablets.front().path, found.tablets.front().device);
+    if (const wtevdev::Candidate* best = wtevdev::Automatic(found)) {
+        take(d, best->path, best->device);
         return;
     }
-    if (!found.refused.empty())
+    if (!found.tablets.empty())
+        d.reason = wtevdev::PointerOnly(found);
+    else if (!found.refused.empty())
         d.reason = found.refused;
     else if (lost.find("disconnected") != std::string::npos)
         d.reason = lost;
@@ -330,19 +335,54 @@ void emitPacket(Driver& d)
     }
 }
 
+// The buttons and position as the kernel holds them now, for a device
+// read afresh or after the kernel dropped events (a release among them).
+void readKernelState(Driver& d)
+{
+    std::vector<unsigned long> keys;
+    if (d.attached) {
+        keys.assign(KEY_MAX / (sizeof(unsigned long) * 8) + 1, 0);
+        for (const uint16_t code : d.attachedKeys)
+            keys[code / (sizeof(unsigned long) * 8)] |= 1UL << (code % (sizeof(unsigned long) * 8));
+    } else {
+        keys = wtevdev::KeysDown(d.fd);
+    }
+    d.mask = 0;
+    for (const auto& [code, bit] : d.buttons)
+        if (wtevdev::TestBit(keys, code))
+            d.mask |= 1u << bit;
+    input_absinfo a{};
+    if (ioctl(d.fd, EVIOCGABS(ABS_X), &a) >= 0)
+        d.rawX = a.value;
+    if (ioctl(d.fd, EVIOCGABS(ABS_Y), &a) >= 0)
+        d.rawY = a.value;
+}
+
 void handleEvent(Driver& d, const input_event& e)
 {
     if (e.type == EV_SYN) {
         if (e.code == SYN_DROPPED) {
             d.dropping = true;
-        } else if (e.code == SYN_REPORT) {
-            if (!d.dropping && d.frameChanged)
+        } else if (e.code == SYN_REPORT && d.dropping) {
+            // The frame after a drop is incomplete: what the kernel holds now
+            // replaces it, and a change from what was last sent is sent.
+            const uint32_t mask = d.mask;
+            const int32_t x = d.rawX;
+            const int32_t y = d.rawY;
+            readKernelState(d);
+            if (d.mask != mask || d.rawX != x || d.rawY != y)
                 emitPacket(d);
             d.dropping = false;
+            d.frameChanged = false;
+        } else if (e.code == SYN_REPORT) {
+            if (d.frameChanged)
+                emitPacket(d);
             d.frameChanged = false;
         }
         return;
     }
+    if (d.dropping)
+        return;
     if (e.type == EV_ABS && (e.code == ABS_X || e.code == ABS_Y)) {
         (e.code == ABS_X ? d.rawX : d.rawY) = e.value;
         d.frameChanged = true;
@@ -416,7 +456,10 @@ bool startReading(Driver& d)
     // Grabbed, so that the puck does not also move the desktop pointer. A
     // device that another program has grabbed sends it everything and us
     // nothing; a recorded stream cannot be grabbed and needs no grab.
-    const int grab = d.grabError ? (errno = d.grabError, -1) : ioctl(d.fd, EVIOCGRAB, 1);
+    // The last pointing device is never grabbed: that would freeze the
+    // desktop pointer (a virtual machine's only mouse, say) while digitizing.
+    const bool mayGrab = wtevdev::OtherPointers(d.inputClass, d.node) > 0;
+    const int grab = !mayGrab ? (errno = 0, -1) : d.grabError ? (errno = d.grabError, -1) : ioctl(d.fd, EVIOCGRAB, 1);
     if (grab < 0 && errno == EBUSY) {
         d.openFailure = "The tablet " + std::string(d.device.name) +
                         " is held by another program, which takes all of its input. Close that program and "
@@ -434,18 +477,8 @@ bool startReading(Driver& d)
     }
     // A device read afresh starts from the kernel's state of its keys and
     // axes; a descriptor kept open continues where it left off.
-    if (!d.attached) {
-        const std::vector<unsigned long> keys = wtevdev::KeysDown(d.fd);
-        d.mask = 0;
-        for (const auto& [code, bit] : d.buttons)
-            if (wtevdev::TestBit(keys, code))
-                d.mask |= 1u << bit;
-        input_absinfo a{};
-        if (ioctl(d.fd, EVIOCGABS(ABS_X), &a) >= 0)
-            d.rawX = a.value;
-        if (ioctl(d.fd, EVIOCGABS(ABS_Y), &a) >= 0)
-            d.rawY = a.value;
-    }
+    if (!d.attached)
+        readKernelState(d);
     d.frameChanged = d.dropping = false;
     d.openFailure.clear();
     d.reader = std::thread(readLoop, d.fd, d.wake[0]);
@@ -668,6 +701,8 @@ void wtevdev_reset(void)
     d.attached = false;
     d.grabbed = false;
     d.grabError = 0;
+    d.inputClass = "/sys/class/input";
+    d.attachedKeys.clear();
     d.present = false;
     d.probed = false;
     d.chosen.clear();
@@ -690,6 +725,23 @@ void wtevdev_fail_grab(int error)
     Driver& d = driver();
     std::lock_guard g(d.lock);
     d.grabError = error;
+}
+
+void wtevdev_set_input_class(const char* directory)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    d.inputClass = directory ? directory : "/sys/class/input";
+}
+
+void wtevdev_set_keys_down(const uint16_t* codes, int count)
+{
+    Driver& d = driver();
+    std::lock_guard g(d.lock);
+    d.attachedKeys.clear();
+    for (int i = 0; codes && i < count; ++i)
+        if (codes[i] <= KEY_MAX)
+            d.attachedKeys.push_back(codes[i]);
 }
 
 } // extern "C"

@@ -4,8 +4,9 @@
 
    The driver itself is set up by the environment:
      HOLLENBRAK_EVDEV_DEVICE     the device file; else the best digitizer
-                                 among /dev/input/event* (a puck before a
-                                 pen before an absolute pointer)
+                                 among /dev/input/event* that does not
+                                 move the desktop pointer (a puck before a
+                                 pen before a keyed digitizer)
      HOLLENBRAK_EVDEV_UNITS      "cm" for centimetre axes; inches otherwise
      HOLLENBRAK_EVDEV_BUTTONS    "code:bit,..." kernel key codes mapped to
                                  button bits over the built-in table
@@ -51,6 +52,13 @@ int wtevdev_overflows(void);
 /* From now on grabbing the device fails with this errno (0: as the kernel
    answers), as when another program holds the device. */
 void wtevdev_fail_grab(int error);
+/* Looks for the other pointing devices under directory (the kernel's
+   /sys/class/input, which a NULL or a reset restores) from now on. Without another
+   one the device is never grabbed, so the desktop keeps a pointer. */
+void wtevdev_set_input_class(const char* directory);
+/* The keys the kernel holds down for an attached stream, as the driver
+   reads them again after the kernel dropped events. */
+void wtevdev_set_keys_down(const uint16_t* codes, int count);
 
 #ifdef __cplusplus
 }
