@@ -9,6 +9,10 @@
 // stops, marks as failed or refuses (a value or quantity that is not a
 // finite number), gets its reason on standard error and exit status 2; so
 // does output that cannot be written (the project is saved all the same).
+// The tool never waits on a question: --save over a file that changed on
+// disk after the tool read it (another window or program saved it) is
+// refused with status 2 and the file is left as that save made it; a
+// missing project is not put back from its backup (the tool only names it).
 
 #include "document/CalcRunner.h"
 #include "platform/core/FailureText.h"

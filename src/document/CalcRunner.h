@@ -92,7 +92,7 @@ public:
     Calculator& operator=(const Calculator&) = delete;
 
     // Reads a project file as the program's Open does.
-    void Open(const std::string& path, IProjectFileSystem& fs = TPosixFileSystem::instance());
+    void Open(const std::string& path, IProjectFileSystem& fs = ProjectFileSystem());
     // The grid of squares: the project's own square size, or one picked as
     // for a new project; the grid laid out over the boundary.
     void LayOutGrid();

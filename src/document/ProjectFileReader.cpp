@@ -1,5 +1,7 @@
 #include "document/ProjectFileReader.h"
 
+#include <new>
+
 #include "document/ProjectFileLines.h"
 #include "document/dm_Dirt.h"
 #include "geometry/QMVGridArrayBase.h"
@@ -933,6 +935,8 @@ bool TProjectFileReader::Read(std::string bytes)
     } catch (const gv::Abort&) {
         // A table's own check refused a record and told the user why.
         throw EProjectFileError("line " + std::to_string(d->reader().LineNo()) + ": the record was refused");
+    } catch (const std::bad_alloc&) {
+        throw; // the caller names it
     } catch (const std::exception& e) {
         throw EProjectFileError("line " + std::to_string(d->reader().LineNo()) + ": " + e.what());
     }

@@ -17,6 +17,7 @@
 
 #include "document/CalcGridSizing.h"
 #include "document/EarthworkTotals.h"
+#include "document/ProjectLock.h"
 #include "document/dm_Dirt.h"
 #include "dialogframework/QMVwwdbCombo.h"
 #include "geometry/QMV_Base_Const.h"
@@ -679,6 +680,9 @@ protected:
     // Opens fileName, or the file the open dialog names when it is empty.
     bool OpenProject(const QString& fileName);
     void AfterOpen(bool opened);
+    // False when the project is open elsewhere and the user would rather
+    // not open it here too.
+    bool ConfirmOpenElsewhere(const std::string& fileName);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
     // "Main Form": the pages' panel sizes, the report font, the cross-section
@@ -761,6 +765,8 @@ protected:
     bool fExamining = false;
     std::int32_t fPlanCFContour = 0;
     QString fDefaultProjectFolder;
+    // The lock file beside the project this window has open.
+    TProjectLock fLock;
     QString fAppString = QStringLiteral("Gravelon");
     std::int32_t fNumberDecimals_L = 2;
     std::int32_t fNumberDecimals_A = 1;

@@ -39,6 +39,7 @@ void TfrmEarthBase::InitializeControls()
     if (fMRUFileList && !dmDirt->FileName().empty())
         fMRUFileList->InsertItem(0, QString::fromStdString(dmDirt->FileName()));
     dmDirt->SetFileName({});
+    fLock.release();
     dmDirt->Initialize();
 
     for (int i = 1; i <= TOverviewPage::FieldCount; ++i)

@@ -52,6 +52,15 @@ gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string&
     return gv::userInterface().messageBox(r);
 }
 
+// Initialize sets only its defaults: the rest of the last project's header
+// (scale, extents, grid offset, 3-D view) would stay in a new one. An open
+// needs none of this: the file read sets the header.
+void ClearProjectHeader(TdmDirt& d)
+{
+    ClearHeaders(*d.HeaderInfo(), *d.Plot3DInfo(), *d.HeaderInfo_GV());
+    d.setCalcMethod(0);
+}
+
 } // namespace
 
 void TfrmEarthBase::BindProjectCommands()
@@ -143,6 +152,7 @@ void TfrmEarthBase::actProjNewExecute()
         return;
     WaitCursor wait;
     ClearChecks();
+    ClearProjectHeader(*dmDirt);
     InitializeControls();
     UpdateWindowCaption();
 }
@@ -170,6 +180,12 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
         chosen = *picked;
         dmDirt->setProjectDir(ExtractFileDir(chosen));
     }
+    // The full name: Recent Projects and the lock find it from any folder.
+    chosen = gv::absolutePath(chosen);
+    // A file that cannot be read leaves the open project as it is.
+    std::string bytes;
+    if (!file.ReadFileBytes(chosen, bytes) || !ConfirmOpenElsewhere(chosen))
+        return false;
     WaitCursor wait;
     ClearChecks();
     // The scale block and the task buttons show what the project read says,
@@ -192,10 +208,22 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
         // The cleared window is shown with the first line of the reading only
         // once the reading has taken a while: a short open paints it once, read.
         fStatusThrottle.wait();
-        opened = file.OpenFile(false);
+        opened = file.OpenBytes(std::move(bytes));
     }
     AfterOpen(opened);
     return opened;
+}
+
+bool TfrmEarthBase::ConfirmOpenElsewhere(const std::string& fileName)
+{
+    const std::optional<TLockHolder> other = fLock.heldElsewhere(fileName);
+    if (!other)
+        return true;
+    return ask(gv::MsgIcon::Warning, "Project In Use",
+               "The project " + fileName + " is open in another window: " + other->Describe() +
+                   ".\n\nA save in either window asks before it replaces what the other saved.\n\nOpen it here "
+                   "too?",
+               gv::MsgButton::Yes | gv::MsgButton::No, gv::MsgButton::No) == gv::MsgButton::Yes;
 }
 
 void TfrmEarthBase::AfterOpen(bool opened)
@@ -207,9 +235,11 @@ void TfrmEarthBase::AfterOpen(bool opened)
         dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
         dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
+        fLock.acquire(dmDirt->FileName());
     } else {
         // The file that failed is no recent project.
         dmDirt->SetFileName({});
+        ClearProjectHeader(*dmDirt);
         InitializeControls();
     }
     InvalidateCalculation();
@@ -223,7 +253,8 @@ void TfrmEarthBase::actProjSaveExecute()
     // What was typed on the Overview page belongs to the file.
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    file.SaveFile();
+    if (file.SaveFile())
+        fLock.acquire(dmDirt->FileName());
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
@@ -234,7 +265,8 @@ void TfrmEarthBase::actProjSaveAsExecute()
     WaitCursor wait;
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    file.SaveFileAs();
+    if (file.SaveFileAs())
+        fLock.acquire(dmDirt->FileName());
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }

@@ -128,6 +128,7 @@ void TfrmEarthBase::closeEvent(QCloseEvent* event)
         return;
     }
     fTimAutoSave->stop();
+    fLock.release();
     QMainWindow::closeEvent(event);
 }
 
