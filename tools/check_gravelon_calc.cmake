@@ -5,6 +5,13 @@
 #                    is left to cut or fill.
 #   topsoil_trench   level at 100; 6" stripped off the west half, 3" respread on
 #                    the east half; a trench 100 ft x 24" x 4 ft: 800 ft3.
+#   report_totals    a site with boring logs: no balance, and why.
+#   unusable_*, grid_no_node_inside
+#                    a value or grid that gives no finite quantity: the
+#                    object and field named on stderr, exit status 2.
+#   grid_size_negative
+#                    auto_grid with a grid size of -20: named as it is
+#                    read, then picked as for auto_grid.
 #   auto_grid        as level_fill without a square size: 20 ft squares are
 #                    picked and their grid starts on the boundary, so its nodes
 #                    lie on the boundary's edges; each counts the part of its
@@ -105,6 +112,20 @@ else()
   endif()
 endif()
 
+# --- report_totals: a site with boring logs shows no balance; the tool says
+# why instead of printing one.
+run_tool("${DATA}/report_totals.ewd")
+if(NOT rc EQUAL 0)
+  fail("report_totals: exit ${rc}: ${err}")
+else()
+  list(GET out_lines 0 j)
+  string(JSON none ERROR_VARIABLE jerr GET "${j}" balance none)
+  string(JSON direction ERROR_VARIABLE derr GET "${j}" balance direction)
+  if(jerr OR NOT none MATCHES "boring logs" OR NOT derr)
+    fail("report_totals: balance printed as ${j}")
+  endif()
+endif()
+
 # --- auto_grid
 run_tool("${DATA}/auto_grid.ewd")
 if(NOT rc EQUAL 0)
@@ -129,6 +150,35 @@ foreach(bad "${DATA}/flat_boundary.ewd|no width or no height" "missing.ewd|canno
     fail("${path}: exit ${rc}, stdout '${out_lines}', stderr '${err}'")
   endif()
 endforeach()
+
+# --- values that give no finite quantity: refused by object and field on
+# stderr, exit 2, no figures printed.
+foreach(bad "unusable_trench_width.ewd|Trench \"Sewer\": its Width (1E+308)"
+            "unusable_layer_depth.ewd|Area \"Pad\": its Depth of layer 1 (-1E+308)"
+            "unusable_boring_x.ewd|Boring \"B-1\": its X (1E+308)"
+            "unusable_trench_slope.ewd|Trench \"Sewer\"'s Cut is not a finite number"
+            "grid_no_node_inside.ewd|The grid size of 2147483647 ft leaves no grid point inside")
+  string(REPLACE "|" ";" parts "${bad}")
+  list(GET parts 0 name)
+  list(GET parts 1 reason)
+  run_tool("${DATA}/${name}")
+  string(FIND "${err}" "${reason}" found)
+  if(NOT rc EQUAL 2 OR out_lines OR found EQUAL -1)
+    fail("${name}: exit ${rc}, stdout '${out_lines}', stderr '${err}'")
+  endif()
+endforeach()
+
+# --- a grid size that lays out no squares is named as the file is read;
+# the size is then picked as for a project without one.
+run_tool("${DATA}/grid_size_negative.ewd")
+string(FIND "${err}" "warning box \"Grid Size\": The grid size \"-20\"" named)
+if(NOT rc EQUAL 0 OR named EQUAL -1)
+  fail("grid_size_negative: exit ${rc}, stderr '${err}'")
+else()
+  list(GET out_lines 0 j)
+  expect_equal("${j}" 20 grid size)
+  expect_between("${j}" 1 1e9 subsoil fill)
+endif()
 
 run_tool(--frobnicate)
 if(NOT rc EQUAL 2)

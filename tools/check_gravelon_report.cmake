@@ -305,7 +305,12 @@ foreach(case "${DATA}/level_fill.ewd;soil-analysis;${WORK}/x.pdf"
              "${DATA}/level_fill.ewd;cut-fill;${WORK}/x.doc"
              "${DATA}/level_fill.ewd;3d;${WORK}/x.csv"
              "${DATA}/level_fill.ewd;Grid Data;${WORK}/x.doc"
-             "${DATA}/level_fill.ewd;Grid Data;${WORK}/no/such/folder/x.pdf")
+             "${DATA}/level_fill.ewd;Grid Data;${WORK}/no/such/folder/x.pdf"
+             # a quantity that would not be finite is not printed
+             "${DATA}/unusable_trench_width.ewd;trench;${WORK}/x.pdf"
+             "${DATA}/unusable_trench_slope.ewd;trench;${WORK}/x.pdf"
+             "${DATA}/unusable_layer_depth.ewd;cut-fill-summary;${WORK}/x.pdf"
+             "${DATA}/grid_no_node_inside.ewd;cut-fill;${WORK}/x.pdf")
   execute_process(COMMAND "${TOOL}" ${case} RESULT_VARIABLE r ERROR_VARIABLE e)
   expect_refused("${case}")
 endforeach()

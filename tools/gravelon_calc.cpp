@@ -1,12 +1,18 @@
 // gravelon-calc [--balance] [--save OUT.ewd] FILE.ewd
 //
 // Calculates a project without a window and prints its quantities as one
-// line of JSON; with --balance, balances the site, calculates again and
-// prints a second line; with --save, then writes the project. Every box the
-// program would have shown goes to standard error with the answer given.
-// A file that cannot be read, or a calculation the program stops or marks
-// as failed, gets its reason on standard error and exit status 2; so does
-// output that cannot be written (the project is saved all the same).
+// line of JSON (the balance as the Calculations page shows it, or, where it
+// shows none, {"none": why}); with --balance, balances the site, calculates
+// again and prints a second line; with --save, then writes the project.
+// Every box the program would have shown goes to standard error with the
+// answer given. A file that cannot be read, or a calculation the program
+// stops, marks as failed or refuses (a value or quantity that is not a
+// finite number), gets its reason on standard error and exit status 2; so
+// does output that cannot be written (the project is saved all the same).
+// The tool never waits on a question: --save over a file that changed on
+// disk after the tool read it (another window or program saved it) is
+// refused with status 2 and the file is left as that save made it; a
+// missing project is not put back from its backup (the tool only names it).
 
 #include "document/CalcRunner.h"
 #include "platform/core/FailureText.h"

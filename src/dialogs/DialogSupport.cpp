@@ -137,3 +137,20 @@ QStringList PointStyleNames()
         names.append(TQMVwwDBComboBox::DisplayPart(item));
     return names;
 }
+
+QString DepthUnitText(std::int32_t units, std::int32_t metricUnits)
+{
+    if (units != 2)
+        return QStringLiteral("ft");
+    return metricUnits != 0 ? QStringLiteral("m") : QStringLiteral("mm");
+}
+
+QString RegionDepthCaption(std::int32_t units, std::int32_t metricUnits)
+{
+    return QStringLiteral("Depth(") + DepthUnitText(units, metricUnits) + QStringLiteral("):");
+}
+
+QString OvercutCaption(std::int32_t units)
+{
+    return units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):");
+}

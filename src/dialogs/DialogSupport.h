@@ -73,3 +73,12 @@ private:
 
 // The twelve point symbols ("Cross" ... "Diamond X"); item i is symbol i.
 QStringList PointStyleNames();
+
+// The unit of a project's elevations and depths (header Units and
+// Metric_Units): "ft", "m" or "mm".
+QString DepthUnitText(std::int32_t units, std::int32_t metricUnits);
+// The caption of a region's depth, in that unit: "Depth(ft):".
+QString RegionDepthCaption(std::int32_t units, std::int32_t metricUnits);
+// The caption of an area's overcut, a length along the ground: metres in
+// every metric project, feet otherwise.
+QString OvercutCaption(std::int32_t units);

@@ -58,8 +58,7 @@ TFillStyleDisplay* Tdlg_CopyRegion::FillDisplay() const { return ui->dspFill; }
 QString Tdlg_CopyRegion::DepthCaption(std::int32_t regionType, std::int32_t units, std::int32_t metricUnits)
 {
     const QString word = regionType == 1 || regionType == 2 ? QStringLiteral("Depth") : QStringLiteral("Elevation");
-    const QString unit = units != 2 ? QStringLiteral("ft") : metricUnits == 1 ? QStringLiteral("m") : QStringLiteral("mm");
-    return word + QStringLiteral(" (") + unit + QStringLiteral(")");
+    return word + QStringLiteral(" (") + DepthUnitText(units, metricUnits) + QStringLiteral(")");
 }
 
 QString Tdlg_CopyRegion::Target() const { return ui->edtTarget->text(); }

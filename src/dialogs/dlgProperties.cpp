@@ -1,6 +1,7 @@
 #include "dialogs/dlgProperties.h"
 
 #include "dialogframework/dbFillStyle.h"
+#include "dialogs/DialogSupport.h"
 #include "dialogs/dlgElevation.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
@@ -113,7 +114,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         rgInclude->setValues({QStringLiteral("True"), QStringLiteral("False")});
         rgInclude->setColumns(2);
         cmbRegionColor = new gv::DBColorCombo(pnlRegion);
-        lblDepth = new QLabel(QStringLiteral("Depth(ft):"), pnlRegion);
+        lblDepth = new QLabel(RegionDepthCaption(3, 1), pnlRegion);
         edtDepth = new gv::DBEdit(pnlRegion);
         lblRegionFill = new QLabel(QStringLiteral("Fill Style:"), pnlRegion);
         dbRegionFill = new TQMVwwDBFillStyleDisplay(pnlRegion);
@@ -192,6 +193,7 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         QFormLayout* f = formOf(pnlArea);
         cmbAreaType = styleCombo(pnlArea, {QStringLiteral("Surface\t0"), QStringLiteral("Subgrade Only\t2"),
                                            QStringLiteral("Basement\t3"), QStringLiteral("Other\t1")});
+        lblOvercut = new QLabel(OvercutCaption(3), pnlArea);
         edtOvercut = new gv::DBEdit(pnlArea);
         cmbAreaColor = new gv::DBColorCombo(pnlArea);
         lblAreaFill = new QLabel(QStringLiteral("Fill Style:"), pnlArea);
@@ -201,7 +203,8 @@ Tdlg_Properties::Tdlg_Properties(QWidget* parent)
         cbNegative = new gv::DBCheckBox(pnlArea);
         rgAreaProposed = proposedGroup(pnlArea);
         f->addRow(QStringLiteral("Area Type:"), cmbAreaType);
-        f->addRow(QStringLiteral("Overcut (ft):"), edtOvercut);
+        f->addRow(lblOvercut, edtOvercut);
+        lblOvercut->setBuddy(edtOvercut);
         f->addRow(QStringLiteral("Color:"), cmbAreaColor);
         f->addRow(lblAreaFill, dbAreaFill);
         f->addRow(QStringLiteral("Line Width:"), edtAreaWidth);
@@ -397,6 +400,12 @@ void Tdlg_Properties::SetStyleImageList(const TQMVImageList* list)
         c->SetImageList(list);
 }
 
+void Tdlg_Properties::SetUnits(std::int32_t units, std::int32_t metricUnits)
+{
+    lblDepth->setText(RegionDepthCaption(units, metricUnits));
+    lblOvercut->setText(OvercutCaption(units));
+}
+
 gv::Field* Tdlg_Properties::ElevationField() const
 {
     return edtElevation->field();
@@ -527,6 +536,7 @@ void TQMVPropertiesDlg::InitDialog()
     f->actIncrease->setShortcuts(increase);
     f->actDecrease->setShortcut(DecreaseElevationShortcut);
     f->SetStyleImageList(StyleImageList);
+    f->SetUnits(Units, MetricUnits);
     f->SetTakeoffType(TakeoffType);
     f->SetDataSource(Datasource);
     f->SetElevationDataSource(ElevationDatasource);

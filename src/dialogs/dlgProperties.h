@@ -37,6 +37,9 @@ public:
     void SetElevationDataSource(gv::DataSource* source);
     void SetAllowTypeChange(bool allow);
     void SetStyleImageList(const TQMVImageList* list);
+    // The depth and overcut captions in the project's units (header Units
+    // and Metric_Units).
+    void SetUnits(std::int32_t units, std::int32_t metricUnits);
 
     double Elevation() const { return fElevation; }
     // Stores the elevation and writes it into the bound record when it differs.
@@ -88,6 +91,7 @@ public:
 
     QWidget* pnlArea;
     TQMVwwDBComboBox* cmbAreaType;
+    QLabel* lblOvercut;
     gv::DBEdit* edtOvercut;
     gv::DBColorCombo* cmbAreaColor;
     QLabel* lblAreaFill;
@@ -153,6 +157,9 @@ public:
     std::function<void(QObject*)> OnIncludeChange;
     std::function<void(QObject*)> OnProposedChange;
     bool AllowTypeChange = true;
+    // The project's units (header Units and Metric_Units), for the captions.
+    std::int32_t Units = 3;
+    std::int32_t MetricUnits = 1;
 
     void InitDialog() override;
     // True for OK, with ShowAgain and Elevation copied back.

@@ -557,4 +557,11 @@ void TfrmEarthMain::InvalidatePlan()
         pzPlan->Invalidate();
 }
 
-void TfrmEarthMain::RedrawPlan() { InvalidatePlan(); }
+void TfrmEarthMain::RedrawPlan()
+{
+    InvalidatePlan();
+    // The painters write the style of the objects drawn into the defaults,
+    // which the pen set next reads: the plan on screen is drawn now.
+    if (pzPlan && !fPaintInhibit && pzPlan->PaintBox()->isVisible())
+        pzPlan->PaintBox()->repaint();
+}

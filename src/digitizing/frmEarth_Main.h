@@ -280,7 +280,11 @@ private:
     // The mode of the zoom button that is down; zm_None when none is.
     TQMVZoomMode ZoomButtonMode() const;
     // Before a painter draws: stores the kind's default or saves the pen.
-    bool BeginPaint();
+    // The engine's parameters saved (true) when the painter must not store
+    // the object's style as its kind's default.
+    bool BeginPaint(bool marked);
+    // Whether the painter draws the picked object of the current kind.
+    bool MarkedSelection(std::int32_t kind, std::int32_t objectNo);
     void Label(const TQMVRealPoint& at, double value);
     void Label(const TQMVRealPoint& at, const QString& text);
     // The labels printed since the plan was cleared, in screen pixels.

@@ -4,6 +4,7 @@
 #include "frmEarth_Main.h"
 
 #include "dialogs/def_values_dirt.h"
+#include "document/TQMVMemTable_Dirt.h"
 #include "drawing/QMVPanZoom.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "mainwindow/CalculationsPage.h"
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 constexpr double NoElevation = -99999.0;
@@ -170,10 +172,20 @@ void TfrmEarthMain::DrawReview(const TReviewDisplay& r)
         d.ScanTrench();
 }
 
-bool TfrmEarthMain::BeginPaint()
+bool TfrmEarthMain::MarkedSelection(std::int32_t kind, std::int32_t objectNo)
+{
+    // The object picked of the kind shown stays marked until another is selected.
+    if (fPicking || kind != fSelectedType || kind != TakeoffPage()->cmbTakeoff()->currentIndex() ||
+        (TakeoffMode() != tm_None && TakeoffMode() != tm_Edit))
+        return false;
+    const TQMVMemTableDirt* table = dmDirt->KindTable(kind);
+    return table && table->Selected() == objectNo;
+}
+
+bool TfrmEarthMain::BeginPaint(bool marked)
 {
     const bool examine = Menus().mnuCheckingExamine && Menus().mnuCheckingExamine->isChecked();
-    if (TakeoffMode() == tm_Edit || examine || fPicking) {
+    if (marked || TakeoffMode() == tm_Edit || examine || fPicking) {
         pzPlan->SaveParameters();
         return true;
     }
@@ -216,18 +228,19 @@ void TfrmEarthMain::LabelEach(const TQMVRealPoint* points, const double* elevati
         bool Proposed, pXYRealArray Points, std::int32_t Count, bool Negative, void*
 
 
-#define GV_BEGIN_PAINT                                                                                           \
+#define GV_BEGIN_PAINT_OF(kind)                                                                                  \
     if (!Points || Count <= 0)                                                                                   \
         return;                                                                                                  \
-    const bool saved = BeginPaint();                                                                             \
+    const bool marked = MarkedSelection(kind, Object_No);                                                        \
+    const bool saved = BeginPaint(marked);                                                                       \
     PaintScope scope(*pzPlan->DrawEngine(), saved, [this] { pzPlan->RestoreParameters(); });                     \
     TQMVDirtDrawEngine& e = scope.e;                                                                             \
-    e.SetLineColor(Object_Color);                                                                                \
+    e.SetLineColor(SelectionColor(Object_Color, marked));                                                        \
     e.SetLineWidth(LineWidth)
 
 void TfrmEarthMain::DrawArea(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(5);
     if (!saved)
         QMVDefaultValues_Dirt1().setAreaDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
                                                  PointStyle, FillStyle, Proposed);
@@ -247,7 +260,7 @@ void TfrmEarthMain::DrawArea(GV_PAINTER_ARGS)
 
 void TfrmEarthMain::DrawBoring(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(8);
     (void)Object_No, (void)Object_Type, (void)Elevations, (void)Negative;
     if (!saved)
         QMVDefaultValues_Dirt1().setBoringLogDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
@@ -260,7 +273,7 @@ void TfrmEarthMain::DrawBoring(GV_PAINTER_ARGS)
 
 void TfrmEarthMain::DrawContour(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(3);
     (void)Object_No, (void)Object_Type, (void)Negative;
     if (!saved)
         QMVDefaultValues_Dirt1().setContourDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
@@ -273,7 +286,7 @@ void TfrmEarthMain::DrawContour(GV_PAINTER_ARGS)
 
 void TfrmEarthMain::DrawDesignLine(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(7);
     (void)Object_No, (void)Object_Type, (void)Negative;
     if (!saved)
         QMVDefaultValues_Dirt1().setDesignLineDefaults(Object_Color, LineWidth,
@@ -286,7 +299,7 @@ void TfrmEarthMain::DrawDesignLine(GV_PAINTER_ARGS)
 
 void TfrmEarthMain::DrawLength(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(9);
     (void)Object_No, (void)Object_Type, (void)PointStyle, (void)FillStyle, (void)Proposed, (void)Negative;
     if (!saved)
         QMVDefaultValues_Dirt1().setLengthDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle));
@@ -298,7 +311,7 @@ void TfrmEarthMain::DrawLength(GV_PAINTER_ARGS)
 
 void TfrmEarthMain::DrawPoint(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(4);
     (void)Object_No, (void)Object_Type, (void)Negative;
     if (!saved)
         QMVDefaultValues_Dirt1().setPointDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
@@ -311,22 +324,28 @@ void TfrmEarthMain::DrawPoint(GV_PAINTER_ARGS)
 
 void TfrmEarthMain::DrawRegion(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(Object_Type);
     (void)Elevations;
     if (!saved)
         QMVDefaultValues_Dirt1().setRegionDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),
                                                    PointStyle, FillStyle, Proposed, Object_Type);
     e.SetLineStyle(LineStyle);
     e.SetFillStyle(Negative ? dmDirt->GetRegionParentFillStyle(Object_No, Object_Type) : FillStyle);
-    if (Count < 3 || FillStyle == 1)
+    if (Count < 3) {
         e.PolyLine(Points, Count);
-    else
+    } else if (FillStyle == 1) {
+        // An outline is closed on screen as it is on paper.
+        std::vector<TQMVRealPoint> ring(Points, Points + Count);
+        ring.push_back(Points[0]);
+        e.PolyLine(ring.data(), std::int32_t(ring.size()));
+    } else {
         e.Polygon(Points, Count, Negative);
+    }
 }
 
 void TfrmEarthMain::DrawTrench(GV_PAINTER_ARGS)
 {
-    GV_BEGIN_PAINT;
+    GV_BEGIN_PAINT_OF(6);
     (void)Object_No, (void)PointStyle, (void)FillStyle, (void)Proposed, (void)Negative;
     if (!saved)
         QMVDefaultValues_Dirt1().setTrenchDefaults(Object_Color, LineWidth, static_cast<std::uint8_t>(LineStyle),

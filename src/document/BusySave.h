@@ -25,4 +25,8 @@ class IBusyDialog;
 bool SaveUnderBusyDialog(gv::IBusyDialog& busy, IProjectFileSystem& fs, TProjectFileWriter& writer,
                          const std::function<bool(const TProjectFileWriter::StepFn&)>& build,
                          const std::string& path, std::string_view backupExt, std::string_view outputFailure,
-                         bool& replaced);
+                         bool& replaced, std::string* keptAside = nullptr);
+
+// What the user is told when something stood at the temporary file's name
+// and was moved aside to `keptAs`.
+std::string KeptAsideMessage(const std::string& temp, const std::string& keptAs);

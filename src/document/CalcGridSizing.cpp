@@ -62,12 +62,19 @@ std::int32_t TCalcGridSizing::ChosenGridSize() const
 {
     if (fSelectedButton != OtherButton)
         return ButtonGridSize(fSelectedButton, Metric());
-    const bool mm = Millimetres();
+    return OtherSize(fOtherText).value_or(100);
+}
+
+std::optional<std::int32_t> TCalcGridSizing::OtherSize(const std::string& text) const
+{
     std::int32_t value = 0;
     // A size of no square at all is as unusable as letters.
-    if (!gv::parseInt32(fOtherText, value) || value <= 0)
-        value = mm ? 100000 : 100;
-    return mm ? value / 1000 : value;
+    if (!gv::parseInt32(text, value) || value <= 0)
+        return std::nullopt;
+    const std::int32_t size = Millimetres() ? value / 1000 : value;
+    if (size <= 0)
+        return std::nullopt;
+    return size;
 }
 
 void TCalcGridSizing::SelectGridSizeButton(std::int32_t size)

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TdmDirt_Base;
@@ -62,6 +63,10 @@ public:
     // edit's whole number, 100 (100 m in a millimetre project) when it holds
     // no positive whole number.
     std::int32_t ChosenGridSize() const;
+    // The square size a text of the Other edit stands for, in project
+    // units; nothing when it lays out no squares (no whole number above 0,
+    // or below 1000 in a millimetre project).
+    std::optional<std::int32_t> OtherSize(const std::string& text) const;
 
     // Shows a square size in the choice: its button, or Other with the size.
     void SelectGridSizeButton(std::int32_t size);

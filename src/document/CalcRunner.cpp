@@ -1,5 +1,6 @@
 #include "document/CalcRunner.h"
 
+#include "document/CalcChecks.h"
 #include "document/ProjectFile.h"
 #include "geometry/QMVViewArray.h"
 
@@ -49,6 +50,13 @@ void BuildCalcGrid(TdmDirt& doc)
     doc.createGrid(doc.HeaderInfo()->CalcRes);
 }
 
+// A value the calculation reads that would give no finite quantity.
+void RefuseUnusableValues(TdmDirt& doc)
+{
+    if (const std::string refused = UnusableCalcValue(doc); !refused.empty())
+        throw CalcError(refused);
+}
+
 } // namespace
 
 std::string AsSentence(std::string reason)
@@ -64,6 +72,7 @@ std::string AsSentence(std::string reason)
 
 void CalculateGrid(TdmDirt& doc)
 {
+    RefuseUnusableValues(doc);
     doc.LoadRegions();
     doc.LoadAreas();
     BuildCalcGrid(doc);
@@ -97,6 +106,7 @@ void AcceptHeader(TdmDirt& doc)
 void LayOutGrid(TdmDirt& doc, TCalcGridSizing& sizing, const std::function<std::string(const std::string&)>& problem)
 {
     const THeaderInfo& h = *doc.HeaderInfo();
+    RefuseUnusableValues(doc);
     if (!sizing.FindProjectExtents())
         throw CalcError("the project has no project boundary");
     if (!(h.ProjectExtents.X > 0) || !(h.ProjectExtents.Y > 0))
@@ -123,6 +133,7 @@ void LayOutGrid(TdmDirt& doc, TCalcGridSizing& sizing, const std::function<std::
 
 void LoadCalcSets(TdmDirt& doc, const std::function<std::string(const std::string&)>& problem)
 {
+    RefuseUnusableValues(doc);
     try {
         doc.LoadRegions();
         doc.LoadAreas();
@@ -135,6 +146,12 @@ bool CreateCalcGrid(TdmDirt& doc, const gv::IBusyDialog& busy)
 {
     BuildCalcGrid(doc);
     return !busy.cancelled();
+}
+
+void CheckQuantities(TdmDirt& doc, const TEarthworkTotals& totals)
+{
+    if (const std::string refused = NonFiniteQuantity(doc, totals); !refused.empty())
+        throw CalcError(refused);
 }
 
 void Calculator::LayOutGrid()
@@ -152,6 +169,7 @@ void Calculator::Calculate()
     if (!CreateCalcGrid(doc, busy))
         throw CalcError(Problem("the calculation did not finish"));
     totals.Calculate(doc);
+    CheckQuantities(doc, totals);
     for (std::size_t i = boxesBefore; i < ui.boxes.size(); ++i) {
         const gv::MessageBoxRequest& b = ui.boxes[i];
         if (b.icon == gv::MsgIcon::Error || b.title == "Modeling Error")
@@ -225,8 +243,13 @@ std::string QuantitiesJson(TdmDirt& d)
 std::string Calculator::Json()
 {
     std::string s = "{" + QuantitiesJson(doc);
-    s += ", \"balance\": {\"direction\": \"" + std::string(totals.Balance > 0 ? "Raise" : "Lower") +
-         "\", \"depth\": " + Num(std::abs(totals.Balance)) + "}";
+    // The balance as the Calculations page shows it: none, and why, where the page shows none.
+    const std::string noBalance = TEarthworkTotals::NoBalanceReason(TEarthworkTotals::SiteOf(doc, false));
+    if (!noBalance.empty())
+        s += ", \"balance\": {\"none\": " + Text(noBalance) + "}";
+    else
+        s += ", \"balance\": {\"direction\": \"" + std::string(totals.Balance > 0 ? "Raise" : "Lower") +
+             "\", \"depth\": " + Num(std::abs(totals.Balance)) + "}";
     s += ", \"timings_ms\": {\"read\": " + Num(timings.Read) + ", \"surface\": " + Num(timings.Surface) +
          ", \"quantities\": " + Num(timings.Quantities) + ", \"total\": " + Num(timings.Total) + "}}";
     return s;

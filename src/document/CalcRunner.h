@@ -45,7 +45,9 @@ public:
 };
 
 // The steps the program's Calculate command and the Calculator share.
-// Each throws CalcError with the text the user is shown when it cannot go on.
+// Each throws CalcError with the text the user is shown when it cannot go on;
+// laying out the grid and loading the sets first refuse any value the
+// calculation reads that would give no finite quantity.
 
 // What the program takes from a project's header once it is read.
 void AcceptHeader(TdmDirt& doc);
@@ -57,8 +59,10 @@ void LayOutGrid(TdmDirt& doc, TCalcGridSizing& sizing,
 // The region and area sets the calculation reads.
 void LoadCalcSets(TdmDirt& doc, const std::function<std::string(const std::string&)>& problem);
 // Checks the elevations and builds the grid under the document's busy
-// dialog. False when the user cancelled it.
+// dialog. False when the user cancelled it or the document refused it.
 bool CreateCalcGrid(TdmDirt& doc, const gv::IBusyDialog& busy);
+// Throws CalcError naming the first quantity, or total, that is not finite.
+void CheckQuantities(TdmDirt& doc, const TEarthworkTotals& totals);
 
 // A calculated document's quantities as the calculation tool prints them:
 // units, grid, project area, subsoil, topsoil, trenches and strata, as the
@@ -88,7 +92,7 @@ public:
     Calculator& operator=(const Calculator&) = delete;
 
     // Reads a project file as the program's Open does.
-    void Open(const std::string& path, IProjectFileSystem& fs = TPosixFileSystem::instance());
+    void Open(const std::string& path, IProjectFileSystem& fs = ProjectFileSystem());
     // The grid of squares: the project's own square size, or one picked as
     // for a new project; the grid laid out over the boundary.
     void LayOutGrid();

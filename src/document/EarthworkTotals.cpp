@@ -138,9 +138,19 @@ void TEarthworkTotals::Compute(const TGridTotals& g)
         TotalSpoil = NetCut - NetFill;
 }
 
+std::string TEarthworkTotals::NoBalanceReason(const TTotalsSite& site)
+{
+    if (site.UsesBoringLogs)
+        return "the project uses boring logs: what is spoiled or borrowed depends on the soil types cut, so no "
+               "single change of the proposed elevations balances the site";
+    if (site.ProjectArea == 0)
+        return "the project has no area";
+    return {};
+}
+
 bool TEarthworkTotals::ComputeBalance(const TTotalsSite& site)
 {
-    if (site.ProjectArea == 0 || site.UsesBoringLogs)
+    if (!NoBalanceReason(site).empty())
         return false;
     // Cubic yards over square feet are a ninth of a yard: 27 cubic feet each.
     const double volume = Metric(site) ? TotalSpoil - TotalBorrow : (TotalSpoil - TotalBorrow) * 27;
@@ -273,7 +283,7 @@ std::vector<TTotalsRow> TEarthworkTotals::Rows(const TTotalsSite& site) const
         both("  Subsoil Borrow(Import):", SubSoilBorrow, SubSoilBorrowLoose);
     both("  Total Fill:", TopsoilFill + SubsoilFill, TopsoilFill * TopsoilSiteSwell + SubSoilFillLoose);
 
-    if (site.ProjectArea != 0 && !site.UsesBoringLogs) {
+    if (NoBalanceReason(site).empty()) {
         blank();
         blank();
         label(mm ? "Site balance: (mm)" : metric ? "Site balance: (m)" : "Site balance: (ft)");

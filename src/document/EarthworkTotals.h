@@ -117,6 +117,8 @@ public:
     // The balance when the site shows one (an area and no boring logs);
     // otherwise Balance keeps its value. True when it was computed.
     bool ComputeBalance(const TTotalsSite& site);
+    // Why the site shows no balance; empty when it shows one.
+    static std::string NoBalanceReason(const TTotalsSite& site);
     // Whether the balance the list shows moves the grade: a change that
     // rounds to nothing at the length decimals asks for none.
     bool BalanceMoves(const TTotalsSite& site) const;

@@ -57,6 +57,15 @@ void InitializeHeaderGV(THeaderInfo_GV& g)
     g.AlignPoint1 = RealPoint(-1.0, -1.0);
 }
 
+void ClearHeaders(THeaderInfo& header, T3DInfo& info, THeaderInfo_GV& gv)
+{
+    const std::int32_t units = header.Units;
+    header = THeaderInfo{};
+    header.Units = units;
+    info = T3DInfo{};
+    gv = THeaderInfo_GV{};
+}
+
 TProjectScale ProjectScaleOf(const THeaderInfo& h)
 {
     return TProjectScale{h.Units, h.Factor, h.Resolution, h.TabletFactor};

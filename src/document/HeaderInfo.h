@@ -98,6 +98,10 @@ using pHeaderInfo_GV = THeaderInfo_GV*;
 void InitializeHeader(THeaderInfo& header, std::int32_t defaultCopyLayer, std::int32_t defaultCopyTrench);
 void Initialize3DInfo(T3DInfo& info);
 void InitializeHeaderGV(THeaderInfo_GV& info);
+// Every header value back to what a document has before its first project
+// (the initializers above then set their defaults), but the units the user
+// works in: a new project keeps nothing of the last one's header.
+void ClearHeaders(THeaderInfo& header, T3DInfo& info, THeaderInfo_GV& gv);
 
 // The project's scale: what every length and area of the project is measured by.
 TProjectScale ProjectScaleOf(const THeaderInfo& header);

@@ -140,7 +140,10 @@ bool TPhaseSave::SavePartial()
     busy.setCancelVisible(true);
     fWritten = false;
     fReplaced = false;
+    fKeptAside.clear();
     busy.execute([&] { WritePartialFile(path, *choice); });
+    if (!fKeptAside.empty())
+        gv::showMessage(ui, gv::MsgIcon::Information, "Save Phase", KeptAsideMessage(SaveTemporaryName(path), fKeptAside));
     if (fWritten && fReplaced)
         gv::showMessage(ui, gv::MsgIcon::Warning, "Save Phase",
                         "Some characters of this project cannot be stored in a project file and were saved as "
@@ -154,5 +157,5 @@ void TPhaseSave::WritePartialFile(const std::string& path, const gv::SavePhaseCh
     fWritten = SaveUnderBusyDialog(
         fDoc.BusyDialog(), fFs, writer,
         [&](const TProjectFileWriter::StepFn& step) { return WritePartial(writer, choice, step); }, path,
-        kPhaseBackupExt, "Unable to create output file.\n", fReplaced);
+        kPhaseBackupExt, "Unable to create output file.\n", fReplaced, &fKeptAside);
 }

@@ -18,7 +18,7 @@ class TdmDirt;
 
 class TPhaseSave {
 public:
-    explicit TPhaseSave(TdmDirt& doc, IProjectFileSystem& fs = TPosixFileSystem::instance());
+    explicit TPhaseSave(TdmDirt& doc, IProjectFileSystem& fs = ProjectFileSystem());
 
     // Runs the Save Phase dialog and the save dialog, then writes the phase
     // file under the busy dialog. True when the file was written; false when
@@ -39,4 +39,5 @@ private:
     IProjectFileSystem& fFs;
     bool fWritten = false;
     bool fReplaced = false;
+    std::string fKeptAside;
 };

@@ -9,6 +9,7 @@
 #include "platform/core/ScopeGuard.h"
 
 #include <cctype>
+#include <new>
 #include <vector>
 
 namespace {
@@ -19,6 +20,8 @@ std::string Capitalized(std::string s)
         s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
 }
+
+const char* const kNoMemory = "there is not enough memory to read it";
 
 void ShowCannotRead(gv::IUserInterface& ui, const std::string& fileName, const std::string& why)
 {
@@ -32,7 +35,6 @@ TProjectFile::TProjectFile(TdmDirt& doc, IProjectFileSystem& fs) : fDoc(doc), fF
 
 bool TProjectFile::OpenFile(bool ShowDialog)
 {
-    gv::IUserInterface& ui = fDoc.UI();
     if (ShowDialog) {
         const std::optional<std::string> chosen = chooseFile();
         if (!chosen)
@@ -40,16 +42,72 @@ bool TProjectFile::OpenFile(bool ShowDialog)
         fDoc.SetFileName(*chosen);
         fDoc.setProjectDir(ExtractFileDir(*chosen));
     }
-    gv::CursorGuard busy(ui, gv::Cursor::Busy);
-    const std::string fileName = fDoc.FileName();
-
     std::string bytes;
-    const std::string why = fFs.readFile(fileName, bytes);
+    if (!ReadFileBytes(fDoc.FileName(), bytes))
+        return false;
+    return OpenBytes(std::move(bytes));
+}
+
+bool TProjectFile::ReadFileBytes(const std::string& fileName, std::string& bytes)
+{
+    gv::IUserInterface& ui = fDoc.UI();
+    gv::CursorGuard busy(ui, gv::Cursor::Busy);
+    std::string why;
+    try {
+        // Taken first: a change between this and the reading is taken for a
+        // change since, never missed.
+        fReadStamp = fFs.stamp(fileName);
+        why = fFs.readFile(fileName, bytes);
+        if (!why.empty() && fFs.entryAt(fileName) == gv::EntryKind::None && OfferRecovery(fileName)) {
+            fReadStamp = fFs.stamp(fileName);
+            why = fFs.readFile(fileName, bytes);
+        }
+    } catch (const std::bad_alloc&) {
+        bytes = std::string();
+        why = kNoMemory;
+    }
     if (!why.empty()) {
         ShowCannotRead(ui, fileName, why);
         return false;
     }
+    return true;
+}
 
+bool TProjectFile::OfferRecovery(const std::string& fileName)
+{
+    // A save that was stopped leaves its complete temporary file; every
+    // save leaves the previous project as the backup.
+    const std::string temp = SaveTemporaryName(fileName);
+    const std::string backup = SaveBackupName(fileName, kBackupExt);
+    std::string bytes, how;
+    bool fromTemp = false;
+    if (fFs.entryAt(temp) == gv::EntryKind::Regular && fFs.readFile(temp, bytes).empty() &&
+        IsCompleteProjectFile(bytes)) {
+        fromTemp = true;
+        how = "A save that did not finish left the complete project in " + temp + ".";
+    } else if (fFs.entryAt(backup) == gv::EntryKind::Regular) {
+        how = "The project as it was before its last save is in the backup " + backup + ".";
+    } else {
+        return false;
+    }
+    if (gv::showMessage(fDoc.UI(), gv::MsgIcon::Question, "Recover Project",
+                        "The project file " + fileName + " is missing.\n\n" + how + "\n\nPut it back as " +
+                            ExtractFileName(fileName) + " and open it?",
+                        gv::MsgButton::Yes | gv::MsgButton::No, gv::MsgButton::Yes) != gv::MsgButton::Yes)
+        return false;
+    if (fromTemp)
+        return fFs.rename(temp, fileName).empty();
+    // The backup stays a backup; the project gets a name of its own for it.
+    if (fFs.link(backup, fileName).empty())
+        return true;
+    return fFs.readFile(backup, bytes).empty() && fFs.writeNewFile(fileName, bytes).empty();
+}
+
+bool TProjectFile::OpenBytes(std::string bytes)
+{
+    gv::IUserInterface& ui = fDoc.UI();
+    gv::CursorGuard busy(ui, gv::Cursor::Busy);
+    const std::string fileName = fDoc.FileName();
     bool accepted = false;
     std::string failure;
     {
@@ -63,6 +121,8 @@ bool TProjectFile::OpenFile(bool ShowDialog)
             accepted = reader.Read(std::move(bytes));
         } catch (const EProjectFileError& e) {
             failure = e.what();
+        } catch (const std::bad_alloc&) {
+            failure = kNoMemory;
         }
         if (!accepted)
             fDoc.Initialize();
@@ -71,6 +131,7 @@ bool TProjectFile::OpenFile(bool ShowDialog)
         ShowCannotRead(ui, fileName, failure);
     if (!accepted)
         return false;
+    fDoc.setDiskCopy({fileName, fReadStamp});
 
     fDoc.OnStatusMessageEvent.raise("Read file complete. Processing data.", &fDoc);
     const std::string folder = ExtractFileDir(fileName);
@@ -122,9 +183,31 @@ bool TProjectFile::SaveFileAs()
 
 bool TProjectFile::SaveFile()
 {
-    if (!fDoc.FileName().empty())
-        return WriteToFileName();
-    return getFileName() && SaveUnderChosenName({});
+    if (fDoc.FileName().empty())
+        return getFileName() && SaveUnderChosenName({});
+    // Someone else's save (another window, another program) is not
+    // overwritten unasked.
+    const TdmDirt::TDiskCopy& copy = fDoc.DiskCopy();
+    if (copy.fileName == fDoc.FileName()) {
+        const std::string now = fFs.stamp(copy.fileName);
+        if (!now.empty() && now != copy.stamp) {
+            gv::MessageBoxRequest r;
+            r.icon = gv::MsgIcon::Warning;
+            r.title = "Project Changed";
+            r.text = "The project file " + copy.fileName +
+                     " has been changed by another window or program since it was opened or saved here.\n\n"
+                     "Overwrite it with this project? Yes overwrites it, No saves this project under another "
+                     "name (Save As) and keeps both, Cancel saves nothing.";
+            r.buttons = gv::MsgButton::Yes | gv::MsgButton::No | gv::MsgButton::Cancel;
+            r.defaultButton = gv::MsgButton::Cancel;
+            switch (fDoc.UI().messageBox(r)) {
+            case gv::MsgButton::Yes: break;
+            case gv::MsgButton::No: return SaveFileAs();
+            default: return false;
+            }
+        }
+    }
+    return WriteToFileName();
 }
 
 bool TProjectFile::SaveUnderChosenName(const std::string& own)
@@ -146,11 +229,17 @@ bool TProjectFile::WriteToFileName()
     busy.setCancelVisible(false);
     fWritten = false;
     fReplaced = false;
+    fKeptAside.clear();
     busy.execute([this] { WriteProjectFile(); });
+    if (fWritten)
+        fDoc.setDiskCopy({fDoc.FileName(), fFs.stamp(fDoc.FileName())});
     if (fWritten && fReplaced)
         gv::showMessage(fDoc.UI(), gv::MsgIcon::Warning, "Save Project",
                         "Some characters of this project cannot be stored in a project file and were saved as "
                         "\"?\".");
+    if (!fKeptAside.empty())
+        gv::showMessage(fDoc.UI(), gv::MsgIcon::Information, "Save Project",
+                        KeptAsideMessage(SaveTemporaryName(fDoc.FileName()), fKeptAside));
     return fWritten;
 }
 
@@ -159,7 +248,7 @@ void TProjectFile::WriteProjectFile()
     TProjectFileWriter writer(fDoc);
     fWritten = SaveUnderBusyDialog(
         fDoc.BusyDialog(), fFs, writer, [&writer](const auto& step) { return writer.WriteProject(step); },
-        fDoc.FileName(), kBackupExt, "Unable to create output file - ", fReplaced);
+        fDoc.FileName(), kBackupExt, "Unable to create output file - ", fReplaced, &fKeptAside);
     if (fWritten)
         fDoc.ResetChanged();
 }

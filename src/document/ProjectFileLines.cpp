@@ -146,6 +146,37 @@ std::int32_t ReadStrictInt(std::string_view text, std::string_view what)
     return v;
 }
 
+bool IsCompleteProjectFile(std::string_view bytes)
+{
+    TQMVCRC_16 crc;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.substr(0, 4) == "[X]=")
+            return crc.Compare(line.substr(4)) && bytes.find_first_not_of("\r\n") == std::string_view::npos;
+        crc.Generate(line);
+    }
+    return false;
+}
+
+std::string ProjectFileStartProblem(std::string_view head)
+{
+    if (head.substr(0, 3) == "\xEF\xBB\xBF")
+        head.remove_prefix(3);
+    const std::size_t start = head.find_first_not_of("\r\n \t");
+    if (start == std::string_view::npos)
+        return {}; // nothing yet to judge by: the reader says what is missing
+    head.remove_prefix(start);
+    if (head.size() < 2 && std::string_view("[H").substr(0, head.size()) == head)
+        return {};
+    if (head.substr(0, 2) == "[H")
+        return {};
+    return "it is not a project file: it has no header line at its start";
+}
+
 std::string ChangeFileExt(std::string_view path, std::string_view ext)
 {
     const auto slash = path.find_last_of('/');

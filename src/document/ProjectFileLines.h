@@ -107,6 +107,15 @@ std::int32_t ReadStrictInt(std::string_view text, std::string_view what);
 // The path with its extension (from the last "." of the file name) replaced
 // by `ext` (given with its dot), or `ext` appended when it has none.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
+// True when the bytes end in a checksum line that matches every line before
+// it, as a save writes them: the file was written to its end.
+bool IsCompleteProjectFile(std::string_view bytes);
+
+// Why bytes that begin a file cannot begin a project file, "" when they
+// can: after a byte-order mark and blank lines the first line must be a
+// header line.
+std::string ProjectFileStartProblem(std::string_view head);
 // The file name without its folder.
 std::string ExtractFileName(std::string_view path);
 // The folder of a path without its trailing "/"; "" for a bare name.

@@ -1,5 +1,7 @@
 #include "document/ProjectFileReader.h"
 
+#include <new>
+
 #include "document/ProjectFileLines.h"
 #include "document/dm_Dirt.h"
 #include "geometry/QMVGridArrayBase.h"
@@ -425,8 +427,20 @@ void TProjectFileReader::Impl::ReadHeaderLine(std::int32_t code, std::string s)
         host.setSubsoilSwell(text());
         break;
     }
-    case 96:
-        doc.setGridSize(integer(100));
+    case 96: {
+        // A size that lays out no squares is refused with a word, not put in
+        // silently: the project then has no size, which Calculate picks and
+        // shows, as for a project that never had one.
+        const std::string size = text();
+        std::int32_t squares = 100;
+        if (!size.empty() && (!gv::parseInt32(size, squares) || squares < 0)) {
+            gv::showMessage(doc.UI(), gv::MsgIcon::Warning, "Grid Size",
+                            "The grid size \"" + size +
+                                "\" in the project file is not a whole number above 0, so no grid size is chosen. "
+                                "Calculate picks one, or choose one on the Calculations page.");
+            squares = 0;
+        }
+        doc.setGridSize(squares);
         doc.setSmoothing(flag());
         text(); // the calculation method is always 1 now
         doc.setCalcMethod(1);
@@ -435,6 +449,7 @@ void TProjectFileReader::Impl::ReadHeaderLine(std::int32_t code, std::string s)
         h.CopyLayer = integer(2);
         h.CopyTrench = integer(2);
         break;
+    }
     case 97:
         h.Units = integer(3);
         h.Scale = text();
@@ -920,6 +935,8 @@ bool TProjectFileReader::Read(std::string bytes)
     } catch (const gv::Abort&) {
         // A table's own check refused a record and told the user why.
         throw EProjectFileError("line " + std::to_string(d->reader().LineNo()) + ": the record was refused");
+    } catch (const std::bad_alloc&) {
+        throw; // the caller names it
     } catch (const std::exception& e) {
         throw EProjectFileError("line " + std::to_string(d->reader().LineNo()) + ": " + e.what());
     }

@@ -4,6 +4,9 @@
 // so that tests can make any step fail (tests run as root, where permissions
 // stop nothing), and the sequence that saves a project file safely.
 
+#include "platform/core/FileAccess.h"
+
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +40,34 @@ public:
         target = path;
         return {};
     }
+    // What stands at a name, links not followed.
+    virtual gv::EntryKind entryAt(const std::string& path)
+    {
+        return fileExists(path) ? gv::EntryKind::Regular : gv::EntryKind::None;
+    }
+    // Creates a file that must not exist yet, writes and flushes it; on
+    // failure nothing of it is left.
+    virtual std::string writeNewFile(const std::string& path, std::string_view bytes)
+    {
+        if (entryAt(path) != gv::EntryKind::None)
+            return "File exists";
+        std::string why = writeFileSynced(path, bytes);
+        if (!why.empty())
+            (void)remove(path);
+        return why;
+    }
+    // A second name for a file; a file system without them answers why not.
+    virtual std::string link(const std::string& /*from*/, const std::string& /*to*/)
+    {
+        return "Operation not supported";
+    }
+    // Moves whatever stands at `path` to a fresh name beside it.
+    virtual std::string moveAside(const std::string& /*path*/, std::string& /*keptAs*/)
+    {
+        return "Operation not supported";
+    }
+    // What identifies the file's present content; "" when there is none.
+    virtual std::string stamp(const std::string& /*path*/) { return {}; }
 };
 
 // The real file system.
@@ -49,9 +80,23 @@ public:
     bool fileExists(const std::string& path) override;
     void syncFolder(const std::string& folder) override;
     std::string saveTarget(const std::string& path, std::string& target) override;
+    gv::EntryKind entryAt(const std::string& path) override;
+    std::string writeNewFile(const std::string& path, std::string_view bytes) override;
+    std::string link(const std::string& from, const std::string& to) override;
+    std::string moveAside(const std::string& path, std::string& keptAs) override;
+    std::string stamp(const std::string& path) override;
 
     static TPosixFileSystem& instance();
 };
+
+// The file system projects are opened and saved through: the real one
+// unless a test or a fault-injecting layer puts another in place (nullptr
+// puts the real one back).
+IProjectFileSystem& ProjectFileSystem();
+void setProjectFileSystem(IProjectFileSystem* fs);
+
+// The largest file taken for a project: many times the largest real one.
+inline constexpr std::uint64_t kMaxProjectFileBytes = 256ull << 20;
 
 // Temporary file of a save, in the project's folder.
 inline constexpr std::string_view kTempFileExt = ".e~~";
@@ -59,14 +104,25 @@ inline constexpr std::string_view kTempFileExt = ".e~~";
 inline constexpr std::string_view kBackupExt = ".~ewd";
 inline constexpr std::string_view kPhaseBackupExt = ".~ews";
 
-// Saves `bytes` as `path` (through its symbolic links, which stay): writes
-// and flushes the temporary file (the path with the extension ".e~~", or
-// with ".e~~" added when that is the path itself), moves the previous file, when there is one, to
-// the path with `backupExt`, then renames the temporary file to `path`.
-// Something at `path` that is not a regular file is refused untouched.
-// Any failure leaves the previous file at `path` as it was, removes the
-// temporary file and throws EProjectFileSaveError with the reason.
-// `outputFailure` is the first part of the message when the final rename fails.
+// The temporary file of a save of `path`: the path with the extension
+// ".e~~" (".e~~" added when that is the path itself), shortened where the
+// folder takes no name that long.
 std::string SaveTemporaryName(const std::string& path);
+// The backup of `path` with the extension given, shortened the same way.
+std::string SaveBackupName(const std::string& path, std::string_view backupExt);
+
+// Saves `bytes` as `path` (through its symbolic links, which stay). The
+// temporary file is created new, never through anything already at its
+// name: something left there (by a save that was stopped, or put there) is
+// moved aside first and `keptAside` names where it went. Once the temporary
+// file is written and flushed, the previous file gets the backup name as a
+// second name (a copy where the file system has no links) and the
+// temporary file is renamed over `path`: a stop at any moment leaves the
+// old or the new complete project at `path`. Something at `path` that is
+// not a regular file is refused untouched. Any failure leaves the previous
+// file at `path` as it was, removes the temporary file and throws
+// EProjectFileSaveError with the reason. `outputFailure` is the first part
+// of the message when the final rename fails.
 void SaveFileThroughTemporary(IProjectFileSystem& fs, const std::string& path, std::string_view bytes,
-                              std::string_view backupExt, std::string_view outputFailure);
+                              std::string_view backupExt, std::string_view outputFailure,
+                              std::string* keptAside = nullptr);

@@ -1,9 +1,11 @@
 #include "document/TQMVMemTable_Dirt.h"
 
+#include "geometry/QMVAreaPoly.h"
 #include "platform/core/ScopeGuard.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // ---- TQMVMemTableDirt ----
@@ -202,6 +204,73 @@ bool TQMVMemTableDirtXY::SelectTestReal(TQMVRealPoint& thePoint, double Radius)
     return SelectTestXY(*fTableXY, thePoint, Radius);
 }
 
+namespace {
+
+double SegmentDistance(const TQMVRealPoint& p, const TQMVRealPoint& a, const TQMVRealPoint& b)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0.0 ? std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
+}
+
+double RingArea(const std::vector<TPolyPoint>& ring)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+        twice += ring[i].Point.X * ring[i + 1].Point.Y - ring[i + 1].Point.X * ring[i].Point.Y;
+    return std::abs(twice) / 2.0;
+}
+
+} // namespace
+
+bool TQMVMemTableDirtXY::HitLineOrInside(TQMVwwMemTableXY& table, TQMVRealPoint& thePoint, double Radius,
+                                         std::int32_t& hitObject, std::int32_t& hitPoint)
+{
+    struct Hit {
+        double key = 0.0; // distance to the line, or the outline's area
+        std::int32_t object = -1, point = -1;
+        TQMVRealPoint at;
+    };
+    Hit line, inside;
+    const TQMVRealPoint p = thePoint;
+    first();
+    while (!eof()) {
+        std::vector<TPolyPoint> ring;
+        std::vector<std::int32_t> numbers;
+        for (table.first(); !table.eof(); table.next()) {
+            ring.push_back({RealPoint(table.FldX->asFloat(), table.FldY->asFloat()), 0.0});
+            numbers.push_back(fPointNoXY ? fPointNoXY->asInteger() : -1);
+        }
+        const bool closed = ClosedOutline() && ring.size() >= 3;
+        if (closed)
+            ring.push_back(ring.front());
+        double distance = ring.size() == 1 ? SegmentDistance(p, ring[0].Point, ring[0].Point) : HUGE_VAL;
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            distance = std::min(distance, SegmentDistance(p, ring[i].Point, ring[i + 1].Point));
+        // The object is then found at its corner nearest the click.
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            if (RealDistance(p, ring[i].Point) < RealDistance(p, ring[nearest].Point))
+                nearest = i;
+        if (!ring.empty() && distance < Radius && (line.object == -1 || distance < line.key))
+            line = {distance, CurrentObjectNo(), numbers[nearest], ring[nearest].Point};
+        if (closed && PointInRingWinding(ring, p)) {
+            const double area = RingArea(ring);
+            if (inside.object == -1 || area < inside.key)
+                inside = {area, CurrentObjectNo(), numbers[nearest], ring[nearest].Point};
+        }
+        next();
+    }
+    const Hit& hit = line.object != -1 ? line : inside;
+    if (hit.object == -1)
+        return false;
+    hitObject = hit.object;
+    hitPoint = hit.point;
+    thePoint = hit.at;
+    return true;
+}
+
 bool TQMVMemTableDirtXY::SelectTestXY(TQMVwwMemTableXY& table, TQMVRealPoint& thePoint, double Radius)
 {
     SetSelectionBox(thePoint, Radius);
@@ -237,6 +306,9 @@ bool TQMVMemTableDirtXY::SelectTestXY(TQMVwwMemTableXY& table, TQMVRealPoint& th
             if (!hit)
                 next();
         }
+        // No corner in reach: the nearest line, else the smallest outline around the point.
+        if (!hit)
+            hit = HitLineOrInside(table, thePoint, Radius, hitObject, hitPoint);
     }
     if (!hit)
         return false;

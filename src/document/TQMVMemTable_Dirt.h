@@ -229,6 +229,13 @@ public:
     virtual bool SelectTestXY(TQMVwwMemTableXY& table, TQMVRealPoint& thePoint, double Radius);
 
 protected:
+    // Regions and areas close back to their first corner.
+    virtual bool ClosedOutline() const { return false; }
+    // A pick that found no corner: the object whose line passes within the
+    // radius (the nearest), else the one whose outline holds the point (the
+    // smallest); thePoint becomes the object's corner nearest the point.
+    bool HitLineOrInside(TQMVwwMemTableXY& table, TQMVRealPoint& thePoint, double Radius, std::int32_t& hitObject,
+                         std::int32_t& hitPoint);
     // Contours and design lines go to the end after a visit when the selected
     // object is not of the table's section.
     virtual bool ScanChecksProposed() const { return false; }
@@ -274,6 +281,9 @@ public:
 
     void PaintCurrentObject(bool Selected) override;
     void ChangeStyles() override;
+
+protected:
+    bool ClosedOutline() const override { return true; }
 
 private:
     bool fClearFill = false;
@@ -323,6 +333,9 @@ public:
     // selected corner. Throws eSelectionError when nothing is selected or
     // the cursor is already allocated.
     void GetSelectedAreaReal(TCopyAreaCursor& cursor);
+
+protected:
+    bool ClosedOutline() const override { return true; }
 
 private:
     TQMVwwMemTableAreaLayer* fTableLayer = nullptr;

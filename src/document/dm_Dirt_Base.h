@@ -26,6 +26,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Model components the calculation builds on; the document holds one of each.
@@ -531,6 +532,15 @@ public:
     const std::string& DisplayFormat_V() const { return fDisplayFormat_V; }
     const std::string& FileName() const { return fFileName; }
     void SetFileName(const std::string& Value);
+    // The file the project was last read from or written to, and what
+    // identified that file's content then: a save over it asks first when
+    // the file has changed since.
+    struct TDiskCopy {
+        std::string fileName;
+        std::string stamp;
+    };
+    const TDiskCopy& DiskCopy() const { return fDiskCopy; }
+    void setDiskCopy(TDiskCopy v) { fDiskCopy = std::move(v); }
     double GridOffsetX() const { return fHeaderInfo.GridOffsetX; }
     double GridOffsetY() const { return fHeaderInfo.GridOffsetY; }
     std::int32_t GridSize() const { return fGridSize; }
@@ -612,6 +622,7 @@ protected:
 
     std::vector<std::string> fBalanceList;
     std::string fFileName;
+    TDiskCopy fDiskCopy;
     std::string fProjectDir;
     std::string fININame;
     std::int32_t fVersion = 0;

@@ -5,6 +5,7 @@
 
 #include "document/dm_Dirt_Base.h"
 
+#include "document/CalcChecks.h"
 #include "document/CalcMemory.h"
 #include "document/DocumentSurfaceSource.h"
 #include "document/dm_Dirt_Internal.h"
@@ -303,6 +304,10 @@ double TdmDirt_Base::SetupGridArray()
         for (TQMVBoundsArray* set : {&baProject, &baTopsoilStrip, &baTopsoilSpread})
             if (set->Count() > 0 && !set->CacheGridNodes(gridCols, gridRows, onRows))
                 gv::abortSilently();
+        // Squares so large that no node falls inside the project measure nothing.
+        if (const std::string none = baProject.Count() > 0 ? NoNodeInsideProject(*this, gridCols, gridRows) : "";
+            !none.empty())
+            throw e_dmDirtException(none);
     }
 
     c.setNumCols(static_cast<std::int32_t>(cols));

@@ -55,11 +55,14 @@ bool TdmDirt_Base::SelectTest(std::int32_t Takeoff_Type, bool bProposed, TQMVRea
         table->setProposed(true);
     } else if (table == &tblBorings) {
         table->setProposed(false);
-    } else if (table->Proposed() != bProposed) {
-        // The record filter reads the flag: refilter for the other section.
+    } else if (table->Proposed() != bProposed || table->ShowBoth()) {
+        // The record filter reads the flags: refilter for the section asked
+        // for alone, also while the plan shows both (its next visit sets
+        // them back).
         const bool filtered = table->filtered();
         table->setFiltered(false);
         table->setProposed(bProposed);
+        table->setShowBoth(false);
         table->setFiltered(filtered);
     }
     return table->SelectTestReal(thePoint, Radius);

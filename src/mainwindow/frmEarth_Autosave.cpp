@@ -79,5 +79,6 @@ void TfrmEarthBase::SaveKeepingTakeoffPlace()
     });
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    file.SaveFile();
+    if (file.SaveFile())
+        fLock.acquire(dmDirt->FileName());
 }

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
 #include <QScrollArea>
@@ -383,11 +384,19 @@ void TfrmEarthBase::ShowTaskPage()
     if (shown == tpTakeoff) {
         if (!fBitMapAllocated)
             AllocatePlanBitmap();
+        // Empty elevation edits start from the project's lowest elevation and its step.
+        const auto fillEmpty = [](QLineEdit* edit, const QLineEdit* from) {
+            if (edit->text().trimmed().isEmpty() && !from->text().trimmed().isEmpty())
+                edit->setText(from->text().trimmed());
+        };
+        fillEmpty(fTakeoff->edtElevation(), fOverview->neMinElevation());
+        fillEmpty(fTakeoff->edtElevationStep(), fOverview->neElevationStep());
         // Take-off goes on after the objects traced last.
         dmDirt->GoToLast();
     }
     fPages->setCurrentIndex(shown);
     RefreshDataPage();
+    KeepFocusShown();
 }
 
 void TfrmEarthBase::ConnectPages()

@@ -17,6 +17,7 @@
 
 #include "document/CalcGridSizing.h"
 #include "document/EarthworkTotals.h"
+#include "document/ProjectLock.h"
 #include "document/dm_Dirt.h"
 #include "dialogframework/QMVwwdbCombo.h"
 #include "geometry/QMV_Base_Const.h"
@@ -332,10 +333,12 @@ public:
     void IncreaseElevation(double sign);
     TCalcGridSizing& GridSizing() { return *fSizing; }
     void SelectGridSizeButton(std::int32_t size);
-    void ComputeGridSize();
+    // The typed or chosen size laid out; false, after telling the user,
+    // when the Other edit holds a size that lays out no squares.
+    bool ComputeGridSize();
     // A size typed in Other counts from when the user leaves the edit; a
     // Calculate or a save before that takes it too.
-    void TakeTypedGridSize();
+    bool TakeTypedGridSize();
     // The factor edit lost focus: a text that is not a number is refused
     // and the last good one comes back.
     bool CheckFactorEdit(std::int32_t which);
@@ -355,6 +358,8 @@ public:
     // Whether Balance is offered: the shown balance moves the grade.
     bool BalanceMoves();
     void ClearTotalsList();
+    // The totals list's column captions in the project's units.
+    void ShowTotalsHeader();
     void ShowTotals();
     const TEarthworkTotals& Totals() const { return fTotals; }
     // The totals list as text: tabs between columns, a line per row.
@@ -447,6 +452,8 @@ private:
     } fPanelViews;
     // The area panel's overcut caption, which names the project's units.
     QLabel* fOvercutCaption = nullptr;
+    // The region pages' depth captions, in the project's depth unit.
+    std::vector<QLabel*> fRegionDepthCaptions;
     void ShowPanelsFromTheirStart();
     void CalcVolumesButton(QBoxLayout* layout);
     // "Dialog...": the Boring Log Setup dialog on the current boring.
@@ -675,6 +682,9 @@ protected:
     // Opens fileName, or the file the open dialog names when it is empty.
     bool OpenProject(const QString& fileName);
     void AfterOpen(bool opened);
+    // False when the project is open elsewhere and the user would rather
+    // not open it here too.
+    bool ConfirmOpenElsewhere(const std::string& fileName);
     void FormPosSaver1Restoring();
     void FormPosSaver1Saving();
     // "Main Form": the pages' panel sizes, the report font, the cross-section
@@ -700,6 +710,10 @@ protected:
     // Busy runs pause autosave; the outermost one re-arms it.
     void BusyBegin();
     void BusyEnd();
+    // Balance offered when the project can be balanced, or greyed with the reason.
+    void ShowBalanceState(bool calculated);
+    // Focus back on a control the user sees when the focused one went.
+    void KeepFocusShown();
 
 protected:
     // A message posted through post(); the digitizing window adds its own.
@@ -757,6 +771,8 @@ protected:
     bool fExamining = false;
     std::int32_t fPlanCFContour = 0;
     QString fDefaultProjectFolder;
+    // The lock file beside the project this window has open.
+    TProjectLock fLock;
     QString fAppString = QStringLiteral("Gravelon");
     std::int32_t fNumberDecimals_L = 2;
     std::int32_t fNumberDecimals_A = 1;
@@ -871,6 +887,8 @@ public:
     void actProjBoringSetupExecute();
     // The Boring Log Setup dialog filled from the project, and its answer taken.
     void PrepareBoringSetup(TBoringSetupDlg& dlg);
+    // The dialog opened on the current boring, its ID and strata to type.
+    void PrepareBoringEntry(TBoringSetupDlg& dlg);
     // Runs the prepared dialog; OK applies it, Cancel takes back what the
     // open dialog passed on. True for OK.
     bool RunBoringSetup(TBoringSetupDlg& dlg);

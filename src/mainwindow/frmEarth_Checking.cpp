@@ -10,6 +10,7 @@
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/dlgContain.h"
+#include "platform/core/IUserInterface.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/GuardedCall.h"
 
@@ -127,6 +128,19 @@ void TfrmEarthBase::CheckCommand(QAction* item, std::int32_t kind, bool min, boo
         for (QAction* other : CheckItems())
             if (other != item)
                 other->setChecked(false);
+        // A check that finds nothing says so and leaves the objects shown.
+        const TQMVMemTableDirt* table = dmDirt->KindTable(kind);
+        if (table && table->active() && table->isEmpty()) {
+            dmDirt->setCheckFilters(-1, false, false, false);
+            RestoreCheckRecords();
+            item->setChecked(false);
+            RedrawPlan();
+            dmDirtDataChange(dmDirt.get());
+            const QString text = QStringLiteral("No %1 was found by Checking > %2.")
+                                     .arg(GetObjectTypeCaption(), item->text().remove(QLatin1Char('&')));
+            gv::showMessage(dmDirt->UI(), gv::MsgIcon::Information, "Checking", text.toStdString());
+            return;
+        }
     } else {
         dmDirt->setCheckFilters(-1, false, false, false);
         RestoreCheckRecords();

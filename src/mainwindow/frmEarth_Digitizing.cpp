@@ -145,11 +145,8 @@ void TfrmEarthBase::SetSelectMode(bool endExamine)
 {
     const bool down = SelectButtonDown();
     if (down) {
-        // A pick finds what the plan shows of the chosen side alone.
-        if (fTakeoff->rgView()->ItemIndex() != 0) {
-            setQuietly(fTakeoff->rgView(), 0);
-            DisplayChoiceChange(false);
-        }
+        // The display stays as the user chose it: a pick finds the chosen
+        // side alone (the document's hit test) also while both are shown.
         ResetZoomButtons();
         ResetZoomMode();
         if (endExamine && fMenus.mnuCheckingExamine->isChecked())

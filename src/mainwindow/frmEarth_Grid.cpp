@@ -64,12 +64,27 @@ void TfrmEarthBase::SelectGridSizeButton(std::int32_t size)
     ShowGridChoice();
 }
 
-void TfrmEarthBase::ComputeGridSize()
+bool TfrmEarthBase::ComputeGridSize()
 {
     fGridSizeTyped = false;
-    fSizing->setOtherText(fCalculations->edtGridOther()->text().toStdString());
+    const std::string typed = fCalculations->edtGridOther()->text().toStdString();
+    if (fSizing->OtherVisible() && !fSizing->OtherSize(typed)) {
+        // A size that lays out no squares is refused, not replaced unseen:
+        // the choice shows the size in force again.
+        const THeaderInfo& h = *dmDirt->HeaderInfo();
+        const char* unit = h.Units != 2 ? "feet" : h.Metric_Units == 0 ? "millimetres (1000 or more)" : "metres";
+        gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, "Grid Size",
+                        "The grid size \"" + typed + "\" is not a whole number of " + unit +
+                            " above 0. Type a size, or choose one of the sizes offered.");
+        fSizing->SelectGridSizeButton(dmDirt->GridSize() > 0 ? dmDirt->GridSize() : 100);
+        fSizing->ComputeGridSize();
+        ShowGridChoice();
+        return false;
+    }
+    fSizing->setOtherText(typed);
     fSizing->ComputeGridSize();
     ShowGridChoice();
+    return true;
 }
 
 void TfrmEarthBase::GridSizeChanged(bool dataChanged)
@@ -81,10 +96,9 @@ void TfrmEarthBase::GridSizeChanged(bool dataChanged)
     ShowGridChoice();
 }
 
-void TfrmEarthBase::TakeTypedGridSize()
+bool TfrmEarthBase::TakeTypedGridSize()
 {
-    if (fGridSizeTyped)
-        ComputeGridSize();
+    return !fGridSizeTyped || ComputeGridSize();
 }
 
 bool TfrmEarthBase::FindProjectExtents() { return fSizing->FindProjectExtents(); }

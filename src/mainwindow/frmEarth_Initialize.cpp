@@ -39,7 +39,10 @@ void TfrmEarthBase::InitializeControls()
     if (fMRUFileList && !dmDirt->FileName().empty())
         fMRUFileList->InsertItem(0, QString::fromStdString(dmDirt->FileName()));
     dmDirt->SetFileName({});
+    fLock.release();
     dmDirt->Initialize();
+    // The captions and grid sizes of the fresh project's units, not the last project's.
+    ShowScale();
 
     for (int i = 1; i <= TOverviewPage::FieldCount; ++i)
         fOverview->clearField(i);

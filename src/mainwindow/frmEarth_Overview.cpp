@@ -13,6 +13,7 @@
 #include "View3DPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/DialogSupport.h"
 #include "drawing/qmv_plot3d.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -208,7 +210,7 @@ void TfrmEarthBase::SetScaleDisplay(const QString& scale, std::int32_t units, do
                                            : QStringLiteral("English Arch.");
     fOverview->setScaleValues(scale, QString::number(factor, 'f', 2), unitsText, factor > 0);
     if (fOvercutCaption)
-        fOvercutCaption->setText(units == 2 ? QStringLiteral("Overcut (M):") : QStringLiteral("Overcut (ft):"));
+        fOvercutCaption->setText(OvercutCaption(units));
     InvalidateCalculation();
     UpdateTaskAvailability();
 }
@@ -242,6 +244,9 @@ void TfrmEarthBase::dmDirtDataChange(void*)
     InvalidateCalculation();
     if (dmDirt->TakeoffMode() == 6)
         fTakeoff->btnDefineTrench()->setEnabled(!dmDirt->tblTrench.isEmpty());
+    // A due save waits for the change to be over, not for the timer.
+    if (fAutoSaveNow && !GetTabletOpen() && !dmDirt->CheckEdit())
+        QTimer::singleShot(0, this, [this] { gv::guardedCall([this] { AutosaveNow(); }); });
 }
 
 void TfrmEarthBase::StoreUDFFields()

@@ -23,7 +23,7 @@ void TfrmEarthBase::InvalidateCalculation()
     fView2Index = -1;
     fCalculations->setTotalsCurrent(false);
     fMenus.actProjCalculate->setEnabled(fAlProject->bound(fMenus.actProjCalculate));
-    fMenus.actProjBalance->setEnabled(false);
+    ShowBalanceState(false);
     fMenus.actProjUndoBalance->setEnabled(fAlProject->bound(fMenus.actProjUndoBalance) &&
                                           dmDirt->BalanceAdjustmentCount() > 0);
 }

@@ -52,6 +52,15 @@ gv::MsgButton ask(gv::MsgIcon icon, const std::string& title, const std::string&
     return gv::userInterface().messageBox(r);
 }
 
+// Initialize sets only its defaults: the rest of the last project's header
+// (scale, extents, grid offset, 3-D view) would stay in a new one. An open
+// needs none of this: the file read sets the header.
+void ClearProjectHeader(TdmDirt& d)
+{
+    ClearHeaders(*d.HeaderInfo(), *d.Plot3DInfo(), *d.HeaderInfo_GV());
+    d.setCalcMethod(0);
+}
+
 } // namespace
 
 void TfrmEarthBase::BindProjectCommands()
@@ -104,6 +113,21 @@ void TfrmEarthBase::BusyEnd()
 {
     if (fTimAutoSave)
         ArmAutosave();
+    KeepFocusShown();
+}
+
+void TfrmEarthBase::KeepFocusShown()
+{
+    // The window's keys reach it through the focused control: one that a
+    // command hid or greyed (a page left, Calculate done) would keep them.
+    const QWidget* focused = focusWidget();
+    if (!isVisible() || (focused && focused->isVisible() && focused->isEnabled()))
+        return;
+    const int task = fRgTask->ItemIndex();
+    if (task >= 0 && task < fRgTask->Buttons().size())
+        fRgTask->Buttons().at(task)->setFocus();
+    else
+        setFocus();
 }
 
 gv::MsgButton TfrmEarthBase::QuerySaveChanges()
@@ -143,6 +167,7 @@ void TfrmEarthBase::actProjNewExecute()
         return;
     WaitCursor wait;
     ClearChecks();
+    ClearProjectHeader(*dmDirt);
     InitializeControls();
     UpdateWindowCaption();
 }
@@ -170,6 +195,12 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
         chosen = *picked;
         dmDirt->setProjectDir(ExtractFileDir(chosen));
     }
+    // The full name: Recent Projects and the lock find it from any folder.
+    chosen = gv::absolutePath(chosen);
+    // A file that cannot be read leaves the open project as it is.
+    std::string bytes;
+    if (!file.ReadFileBytes(chosen, bytes) || !ConfirmOpenElsewhere(chosen))
+        return false;
     WaitCursor wait;
     ClearChecks();
     // The scale block and the task buttons show what the project read says,
@@ -192,10 +223,22 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
         // The cleared window is shown with the first line of the reading only
         // once the reading has taken a while: a short open paints it once, read.
         fStatusThrottle.wait();
-        opened = file.OpenFile(false);
+        opened = file.OpenBytes(std::move(bytes));
     }
     AfterOpen(opened);
     return opened;
+}
+
+bool TfrmEarthBase::ConfirmOpenElsewhere(const std::string& fileName)
+{
+    const std::optional<TLockHolder> other = fLock.heldElsewhere(fileName);
+    if (!other)
+        return true;
+    return ask(gv::MsgIcon::Warning, "Project In Use",
+               "The project " + fileName + " is open in another window: " + other->Describe() +
+                   ".\n\nA save in either window asks before it replaces what the other saved.\n\nOpen it here "
+                   "too?",
+               gv::MsgButton::Yes | gv::MsgButton::No, gv::MsgButton::No) == gv::MsgButton::Yes;
 }
 
 void TfrmEarthBase::AfterOpen(bool opened)
@@ -207,9 +250,11 @@ void TfrmEarthBase::AfterOpen(bool opened)
         dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
         dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
+        fLock.acquire(dmDirt->FileName());
     } else {
         // The file that failed is no recent project.
         dmDirt->SetFileName({});
+        ClearProjectHeader(*dmDirt);
         InitializeControls();
     }
     InvalidateCalculation();
@@ -223,7 +268,8 @@ void TfrmEarthBase::actProjSaveExecute()
     // What was typed on the Overview page belongs to the file.
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    file.SaveFile();
+    if (file.SaveFile())
+        fLock.acquire(dmDirt->FileName());
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
@@ -234,7 +280,8 @@ void TfrmEarthBase::actProjSaveAsExecute()
     WaitCursor wait;
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    file.SaveFileAs();
+    if (file.SaveFileAs())
+        fLock.acquire(dmDirt->FileName());
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
@@ -253,7 +300,8 @@ void TfrmEarthBase::actProjCalculateExecute()
     // the user calculates; one the panel refuses stops the calculation.
     if (!CommitTakeoffEdits())
         return;
-    TakeTypedGridSize();
+    if (!TakeTypedGridSize())
+        return;
     dmDirt->SetupMaterialDisplay(false);
     if (QuerySaveChanges() == gv::MsgButton::Cancel)
         return;
@@ -268,15 +316,16 @@ void TfrmEarthBase::actProjCalculateExecute()
             headless::LoadCalcSets(*dmDirt, problem);
         }
         fGridCalculated = headless::CreateCalcGrid(*dmDirt, dmDirt->BusyDialog());
+        if (fGridCalculated)
+            CalculateTotals();
     } catch (const headless::CalcError& e) {
-        fGridCalculated = false;
+        // Nothing of a refused calculation is shown as current.
+        InvalidateCalculation();
         ask(gv::MsgIcon::None, {}, headless::AsSentence(e.what()), gv::MsgButton::Ok, gv::MsgButton::Ok);
         return;
     }
-    if (fGridCalculated)
-        CalculateTotals();
     const bool calculated = GetCalculated();
-    fMenus.actProjBalance->setEnabled(calculated && !dmDirt->HaveBorings() && BalanceMoves());
+    ShowBalanceState(calculated);
     fMenus.actProjCalculate->setEnabled(!calculated);
     fRgTask->setButtonEnabled(tpSoilAnalysis, calculated && dmDirt->HaveBorings());
     if (!calculated) {
@@ -284,6 +333,23 @@ void TfrmEarthBase::actProjCalculateExecute()
             gv::MsgButton::Ok);
         InvalidateCalculation();
     }
+}
+
+void TfrmEarthBase::ShowBalanceState(bool calculated)
+{
+    const bool borings = dmDirt->HaveBorings();
+    QAction* balance = fMenus.actProjBalance;
+    const bool moves = calculated && BalanceMoves();
+    balance->setEnabled(calculated && !borings && moves);
+    // A greyed Balance says why.
+    QString why;
+    if (!calculated)
+        why = QStringLiteral("Balance needs the project calculated first.");
+    else if (borings)
+        why = QStringLiteral("Balance is not available for a project whose soils come from boring logs.");
+    else if (!moves)
+        why = QStringLiteral("Cut and fill already balance.");
+    balance->setToolTip(why);
 }
 
 void TfrmEarthBase::SetupCalculationGrid()
@@ -341,9 +407,13 @@ void TfrmEarthBase::AutosaveNow()
     if (!fAutoSaveNow)
         return;
     // A save never runs inside another busy run, nor without a file to save to.
-    if (fBtnBusy || fBusyDialog->executing() || fDocBusyDialog->executing() || !dmDirt->Changed() || dmDirt->FileName().empty() ||
-        GetTabletOpen() || dmDirt->CheckEdit()) {
-        fAutoSaveNow = false;
+    const bool busy = fBtnBusy || fBusyDialog->executing() || fDocBusyDialog->executing();
+    const bool wanted = dmDirt->Changed() && !dmDirt->FileName().empty();
+    const bool waiting = GetTabletOpen() || dmDirt->CheckEdit();
+    if (busy || !wanted || waiting) {
+        // Held back only by the tablet or an edit, the save stays due: the
+        // document's first data change after them runs it.
+        fAutoSaveNow = wanted && waiting && !busy;
         ArmAutosave();
         return;
     }

@@ -212,6 +212,8 @@ bool TfrmEarthBase::ShowPropertiesDialog(std::int32_t kind, gv::DataSource* data
     dlg.ElevationStep = fElevationStep;
     dlg.NumberDecimals_L = fNumberDecimals_L;
     dlg.AllowTypeChange = fTakeoff->rgView()->ItemIndex() == 1;
+    dlg.Units = dmDirt->HeaderInfo()->Units;
+    dlg.MetricUnits = dmDirt->HeaderInfo()->Metric_Units;
     dlg.Caption = caption;
     const bool ok = dlg.Execute();
     // The component keeps no hold on the document's sources between prompts.
@@ -248,7 +250,7 @@ void TfrmEarthBase::PromptBoringLog()
     if (!fMenus.mnuOptShowBoringLogDlg->isChecked())
         return;
     TBoringSetupDlg dlg(this);
-    PrepareBoringSetup(dlg);
+    PrepareBoringEntry(dlg);
     const bool ok = RunBoringSetup(dlg);
     Settle(&dmDirt->tblBorings, ok);
     InvalidatePlan();

@@ -10,6 +10,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/QMVwwdbCombo.h"
 #include "dialogframework/dbFillStyle.h"
+#include "dialogs/DialogSupport.h"
 #include "dialogs/dlgBoringSetup.h"
 #include "dialogs/dlgSoilLookup.h"
 #include "drawing/QMVTrenchDefPanel.h"
@@ -323,8 +324,15 @@ void TfrmEarthBase::ConnectProperties()
                 auto* label = new QLabel(caption);
                 label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(e.field));
                 label->setBuddy(w);
-                if (k == 5 && std::string_view(e.field) == "Offset")
+                const THeaderInfo& h = *dmDirt->HeaderInfo();
+                if (k == 5 && std::string_view(e.field) == "Offset") {
                     fOvercutCaption = label;
+                    label->setText(OvercutCaption(h.Units));
+                }
+                if (k <= 2 && std::string_view(e.field) == "Depth") {
+                    fRegionDepthCaptions.push_back(label);
+                    label->setText(RegionDepthCaption(h.Units, h.Metric_Units));
+                }
                 form->addRow(label, w);
             }
         }
@@ -494,10 +502,16 @@ void TfrmEarthBase::BoringDialog()
     if (dmDirt->tblBorings.isEmpty())
         return;
     TBoringSetupDlg dlg(this);
+    PrepareBoringEntry(dlg);
+    RunBoringSetup(dlg);
+}
+
+void TfrmEarthBase::PrepareBoringEntry(TBoringSetupDlg& dlg)
+{
     PrepareBoringSetup(dlg);
+    // The current boring's ID and strata are typed on the Boring Log page.
     dlg.LogEntry = true;
     dlg.setHelpContext(1640);
-    RunBoringSetup(dlg);
 }
 
 void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)

@@ -128,7 +128,13 @@ void TfrmEarthBase::closeEvent(QCloseEvent* event)
         return;
     }
     fTimAutoSave->stop();
+    fLock.release();
     QMainWindow::closeEvent(event);
+    // The program ends with its window: the help and any other window of
+    // its own would keep it running unseen.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != this && top->isVisible() && !top->parentWidget())
+            top->close();
 }
 
 void TfrmEarthBase::ApplyTheme(const QString& name)

@@ -10,6 +10,7 @@
 #include "TakeoffPage.h"
 
 #include "dialogframework/QMV_RadioGroup.h"
+#include "dialogs/DialogSupport.h"
 #include "drawing/QMVTrenchDefPanel.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/ui/GuardedCall.h"
@@ -471,7 +472,10 @@ void TfrmEarthBase::SetUnitLabels(std::int32_t units, std::int32_t meters)
         fCalculations->setSlopeLabels(QStringLiteral("Slope Rise (in)"), QStringLiteral("Slope Run (ft)"));
     }
     fOverview->setUnitSuffix(suffix);
+    for (QLabel* depth : fRegionDepthCaptions)
+        depth->setText(RegionDepthCaption(units, meters));
     dmDirt->updateLabels(fMenus.mnuOptDimensionsUseExponents->isChecked());
+    ShowTotalsHeader();
     // The grids read their captions as they paint their headers.
     gv::forEachShown<QHeaderView>(this, [](QHeaderView* header) { header->viewport()->update(); });
 }

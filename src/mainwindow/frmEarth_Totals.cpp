@@ -7,6 +7,7 @@
 #include "CalculationsPage.h"
 
 #include "dialogs/def_values_dirt.h"
+#include "document/CalcRunner.h"
 
 #include "platform/ui/GuardedCall.h"
 
@@ -139,10 +140,24 @@ void TfrmEarthBase::UpdateSlopePitch()
 void TfrmEarthBase::CalculateTotals()
 {
     fTotals.Calculate(*dmDirt);
+    headless::CheckQuantities(*dmDirt, fTotals);
     fBalance = fTotals.Balance;
     fHaveTotals = true;
     fCalculations->setTotalsCurrent(true);
     ShowTotals();
+}
+
+void TfrmEarthBase::ShowTotalsHeader()
+{
+    QTreeWidget* list = fCalculations->rlvTotals();
+    const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked());
+    const QStringList labels{QString(), Q(TEarthworkTotals::BankCaption(site)), Q(TEarthworkTotals::LooseCaption(site))};
+    QTreeWidgetItem* header = list->headerItem();
+    if (header->text(1) == labels[1] && header->text(2) == labels[2] && list->columnCount() == 3)
+        return;
+    list->setHeaderLabels(labels);
+    list->headerItem()->setTextAlignment(1, Qt::AlignRight);
+    list->headerItem()->setTextAlignment(2, Qt::AlignRight);
 }
 
 bool TfrmEarthBase::BalanceMoves()
@@ -160,10 +175,7 @@ void TfrmEarthBase::ClearTotalsList()
     // later (at every open): only what differs is done.
     if (list->topLevelItemCount() > 0)
         list->clear();
-    const TTotalsSite site = TEarthworkTotals::SiteOf(*dmDirt, fMenus.mnuOptDimensionsUseExponents->isChecked());
-    list->setHeaderLabels({QString(), Q(TEarthworkTotals::BankCaption(site)), Q(TEarthworkTotals::LooseCaption(site))});
-    list->headerItem()->setTextAlignment(1, Qt::AlignRight);
-    list->headerItem()->setTextAlignment(2, Qt::AlignRight);
+    ShowTotalsHeader();
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     // The number columns fit their widest figure; the labels take the rest.

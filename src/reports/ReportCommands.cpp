@@ -330,6 +330,7 @@ std::unique_ptr<TfrmBase_Rpt_Graphic> TReportCommands::CreateReport(TReportId id
         soils->setSubsoilAvailable(V(t.AvailableFill));
         soils->setSubsoilSpoil(V(t.SubSoilSpoil));
         soils->setTopsoilStrip_Loose(V(t.TopsoilCut * t.TopsoilSiteSwell));
+        soils->setTopsoilSiteSwell(t.TopsoilSiteSwell);
         soils->setSubSoilCut_Loose(V(t.SubsoilCutLoose));
         soils->setSubsoilAvailable_Loose(V(t.AvailableFillLoose));
         soils->setSubsoilSpoil_Loose(V(t.SubSoilSpoilLoose));

@@ -58,7 +58,9 @@ TfrmCutBySoilType_Rpt::TfrmCutBySoilType_Rpt()
     const char* lines[] = {"Topsoil Strip", "Subsoil Cut", "Available for Fill", "Spoil (Export)"};
     for (int i = 0; i < 4; ++i) {
         const double top = 0.5 + (i + 1.5) * kLine;
-        SummaryBand1->addLabel(QString::fromUtf8(lines[i]), {0, top, 60, kLine});
+        Control& caption = SummaryBand1->addLabel(QString::fromUtf8(lines[i]), {0, top, 60, kLine});
+        if (i == 0)
+            lblTopsoilStrip = &caption;
         totals_.push_back(&SummaryBand1->addLabel({}, {kCut, top, 28, kLine}, Align::Right));
         totals_.push_back(&SummaryBand1->addLabel({}, {kLoose, top, 28, kLine}, Align::Right));
     }
@@ -72,6 +74,11 @@ TfrmCutBySoilType_Rpt::TfrmCutBySoilType_Rpt()
 void TfrmCutBySoilType_Rpt::SetTotal(int line, bool loose, const std::string& text)
 {
     SetNumberText(*totals_[static_cast<std::size_t>(line * 2 + (loose ? 1 : 0))], text);
+}
+
+void TfrmCutBySoilType_Rpt::setTopsoilSiteSwell(double swell)
+{
+    lblTopsoilStrip->setCaption(QText("Topsoil Strip (Site Swell " + gv::formatFloatGeneral(swell) + ")"));
 }
 
 std::string TfrmCutBySoilType_Rpt::CutMask() const

@@ -20,6 +20,10 @@ public:
     void setSubsoilAvailable_Loose(const std::string& v) { SetTotal(2, true, v); }
     void setSubsoilSpoil(const std::string& v) { SetTotal(3, false, v); }
     void setSubsoilSpoil_Loose(const std::string& v) { SetTotal(3, true, v); }
+    // The swell the topsoil strip's loose figure is taken at (the
+    // Calculations page's site swell), named in its caption: the topsoil
+    // soil type's own row is taken at the soil type's swell.
+    void setTopsoilSiteSwell(double swell);
 
     gv::report::Band* ColumnHeaderBand1 = nullptr;
     gv::report::Band* DetailBand1 = nullptr;
@@ -39,5 +43,6 @@ private:
     gv::report::Control* lblTotalCut = nullptr;
     gv::report::Control* lblTotalLoose = nullptr;
     std::vector<gv::report::Control*> totals_; // bank, loose per line
+    gv::report::Control* lblTopsoilStrip = nullptr;
     double fLooseTotal = 0;
 };

@@ -394,6 +394,44 @@ private slots:
         QVERIFY(d.ShowAgain);
     }
 
+    // The region's depth and the area's overcut are captioned in the unit
+    // the project keeps them in.
+    void captionsNameTheProjectsUnits_data()
+    {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("metricUnits");
+        QTest::addColumn<QString>("depth");
+        QTest::addColumn<QString>("overcut");
+        QTest::newRow("engineering") << 3 << 1 << "Depth(ft):" << "Overcut (ft):";
+        QTest::newRow("architectural") << 1 << 0 << "Depth(ft):" << "Overcut (ft):";
+        QTest::newRow("metres") << 2 << 1 << "Depth(m):" << "Overcut (M):";
+        QTest::newRow("millimetres") << 2 << 0 << "Depth(mm):" << "Overcut (M):";
+    }
+    void captionsNameTheProjectsUnits()
+    {
+        QFETCH(int, units);
+        QFETCH(int, metricUnits);
+        QFETCH(QString, depth);
+        QFETCH(QString, overcut);
+        for (int kind : {1, 5}) {
+            TQMVPropertiesDlg d;
+            setUp(d);
+            d.TakeoffType = kind;
+            d.Datasource = kind == 1 ? &dsRegion_ : &dsPoly_;
+            d.Units = units;
+            d.MetricUnits = metricUnits;
+            QString shown;
+            whenShown<Tdlg_Properties>([&](Tdlg_Properties* f) {
+                shown = kind == 1 ? f->lblDepth->text() : f->lblOvercut->text();
+                QCOMPARE(f->lblDepth->buddy(), f->edtDepth);
+                QCOMPARE(f->lblOvercut->buddy(), f->edtOvercut);
+                f->btnCancel->click();
+            });
+            QVERIFY(!d.Execute());
+            QCOMPARE(shown, kind == 1 ? depth : overcut);
+        }
+    }
+
     void lengthShowsLineEditorsOnly()
     {
         lengths_.emptyTable();

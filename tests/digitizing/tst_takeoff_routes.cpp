@@ -37,6 +37,7 @@
 #include <memory>
 
 using tablettest::firstElevations;
+using tablettest::whenUp;
 using tablettest::objects;
 using Shape = std::vector<TQMVRealPoint>;
 
@@ -62,23 +63,6 @@ const QPoint TemplateSelect = square(950, 475, 1800, 850);
 const QPoint TemplateContourLine = square(2850, 950, 3700, 1325);
 
 bool dark(QRgb c) { return (c & 0xFFFFFF) != 0xFFFFFF; }
-
-// Runs act on the modal window of type T once it is up. A window that act
-// leaves open (a check failed and returned) is closed, so the test ends.
-template <class T>
-void whenUp(std::function<void(T*)> act)
-{
-    QTimer::singleShot(10, qApp, [act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) {
-            whenUp<T>(act);
-            return;
-        }
-        act(w);
-        if (w->isVisible())
-            QTimer::singleShot(0, w, [w] { w->reject(); });
-    });
-}
 
 } // namespace
 
@@ -818,7 +802,7 @@ private slots:
         TfrmEarthMain& w = s->w;
         TMainMenus& m = w.Menus();
         TdmDirt& d = *w.dmDirt;
-        // The boring's own prompt would open Boring Log Setup.
+        // The boring's own prompt would open the dialog before the button does.
         m.mnuOptShowBoringLogDlg->setChecked(false);
         emit m.mnuTakeoff->aboutToShow();
         m.actBoringLog->trigger();

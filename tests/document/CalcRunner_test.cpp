@@ -152,3 +152,37 @@ TEST(CalcRunner, AnAreaCornerFarOffTheGridTakesNoMemoryForIt)
     EXPECT_GT(calc.doc.baProject.Area(), 0);
     EXPECT_LT(peakMB() - before, 400);
 }
+
+// The tool prints the balance the Calculations page shows: a project with
+// boring logs shows none, and the tool says so and why rather than print a
+// balance of 0.
+TEST(CalcRunner, TheToolPrintsNoBalanceWhereThePageShowsNone)
+{
+    const struct {
+        const char* file;
+        bool balanced;
+    } cases[] = {{"report_totals.ewd", false}, {"level_fill.ewd", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        headless::Calculator calc;
+        calc.Open(Fixture(c.file));
+        calc.LayOutGrid();
+        calc.Calculate();
+        ASSERT_EQ(calc.doc.HaveBorings(), !c.balanced);
+        const std::string json = calc.Json();
+        const std::string reason = TEarthworkTotals::NoBalanceReason(TEarthworkTotals::SiteOf(calc.doc, false));
+        bool listed = false;
+        for (const TTotalsRow& row : calc.totals.Rows(TEarthworkTotals::SiteOf(calc.doc, false)))
+            listed = listed || row.Label.find("proposed elevations by") != std::string::npos;
+        EXPECT_EQ(listed, c.balanced);
+        EXPECT_EQ(reason.empty(), c.balanced);
+        if (c.balanced) {
+            EXPECT_NE(json.find("\"balance\": {\"direction\": \"Lower\", \"depth\": "), std::string::npos) << json;
+            EXPECT_NEAR(calc.totals.Balance, -2, 1e-9);
+        } else {
+            EXPECT_NE(reason.find("boring logs"), std::string::npos) << reason;
+            EXPECT_NE(json.find("\"balance\": {\"none\": \"" + reason + "\"}"), std::string::npos) << json;
+            EXPECT_EQ(json.find("direction"), std::string::npos) << json;
+        }
+    }
+}

@@ -97,6 +97,39 @@ TEST(DocumentLifeCycle, InitializeSetsDefaultsAndKeepsWhatAFreshProjectKeeps)
     EXPECT_EQ(doc.HeaderInfo_GV()->AlignPoint1, (TQMVRealPoint{-1, -1}));
 }
 
+// A new project in the window: the last project's header is cleared first,
+// so that after Initialize the header is the first start's, units aside.
+TEST(DocumentLifeCycle, ClearedHeadersThenInitializeAreTheFirstStartsButTheUnits)
+{
+    Ports p;
+    TdmDirt first(p.host, p.ui, p.busy, p.messages);
+    first.Initialize();
+    TdmDirt doc(p.host, p.ui, p.busy, p.messages);
+    THeaderInfo& h = *doc.HeaderInfo();
+    h.Units = 2;
+    h.Factor = 240.0;
+    h.GridOffsetX = 40.0;
+    h.ProjectExtents = {1400, 1100};
+    h.TopsoilStrip = true;
+    h.BoringTopsoilSwell = 1.25;
+    doc.Plot3DInfo()->Existing_Proposed_CutFill = 2;
+    doc.HeaderInfo_GV()->MultipleDrawings = true;
+
+    ClearHeaders(*doc.HeaderInfo(), *doc.Plot3DInfo(), *doc.HeaderInfo_GV());
+    doc.Initialize();
+
+    EXPECT_EQ(h.Units, 2);
+    h.Units = first.HeaderInfo()->Units;
+    const THeaderInfo& f = *first.HeaderInfo();
+    EXPECT_EQ(h.Factor, f.Factor);
+    EXPECT_EQ(h.GridOffsetX, f.GridOffsetX);
+    EXPECT_EQ(h.ProjectExtents, f.ProjectExtents);
+    EXPECT_EQ(h.TopsoilStrip, f.TopsoilStrip);
+    EXPECT_EQ(h.BoringTopsoilSwell, f.BoringTopsoilSwell);
+    EXPECT_EQ(doc.Plot3DInfo()->Existing_Proposed_CutFill, first.Plot3DInfo()->Existing_Proposed_CutFill);
+    EXPECT_EQ(doc.HeaderInfo_GV()->MultipleDrawings, first.HeaderInfo_GV()->MultipleDrawings);
+}
+
 TEST(DocumentLifeCycle, InitializeKeepsValidUnits)
 {
     for (std::int32_t units : {1, 2, 3}) {

@@ -367,8 +367,8 @@ TEST_F(ObjectTables, HitTestOnPointTables)
     recorder.attach(doc.OnContourEvent());
     t.setProposed(false);
 
-    // A point on the edge of the box is no hit.
-    TQMVRealPoint p{32, 20};
+    // A point on the edge of the box is no hit, nor one as far from the line.
+    TQMVRealPoint p{32, 22};
     EXPECT_FALSE(t.SelectTestReal(p, 2.0));
     EXPECT_EQ(t.Selected(), -1);
 
@@ -412,6 +412,61 @@ TEST_F(ObjectTables, HitTestOnPointTables)
     EXPECT_EQ(t.Selected(), 1);
     EXPECT_EQ(selectionChanges, 2);
     EXPECT_FALSE(t.Scanning());
+}
+
+// Away from every corner a pick finds the nearest line within the radius,
+// else the smallest outline that holds the point; the point then becomes
+// the object's corner nearest it. Lines are not outlines.
+TEST_F(ObjectTables, APickFindsLinesAndInsides)
+{
+    AddArea({false, {{0, 0, 1}, {100, 0, 1}, {100, 100, 1}, {0, 100, 1}}});
+    AddArea({false, {{40, 40, 2}, {60, 40, 2}, {60, 60, 2}, {40, 60, 2}}});
+    AddRegion({rt_IncludeExclude, true, Square(200, 0, 100), 0.0, 0x000000, 1, 0, 1});
+    AddContour({false, 5.0, {{0, 300}, {100, 300}, {100, 400}}});
+    doc.ResetSelections(-1);
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        TQMVRealPoint at;
+        std::int32_t selected; // -1: no hit
+        TQMVRealPoint corner;
+    };
+    const Case cases[] = {
+        {"on the lot's south edge", 5, {30, 1}, 1, {0, 0}},
+        {"on the lot's closing edge", 5, {1, 70}, 1, {0, 100}},
+        {"inside the pad", 5, {52, 55}, 2, {60, 60}},
+        {"inside the lot only", 5, {20, 80}, 1, {0, 100}},
+        {"outside both", 5, {150, 50}, -1, {}},
+        {"on the region's closing edge", 0, {201, 30}, 1, {200, 0}},
+        {"on the contour's first line", 3, {60, 301}, 1, {100, 300}},
+        {"in the bend of the contour", 3, {80, 380}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQMVMemTableDirt& t = *doc.KindTable(c.kind);
+        const std::int32_t before = t.Selected();
+        TQMVRealPoint p = c.at;
+        EXPECT_EQ(doc.SelectTest(c.kind, c.kind == 0, p, 2.0), c.selected != -1);
+        EXPECT_EQ(t.Selected(), c.selected == -1 ? before : c.selected);
+        if (c.selected != -1) {
+            EXPECT_EQ(p, c.corner);
+        }
+    }
+}
+
+// While the plan shows both sides a pick still finds the side asked for alone.
+TEST_F(ObjectTables, APickUnderBothFindsTheChosenSide)
+{
+    AddContour({false, 1.0, {{0, 0}, {100, 0}}});
+    AddContour({true, 2.0, {{0, 50}, {100, 50}}});
+    doc.ResetSelections(-1);
+    doc.ScanContour(false, true);
+    TQMVRealPoint p{100, 50};
+    EXPECT_FALSE(doc.SelectTest(3, false, p, 2.0));
+    EXPECT_EQ(doc.tblContour.Selected(), -1);
+    p = {100, 50};
+    EXPECT_TRUE(doc.SelectTest(3, true, p, 2.0));
+    EXPECT_EQ(doc.tblContour.Selected(), 2);
 }
 
 TEST_F(ObjectTables, AfterAHitTheDocumentReportsTheSelection)

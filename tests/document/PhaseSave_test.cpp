@@ -273,7 +273,7 @@ TEST_F(PhaseSaveTest, SavingKeepsTheProjectsNameAndChangeFlagsAndMovesThePreviou
         EXPECT_EQ(doc.dlgSave.fileName, kProject);
         EXPECT_EQ(doc.DataChanged(), changed);
         EXPECT_EQ(doc.HeaderChanged(), changed);
-        const std::vector<std::string> expected = {"write /p/phase2.e~~", "rename /p/phase2.ewd /p/phase2.~ews",
+        const std::vector<std::string> expected = {"write /p/phase2.e~~", "link /p/phase2.ewd /p/phase2.~ews",
                                                    "rename /p/phase2.e~~ /p/phase2.ewd", "sync /p"};
         EXPECT_EQ(fs.log, expected);
         EXPECT_EQ(fs.files[kPhase], PhaseBytes(gv::SavePhaseChoice{}));
@@ -366,7 +366,8 @@ TEST_F(PhaseSaveTest, AFailedRenameIsToldKeepsThePreviousFileAndLeavesNoTemporar
     EXPECT_EQ(ui.cursor(), gv::Cursor::Default);
 
     fs.failRenameFrom.clear();
-    fs.failRenameFrom[kPhase] = "Permission denied";
+    fs.failLinkFrom[kPhase] = "Permission denied";
+    fs.failWriteOf["/p/phase2.~ews"] = "Permission denied";
     EXPECT_FALSE(Save(gv::SavePhaseChoice{}));
     ASSERT_EQ(ui.exceptions.size(), 2u);
     EXPECT_EQ(ui.exceptions[1].rfind("Unable to create backup file.", 0), 0u) << ui.exceptions[1];

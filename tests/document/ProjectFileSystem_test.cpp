@@ -2,6 +2,7 @@
 #include "document/ProjectFileLines.h"
 
 #include "ScriptedFileSystem.h"
+#include "support/StoppingFileSystem.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +147,154 @@ TEST_F(SaveOnDisk, SavingThroughALinkWritesItsTargetAndKeepsTheLink)
     EXPECT_EQ(contents(path("real/new.ewd")), "first");
 }
 
+// Whatever stands at the temporary file's name is neither followed nor
+// truncated nor waited on: it is moved aside whole, the save says where,
+// and the project is a file of its own again.
+TEST_F(SaveOnDisk, NothingAtTheTemporaryNameIsWrittenThrough)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* untouched; // a file that keeps its content
+    } cases[] = {
+        {"a link to another file",
+         [this] { fs::create_symlink(path("victim.txt"), path("p.e~~")); }, "victim.txt"},
+        {"another name of a file", [this] { fs::create_hard_link(path("notes.txt"), path("p.e~~")); }, "notes.txt"},
+        {"a FIFO", [this] { ASSERT_EQ(::mkfifo(path("p.e~~").c_str(), 0600), 0); }, "notes.txt"},
+        {"an unfinished save's file", [this] { put(path("p.e~~"), "[Header]=12\r\nhalf"); }, "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"p.ewd", "p.e~~", "p.~ewd"})
+            fs::remove(path(name));
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("p.e~~.kept-", 0) == 0)
+                fs::remove(e.path());
+        put(path("victim.txt"), "the victim");
+        put(path("notes.txt"), "the notes");
+        put(path("p.ewd"), "old project");
+        c.plant();
+        std::string kept;
+        SaveFileThroughTemporary(TPosixFileSystem::instance(), path("p.ewd"), "new project", kBackupExt,
+                                 "Unable to create output file - ", &kept);
+        EXPECT_EQ(contents(path(c.untouched)), c.untouched == std::string("victim.txt") ? "the victim" : "the notes");
+        EXPECT_FALSE(fs::is_symlink(path("p.ewd")));
+        EXPECT_EQ(contents(path("p.ewd")), "new project");
+        EXPECT_EQ(contents(path("p.~ewd")), "old project");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path("p.e~~"))));
+        ASSERT_EQ(kept.rfind(path("p.e~~.kept-"), 0), 0u) << kept;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(kept)));
+    }
+}
+
+// The program stopped at any step of a save (killed, the power gone):
+// the project's name holds the old or the new project, whole, and the next
+// save and open go on from there.
+TEST_F(SaveOnDisk, AStopAtAnyStepLeavesTheOldOrTheNewProject)
+{
+    const std::string p = path("site.ewd");
+    const std::string oldProject = "old project " + std::string(100000, 'o');
+    const std::string newProject = "new project " + std::string(100000, 'n');
+    bool finished = false;
+    for (int step = 0; !finished && step < 40; ++step) {
+        SCOPED_TRACE("stopped at step " + std::to_string(step));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        put(p, oldProject);
+        put(path("site.~ewd"), "older backup");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StoppingFileSystem stopping(TPosixFileSystem::instance(), step, StoppingFileSystem::killProcess);
+            try {
+                SaveFileThroughTemporary(stopping, p, newProject, kBackupExt, "Unable to create output file - ");
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        if (finished) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        } else {
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        }
+        const std::string now = contents(p);
+        EXPECT_TRUE(now == oldProject || now == newProject) << now.substr(0, 20);
+        EXPECT_FALSE(fs::is_symlink(p));
+        if (finished) {
+            EXPECT_EQ(now, newProject);
+        }
+        // Whatever the stop left, the next save goes through and keeps a backup.
+        SaveFileThroughTemporary(TPosixFileSystem::instance(), p, "third", kBackupExt, "Unable to create output file - ");
+        EXPECT_EQ(contents(p), "third");
+        EXPECT_EQ(contents(path("site.~ewd")), now);
+    }
+    EXPECT_TRUE(finished) << "the save never ran to its end";
+}
+
+// A name as long as the folder takes still saves: the temporary file and
+// the backup take shorter names of their own.
+TEST_F(SaveOnDisk, ANameAsLongAsTheFolderTakesSaves)
+{
+    const std::size_t most = gv::maxNameBytes(dir.string());
+    for (const std::string& stem : {std::string(most - 4, 'a'), std::string(most - 5, 'a') + "\xC3\xA9"}) {
+        SCOPED_TRACE(stem.size());
+        const std::string p = path(stem.substr(0, most - 4) + ".ewd");
+        save(p, "one");
+        save(p, "two");
+        EXPECT_EQ(contents(p), "two");
+        const std::string backup = SaveBackupName(p, kBackupExt);
+        EXPECT_EQ(contents(backup), "one");
+        EXPECT_LE(fs::path(backup).filename().string().size(), most);
+        EXPECT_EQ(backup, SaveBackupName(p, kBackupExt)) << "the same name every time";
+        EXPECT_NE(backup, SaveBackupName(path(std::string(most - 4, 'b') + ".ewd"), kBackupExt));
+        // A stale temporary file under the short name is moved aside as well.
+        put(SaveTemporaryName(p), "stale");
+        std::string kept;
+        SaveFileThroughTemporary(TPosixFileSystem::instance(), p, "three", kBackupExt, "Unable - ", &kept);
+        EXPECT_EQ(contents(kept), "stale");
+        EXPECT_EQ(contents(p), "three");
+        fs::remove(p);
+        fs::remove(backup);
+        fs::remove(kept);
+    }
+}
+
+// A file that does not begin as a project, and one far larger than any
+// project, are refused before they are read.
+TEST_F(SaveOnDisk, ReadingRefusesFarTooLargeAndHeaderlessFiles)
+{
+    std::string bytes;
+    // Sparse: no disk space taken.
+    {
+        std::ofstream(path("huge.ewd"));
+        fs::resize_file(path("huge.ewd"), 40ull << 30);
+    }
+    EXPECT_EQ(TPosixFileSystem::instance().readFile(path("huge.ewd"), bytes),
+              "it is larger than 256 MB, far larger than any project file (half a million points take about 9 MB)");
+    EXPECT_TRUE(bytes.empty());
+    {
+        std::ofstream(path("zeros.ewd"));
+        fs::resize_file(path("zeros.ewd"), 200ull << 20);
+    }
+    put(path("text.ewd"), "Dear site manager,\r\n[Header]=12\r\n");
+    for (const char* name : {"zeros.ewd", "text.ewd"}) {
+        EXPECT_EQ(TPosixFileSystem::instance().readFile(path(name), bytes),
+                  "it is not a project file: it has no header line at its start")
+            << name;
+        EXPECT_TRUE(bytes.empty());
+    }
+    for (const std::string& start : {std::string("[Header]=12\r\n"), std::string("\xEF\xBB\xBF[Header]=12\r\n"),
+                                     std::string("\r\n\r\n[Header]=7\r\n"), std::string("[H")}) {
+        put(path("ok.ewd"), start);
+        EXPECT_EQ(TPosixFileSystem::instance().readFile(path("ok.ewd"), bytes), "") << start;
+        EXPECT_EQ(bytes, start);
+    }
+}
+
 // Past the file-size limit the save fails like a full disk, the temporary
 // file goes and the program goes on.
 TEST_F(SaveOnDisk, AFileSizeLimitIsAFailedWrite)
@@ -188,7 +338,7 @@ TEST(SaveSequence, EachFailingStepKeepsThePreviousFile)
     } cases[] = {
         {"disk full", [](ScriptedFileSystem& f) { f.failWrite = "No space left on device"; },
          "Unable to write the temporary file /p/site.e~~"},
-        {"file locked", [](ScriptedFileSystem& f) { f.failRenameFrom["/p/site.ewd"] = "Device or resource busy"; },
+        {"backup cannot be made", [](ScriptedFileSystem& f) { f.failLinkFrom["/p/site.ewd"] = "Device or resource busy"; f.failWriteOf["/p/site.~ewd"] = "Device or resource busy"; },
          "Unable to create backup file."},
         {"final rename", [](ScriptedFileSystem& f) { f.failRenameFrom["/p/site.e~~"] = "Read-only file system"; },
          "Unable to create output file - /p/site.ewd"},
@@ -216,7 +366,7 @@ TEST(SaveSequence, WritesFlushedTemporaryBeforeAnyRename)
     SaveFileThroughTemporary(f, "/p/site.ewd", "new", kPhaseBackupExt, "Unable to create output file.");
     EXPECT_EQ(f.files["/p/site.ewd"], "new");
     EXPECT_EQ(f.files["/p/site.~ews"], "previous");
-    const std::vector<std::string> expected = {"write /p/site.e~~", "rename /p/site.ewd /p/site.~ews",
+    const std::vector<std::string> expected = {"write /p/site.e~~", "link /p/site.ewd /p/site.~ews",
                                                "rename /p/site.e~~ /p/site.ewd", "sync /p"};
     EXPECT_EQ(f.log, expected);
 }

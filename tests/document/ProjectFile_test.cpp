@@ -830,7 +830,7 @@ TEST_F(ProjectFileTest, SaveGoesThroughTheTemporaryFileAndKeepsABackup)
     EXPECT_EQ(fs.files[kPath], Written());
     EXPECT_EQ(busy.captions.back(), "Saving Data to site.ewd");
     EXPECT_EQ(busy.statusHistory.back(), "Backing up old data.");
-    const std::vector<std::string> expected = {"write /p/site.e~~", "rename /p/site.ewd /p/site.~ewd",
+    const std::vector<std::string> expected = {"write /p/site.e~~", "link /p/site.ewd /p/site.~ewd",
                                                "rename /p/site.e~~ /p/site.ewd", "sync /p"};
     EXPECT_EQ(fs.log, expected);
 }
@@ -941,3 +941,114 @@ TEST_F(ProjectFileTest, SaveOnDiskWhereTheParentIsAFile)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// A missing project, a file changed on disk, memory
+
+namespace {
+
+class ProjectOnDiskTest : public ProjectFileTest {
+protected:
+    std::string Complete() { return FileOf(Header12() + std::vector<std::string>{"[Existing]", "[Proposed]"}); }
+};
+
+} // namespace
+
+// A project that is gone while its backup, or a save's temporary file
+// written to its end, is there: the user is offered it back, and on Yes it
+// is put at the project's name and opened.
+TEST_F(ProjectOnDiskTest, AMissingProjectIsOfferedBackFromWhatASaveLeft)
+{
+    const std::string complete = Complete();
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> left;
+        gv::MsgButton answer;
+        const char* offered; // part of the question; "" when none is asked
+        bool opened;
+    } cases[] = {
+        {"complete temporary file", {{"/p/site.e~~", complete}}, gv::MsgButton::Yes, "did not finish", true},
+        {"backup", {{"/p/site.~ewd", complete}}, gv::MsgButton::Yes, "backup /p/site.~ewd", true},
+        {"both: the newer, unfinished save", {{"/p/site.e~~", complete}, {"/p/site.~ewd", "older"}},
+         gv::MsgButton::Yes, "did not finish", true},
+        {"declined", {{"/p/site.~ewd", complete}}, gv::MsgButton::No, "backup", false},
+        {"a temporary file cut short is no project",
+         {{"/p/site.e~~", complete.substr(0, complete.size() / 2)}}, gv::MsgButton::Yes, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs.files = c.left;
+        ui = gv::FakeUserInterface();
+        ui.answer(c.answer);
+        doc.SetFileName(kPath);
+        doc.Initialize();
+        EXPECT_EQ(file.OpenFile(false), c.opened);
+        const auto asked = std::find_if(ui.boxes.begin(), ui.boxes.end(),
+                                        [](const gv::MessageBoxRequest& b) { return b.title == "Recover Project"; });
+        ASSERT_EQ(asked != ui.boxes.end(), *c.offered != '\0');
+        if (asked != ui.boxes.end()) {
+            EXPECT_NE(asked->text.find(c.offered), std::string::npos) << asked->text;
+        }
+        EXPECT_EQ(fs.files.count(kPath) != 0, c.opened);
+        if (c.opened) {
+            EXPECT_EQ(fs.files[kPath], complete);
+        } else {
+            ASSERT_FALSE(ui.boxes.empty());
+            EXPECT_EQ(ui.boxes.back().title, "Open Project");
+        }
+    }
+}
+
+// Memory running out while a project is read is said in words, and the
+// document is left a fresh project.
+TEST_F(ProjectOnDiskTest, RunningOutOfMemoryIsToldInWords)
+{
+    struct Starved : ScriptedFileSystem {
+        std::string readFile(const std::string&, std::string&) override { throw std::bad_alloc(); }
+    } starved;
+    TProjectFile f(doc, starved);
+    doc.SetFileName(kPath);
+    EXPECT_FALSE(f.OpenFile(false));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "The project file /p/site.ewd cannot be read.\n\nThere is not enough memory to read it.");
+    EXPECT_TRUE(ui.exceptions.empty());
+}
+
+// A file someone else saved since it was read here is not overwritten
+// unasked: Cancel writes nothing, No saves under another name, Yes
+// overwrites. A file that has not changed is saved without a question.
+TEST_F(ProjectOnDiskTest, ASaveOverAFileChangedSinceItWasReadAsksFirst)
+{
+    struct Case {
+        gv::MsgButton answer;
+        bool projectOverwritten;
+        bool savedElsewhere;
+    } cases[] = {
+        {gv::MsgButton::Cancel, false, false},
+        {gv::MsgButton::No, false, true},
+        {gv::MsgButton::Yes, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        fs.files.clear();
+        ui = gv::FakeUserInterface();
+        ASSERT_TRUE(Open(Complete()));
+        AddPoint({false, 1, {1, 1}});
+        // Saved again here first: no question, and the file is ours again.
+        ASSERT_TRUE(file.SaveFile());
+        EXPECT_TRUE(ui.boxes.empty());
+        fs.files[kPath] = "ALPHA, saved by the other window";
+        AddPoint({false, 2, {2, 2}});
+        ui.answer(c.answer);
+        if (c.answer == gv::MsgButton::No)
+            ui.answerSaveFile(std::string("/p/mine.ewd"));
+        EXPECT_EQ(file.SaveFile(), c.answer != gv::MsgButton::Cancel);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].title, "Project Changed");
+        EXPECT_EQ(ui.boxes[0].defaultButton, gv::MsgButton::Cancel);
+        EXPECT_EQ(fs.files[kPath] == Written(), c.projectOverwritten);
+        EXPECT_EQ(fs.files[kPath] == "ALPHA, saved by the other window", !c.projectOverwritten);
+        EXPECT_EQ(fs.files.count("/p/mine.ewd") != 0, c.savedElsewhere);
+        EXPECT_EQ(doc.Changed(), c.answer == gv::MsgButton::Cancel);
+    }
+}

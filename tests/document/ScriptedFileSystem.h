@@ -5,7 +5,9 @@
 
 #include "document/ProjectFileSystem.h"
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,11 @@ class ScriptedFileSystem : public IProjectFileSystem {
 public:
     std::map<std::string, std::string> files;
     std::string failWrite;                            // reason, for every write
+    std::map<std::string, std::string> failWriteOf;   // path -> reason
     std::map<std::string, std::string> failRenameFrom; // source -> reason
+    std::map<std::string, std::string> failLinkFrom;   // source -> reason
+    std::set<std::string> folders;                     // names that are folders
+    std::set<std::string> others;                      // links, FIFOs: neither file nor folder
     std::vector<std::string> log;
 
     std::string readFile(const std::string& path, std::string& bytes) override
@@ -48,8 +54,59 @@ public:
     }
     std::string remove(const std::string& path) override
     {
-        return files.erase(path) ? std::string() : std::string("No such file or directory");
+        return files.erase(path) || others.erase(path) ? std::string() : std::string("No such file or directory");
     }
     bool fileExists(const std::string& path) override { return files.count(path) != 0; }
+    gv::EntryKind entryAt(const std::string& path) override
+    {
+        if (folders.count(path))
+            return gv::EntryKind::Folder;
+        if (others.count(path))
+            return gv::EntryKind::Other;
+        return files.count(path) ? gv::EntryKind::Regular : gv::EntryKind::None;
+    }
+    std::string writeNewFile(const std::string& path, std::string_view bytes) override
+    {
+        if (entryAt(path) != gv::EntryKind::None)
+            return "File exists";
+        log.push_back("write " + path);
+        if (!failWrite.empty())
+            return failWrite;
+        if (auto f = failWriteOf.find(path); f != failWriteOf.end())
+            return f->second;
+        files[path] = std::string(bytes);
+        return {};
+    }
+    std::string link(const std::string& from, const std::string& to) override
+    {
+        log.push_back("link " + from + " " + to);
+        if (auto f = failLinkFrom.find(from); f != failLinkFrom.end())
+            return f->second;
+        if (!files.count(from))
+            return "No such file or directory";
+        if (entryAt(to) != gv::EntryKind::None)
+            return "File exists";
+        files[to] = files[from];
+        return {};
+    }
+    std::string moveAside(const std::string& path, std::string& keptAs) override
+    {
+        keptAs = path + ".kept";
+        log.push_back("aside " + path);
+        if (auto it = files.find(path); it != files.end()) {
+            files[keptAs] = it->second;
+            files.erase(it);
+        } else if (others.erase(path)) {
+            others.insert(keptAs);
+        } else {
+            return "No such file or directory";
+        }
+        return {};
+    }
+    std::string stamp(const std::string& path) override
+    {
+        auto it = files.find(path);
+        return it == files.end() ? std::string() : std::to_string(std::hash<std::string>()(it->second));
+    }
     void syncFolder(const std::string& folder) override { log.push_back("sync " + folder); }
 };

@@ -47,7 +47,7 @@ private slots:
             << QStringLiteral("Line 20: Region 1 claims 2147483647 points, but its point lines end after 4");
         QTest::newRow("spot elevation at 1E308")
             << boundary << QStringLiteral("1E308\t100") << true
-            << QStringLiteral("Existing Point Elevation 1 lies too far from the grid to be calculated");
+            << QStringLiteral("Point elevation 1: its X (1E+308) is too large to calculate with");
         QTest::newRow("boundary corner at 1E308")
             << QStringLiteral("1\t0\t0\t2\t1E308\t0\t3\t200\t200\t4\t0\t200\t") << spot << true
             << QStringLiteral("The project boundary reaches too far to lay out a grid");

@@ -333,7 +333,7 @@ private slots:
         QTest::addRow("setup dialog off") << false;
     }
 
-    // A new boring gets the Boring Log Setup dialog while its option is on.
+    // A new boring gets the Boring Log Entry dialog while its option is on.
     void boringPrompt()
     {
         QFETCH(bool, option);
@@ -356,7 +356,7 @@ private slots:
         deliver(w, gv::WM_POINTDIGITIZED);
         QCOMPARE(answer.shown, option ? 1 : 0);
         if (option) {
-            QCOMPARE(answer.caption, QStringLiteral("Boring Log Setup"));
+            QCOMPARE(answer.caption, QStringLiteral("Boring Log Entry"));
             QCOMPARE(pictures, 2);
         }
         QCOMPARE(d.tblBorings.state(), gv::DatasetState::Browse);

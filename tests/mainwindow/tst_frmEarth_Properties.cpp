@@ -633,6 +633,38 @@ private slots:
         QCOMPARE(d.tblBoringLogs.fieldByName("Material").asString(), std::string("Blue clay"));
     }
 
+    // The region pages' depth caption names the unit the depth is kept in,
+    // as a project opens and as its metric unit is changed.
+    void regionDepthCaptionFollowsTheUnits()
+    {
+        TestFrame w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto captions = [&w] {
+            QStringList texts;
+            for (int kind = 0; kind <= 2; ++kind) {
+                auto* l = panelChild<QLabel>(w, kind, "lblDepth");
+                texts << (l ? l->text() : QString());
+            }
+            return texts;
+        };
+        const auto all = [](const char* caption) { return QStringList(3, QString::fromLatin1(caption)); };
+        QCOMPARE(captions(), all("Depth(ft):"));
+        openProject(w, fixture("report_totals_mm.ewd"));
+        QCOMPARE(captions(), all("Depth(mm):"));
+        QCOMPARE(panelChild<QLabel>(w, 0, "lblDepth")->buddy(), panelChild<QWidget>(w, 0, "edDepth"));
+        w.rgTask()->SetItemIndex(tpOverview);
+        QTest::mouseClick(w.OverviewPage()->rgMetricUnits()->Buttons().at(1), Qt::LeftButton);
+        QCOMPARE(w.dmDirt->HeaderInfo()->Metric_Units, 1);
+        QCOMPARE(captions(), all("Depth(m):"));
+        QTest::mouseClick(w.OverviewPage()->rgMetricUnits()->Buttons().at(0), Qt::LeftButton);
+        QCOMPARE(w.dmDirt->HeaderInfo()->Metric_Units, 0);
+        QCOMPARE(captions(), all("Depth(mm):"));
+        openProject(w, fixture("level_fill.ewd"));
+        QCOMPARE(captions(), all("Depth(ft):"));
+        QVERIFY(ui.exceptions.empty());
+    }
+
     // At the window's smallest size every caption and button of the kind's
     // panel (and of the Overview page) shows whole.
     void captionsShowWholeAtTheSmallestWindow_data()

@@ -211,6 +211,87 @@ private slots:
         QVERIFY2(std::abs(printedSum - layerVolume) <= 1e-9 * layerVolume,
                  qPrintable(QStringLiteral("%1 %2").arg(printedSum).arg(layerVolume)));
     }
+
+    // Every trench dimension is labelled with the unit its number is in: the
+    // figures, read back in the units the reports name, work out by hand to
+    // the cut both reports print. A flat-bottom trench with 1:1 walls, 4 ft
+    // deep under a level site, 100 ft long.
+    void trenchLabelsNameTheUnitsOfTheirNumbers()
+    {
+        headless::Calculator calc;
+        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/topsoil_trench.ewd").toStdString());
+        gv::Dataset& t = calc.doc.tblTrench;
+        t.setFiltered(false);
+        t.first();
+        t.edit();
+        t.fieldByName("Slope_Wall_Rise").setAsFloat(12);
+        t.fieldByName("Slope_Wall_Run").setAsFloat(1);
+        t.post();
+        CalculatingHost host(calc);
+        TReportCommands commands(host);
+        const std::map<QString, double> feet{{"in", 1.0 / 12}, {"ft", 1.0}, {"CY", 27.0}};
+        // The number after a caption, in feet (or cubic feet), by the unit printed after it.
+        const auto read = [&feet](const gv::report::PreparedReport& p, const QString& caption) {
+            for (const auto& row : p.rows)
+                for (std::size_t i = 0; i + 2 < row.cells.size(); ++i)
+                    if (row.cells[i].text == caption && row.cells[i + 1].number) {
+                        QString unit = row.cells[i + 2].text;
+                        unit.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+                        const auto f = feet.find(unit);
+                        return f == feet.end() ? std::nan("") : *row.cells[i + 1].number * f->second;
+                    }
+            return std::nan("");
+        };
+        QVERIFY(commands.Run(TReportId::Trench));
+        const gv::report::PreparedReport trench = host.printed;
+        const double rise = read(trench, QStringLiteral("Wall Rise:")), run = read(trench, QStringLiteral("Wall Run:"));
+        const double width = read(trench, QStringLiteral("Width:")), length = read(trench, QStringLiteral("Length:"));
+        const double cut = read(trench, QStringLiteral("Cut:"));
+        QVERIFY2(!std::isnan(rise + run + width + length + cut), qPrintable(allText(trench)));
+        QVERIFY(allText(trench).contains(QStringLiteral("Depth (ft)")));
+        const double depth = 4, slope = run / rise;
+        QCOMPARE(slope, 1.0);
+        const double byHand = (slope * depth * depth + width * depth) * length;
+        QVERIFY2(std::abs(cut - byHand) <= 0.05 * 27, qPrintable(QStringLiteral("%1 %2").arg(cut).arg(byHand)));
+        QVERIFY(std::abs(byHand - 2400) < 1e-6);
+
+        QVERIFY(commands.Run(TReportId::TrenchDefinition));
+        const gv::report::PreparedReport definition = host.printed;
+        QCOMPARE(read(definition, QStringLiteral("Sloped Wall Rise:")), rise);
+        QCOMPARE(read(definition, QStringLiteral("Sloped Wall Run:")), run);
+        QCOMPARE(read(definition, QStringLiteral("Width:")), width);
+    }
+
+    // The topsoil's two loose figures in Cut by Soil Type each say which
+    // swell they are taken at: the soil type's row its own swell, the
+    // strip's line the Calculations page's site swell.
+    void cutBySoilTypeNamesTheSwellOfEachLooseFigure()
+    {
+        headless::Calculator calc;
+        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/report_totals.ewd").toStdString());
+        TdmDirt& doc = calc.doc;
+        doc.setBoringDefaults("1.31", "1.31", true);
+        calc.host.setTopsoilSwell("1.25");
+        CalculatingHost host(calc);
+        TReportCommands commands(host);
+        QVERIFY(commands.Run(TReportId::CutBySoilType));
+        const gv::report::PreparedReport soils = host.printed;
+        const double stripped = calc.totals.TopsoilCut;
+        QVERIFY(stripped > 0);
+        QCOMPARE(calc.totals.TopsoilSiteSwell, 1.25);
+
+        const std::vector<double> row = numbersOf(soils, QStringLiteral("Topsoil"));
+        QCOMPARE(row.size(), std::size_t(3)); // cut, swell, loose
+        QCOMPARE(row[1], 1.31);
+        QVERIFY(std::abs(row[2] - row[0] * 1.31) <= 0.051);
+
+        const QString strip = QStringLiteral("Topsoil Strip (Site Swell 1.25)");
+        const std::vector<double> line = numbersOf(soils, strip);
+        QVERIFY2(line.size() == 2, qPrintable(allText(soils)));
+        QVERIFY(std::abs(line[0] - stripped) <= 0.051);
+        QVERIFY(std::abs(line[1] - stripped * 1.25) <= 0.051);
+        QVERIFY2(numbersOf(soils, QStringLiteral("Topsoil Strip")).empty(), qPrintable(allText(soils)));
+    }
 };
 
 QTEST_MAIN(tst_ReportTotals)

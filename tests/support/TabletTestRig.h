@@ -12,11 +12,13 @@
 #include "platform/ui/UiServices.h"
 #include "platform/wintab/wintab_sim.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -88,6 +90,23 @@ inline void screenshot(QWidget& w, const QString& name)
     // Children added while the window shows appear with the next events.
     QCoreApplication::processEvents();
     w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+// Runs act on the modal window of type T once it is up. A window that act
+// leaves open (a check failed and returned) is closed, so the test ends.
+template <class T>
+void whenUp(std::function<void(T*)> act)
+{
+    QTimer::singleShot(10, qApp, [act] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) {
+            whenUp<T>(act);
+            return;
+        }
+        act(w);
+        if (w->isVisible())
+            QTimer::singleShot(0, w, [w] { w->reject(); });
+    });
 }
 
 // The simulated puck on the tablet component's open context: each packet

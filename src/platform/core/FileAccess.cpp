@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <random>
 
 #include <fcntl.h>
@@ -63,7 +64,8 @@ std::string folderOf(const std::string& path)
 
 } // namespace
 
-std::string readRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes, bool* missing)
+std::string readRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes, bool* missing,
+                            const std::function<std::string(std::string_view)>& checkStart)
 {
     bytes.clear();
     if (missing)
@@ -109,7 +111,14 @@ std::string readRegularFile(const std::string& path, std::string& bytes, std::ui
             bytes.clear();
             return tooLarge;
         }
+        const bool first = bytes.empty();
         bytes.append(buf, static_cast<std::size_t>(n));
+        if (first && checkStart) {
+            if (std::string why = checkStart(bytes); !why.empty()) {
+                bytes = std::string();
+                return why;
+            }
+        }
     }
     return {};
 }
@@ -153,6 +162,135 @@ std::string resolveSaveTarget(const std::string& path, std::string& target)
             target = dir.empty() ? link : (dir == "/" ? "/" + link : dir + "/" + link);
         }
     }
+}
+
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0)
+        rest.erase(0, 2);
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf))
+        return path;
+    const std::string cwd = buf;
+    return cwd == "/" ? "/" + rest : cwd + "/" + rest;
+}
+
+std::size_t maxNameBytes(const std::string& folder)
+{
+    const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<std::size_t>(n) : 255;
+}
+
+std::string fittedName(const std::string& folder, const std::string& stem, std::string_view tail)
+{
+    const std::string prefix = folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/");
+    const std::size_t limit = maxNameBytes(folder);
+    if (stem.size() + tail.size() <= limit)
+        return prefix + stem + std::string(tail);
+    // FNV-1a of the whole stem: two long names that share their start keep apart.
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char c : stem)
+        hash = (hash ^ c) * 16777619u;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+    const std::size_t room = limit > tail.size() + 9 ? limit - tail.size() - 9 : 0;
+    std::size_t cut = std::min(room, stem.size());
+    // Not inside a character of several bytes.
+    while (cut > 0 && cut < stem.size() && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+        --cut;
+    return prefix + stem.substr(0, cut) + mark + std::string(tail);
+}
+
+std::string sideFileName(const std::string& path, std::string_view ext)
+{
+    const std::string folder = folderOf(path);
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (stem + std::string(ext) == name)
+        stem = name;
+    return fittedName(folder, stem, ext);
+}
+
+EntryKind entryAt(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return EntryKind::None;
+    if (S_ISREG(st.st_mode))
+        return EntryKind::Regular;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+std::string writeNewFileSynced(const std::string& path, std::string_view bytes)
+{
+    ignoreFileSizeSignal();
+    // O_EXCL: never an existing file, a FIFO, nor a link planted there.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (fd.get() < 0)
+        return errnoText(errno);
+    std::string why = writeAll(fd.get(), bytes);
+    // Some file systems cannot flush; their data is as safe as it gets.
+    if (why.empty() && ::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
+        why = errnoText(errno);
+    if (why.empty() && ::close(fd.release()) != 0)
+        why = errnoText(errno);
+    if (!why.empty())
+        ::unlink(path.c_str());
+    return why;
+}
+
+std::string moveAside(const std::string& path, std::string& keptAs)
+{
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+        char part[32];
+        std::snprintf(part, sizeof part, ".kept-%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+        const std::string to = fittedName(folderOf(path), name, part);
+        // Never over another file: renameat2 refuses an existing name, and
+        // where the file system cannot, a new link does the same.
+        int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::link(path.c_str(), to.c_str());
+            if (rc == 0 && ::unlink(path.c_str()) != 0) {
+                const int e = errno;
+                ::unlink(to.c_str());
+                return errnoText(e);
+            }
+        }
+        if (rc == 0) {
+            keptAs = to;
+            syncFolder(folderOf(path));
+            return {};
+        }
+        err = errno;
+    }
+    return errnoText(err);
+}
+
+std::string hardLink(const std::string& from, const std::string& to)
+{
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errnoText(errno);
+    return {};
+}
+
+std::string fileStamp(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -205,7 +343,9 @@ std::string TemporaryFile::create(const std::string& target, std::string_view su
     for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
         char part[32];
         std::snprintf(part, sizeof part, ".%08llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-        const std::string name = target + part + std::string(suffix);
+        const auto slash = target.rfind('/');
+        const std::string name = fittedName(folderOf(target), slash == std::string::npos ? target : target.substr(slash + 1),
+                                            std::string(part) + std::string(suffix));
         // O_EXCL: never an existing file, nor through a link planted there.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {

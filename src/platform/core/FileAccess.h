@@ -15,6 +15,7 @@
 //   temp.write(bytes); temp.finish(); temp.replace(target);
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -24,9 +25,12 @@ namespace gv {
 // Reads a whole regular file. A FIFO, device or folder is refused without
 // waiting on it, and so is a file longer than maxBytes. `missing` is set
 // when nothing is there.
+// `checkStart`, when given, judges the first bytes (up to 64 KB) before
+// the rest is read: its answer, when not "", is the reason the file is refused.
 std::string readRegularFile(const std::string& path, std::string& bytes,
                             std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max(),
-                            bool* missing = nullptr);
+                            bool* missing = nullptr,
+                            const std::function<std::string(std::string_view)>& checkStart = {});
 
 // "" when the path names a regular file (through its links) or a bare name
 // the loader searches for; otherwise why it cannot be loaded. Asked before
@@ -37,6 +41,44 @@ std::string libraryFileProblem(const std::string& path);
 // "" when that is a regular file or nothing yet, else why it cannot be
 // written (something there that is not a regular file).
 std::string resolveSaveTarget(const std::string& path, std::string& target);
+
+// The path from the root: a relative one is taken from the current folder
+// (its bytes as they are, nothing resolved).
+std::string absolutePath(const std::string& path);
+
+// The longest name (one path component, in bytes) the folder takes.
+std::size_t maxNameBytes(const std::string& folder);
+
+// `folder`/`stem``tail`. When that name is longer than the folder takes,
+// the stem is cut at a character boundary and a hash of the whole stem is
+// added in its place, so that the same stem always gives the same name.
+std::string fittedName(const std::string& folder, const std::string& stem, std::string_view tail);
+
+// The name of a file kept beside `path` (a temporary file, a backup, a
+// lock): its extension replaced by `ext`, or `ext` added when that would be
+// `path` itself; shortened as fittedName does where the full name is too long.
+std::string sideFileName(const std::string& path, std::string_view ext);
+
+// What stands at a name, its links not followed (a link is Other).
+enum class EntryKind { None, Regular, Folder, Other };
+EntryKind entryAt(const std::string& path);
+
+// Creates a file that must not exist yet (nothing there is followed,
+// truncated or waited on), writes the bytes, flushes and closes it. On
+// failure the file it created is removed again.
+std::string writeNewFileSynced(const std::string& path, std::string_view bytes);
+
+// Moves whatever stands at `path` (a link itself, not what it leads to) to
+// a fresh name beside it, given in `keptAs`.
+std::string moveAside(const std::string& path, std::string& keptAs);
+
+// A second name for an existing file (its links not followed).
+std::string hardLink(const std::string& from, const std::string& to);
+
+// What identifies the file's present content (device, inode, size and
+// modification time), "" when there is none: it changes when the file is
+// replaced or written.
+std::string fileStamp(const std::string& path);
 
 // True when both names lead to one existing file (the same device and inode).
 bool sameFile(const std::string& a, const std::string& b);
