@@ -20,7 +20,8 @@ TEST(SampleProject, CalculatesToItsQuantities)
     TdmDirt& d = calc.doc;
     EXPECT_NEAR(d.baProject.Area(), 240.0 * 180.0, 1e-6);
 
-    // The site's figures, to the tenth of a cubic yard the reports print.
+    // The site's figures, to the tenth of a cubic yard the reports print,
+    // with the proposed corner spots grading the lot's corners.
     // The strip is 6 in over the whole lot, 240 x 180 x 0.5 / 27, and the
     // respread 4 in over the lawn, 40 x 180 x 0.33 / 27.
     struct Figure {
@@ -29,8 +30,8 @@ TEST(SampleProject, CalculatesToItsQuantities)
     };
     for (const Figure& f : {Figure{"topsoil strip", d.GridTotalStrip(), 800.0},
                             Figure{"topsoil respread", d.GridTotalRespread(), 88.0},
-                            Figure{"subsoil cut", d.GridTotalSubCut(), 1102.7},
-                            Figure{"subsoil fill", d.GridTotalSubFill(), 427.1}})
+                            Figure{"subsoil cut", d.GridTotalSubCut(), 658.7},
+                            Figure{"subsoil fill", d.GridTotalSubFill(), 384.2}})
         EXPECT_NEAR(f.got, f.want, 0.05) << f.name;
 
     // The storm drain: a 15 in pipe in a trench 3 ft wide and 72 ft long,
@@ -46,7 +47,7 @@ TEST(SampleProject, CalculatesToItsQuantities)
     const double bedding = 3.0 * (0.5 + 1.25 + 1.0) * 72 / 27 - pipe;
     EXPECT_NEAR(t.fieldByName("Length").asFloat(), 72.0, 1e-9);
     EXPECT_NEAR(t.fieldByName("Bedding").asFloat(), bedding, 1e-9);
-    EXPECT_NEAR(t.fieldByName("Cut").asFloat(), 33.2, 0.05);
+    EXPECT_NEAR(t.fieldByName("Cut").asFloat(), 32.3, 0.05);
     EXPECT_NEAR(t.fieldByName("Fill").asFloat(), t.fieldByName("Cut").asFloat() - bedding - pipe, 1e-9);
 
     // The borings sort the cut by soil type; a site with boring logs shows
