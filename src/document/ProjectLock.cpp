@@ -101,8 +101,20 @@ std::string TProjectLock::LockFileName(const std::string& projectPath)
     return gv::sideFileName(projectPath, ".~lock");
 }
 
+namespace {
+// GRAVELON_PROJECT_LOCKS=0 turns the locks off: the test suite opens its
+// shared sample projects from many programs at once.
+bool LocksOn()
+{
+    const char* on = std::getenv("GRAVELON_PROJECT_LOCKS");
+    return !on || std::string(on) != "0";
+}
+} // namespace
+
 std::optional<TLockHolder> TProjectLock::heldElsewhere(const std::string& projectPath) const
 {
+    if (!LocksOn())
+        return std::nullopt;
     std::optional<TLockHolder> h = readLock(LockFileName(projectPath));
     if (!h || (!fToken.empty() && h->token == fToken) || stale(*h))
         return std::nullopt;
@@ -111,6 +123,8 @@ std::optional<TLockHolder> TProjectLock::heldElsewhere(const std::string& projec
 
 bool TProjectLock::acquire(const std::string& projectPath)
 {
+    if (!LocksOn())
+        return true;
     if (!fToken.empty() && fProject == projectPath)
         return true;
     release();

@@ -74,6 +74,7 @@ class TestProjectFiles : public QObject {
     }
 
 private slots:
+    void initTestCase() { qputenv("GRAVELON_PROJECT_LOCKS", "1"); }
     void init() { gv::setUserInterface(&ui); }
     void cleanup()
     {
