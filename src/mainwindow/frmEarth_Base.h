@@ -556,8 +556,11 @@ private:
         std::int32_t selected;
     };
     void ConnectChecking();
-    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point);
+    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point, bool outside = false);
     std::vector<QAction*> CheckItems() const;
+    // Lays out the calculation grid when the project has none yet; false,
+    // with the reason shown, when it cannot be.
+    bool LayOutGridForCheck();
     void ExamineCommand();
     void ContainmentCommand();
     void SaveCheckRecords();
