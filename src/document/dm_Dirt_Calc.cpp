@@ -356,7 +356,10 @@ std::vector<TdmDirt_Base::TSpotOutside> TdmDirt_Base::ProposedSpotsOutside()
     // or regions edited since: lay them out as Calculate would.
     const TQMVCalcArray& c = *fCalcArray;
     if (!fCalculating && !(c.Allocated() && !fDataChangedAfterCalc && fCalcTag == fHeaderInfo.CalcRes)) {
-        fTicPerSquare = calculationResolution(fHeaderInfo.CalcRes);
+        const double tic = calculationResolution(fHeaderInfo.CalcRes);
+        if (!(tic > 0) || !std::isfinite(tic))
+            return spots;
+        fTicPerSquare = tic;
         LoadRegions();
     }
     std::int32_t cols = 0, rows = 0;
