@@ -185,6 +185,33 @@ TEST_F(BoundaryVolumes, EachStratumCutsItsThicknessTimesTheArea)
     }
 }
 
+// Where the respread comes back over a cut, the strata are cut down to the
+// same subgrade as the site's cut: the nodes on the respread's east edge
+// stand for half their cell inside it.
+TEST_F(BoundaryVolumes, TheStrataCutDownToTheSubgradeUnderTheRespread)
+{
+    THeaderInfo& h = *doc.HeaderInfo();
+    h.BoringLogs = true;
+    h.TopsoilStrip = true;
+    AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
+    AddRegion({rt_TopsoilSpread, true, Rect(0, 0, 40, 180), 0.33});
+    Level(100, 98, {120, 90});
+    const std::int32_t topsoil = AddMaterial("Topsoil", true);
+    const std::int32_t clay = AddMaterial("Clay");
+    const std::vector<StratumSpec> log{{topsoil, 100, 99.5, 0.5}, {clay, 99.5, 89.5, 10.5}};
+    AddBoring({"B-1", {60, 45}, 100, log});
+    AddBoring({"B-2", {180, 135}, 100, log});
+    for (std::int32_t res : {0, 1}) {
+        SCOPED_TRACE("resolution " + std::to_string(res));
+        Calculate(res);
+        ASSERT_TRUE(doc.BoringsCalculated());
+        const double cut = CY(1.5 * 240 * 180 + 0.33 * 40 * 180);
+        EXPECT_NEAR(doc.GridTotalSubCut(), cut, 1e-9);
+        const gv::Value v = doc.tblMaterial.lookup("Material_Id", {gv::Value(clay)}, "Cut");
+        EXPECT_NEAR(v.isNull() ? -1.0 : v.real(), cut, 1e-9);
+    }
+}
+
 TEST_F(BoundaryVolumes, BalanceEvensTheSiteInOneStep)
 {
     AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
