@@ -179,40 +179,30 @@ TEST_F(BoundaryVolumes, StripAndRespreadGiveTheirDepthTimesTheirArea)
 }
 
 // The strata share the rule: the topsoil stripped by the logs and each
-// stratum's cut are their thickness times the area.
+// stratum's cut are their thickness times the area. Where the respread
+// comes back over the cut, the clay is cut down to the same subgrade as the
+// site's cut, though the nodes on the respread's east edge stand for half
+// their cell inside it.
 TEST_F(BoundaryVolumes, EachStratumCutsItsThicknessTimesTheArea)
 {
-    AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
-    Level(100, 98, {120, 90});
-    const auto [topsoil, clay] = LogTwoBorings();
-    for (std::int32_t res : {0, 1}) {
-        SCOPED_TRACE("resolution " + std::to_string(res));
-        Calculate(res);
-        ASSERT_TRUE(doc.BoringsCalculated());
-        EXPECT_NEAR(doc.GridTotalStrip(), CY(0.5 * 240 * 180), 1e-9); // 800
-        EXPECT_NEAR(doc.GridTotalSubCut(), CY(1.5 * 240 * 180), 1e-9);
-        EXPECT_NEAR(CutOf(topsoil), CY(0.5 * 240 * 180), 1e-9);
-        EXPECT_NEAR(CutOf(clay), CY(1.5 * 240 * 180), 1e-9);
-    }
-}
-
-// Where the respread comes back over a cut, the strata are cut down to the
-// same subgrade as the site's cut: the nodes on the respread's east edge
-// stand for half their cell inside it.
-TEST_F(BoundaryVolumes, TheStrataCutDownToTheSubgradeUnderTheRespread)
-{
-    AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
-    AddRegion({rt_TopsoilSpread, true, Rect(0, 0, 40, 180), 0.33});
-    Level(100, 98, {120, 90});
-    const auto [topsoil, clay] = LogTwoBorings();
-    for (std::int32_t res : {0, 1}) {
-        SCOPED_TRACE("resolution " + std::to_string(res));
-        Calculate(res);
-        ASSERT_TRUE(doc.BoringsCalculated());
-        const double cut = CY(1.5 * 240 * 180 + 0.33 * 40 * 180);
-        EXPECT_NEAR(doc.GridTotalSubCut(), cut, 1e-9);
-        EXPECT_NEAR(CutOf(clay), cut, 1e-9);
-        EXPECT_NEAR(CutOf(topsoil), CY(0.5 * 240 * 180), 1e-9);
+    for (double respread : {0.0, 0.33}) {
+        SCOPED_TRACE("respread " + std::to_string(respread));
+        SetUp();
+        AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
+        if (respread > 0)
+            AddRegion({rt_TopsoilSpread, true, Rect(0, 0, 40, 180), respread});
+        Level(100, 98, {120, 90});
+        const auto [topsoil, clay] = LogTwoBorings();
+        const double cut = CY(1.5 * 240 * 180 + respread * 40 * 180);
+        for (std::int32_t res : {0, 1}) {
+            SCOPED_TRACE("resolution " + std::to_string(res));
+            Calculate(res);
+            ASSERT_TRUE(doc.BoringsCalculated());
+            EXPECT_NEAR(doc.GridTotalStrip(), CY(0.5 * 240 * 180), 1e-9); // 800
+            EXPECT_NEAR(doc.GridTotalSubCut(), cut, 1e-9);
+            EXPECT_NEAR(CutOf(topsoil), CY(0.5 * 240 * 180), 1e-9);
+            EXPECT_NEAR(CutOf(clay), cut, 1e-9);
+        }
     }
 }
 
