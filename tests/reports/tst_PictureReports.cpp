@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // The text pdftotext reads from the report printed to PDF.
@@ -32,6 +34,23 @@ QString PdfText(gv::report::Report& report)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// A project's take-off drawing laid out on its report's picture.
+struct PrintedTakeoff {
+    headless::Calculator calc;
+    std::unique_ptr<TfrmTakeoff_Rpt> form;
+    TTakeoffDrawing drawing;
+    PrintedTakeoff(const QString& file, bool landscape)
+    {
+        calc.Open(file.toStdString());
+        calc.LayOutGrid();
+        form = std::make_unique<TfrmTakeoff_Rpt>(calc.doc);
+        form->ApplyPrinterSettings(TestPrinter(landscape));
+        form->AlignImages();
+        drawing = TakeoffDrawingOf(calc.doc, calc.host);
+        form->setDrawing(drawing);
+    }
+};
 
 // A square table holding the fields the plan map reads.
 struct Squares {
@@ -333,14 +352,9 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, landscape);
-        headless::Calculator calc;
-        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file).toStdString());
-        calc.LayOutGrid();
-        TfrmTakeoff_Rpt form(calc.doc);
-        form.ApplyPrinterSettings(TestPrinter(landscape));
-        form.AlignImages();
-        const TTakeoffDrawing d = TakeoffDrawingOf(calc.doc, calc.host);
-        form.setDrawing(d);
+        PrintedTakeoff t(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file), landscape);
+        TfrmTakeoff_Rpt& form = *t.form;
+        const TTakeoffDrawing& d = t.drawing;
         // Three pixels to the millimetre.
         const QSize size(int(form.QRImagePlot->rect.width * 3), int(form.QRImagePlot->rect.height * 3));
         QImage image(size, QImage::Format_RGB32);
@@ -465,15 +479,9 @@ private slots:
         // that every name printed can be read.
         QFETCH(QString, file);
         QFETCH(bool, landscape);
-        headless::Calculator calc;
-        calc.Open(file.toStdString());
-        calc.LayOutGrid();
-        TfrmTakeoff_Rpt form(calc.doc);
-        form.ApplyPrinterSettings(TestPrinter(landscape));
-        form.AlignImages();
-        const TTakeoffDrawing d = TakeoffDrawingOf(calc.doc, calc.host);
-        form.setDrawing(d);
-        const gv::report::PreparedReport page = form.QuickRep1.prepare();
+        PrintedTakeoff t(file, landscape);
+        const TTakeoffDrawing& d = t.drawing;
+        const gv::report::PreparedReport page = t.form->QuickRep1.prepare();
         QRectF picture; // millimetres
         for (const gv::report::Primitive& item : page.pages[0].items)
             if (item.kind == gv::report::Primitive::Kind::Image)
