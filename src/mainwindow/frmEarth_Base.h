@@ -585,6 +585,10 @@ public:
     // An elevation edit's text into its value: empty is 0, text that is no
     // number leaves the value as it was.
     static void ReadElevationText(const QString& text, double& field);
+    // The window's size when the settings keep none: 1280 x 720, which shows
+    // the plan, the properties panel and the totals whole, within the
+    // screen's free area less room for the frame.
+    static QSize FirstSize(const QSize& available);
     std::string NotAValidElevation() const;
     // "Cut/Fill..." of the plan's menu: the cut and fill under the selected area.
     void CutFillUnderArea();
