@@ -419,7 +419,9 @@ void TfrmEarthMain::KeepPlanFit(TPlanFit fit)
 
 bool TfrmEarthMain::PlanAsFitted() const
 {
-    return fPlanFit != TPlanFit::None && pzPlan->Zoom() == fFitZoom && pzPlan->DrawEngine()->Origin() == fFitOrigin;
+    // While points are being taken the view stays still under the puck.
+    return fPlanFit != TPlanFit::None && TakeoffMode() == tm_None && pzPlan->Zoom() == fFitZoom &&
+           pzPlan->DrawEngine()->Origin() == fFitOrigin;
 }
 
 bool TfrmEarthMain::GetCopyAreaActive() { return pzPlan && pzPlan->CopyArea(); }
