@@ -309,6 +309,10 @@ void TfrmEarthBase::actProjCalculateExecute()
         return;
     const auto problem = [](const std::string& otherwise) { return otherwise; };
     try {
+        // The tables' views hear once of what the calculation walked and
+        // wrote, at its end, not at every record it passed: hidden pages'
+        // controls would otherwise be told, and tell a screen reader, each time.
+        const gv::ControlsDisabledOf quiet(dmDirt->AllTables());
         if (!fGridCalculated) {
             SetupCalculationGrid();
             // The size picked for a project without one is the user's to see.
