@@ -93,11 +93,15 @@ def application_of(pid):
     return None
 
 
-def showing(acc):
+def has_state(acc, state, otherwise):
     try:
-        return acc.get_state_set().contains(Atspi.StateType.SHOWING)
+        return acc.get_state_set().contains(state)
     except GLib.Error:
-        return False
+        return otherwise
+
+
+def showing(acc):
+    return has_state(acc, Atspi.StateType.SHOWING, False)
 
 
 def walk_all(root):
@@ -144,10 +148,7 @@ def press_default(box):
 
 
 def sensitive(acc):
-    try:
-        return acc.get_state_set().contains(Atspi.StateType.SENSITIVE)
-    except GLib.Error:
-        return True
+    return has_state(acc, Atspi.StateType.SENSITIVE, True)
 
 
 def answer_boxes(app):
