@@ -234,10 +234,15 @@ bool TfrmEarthBase::ConfirmOpenElsewhere(const std::string& fileName)
     const std::optional<TLockHolder> other = fLock.heldElsewhere(fileName);
     if (!other)
         return true;
+    // Another program, on this computer or another one sharing the folder.
+    const auto known = [](const std::string& s, const char* otherwise) { return s.empty() ? otherwise : s; };
     return ask(gv::MsgIcon::Warning, "Project In Use",
-               "The project " + fileName + " is open in another window: " + other->Describe() +
-                   ".\n\nA save in either window asks before it replaces what the other saved.\n\nOpen it here "
-                   "too?",
+               "The project " + fileName + " is already open in another " + fAppString.toStdString() +
+                   " window.\n\nUser:\t" +
+                   known(other->user, "unknown") + "\nComputer:\t" + known(other->machine, "unknown") +
+                   "\nOpened:\t" + known(other->time, "unknown") +
+                   "\n\nIf you open it here too, a save in either window asks before it replaces what the other "
+                   "saved.\n\nOpen it here too?",
                gv::MsgButton::Yes | gv::MsgButton::No, gv::MsgButton::No) == gv::MsgButton::Yes;
 }
 
