@@ -119,6 +119,29 @@ private slots:
         QVERIFY(!w.Busy());
     }
 
+    void thePlanMapLeavesShowMeshAsThePictureShowsIt()
+    {
+        // The map is drawn with the mesh the 3-D View shows; the page's Show
+        // Mesh button goes on saying whether its picture has the mesh.
+        TestFrame w;
+        openProject(w, fixture("topsoil_trench.ewd"));
+        headless::CalculateGrid(*w.dmDirt);
+        w.setGridCalculated(true);
+        w.resize(1100, 700);
+        w.show();
+        w.rgTask()->SetItemIndex(tp3DView);
+        T3DViewPage& page = *w.View3DPage();
+        if (!page.sb3DMesh()->isChecked())
+            QTest::mouseClick(page.sb3DMesh(), Qt::LeftButton);
+        QVERIFY(page.sb3DMesh()->isChecked() && page.Plot3DView()->MeshVisible());
+        emit w.Menus().mnuReports->aboutToShow();
+        QVERIFY(withDialog<Tdlg_RptPlanCF>(w.Menus().mnuRptPlanCF, [&](Tdlg_RptPlanCF& d) {
+            QVERIFY(d.Plot3DPreview->MeshVisible());
+        }));
+        QCOMPARE(page.sb3DMesh()->isChecked(), page.Plot3DView()->MeshVisible());
+        QVERIFY(page.Plot3DView()->MeshVisible());
+    }
+
     void theToolPrintsThePlanMapAsTheWindowDoes_data()
     {
         QTest::addColumn<int>("display");
