@@ -7,23 +7,8 @@
 # Usage: full_disk_reports.sh TOOL PROJECT WORK
 set -u
 tool=$1 project=$2 work=$3
-if [ "${GRAVELON_IN_NAMESPACE:-}" != 1 ]; then
-    mkdir -p "$work/disk"
-    # As root a mount namespace will do; otherwise a user namespace gives one.
-    for how in "-m" "-r -m"; do
-        # shellcheck disable=SC2086
-        if unshare $how true 2>/dev/null; then
-            GRAVELON_IN_NAMESPACE=1 exec unshare $how sh "$0" "$@"
-        fi
-    done
-    echo no-namespace
-    exit 0
-fi
-disk=$work/disk
-if ! mount -t tmpfs -o size=256k gravelon-full "$disk" 2>/dev/null; then
-    echo no-namespace
-    exit 0
-fi
+size=256k label=gravelon-full
+. "$(dirname "$0")/small_disk.sh"
 cp "$project" "$disk/site.ewd"
 for format in csv txt rtf html pdf xlsx; do
     rm -f "$disk/prev.$format" "$disk/filler"

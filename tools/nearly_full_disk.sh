@@ -6,22 +6,8 @@
 # Usage: nearly_full_disk.sh TOOL PROJECT REPORT FORMAT FREE-KB WORK
 set -u
 tool=$1 project=$2 report=$3 format=$4 kb=$5 work=$6
-if [ "${GRAVELON_IN_NAMESPACE:-}" != 1 ]; then
-    mkdir -p "$work/disk"
-    for how in "-m" "-r -m"; do
-        # shellcheck disable=SC2086
-        if unshare $how true 2>/dev/null; then
-            GRAVELON_IN_NAMESPACE=1 exec unshare $how sh "$0" "$@"
-        fi
-    done
-    echo no-namespace
-    exit 0
-fi
-disk=$work/disk
-if ! mount -t tmpfs -o size=512k gravelon-nearly-full "$disk" 2>/dev/null; then
-    echo no-namespace
-    exit 0
-fi
+size=512k label=gravelon-nearly-full
+. "$(dirname "$0")/small_disk.sh"
 cp "$project" "$disk/site.ewd"
 # All but the given kilobytes taken.
 dd if=/dev/zero of="$disk/filler" bs=1k count=2000 2>/dev/null

@@ -3,7 +3,7 @@
 // document; the digitized project calculates and its saved file reads back
 // to the same figures.
 
-#include "support/TabletTestRig.h"
+#include "support/TakeoffSession.h"
 
 #include "digitizing/frmEarth_Main.h"
 #include "digitizing/dlgDigBase.h"
@@ -328,12 +328,7 @@ private slots:
         QTRY_VERIFY(w.StartupHandled());
         QCOMPARE(w.Tablet()->LibHandle() != 0, driver);
         QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/report_totals.ewd")));
-        // the drawing lies on the tablet as it is
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        h.DrawingExtent = {1000, 1000};
-        w.UpdateTaskAvailability();
+        tablettest::layAsIs(w);
 
         TMainMenus& m = w.Menus();
         const auto locked = [&] {
@@ -904,16 +899,8 @@ private slots:
         QTRY_VERIFY(w.StartupHandled());
         w.Menus().mnuOptShowElevDlg->setChecked(false);
         QVERIFY(w.LoadProject(QFINDTESTDATA("data/calc/report_totals.ewd")));
-        // the drawing lies on the tablet as it is
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        h.DrawingExtent = {1000, 1000};
-        w.UpdateTaskAvailability();
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        tablettest::layAsIs(w);
+        QVERIFY(tablettest::showTakeoffPage(w));
         QTest::keyClick(&w, Qt::Key_F5);
         QVERIFY(w.StartDigitizingDown());
         QVERIFY(w.Tablet()->TabletOpen());

@@ -1,6 +1,6 @@
 #include "digitizing/frmEarth_Main.h"
 
-#include "support/TabletTestRig.h"
+#include "support/TakeoffSession.h"
 
 #include "digitizing/dlgDigBase.h"
 #include "digitizing/qmv_Template_Dirt.h"
@@ -588,16 +588,8 @@ private slots:
         QVERIFY(waitForStartup(w));
         QCOMPARE(w.Tablet()->LibHandle(), 0u);
         QVERIFY(w.LoadProject(fixture("flat_boundary.ewd")));
-        // the drawing lies on the tablet as it is
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        h.DrawingExtent = {1000, 1000};
-        w.UpdateTaskAvailability();
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
+        tablettest::layAsIs(w);
+        QVERIFY(tablettest::showTakeoffPage(w));
         TMainMenus& m = w.Menus();
         QVERIFY(m.actProjSave->isEnabled());
         const QString start = m.actStopTakeoff->text();

@@ -3,7 +3,7 @@
 // on a line or inside an outline, the style of the first object after a
 // kind change, and the dialog a new boring opens.
 
-#include "support/TabletTestRig.h"
+#include "support/TakeoffSession.h"
 
 #include "digitizing/frmEarth_Main.h"
 #include "digitizing/qmvbutton.h"
@@ -27,17 +27,16 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
-#include <optional>
 
+using tablettest::at;
+using tablettest::mid;
+using tablettest::planShows;
 using tablettest::whenUp;
 
 namespace {
 
 constexpr std::uint32_t NewObjectButton = 1u << 2;
-
-QRgb rgbOf(TColor c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 } // namespace
 
@@ -47,66 +46,15 @@ class TakeoffMarksTest : public QObject {
     QTemporaryDir fDir;
     gv::FakeUserInterface fUi;
 
-    struct Session {
-        TfrmEarthMain w;
-        TQMVButtonHandler buttons;
-        std::unique_ptr<tablettest::SimPuck> puck;
-    };
+    using Session = tablettest::TakeoffSession;
 
     // The window on the Takeoff page, with the project (none: a fresh one)
     // lying on the tablet as it is; no properties dialog asks.
-    std::unique_ptr<Session> start(const QString& project = {})
+    static std::unique_ptr<Session> start(const QString& project = {})
     {
-        auto s = std::make_unique<Session>();
-        TfrmEarthMain& w = s->w;
-        if (!QTest::qWaitFor([&] { return w.StartupHandled(); }))
-            return nullptr;
-        if (!project.isEmpty() && !w.OpenProjectFile(project))
-            return nullptr;
-        s->buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
-        s->buttons.entry(2) = TButtonInfo{daNewObject, 0, {}};
-        w.Tablet()->SetButtonHandler(&s->buttons);
-        s->puck = std::make_unique<tablettest::SimPuck>(*w.Tablet());
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        if (project.isEmpty()) {
-            h.Factor = 1200;
-            h.Scale = "1\" = 100'";
-            h.Units = 3;
-            h.DrawingExtent = {1000, 1000};
-            h.OriginalDistance = 1000 * std::sqrt(2.0);
-        }
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        h.Skew = 0.0;
-        w.UpdateTaskAvailability();
-        w.show();
-        w.resize(1000, 700);
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w))
-            return nullptr;
-        w.Menus().mnuOptShowElevDlg->setChecked(false);
-        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
-        return s;
+        return tablettest::startTakeoff({daPoint, daNone, daNewObject}, project);
     }
 
-    static TQMVRealPoint at(TfrmEarthMain& w, int x, int y) { return w.TabletToDrawing({double(x), double(y)}); }
-    static TQMVRealPoint mid(const TQMVRealPoint& a, const TQMVRealPoint& b) { return {(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
-    // Whether the plan shows the colour (or, for none, any ink) within two pixels of a drawing point.
-    static bool shows(TfrmEarthMain& w, const TQMVRealPoint& p, std::optional<TColor> colour = {})
-    {
-        const QImage plan = w.PlanView()->PaintBox()->grab().toImage();
-        const QPoint c = w.PlanView()->BmptoPBox(p);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const QPoint q = c + QPoint(dx, dy);
-                if (!plan.rect().contains(q))
-                    continue;
-                const QRgb rgb = plan.pixel(q) & 0xFFFFFF;
-                if (colour ? rgb == (rgbOf(*colour) & 0xFFFFFF) : rgb != 0xFFFFFF)
-                    return true;
-            }
-        return false;
-    }
     // Traces an object of the kind the key starts, closing it with the puck's New Object button.
     static bool trace(Session& s, Qt::Key kindKey, std::initializer_list<QPoint> points)
     {
@@ -148,10 +96,10 @@ private slots:
             QVERIFY(s->puck->tap(p.x(), p.y()));
         QTest::keyClick(&w, Qt::Key_F8);
         const TQMVRealPoint closing = mid(at(w, 200, 600), at(w, 200, 200));
-        QVERIFY(shows(w, mid(at(w, 200, 200), at(w, 600, 200))));
-        QVERIFY(shows(w, closing));
+        QVERIFY(planShows(w, mid(at(w, 200, 200), at(w, 600, 200))));
+        QVERIFY(planShows(w, closing));
         QTest::keyClick(&w, Qt::Key_F5);
-        QVERIFY(shows(w, closing));
+        QVERIFY(planShows(w, closing));
     }
 
     // A pick stays marked on the plan, through a redraw, until another
@@ -172,15 +120,15 @@ private slots:
         QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
         QAction* labels = w.Menus().mnuViewTakeoffElevations;
         labels->trigger(); // the plan drawn again
-        QVERIFY(shows(w, first, marked));
-        QVERIFY(!shows(w, second, marked));
+        QVERIFY(planShows(w, first, marked));
+        QVERIFY(!planShows(w, second, marked));
 
         pickWithTheMouse(w, at(w, 600, 600));
         QCOMPARE(w.dmDirt->tblContour.Selected(), 2);
         labels->trigger();
-        QVERIFY(shows(w, second, marked));
-        QVERIFY(!shows(w, first, marked));
-        QVERIFY(shows(w, first, own));
+        QVERIFY(planShows(w, second, marked));
+        QVERIFY(!planShows(w, first, marked));
+        QVERIFY(planShows(w, first, own));
     }
 
     // A click on the middle of a line or inside an area picks it; the

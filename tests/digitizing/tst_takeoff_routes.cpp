@@ -3,7 +3,7 @@
 // their keys. Each route must reach the same take-off state: the rows it
 // leaves in the document and what the plan shows afterwards.
 
-#include "support/TabletTestRig.h"
+#include "support/TakeoffSession.h"
 
 #include "digitizing/frmEarth_Main.h"
 #include "digitizing/dlgDigBase.h"
@@ -36,7 +36,11 @@
 #include <cmath>
 #include <memory>
 
+using tablettest::at;
+using tablettest::dark;
 using tablettest::firstElevations;
+using tablettest::mid;
+using tablettest::planShows;
 using tablettest::whenUp;
 using tablettest::objects;
 using Shape = std::vector<TQMVRealPoint>;
@@ -62,8 +66,6 @@ const QPoint TemplateDeleteLastPoint = square(950, 0, 1800, 375);
 const QPoint TemplateSelect = square(950, 475, 1800, 850);
 const QPoint TemplateContourLine = square(2850, 950, 3700, 1325);
 
-bool dark(QRgb c) { return (c & 0xFFFFFF) != 0xFFFFFF; }
-
 } // namespace
 
 class TakeoffRoutesTest : public QObject {
@@ -72,49 +74,13 @@ class TakeoffRoutesTest : public QObject {
     QTemporaryDir fDir;
     gv::FakeUserInterface fUi;
 
-    // The window, its puck and the puck's buttons, for one test.
-    struct Session {
-        TfrmEarthMain w;
-        TQMVButtonHandler buttons;
-        std::unique_ptr<tablettest::SimPuck> puck;
-    };
+    using Session = tablettest::TakeoffSession;
 
-    // A project whose drawing lies on the tablet as it is, 1000 units each
-    // way, shown on the Takeoff page; nobody answers the new objects' dialogs.
-    std::unique_ptr<Session> start()
+    // A new project whose drawing lies on the tablet as it is, 1000 units
+    // each way, shown on the Takeoff page; nobody answers the new objects' dialogs.
+    static std::unique_ptr<Session> start()
     {
-        auto s = std::make_unique<Session>();
-        TfrmEarthMain& w = s->w;
-        if (!QTest::qWaitFor([&] { return w.StartupHandled(); }))
-            return nullptr;
-        s->buttons.entry(0) = TButtonInfo{daPoint, 0, {}};
-        s->buttons.entry(1) = TButtonInfo{daDeleteLastPoint, 0, {}};
-        s->buttons.entry(2) = TButtonInfo{daNewObject, 0, {}};
-        s->buttons.entry(3) = TButtonInfo{daSelect, 0, {}};
-        s->buttons.entry(4) = TButtonInfo{daPopupMenu, 0, {}};
-        w.Tablet()->SetButtonHandler(&s->buttons);
-        s->puck = std::make_unique<tablettest::SimPuck>(*w.Tablet());
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Factor = 1200;
-        h.Scale = "1\" = 100'";
-        h.Units = 3;
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        h.Skew = 0.0;
-        h.DrawingExtent = {1000, 1000};
-        h.OriginalDistance = 1000 * std::sqrt(2.0);
-        w.UpdateTaskAvailability();
-        w.show();
-        // Showing restores the size a window was closed at; every test starts at this one.
-        w.resize(1000, 700);
-        w.activateWindow();
-        // The menus' keys reach the active window only.
-        if (!QTest::qWaitForWindowActive(&w))
-            return nullptr;
-        // Showing the window restores the saved choices; this one afterwards.
-        w.Menus().mnuOptShowElevDlg->setChecked(false);
-        QTest::mouseClick(w.rgTask()->Buttons()[tpTakeoff], Qt::LeftButton);
-        return s;
+        return tablettest::startTakeoff({daPoint, daDeleteLastPoint, daNewObject, daSelect, daPopupMenu});
     }
 
     // One row per route a user takes.
@@ -142,19 +108,6 @@ class TakeoffRoutesTest : public QObject {
     {
         return objects(w.dmDirt->OnContourEvent(), [&] { w.dmDirt->ScanContour(false, true); }).size();
     }
-    // The drawing point a tablet position is taken at.
-    static TQMVRealPoint at(TfrmEarthMain& w, int x, int y) { return w.TabletToDrawing({double(x), double(y)}); }
-    // Whether the plan shows ink within two pixels of a drawing point.
-    static bool inkAt(TfrmEarthMain& w, const TQMVRealPoint& p)
-    {
-        const QImage plan = w.PlanView()->PaintBox()->grab().toImage();
-        const QPoint c = w.PlanView()->BmptoPBox(p);
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (plan.rect().contains(c + QPoint(dx, dy)) && dark(plan.pixel(c + QPoint(dx, dy))))
-                    return true;
-        return false;
-    }
     // The right mouse button on the plan at a drawing point: its context menu.
     static void rightClick(TfrmEarthMain& w, const TQMVRealPoint& p)
     {
@@ -164,21 +117,6 @@ class TakeoffRoutesTest : public QObject {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, box->mapToGlobal(pos));
         QApplication::sendEvent(box, &menu);
         QTest::mouseRelease(box, Qt::RightButton, {}, pos);
-    }
-    static TQMVRealPoint mid(const TQMVRealPoint& a, const TQMVRealPoint& b) { return {(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
-
-    // Whether the plan shows the colour (0x00BBGGRR) within two pixels of a drawing point.
-    static bool colourAt(TfrmEarthMain& w, const TQMVRealPoint& p, TColor colour)
-    {
-        const QImage plan = w.PlanView()->PaintBox()->grab().toImage();
-        const QPoint c = w.PlanView()->BmptoPBox(p);
-        const QRgb want = qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (plan.rect().contains(c + QPoint(dx, dy)) && (plan.pixel(c + QPoint(dx, dy)) & 0xFFFFFF) ==
-                                                                   (want & 0xFFFFFF))
-                    return true;
-        return false;
     }
     // The command template located from its menu and enabled.
     static void locateTemplate(TfrmEarthMain& w)
@@ -244,7 +182,7 @@ private slots:
         QVERIFY(traceContour(*s, {{200, 300}, {400, 300}, {600, 350}}));
         const TQMVRealPoint a = at(w, 200, 300), b = at(w, 400, 300), c = at(w, 600, 350);
         QCOMPARE(contour(w, 0).size(), std::size_t(3));
-        QVERIFY(inkAt(w, mid(b, c)));
+        QVERIFY(planShows(w, mid(b, c)));
 
         if (route == QLatin1String("menu")) {
             emit m.mnuTakeoff->aboutToShow();
@@ -264,8 +202,8 @@ private slots:
             QVERIFY(s->puck->tap(TemplateDeleteLastPoint.x(), TemplateDeleteLastPoint.y()));
         }
         QTRY_COMPARE(contour(w, 0), (Shape{a, b}));
-        QVERIFY(inkAt(w, mid(a, b)));
-        QVERIFY(!inkAt(w, mid(b, c)));
+        QVERIFY(planShows(w, mid(a, b)));
+        QVERIFY(!planShows(w, mid(b, c)));
         // digitizing goes on from the vertex that is left
         QVERIFY(w.StartDigitizingDown());
         QVERIFY(w.Tablet()->TabletOpen());
@@ -329,7 +267,7 @@ private slots:
         QVERIFY(!w.PlanView()->SelectionCursor());
         QVERIFY(resume->isEnabled());
         QVERIFY(m.actProjSave->isEnabled());
-        QVERIFY(colourAt(w, first, 0xFF00FF));
+        QVERIFY(planShows(w, first, 0xFF00FF));
         // the puck that picked is still the pointer
         QCOMPARE(w.Tablet()->TabletOpen(), route != QLatin1String("mouse"));
     }
@@ -401,7 +339,7 @@ private slots:
         QVERIFY(traceContour(*s, {{200, 300}, {600, 300}}));
         const TQMVRealPoint a = at(w, 200, 300), b = at(w, 600, 300);
         QCOMPARE(contour(w, 0), (Shape{a, b}));
-        QVERIFY(inkAt(w, mid(a, b)));
+        QVERIFY(planShows(w, mid(a, b)));
         QVERIFY(s->puck->send(0, 400, 700));
         QCOMPARE(w.PlanView()->CursorXY(), w.PlanView()->BmptoPBox(at(w, 400, 700)));
         if (!scrolls)
@@ -503,7 +441,7 @@ private slots:
         m.actProjectBoundary->trigger();
         QVERIFY(s->puck->tap(100, 100) && s->puck->tap(900, 100) && s->puck->tap(900, 900));
         const TQMVRealPoint edge = mid(at(w, 100, 100), at(w, 900, 100));
-        QVERIFY(inkAt(w, edge));
+        QVERIFY(planShows(w, edge));
         const QPoint shownAt = w.PlanView()->BmptoPBox(edge);
 
         if (route == QLatin1String("menu"))
@@ -520,7 +458,7 @@ private slots:
         QCOMPARE(page->cmbTakeoff()->currentIndex(), 3);
         QCOMPARE(page->propertyPages()->currentIndex(), 3);
         QVERIFY(m.actContourLine->isChecked());
-        QVERIFY(inkAt(w, edge));
+        QVERIFY(planShows(w, edge));
         QCOMPARE(w.PlanView()->BmptoPBox(edge), shownAt);
         const auto agree = [&] {
             const bool taking = w.StartDigitizingDown();
@@ -590,14 +528,14 @@ private slots:
         QVERIFY(traceContour(*s, {{100, 300}, {300, 300}, {500, 300}, {700, 400}, {900, 400}}));
         const TQMVRealPoint a = at(w, 100, 300), b = at(w, 300, 300), c = at(w, 500, 300), d = at(w, 700, 400);
         QCOMPARE(contour(w, 0).size(), std::size_t(5));
-        QVERIFY(inkAt(w, mid(c, d)));
+        QVERIFY(planShows(w, mid(c, d)));
 
         // two points back: the puck's button, then the keys
         QVERIFY(s->puck->press(DeleteButton, 500, 500));
         QTest::keyClick(&w, Qt::Key_Backspace, Qt::AltModifier);
         QCOMPARE(contour(w, 0), (Shape{a, b, c}));
-        QVERIFY(inkAt(w, mid(b, c)));
-        QVERIFY(!inkAt(w, mid(c, d)));
+        QVERIFY(planShows(w, mid(b, c)));
+        QVERIFY(!planShows(w, mid(c, d)));
 
         // finished: nothing more is taken
         QTest::keyClick(&w, Qt::Key_F8);
@@ -609,7 +547,7 @@ private slots:
         QTest::mouseClick(page->sbSelect()->Buttons()[0], Qt::LeftButton);
         QTest::mouseClick(w.PlanView()->PaintBox(), Qt::LeftButton, {}, w.PlanView()->BmptoPBox(b) + QPoint(2, 2));
         QCOMPARE(w.dmDirt->tblContour.Selected(), 1);
-        QVERIFY(colourAt(w, mid(a, b), 0xFF00FF));
+        QVERIFY(planShows(w, mid(a, b), 0xFF00FF));
         auto* elevation = page->propertyPages()->widget(3)->findChild<QLineEdit*>("edElevation");
         auto* save = page->propertyPages()->widget(3)->findChild<QToolButton*>("btnSaveChanges");
         auto* cancel = page->propertyPages()->widget(3)->findChild<QToolButton*>("btnCancelChanges");
@@ -622,7 +560,7 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(elevationOf(), (QList<double>{105.0}));
         QCOMPARE(contour(w, 0), (Shape{a, b, c}));
-        QVERIFY(inkAt(w, mid(b, c)));
+        QVERIFY(planShows(w, mid(b, c)));
 
         // a second change taken back
         elevation->selectAll();

@@ -31,12 +31,8 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        THeaderInfo& h = *doc.HeaderInfo();
-        h.Units = 3;
-        h.Factor = 1200;
-        h.Resolution = 100;
-        h.TabletFactor = 1;
-        h.CalcRes = 0;
+        DrawInFeet();
+        doc.HeaderInfo()->CalcRes = 0;
         AddRegion({rt_IncludeExclude, true, Square(0, 0, 200)});
         AddPoint({false, 100, {100, 100}});
         AddPoint({true, 100, {100, 100}});

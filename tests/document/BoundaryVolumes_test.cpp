@@ -35,12 +35,8 @@ protected:
 
     void FootPerUnit()
     {
-        THeaderInfo& h = *doc.HeaderInfo();
-        h.Units = 3;
-        h.Factor = 1200;
-        h.Resolution = 100;
-        h.TabletFactor = 1;
-        h.CalcRes = 0;
+        DrawInFeet();
+        doc.HeaderInfo()->CalcRes = 0;
     }
 
     static std::vector<TQMVRealPoint> Rect(double x0, double y0, double x1, double y1)

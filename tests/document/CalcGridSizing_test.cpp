@@ -23,12 +23,8 @@ protected:
     // An engineering project where a drawing unit is one foot.
     void EnglishFootScale()
     {
-        THeaderInfo& h = *doc.HeaderInfo();
-        h.Units = 3;
-        h.Factor = 1200;
-        h.Resolution = 100;
-        h.TabletFactor = 1;
-        h.CalcRes = 0;
+        DrawInFeet();
+        doc.HeaderInfo()->CalcRes = 0;
     }
 
     void Boundary(double x, double y, double w, double hgt)

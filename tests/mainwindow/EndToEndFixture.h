@@ -420,6 +420,16 @@ protected:
         QVERIFY(w.OpenProjectFile(copyOf(QLatin1String(name))));
         readyForReports(w);
     }
+    // The window, started, on a project at its Takeoff page with the first
+    // kind of object (the project boundary) chosen.
+    static void openOnTakeoff(TfrmEarthMain& w, const QString& path)
+    {
+        started(w);
+        QVERIFY(w.OpenProjectFile(path));
+        w.rgTask()->SetItemIndex(tpTakeoff);
+        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(0);
+        w.cmbTakeoffSelect();
+    }
     // The window shown at a size, on a calculated copy of a test project.
     void shownCalculated(TfrmEarthMain& w, const QSize& size, const char* name)
     {

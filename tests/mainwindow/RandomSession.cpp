@@ -217,6 +217,7 @@ SessionResult RandomSession::run()
     QApplication::setQuitOnLastWindowClosed(false);
     fClock.start();
     beat();
+    fLastInput = nowMs();
     fWatchdog = std::thread([this] { watch(); });
 
     QTimer heartbeat;
@@ -305,6 +306,7 @@ void RandomSession::step()
             s.fSendingLevel = outerLevel;
         }
     } nested(*this, outerLevel);
+    fLastInput = nowMs();
     if (fFinishing) {
         finishStep();
         return;
@@ -806,8 +808,12 @@ void RandomSession::watch()
 {
     while (!fStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (nowMs() - fLastBeat > fOpt.hangSeconds * 1000) {
-            dumpRecent("no event handled for too long (hang)");
+        const std::int64_t now = nowMs();
+        const bool noEvents = now - fLastBeat > fOpt.hangSeconds * 1000;
+        const bool stuck = fLastInput > 0 && now - fLastInput > std::int64_t(fOpt.stuckSeconds) * 1000;
+        if (noEvents || stuck) {
+            dumpRecent(noEvents ? "no event handled for too long (hang)"
+                                : "an input has not returned for too long, though events run (hang)");
             pthread_kill(gMainThread, SIGUSR2);
             std::this_thread::sleep_for(std::chrono::seconds(20));
             std::abort();

@@ -33,7 +33,12 @@ struct RandomSessionOptions {
     std::int64_t maxSteps = -1; // stop after this many inputs (a replay), -1: no limit
     QString fixtures;         // folder of the projects the session starts from
     QString root;             // the session's own folder (projects, home, settings)
-    int hangSeconds = 10;     // no event handled for this long is a hang
+    // No event handled for this long is a hang. A window built again under
+    // the sanitizers on a loaded machine took over 10 s.
+    int hangSeconds = 30;
+    // An input that has not returned for this long, while events still run
+    // (a loop of the program's own that never ends), is a hang too.
+    int stuckSeconds = 120;
     bool trace = false;       // every input to stderr as it is sent
     // The simulated tablet driver the program loads; empty: no tablet, and
     // no puck inputs.
@@ -164,6 +169,7 @@ private:
     std::mutex fRecentLock;
     std::deque<std::string> fRecent;
     std::atomic<std::int64_t> fLastBeat{0};
+    std::atomic<std::int64_t> fLastInput{0}; // when a step last got past the input under way
     std::atomic<bool> fStop{false};
     std::thread fWatchdog;
 };

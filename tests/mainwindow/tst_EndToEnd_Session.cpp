@@ -35,10 +35,7 @@ private slots:
         QVERIFY(!w.Menus().actProjBalance->isEnabled());
 
         // A report calculates first: refused the same way, it prints nothing.
-        THeaderInfo& h = *w.dmDirt->HeaderInfo();
-        h.Origin = {0, 0};
-        h.Shrink = 1.0;
-        w.UpdateTaskAvailability();
+        readyForReports(w);
         TMainMenus& m = w.Menus();
         emit m.mnuReports->aboutToShow();
         const std::size_t boxes = ui.boxes.size();
@@ -123,11 +120,7 @@ private slots:
     {
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         TfrmEarthMain w;
-        started(w);
-        QVERIFY(w.OpenProjectFile(path));
-        w.rgTask()->SetItemIndex(tpTakeoff);
-        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(0);
-        w.cmbTakeoffSelect();
+        openOnTakeoff(w, path);
         TdmDirt& d = *w.dmDirt;
         QVERIFY(d.tblRegion.locate("Region_No", {gv::Value(std::int32_t(1))}));
         QVERIFY(d.tblRegionXY.locate("Region_No;Region_Point_No", {gv::Value(std::int32_t(1)), gv::Value(std::int32_t(3))}));

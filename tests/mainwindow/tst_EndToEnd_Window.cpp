@@ -39,11 +39,7 @@ private slots:
     {
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         TfrmEarthMain w;
-        started(w);
-        QVERIFY(w.OpenProjectFile(path));
-        w.rgTask()->SetItemIndex(tpTakeoff);
-        w.TakeoffPage()->cmbTakeoff()->setCurrentIndex(0);
-        w.cmbTakeoffSelect();
+        openOnTakeoff(w, path);
         TdmDirt& d = *w.dmDirt;
         w.setAutoSave(1);
         const QByteArray before = bytesOf(path);
