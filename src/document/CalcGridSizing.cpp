@@ -77,6 +77,13 @@ std::optional<std::int32_t> TCalcGridSizing::OtherSize(const std::string& text) 
     return size;
 }
 
+std::string TCalcGridSizing::OtherSizeRefusal(const std::string& text) const
+{
+    const char* unit = !Metric() ? "feet" : Millimetres() ? "millimetres (1000 or more)" : "metres";
+    return "The grid size \"" + text + "\" is not a whole number of " + unit +
+           " above 0. Type a size, or choose one of the sizes offered.";
+}
+
 void TCalcGridSizing::SelectGridSizeButton(std::int32_t size)
 {
     const bool metric = Metric();

@@ -67,6 +67,8 @@ public:
     // units; nothing when it lays out no squares (no whole number above 0,
     // or below 1000 in a millimetre project).
     std::optional<std::int32_t> OtherSize(const std::string& text) const;
+    // What the user is told of a text OtherSize refuses.
+    std::string OtherSizeRefusal(const std::string& text) const;
 
     // Shows a square size in the choice: its button, or Other with the size.
     void SelectGridSizeButton(std::int32_t size);

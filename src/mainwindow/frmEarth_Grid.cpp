@@ -71,11 +71,7 @@ bool TfrmEarthBase::ComputeGridSize()
     if (fSizing->OtherVisible() && !fSizing->OtherSize(typed)) {
         // A size that lays out no squares is refused, not replaced unseen:
         // the choice shows the size in force again.
-        const THeaderInfo& h = *dmDirt->HeaderInfo();
-        const char* unit = h.Units != 2 ? "feet" : h.Metric_Units == 0 ? "millimetres (1000 or more)" : "metres";
-        gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, "Grid Size",
-                        "The grid size \"" + typed + "\" is not a whole number of " + unit +
-                            " above 0. Type a size, or choose one of the sizes offered.");
+        gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, "Grid Size", fSizing->OtherSizeRefusal(typed));
         fSizing->SelectGridSizeButton(dmDirt->GridSize() > 0 ? dmDirt->GridSize() : 100);
         fSizing->ComputeGridSize();
         ShowGridChoice();
