@@ -229,6 +229,22 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     return opened;
 }
 
+void TfrmEarthBase::RememberProjectFolder()
+{
+    if (dmDirt->FileName().empty())
+        return;
+    fDefaultProjectFolder = QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
+    dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
+    dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
+}
+
+QString TfrmEarthBase::ProjectFolder() const
+{
+    if (dmDirt->FileName().empty())
+        return fDefaultProjectFolder;
+    return QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
+}
+
 bool TfrmEarthBase::ConfirmOpenElsewhere(const std::string& fileName)
 {
     const std::optional<TLockHolder> other = fLock.heldElsewhere(fileName);
@@ -251,9 +267,7 @@ void TfrmEarthBase::AfterOpen(bool opened)
     if (opened) {
         headless::AcceptHeader(*dmDirt);
         dmDirt->ResetChanged();
-        fDefaultProjectFolder = QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
-        dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
-        dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
+        RememberProjectFolder();
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
         fLock.acquire(dmDirt->FileName());
     } else {
@@ -273,8 +287,10 @@ void TfrmEarthBase::actProjSaveExecute()
     // What was typed on the Overview page belongs to the file.
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    if (file.SaveFile())
+    if (file.SaveFile()) {
         fLock.acquire(dmDirt->FileName());
+        RememberProjectFolder();
+    }
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
@@ -285,8 +301,10 @@ void TfrmEarthBase::actProjSaveAsExecute()
     WaitCursor wait;
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    if (file.SaveFileAs())
+    if (file.SaveFileAs()) {
         fLock.acquire(dmDirt->FileName());
+        RememberProjectFolder();
+    }
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
