@@ -686,6 +686,14 @@ protected:
     // Opens fileName, or the file the open dialog names when it is empty.
     bool OpenProject(const QString& fileName);
     void AfterOpen(bool opened);
+    // The folder of the project just opened or saved: where the file
+    // dialogs start, this run and the next.
+    void RememberProjectFolder();
+    // The open project's folder, else the one the file dialogs start in.
+    QString ProjectFolder() const;
+    // What a report's Save offers: the project's name and the report's
+    // title, in the project's folder.
+    QString ReportFileSuggestion(const QString& title) const;
     // False when the project is open elsewhere and the user would rather
     // not open it here too.
     bool ConfirmOpenElsewhere(const std::string& fileName);
