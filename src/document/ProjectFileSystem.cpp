@@ -73,6 +73,14 @@ std::string TPosixFileSystem::writeNewFile(const std::string& path, std::string_
     return gv::writeNewFileSynced(path, bytes);
 }
 
+void TPosixFileSystem::copyPermissions(const std::string& from, const std::string& to)
+{
+    struct stat st {};
+    // Best effort: a file system without modes keeps its own.
+    if (::stat(from.c_str(), &st) == 0)
+        (void)::chmod(to.c_str(), st.st_mode & 07777);
+}
+
 std::string TPosixFileSystem::link(const std::string& from, const std::string& to)
 {
     return gv::hardLink(from, to);
@@ -148,6 +156,9 @@ void SaveFileThroughTemporary(IProjectFileSystem& fs, const std::string& linkPat
     why = fs.writeNewFile(temp, bytes);
     if (!why.empty())
         throw tempFailure(why);
+    // The new file takes the old one's place, and with it who may read it.
+    if (fs.fileExists(path))
+        fs.copyPermissions(path, temp);
 
     // The previous file keeps its name until the new one takes it: the
     // backup is a second name for it, made before the rename.

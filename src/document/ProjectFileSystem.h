@@ -68,6 +68,8 @@ public:
     }
     // What identifies the file's present content; "" when there is none.
     virtual std::string stamp(const std::string& /*path*/) { return {}; }
+    // Gives `to` the permissions of `from`, where the file system has them.
+    virtual void copyPermissions(const std::string& /*from*/, const std::string& /*to*/) {}
 };
 
 // The real file system.
@@ -85,6 +87,7 @@ public:
     std::string link(const std::string& from, const std::string& to) override;
     std::string moveAside(const std::string& path, std::string& keptAs) override;
     std::string stamp(const std::string& path) override;
+    void copyPermissions(const std::string& from, const std::string& to) override;
 
     static TPosixFileSystem& instance();
 };

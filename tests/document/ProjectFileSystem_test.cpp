@@ -84,6 +84,26 @@ TEST_F(SaveOnDisk, FailuresLeaveThePreviousFileAndSayWhy)
     EXPECT_EQ(contents(p), "previous");
 }
 
+// The saved project keeps who may read and write it: a private project
+// stays private, a shared one shared.
+TEST_F(SaveOnDisk, TheProjectKeepsItsPermissions)
+{
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0444)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        for (const char* name : {"p.ewd", "p.~ewd"})
+            if (fs::exists(path(name))) {
+                fs::permissions(path(name), fs::perms(0600));
+                fs::remove(path(name));
+            }
+        put(path("p.ewd"), "old project");
+        fs::permissions(path("p.ewd"), mode);
+        SaveFileThroughTemporary(TPosixFileSystem::instance(), path("p.ewd"), "new project", kBackupExt,
+                                 "Unable to create output file - ");
+        EXPECT_EQ(contents(path("p.ewd")), "new project");
+        EXPECT_EQ(fs::status(path("p.ewd")).permissions() & fs::perms::mask, mode);
+    }
+}
+
 TEST_F(SaveOnDisk, AFolderInPlaceOfTheProjectIsNotReplaced)
 {
     const std::string p = path("site.ewd");
