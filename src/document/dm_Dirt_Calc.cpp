@@ -416,9 +416,14 @@ void TdmDirt_Base::ReportSpotsOutside()
                                          : "These proposed spot elevations lie";
     text += " outside the project boundary, more than half a grid node from it, and take no part in the "
             "calculation:\n";
-    for (const auto& s : spots)
-        text += "\nProposed Point Elevation " + std::to_string(s.Object_No) + " (" +
-                gv::formatFloatMask(s.Elevation, "0.00") + ")";
+    // A box taller than the screen hides its button: the first few, counted past.
+    constexpr std::size_t kNamed = 20;
+    for (std::size_t i = 0; i < spots.size() && i < kNamed; ++i)
+        text += "\nProposed Point Elevation " + std::to_string(spots[i].Object_No) + " (" +
+                gv::formatFloatMask(spots[i].Elevation, "0.00") + ")";
+    if (spots.size() > kNamed)
+        text += "\n... and " + std::to_string(spots.size() - kNamed) +
+                " more (Checking > Spots Outside Project shows them all)";
     text += "\n\nMove a spot onto the boundary or inside it to grade the project.";
     gv::showMessage(fUI, gv::MsgIcon::Warning, "Spot Elevations Outside the Project", text);
 }

@@ -107,6 +107,23 @@ TEST_F(SpotsOnBoundary, ASpotFartherOutIsNamedAtCalculate)
         << warnings[0];
 }
 
+// A long list is cut short, so that the message fits on the screen; Checking
+// shows them all.
+TEST_F(SpotsOnBoundary, ManySpotsFartherOutAreCountedPastTheFirstTwenty)
+{
+    AddPoint({true, 102, {100, 100}});
+    std::vector<std::int32_t> far;
+    for (int i = 0; i < 25; ++i)
+        far.push_back(AddPoint({true, 110, {-10, 4.0 + 8 * i}}));
+    Calculate();
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string& text = warnings[0];
+    EXPECT_NE(text.find("Proposed Point Elevation " + std::to_string(far[19]) + " (110.00)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Proposed Point Elevation " + std::to_string(far[20]) + " "), std::string::npos) << text;
+    EXPECT_NE(text.find("and 5 more"), std::string::npos) << text;
+}
+
 // Checking names the spots that take no part before anything is
 // calculated, by the rule Calculate uses: only proposed spots farther than
 // half a node outside; Calculate then names the same spots.
