@@ -1,9 +1,10 @@
 // Saves a synthetic project of the calculation benchmarks as a project file,
 // laid out and ready to open:
-//   save_synthetic OUT.ewd [typical|small|large [CONTOURS.txt]]
-// typical and small: squares of 20 feet, a node every 2 feet; large (the
-// calculation benchmark's large site): squares of 50 feet, a node a foot,
-// the boundary matched. With CONTOURS.txt, the existing contours are also
+//   save_synthetic OUT.ewd [typical|typical-dense|small|large [CONTOURS.txt]]
+// typical and small: squares of 20 feet, a node every 2 feet; typical-dense
+// (the window benchmark's typical site): the same with a node a foot; large
+// (the calculation benchmark's large site): squares of 50 feet, a node a
+// foot, the boundary matched. With CONTOURS.txt, the existing contours are also
 // written as 3-D lines in the plain vector text of GIS tools ("L n 1", then
 // "x y z" a vertex, then "1 category"), for a side-by-side run.
 
@@ -39,7 +40,7 @@ void SaveContours(const std::string& path, const TQMVSurfaceData& d)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.ewd [typical|small|large [CONTOURS.txt]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT.ewd [typical|typical-dense|small|large [CONTOURS.txt]]\n", argv[0]);
         return 2;
     }
     const std::string which = argc > 2 ? argv[2] : "typical";
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
         if (which == "large")
             synthetic::SaveProject(argv[1], size, 50, 3, true);
         else
-            synthetic::SaveProject(argv[1], size, 20, 1, false);
+            synthetic::SaveProject(argv[1], size, 20, which == "typical-dense" ? 2 : 1, false);
         if (argc > 3)
             SaveContours(argv[3], synthetic::Make(size));
     } catch (const std::exception& e) {

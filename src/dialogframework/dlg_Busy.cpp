@@ -487,7 +487,7 @@ bool TdlgBusy::eventFilter(QObject* watched, QEvent* event)
 void TdlgBusy::startOperation()
 {
     if (!fOperation || fExecuting) {
-        done(mrAbort);
+        finish(mrAbort);
         return;
     }
     fExecuting = true;
@@ -511,7 +511,18 @@ void TdlgBusy::startOperation()
         result = mrAbort;
     }
     fExecuting = false;
+    finish(result);
+}
+
+void TdlgBusy::finish(int result)
+{
+    const bool hadKeys = isActiveWindow();
     done(result);
+    // Without a window manager nobody makes the window below active again,
+    // and the user's keys (Ctrl+O, Ctrl+N) would reach no window at all.
+    QWidget* below = parentWidget() ? parentWidget()->window() : nullptr;
+    if (hadKeys && below && below->isVisible() && !QApplication::activeWindow())
+        below->activateWindow();
 }
 
 void TdlgBusy::btnCancelClick()

@@ -98,6 +98,8 @@ private slots:
     void startWhenExposed();
 
 private:
+    // Ends the run and hands the keys back to the window below.
+    void finish(int result);
     void letEventsRun();
     // A modal window tells every widget of the windows it blocks, one by one,
     // when it shows and again when it hides: only their shown parts are told.

@@ -79,8 +79,12 @@ bool TFileDrag::eventFilter(QObject* watched, QEvent* event)
             e->ignore();
             return true;
         }
-        e->acceptProposedAction();
+        FRefused = false;
         gv::guardedCall([&] { Drop(files); });
+        if (FRefused)
+            e->ignore();
+        else
+            e->acceptProposedAction();
         return true;
     }
     default:

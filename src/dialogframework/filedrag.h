@@ -40,6 +40,9 @@ public:
     QStringList AcceptableFiles(const QMimeData* data) const;
 
     gv::Event<QObject*> OnDrop;
+    // Called from OnDrop: the owner does not take the files, and the file
+    // manager is told the drop was not taken.
+    void RefuseDrop() { FRefused = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,4 +57,5 @@ private:
     bool FEnabled = false;
     QWidget* FWindow = nullptr;
     QStringList FAccepted;
+    bool FRefused = false;
 };

@@ -12,6 +12,7 @@
 #include "document/dm_Dirt.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/MainMenus.h"
+#include "dialogframework/QMV_NegativeEdit.h"
 #include "mainwindow/OverviewPage.h"
 #include "platform/ui/GuardedCall.h"
 

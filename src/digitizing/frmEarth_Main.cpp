@@ -10,6 +10,7 @@
 #include "digitizing/tablet_if.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
+#include "dialogframework/filedrag.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/ui/UiServices.h"
 #include "mainwindow/MainMenus.h"
@@ -24,14 +25,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
 #include <QTimer>
 #include <QScopeGuard>
-#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,7 +41,9 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
     : TfrmEarthBase(parent), fStartupArguments(arguments)
 {
     setObjectName(QStringLiteral("frmEarthMain"));
-    setAcceptDrops(true);
+    // Dropping is enabled once start-up is done.
+    FileDrag1 = new TFileDrag(this);
+    FileDrag1->OnDrop = [this](QObject*) { FileDrag1Drop(); };
     CreatePlanView();
     BindDrawEvents();
     CreateTablet();
@@ -214,6 +214,7 @@ void TfrmEarthMain::StartupMessage()
         qApp->removeEventFilter(this);
         fLoading = false;
         fStartupHandled = true;
+        FileDrag1->SetEnableDrop(true);
     });
     // Without a project the window starts on a fresh one, ready to digitize:
     // every control of the window as New leaves it.
@@ -259,8 +260,17 @@ bool TfrmEarthMain::LoadProject(const QString& path)
 bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
 {
     // The drawing space is fitted to the view once the view has its size.
-    if (watched == pzPlan && e->type() == QEvent::Resize && fFitPending)
-        QTimer::singleShot(0, this, [this] { gv::guardedCall([&] { FitDrawingSpace(); }); });
+    if (watched == pzPlan && e->type() == QEvent::Resize && (fFitPending || PlanAsFitted())) {
+        const TPlanFit fit = fFitPending ? TPlanFit::DrawingSpace : fPlanFit;
+        QTimer::singleShot(0, this, [this, fit] {
+            gv::guardedCall([&] {
+                if (fit == TPlanFit::Project)
+                    sbZoomProjClick();
+                else
+                    FitDrawingSpace();
+            });
+        });
+    }
     // Only this window's input waits: a message box the reading shows still answers.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (fLoading && (watched == this || (widget && widget->window() == this))) {
@@ -285,18 +295,9 @@ bool TfrmEarthMain::eventFilter(QObject* watched, QEvent* e)
     return TfrmEarthBase::eventFilter(watched, e);
 }
 
-bool TfrmEarthMain::AcceptsDrop() const { return fStartupHandled && !fBtnBusy && !fLoading; }
+bool TfrmEarthMain::AcceptsDrop() const { return FileDrag1->EnableDrop() && !fBtnBusy && !fLoading; }
 
 namespace {
-QStringList DroppedFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                files << url.toLocalFile();
-    return files;
-}
 
 void TellDrop(const QString& text)
 {
@@ -308,40 +309,27 @@ void TellDrop(const QString& text)
 }
 } // namespace
 
-void TfrmEarthMain::dragEnterEvent(QDragEnterEvent* e)
+// Files of any kind are taken in, so that a drop that cannot be opened says why.
+void TfrmEarthMain::FileDrag1Drop()
 {
-    // Any files are taken in, so that a drop that cannot be opened says why.
-    if (AcceptsDrop() && !DroppedFiles(e->mimeData()).isEmpty())
-        e->acceptProposedAction();
-    else
-        e->ignore();
-}
-
-void TfrmEarthMain::dropEvent(QDropEvent* e)
-{
-    if (DropProject(e->mimeData()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
-}
-
-bool TfrmEarthMain::DropProject(const QMimeData* data)
-{
-    const QStringList files = DroppedFiles(data);
-    if (!AcceptsDrop() || files.isEmpty())
-        return false;
-    if (files.size() > 1) {
+    if (!AcceptsDrop()) {
+        FileDrag1->RefuseDrop();
+        return;
+    }
+    if (FileDrag1->FileCount() > 1) {
+        FileDrag1->RefuseDrop();
         TellDrop(tr("%1 files were dropped. A project is opened from one file at a time: drop a single project "
                     "file (.ewd).")
-                     .arg(files.size()));
-        return false;
+                     .arg(FileDrag1->FileCount()));
+        return;
     }
-    if (!IsProjectFile(files.first())) {
-        TellDrop(tr("\"%1\" is not a project file. Drop a project file (.ewd).").arg(QFileInfo(files.first()).fileName()));
-        return false;
+    const QString file = QDir::fromNativeSeparators(FileDrag1->NameWithPath().value(0));
+    if (!IsProjectFile(file)) {
+        FileDrag1->RefuseDrop();
+        TellDrop(tr("\"%1\" is not a project file. Drop a project file (.ewd).").arg(FileDrag1->NameOnly().value(0)));
+        return;
     }
-    gv::guardedCall([&] { LoadProject(files.first()); });
-    return true;
+    LoadProject(file);
 }
 
 void TfrmEarthMain::UpdateWindowCaption()
@@ -419,6 +407,21 @@ void TfrmEarthMain::FitDrawingSpace()
     fFitPending = !pzPlan->isVisible();
     const TQMVRealPoint centre{pzPlan->BitmapWidth() / 2.0, pzPlan->BitmapHeight() / 2.0};
     pzPlan->ZoomProject(centre, pzPlan->DrawEngine()->MaxZoom());
+    KeepPlanFit(TPlanFit::DrawingSpace);
+}
+
+void TfrmEarthMain::KeepPlanFit(TPlanFit fit)
+{
+    fPlanFit = fit;
+    fFitZoom = pzPlan->Zoom();
+    fFitOrigin = pzPlan->DrawEngine()->Origin();
+}
+
+bool TfrmEarthMain::PlanAsFitted() const
+{
+    // While points are being taken the view stays still under the puck.
+    return fPlanFit != TPlanFit::None && TakeoffMode() == tm_None && pzPlan->Zoom() == fFitZoom &&
+           pzPlan->DrawEngine()->Origin() == fFitOrigin;
 }
 
 bool TfrmEarthMain::GetCopyAreaActive() { return pzPlan && pzPlan->CopyArea(); }

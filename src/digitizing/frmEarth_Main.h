@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-class QMimeData;
+class TFileDrag;
 class QTimer;
 class QMenu;
 class QToolButton;
@@ -50,10 +50,8 @@ public:
     // A dropped file is taken only after start-up, when no command runs and
     // no project is being read.
     bool AcceptsDrop() const;
-    // Opens the project dropped on the window: exactly one file with the
-    // project extension; anything else is refused with a message saying
-    // why. False when refused.
-    bool DropProject(const QMimeData* data);
+    // Takes the files dropped on the window once start-up is done.
+    TFileDrag* FileDrag() const { return FileDrag1; }
     bool StartupHandled() const { return fStartupHandled; }
     // Without a project to open, start-up offers the start-up dialog (the program sets it).
     bool OfferStartupDialog = false;
@@ -219,8 +217,6 @@ public:
 
 protected:
     void HandleMessage(const gv::WindowMessage& message) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     // ---- zoom buttons, View and Options additions (frmEarth_View.cpp)
@@ -328,9 +324,22 @@ private:
     int DigitizeScale(TdlgScale_base& dialog) override;
     void RunPlacement(bool (TDrawingPlacement::*command)(const TPuckDialogSettings&));
     QStringList fStartupArguments;
+    // Opens the project dropped on the window: exactly one file with the
+    // project extension; anything else is refused with a message saying why.
+    void FileDrag1Drop();
+    TFileDrag* FileDrag1 = nullptr;
     bool fStartupHandled = false;
     bool fLoading = false;
     bool fFitPending = false;
+    // The fit the plan shows, kept while the user leaves the view as the fit
+    // left it: a resize fits it again, so an enlarged window shows the plan
+    // large, not small in its corner.
+    enum class TPlanFit { None, DrawingSpace, Project };
+    TPlanFit fPlanFit = TPlanFit::None;
+    double fFitZoom = 0;
+    TQMVRealPoint fFitOrigin{};
+    void KeepPlanFit(TPlanFit fit);
+    bool PlanAsFitted() const;
     // Sees the window's keys first; goes before the window's parts do.
     QObject* fKeyPreview = nullptr;
     TReviewDisplay fReview;

@@ -43,7 +43,7 @@ struct PaintScope {
 
 void TfrmEarthMain::CreateReviewPanel()
 {
-    auto* page = TakeoffPage()->findChild<QWidget*>(QStringLiteral("pnlPropReview"));
+    QWidget* page = TakeoffPage()->propertyContent(10);
     auto* layout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
     if (!layout)
         return;

@@ -224,7 +224,8 @@ void TfrmEarthMain::sbZoomProjClick()
         return;
     if (h.ProjectView.X * h.ProjectView.Y == 0)
         return;
-    const TQMVRealPoint centre{h.ProjectOrigin.X + h.ProjectView.X / 2, h.ProjectOrigin.Y + h.ProjectView.Y / 2};
+    const TQMVRealPoint view = h.ProjectView;
+    const TQMVRealPoint centre{h.ProjectOrigin.X + view.X / 2, h.ProjectOrigin.Y + view.Y / 2};
     int height = pzPlan->PaintBox()->height();
     int width = pzPlan->PaintBox()->width();
     if (Menus().mnuViewScrollbars->isChecked()) {
@@ -234,7 +235,8 @@ void TfrmEarthMain::sbZoomProjClick()
     }
     if (width <= 0 || height <= 0)
         return;
-    pzPlan->ZoomProject(centre, std::max(h.ProjectView.X / width, h.ProjectView.Y / height));
+    pzPlan->ZoomProject(centre, std::max(view.X / width, view.Y / height));
+    KeepPlanFit(TPlanFit::Project);
 }
 
 void TfrmEarthMain::SetDefaultPen()

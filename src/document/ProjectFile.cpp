@@ -196,9 +196,12 @@ bool TProjectFile::SaveFile()
             r.title = "Project Changed";
             r.text = "The project file " + copy.fileName +
                      " has been changed by another window or program since it was opened or saved here.\n\n"
-                     "Overwrite it with this project? Yes overwrites it, No saves this project under another "
-                     "name (Save As) and keeps both, Cancel saves nothing.";
+                     "Overwrite replaces that file, and what was saved there, with this project.\n"
+                     "Save As saves this project under another name and keeps both.\n"
+                     "Cancel saves nothing.";
             r.buttons = gv::MsgButton::Yes | gv::MsgButton::No | gv::MsgButton::Cancel;
+            // The choices by what they do: a plain Yes or No here is a guess.
+            r.captions = {{gv::MsgButton::Yes, "&Overwrite"}, {gv::MsgButton::No, "Save &As..."}};
             r.defaultButton = gv::MsgButton::Cancel;
             switch (fDoc.UI().messageBox(r)) {
             case gv::MsgButton::Yes: break;

@@ -90,12 +90,6 @@ bool stale(const TLockHolder& h)
 
 } // namespace
 
-std::string TLockHolder::Describe() const
-{
-    return (user.empty() ? std::string("someone") : user) + " on " +
-           (machine.empty() ? std::string("another machine") : machine) + " since " + time;
-}
-
 std::string TProjectLock::LockFileName(const std::string& projectPath)
 {
     return gv::sideFileName(projectPath, ".~lock");

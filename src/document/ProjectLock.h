@@ -6,7 +6,7 @@
 // project can say so. The lock never stops anyone: it informs.
 //
 //   TProjectLock lock;
-//   if (auto other = lock.heldElsewhere(path)) ask(other->Describe());
+//   if (auto other = lock.heldElsewhere(path)) ask(other->user, ...);
 //   lock.acquire(path);      // after the project is opened or saved there
 //   lock.release();          // when the project is closed (also on destruction)
 
@@ -19,9 +19,6 @@ struct TLockHolder {
     std::string time;
     long pid = 0;
     std::string token;
-
-    // "USER on MACHINE since TIME".
-    std::string Describe() const;
 };
 
 class TProjectLock {

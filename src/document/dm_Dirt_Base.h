@@ -30,6 +30,7 @@
 #include <vector>
 
 // Model components the calculation builds on; the document holds one of each.
+class TQMVBaseGridArray;
 class TQMVCalcArray;
 class TQMVPolyOffset;
 class TQMVStrataArray;
@@ -278,15 +279,17 @@ public:
     // Examine mode: one kind's objects shown one by one.
     void setExamine(bool Value, std::int32_t Takeoff, std::int32_t Filter_Value);
     // The checking filters: objects of a kind that fail a check. None of the
-    // three flags set puts the normal filters back.
-    virtual void setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool Point);
+    // flags set puts the normal filters back. Outside (spot elevations): the
+    // spots that take no part in the surface (ProposedSpotsOutside).
+    virtual void setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool Point, bool Outside = false);
     // The check last set: its kind and flags (none set: no check).
     struct TCheckFilters {
         std::int32_t Kind = -1;
         bool Min = false;
         bool Max = false;
         bool Point = false;
-        bool On() const { return Min || Max || Point; }
+        bool Outside = false;
+        bool On() const { return Min || Max || Point || Outside; }
     };
     const TCheckFilters& CheckFilters() const { return fCheckFilters; }
     // Sets a check again as it was, each object table keeping its record
@@ -395,6 +398,16 @@ public:
     // holds at the current node spacing; false before the grid is laid out
     // (or when it would exceed the largest grid).
     bool CalcGridSize(std::int32_t& Cols, std::int32_t& Rows) const;
+    // A proposed spot elevation that takes no part in the surface: it lies
+    // more than half a node outside the project.
+    struct TSpotOutside {
+        std::int32_t Object_No = 0;
+        TQMVRealPoint Point; // drawing units
+        double Elevation = 0.0;
+    };
+    // The proposed spots that take no part, on the grid the project is laid
+    // out on (as Calculate lays it out); none before a grid is laid out.
+    std::vector<TSpotOutside> ProposedSpotsOutside();
     // The node spacing in project units; 0 before a resolution is chosen.
     double GetRes() const;
     // Drawing units per calculation node of the project boundary set.
@@ -520,6 +533,7 @@ public:
     void setCheckCount(bool v) { fCheckCount = v; }
     bool CheckPoint() const { return fCheckPoint; }
     void setCheckPoint(bool v) { fCheckPoint = v; }
+    bool CheckOutside() const { return fCheckFilters.Outside; }
     bool CheckInvalidSoilTypes() const;
     bool CheckInvalidStrata() const;
     std::int32_t DefaultCopyLayer() const { return fDefaultCopyLayer; }
@@ -714,8 +728,11 @@ private:
     // The calculation's parts.
     void BindModel();
     void CalculationRun();
-    // Names the proposed spots the last build could not place.
+    // Names the proposed spots that take no part in the calculation.
     void ReportSpotsOutside();
+    // Gives a grid the calculation's node layout: cols x rows nodes at the
+    // current node spacing, placed as the project boundary set places them.
+    void LayOutGrid(TQMVBaseGridArray& grid, std::int32_t cols, std::int32_t rows) const;
     bool GridPass();
     void BoringPass(double nodeArea);
     bool SquarePass(double nodeArea);

@@ -310,14 +310,8 @@ double TdmDirt_Base::SetupGridArray()
             throw e_dmDirtException(none);
     }
 
-    c.setNumCols(static_cast<std::int32_t>(cols));
-    c.setNumRows(static_cast<std::int32_t>(rows));
-    c.setCalculationOffset(baProject.CalculationOffset());
-    c.setCADCoordinates(baProject.CADCoordinates());
-    c.setAdjFactor(baProject.AdjFactor());
-    c.setCADOriginY(fCADOriginY);
+    LayOutGrid(c, static_cast<std::int32_t>(cols), static_cast<std::int32_t>(rows));
     c.setCalcRes(h.CalcRes);
-    c.setGridFactor(fTicPerSquare);
     fPolyOffset->setGridFactor(fTicPerSquare);
     fPolyOffset->setMetric_Units(h.Metric_Units);
 
@@ -342,6 +336,57 @@ double TdmDirt_Base::SetupGridArray()
     return nodeArea;
 }
 
+void TdmDirt_Base::LayOutGrid(TQMVBaseGridArray& grid, std::int32_t cols, std::int32_t rows) const
+{
+    grid.setNumCols(cols);
+    grid.setNumRows(rows);
+    grid.setCalculationOffset(baProject.CalculationOffset());
+    grid.setCADCoordinates(baProject.CADCoordinates());
+    grid.setAdjFactor(baProject.AdjFactor());
+    grid.setCADOriginY(fCADOriginY);
+    grid.setGridFactor(fTicPerSquare);
+}
+
+std::vector<TdmDirt_Base::TSpotOutside> TdmDirt_Base::ProposedSpotsOutside()
+{
+    std::vector<TSpotOutside> spots;
+    if (fGridSize <= 0 || !tblPoint.active())
+        return spots;
+    // Outside a calculation the sets may hold another resolution's layout,
+    // or regions edited since: lay them out as Calculate would.
+    const TQMVCalcArray& c = *fCalcArray;
+    if (!fCalculating && !(c.Allocated() && !fDataChangedAfterCalc && fCalcTag == fHeaderInfo.CalcRes)) {
+        const double tic = calculationResolution(fHeaderInfo.CalcRes);
+        if (!(tic > 0) || !std::isfinite(tic))
+            return spots;
+        fTicPerSquare = tic;
+        LoadRegions();
+    }
+    std::int32_t cols = 0, rows = 0;
+    if (!CalcGridSize(cols, rows))
+        return spots;
+    // The nodes' layout alone: nothing is allocated.
+    TQMVBaseGridArray grid;
+    LayOutGrid(grid, cols, rows);
+    const auto inside = [this](std::int32_t col, std::int32_t row) { return baProject.InCalculation(col, row); };
+    TSurfaceWalkGuard walk(*fSurfaceSource, TSurfaceTable::Points, TSurfaceView::All);
+    fSurfaceSource->Walk(TSurfaceTable::Points, [&](const TSurfaceObject& o) {
+        if (!o.Proposed || o.Points.empty())
+            return true;
+        TXYPoint node;
+        bool takesPart = false;
+        try {
+            takesPart = grid.SpotNode(o.Points[0], true, inside, node);
+        } catch (const std::range_error&) {
+            // So far off that no node number reaches it.
+        }
+        if (!takesPart)
+            spots.push_back({o.Object_No, o.Points[0], o.Elevations.empty() ? 0.0 : o.Elevations[0]});
+        return true;
+    });
+    return spots;
+}
+
 void TdmDirt_Base::CalculationRun()
 {
     gv::ScopeGuard close([this] { fBusyDialog.closeDialog(); });
@@ -364,7 +409,7 @@ void TdmDirt_Base::CalculationRun()
 void TdmDirt_Base::ReportSpotsOutside()
 {
     // A grade the estimator drew must not drop out of the quantities unseen.
-    const auto& spots = fCalcArray->SpotsOutside();
+    const std::vector<TSpotOutside> spots = ProposedSpotsOutside();
     if (spots.empty())
         return;
     std::string text = spots.size() == 1 ? "This proposed spot elevation lies"

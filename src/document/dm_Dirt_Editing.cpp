@@ -15,6 +15,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <unordered_set>
 
 using dmdirt::Detached;
 using dmdirt::Editing;
@@ -305,13 +306,13 @@ void TdmDirt_Base::setExamine(bool Value, std::int32_t Takeoff, std::int32_t Fil
 // ---------------------------------------------------------------------------
 // Checking filters
 
-void TdmDirt_Base::setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool Point)
+void TdmDirt_Base::setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool Point, bool Outside)
 {
     // Read the limits before anything changes: a malformed text leaves the
     // filters as they were.
     const double maxElevation = ElevationLimit(fHeaderInfo.MaxElevation, "maximum");
     const double minElevation = ElevationLimit(fHeaderInfo.MinElevation, "minimum");
-    fCheckFilters = TCheckFilters{iTOIdx, Min, Max, Point};
+    fCheckFilters = TCheckFilters{iTOIdx, Min, Max, Point, Outside};
     fCheckBelow = Min && !Max;
     fCheckAbove = Max && !Min;
     fCheckCount = Min && Max;
@@ -319,7 +320,7 @@ void TdmDirt_Base::setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool
     fMaxElevation = maxElevation;
     fMinElevation = minElevation;
 
-    if (!Min && !Max && !Point) {
+    if (!Min && !Max && !Point && !Outside) {
         RestoreNormalFilters();
         setFilter(tblTrench, nullptr);
         setFilter(tblBorings, nullptr);
@@ -391,7 +392,17 @@ void TdmDirt_Base::setCheckFilters(std::int32_t iTOIdx, bool Min, bool Max, bool
         break;
     }
     case 4:
-        if (Point) {
+        if (Outside) {
+            // Worked out before the filter goes on: the walk puts the table's own filter back.
+            auto outside = std::make_shared<std::unordered_set<std::int32_t>>();
+            for (const TSpotOutside& spot : ProposedSpotsOutside())
+                outside->insert(spot.Object_No);
+            gv::Field* proposed = tblPoint.ProposedField;
+            gv::Field* index = tblPoint.IndexField;
+            setFilter(tblPoint, [this, proposed, index, outside](bool& accept, gv::Dataset&) {
+                accept = proposed->asBoolean() == tblPoint.Proposed() && outside->contains(index->asInteger());
+            });
+        } else if (Point) {
             if (!tblPoly.active() || tblPoly.isEmpty() || tblPoly.Selected() == -1) {
                 gv::showMessage(fUI, gv::MsgIcon::Warning, "Select Area",
                                 "Select an area before performing this test.", gv::MsgButton::Ok);
@@ -504,7 +515,7 @@ void TdmDirt_Base::RestoreCheckFilters(const TCheckFilters& check)
     for (TQMVMemTableDirt* t : KindTables())
         places.push_back({t, t->active() ? t->bookmark() : gv::Bookmark{}, t->Selected()});
     try {
-        setCheckFilters(check.Kind, check.Min, check.Max, check.Point);
+        setCheckFilters(check.Kind, check.Min, check.Max, check.Point, check.Outside);
     } catch (const std::invalid_argument&) {
         return;
     }

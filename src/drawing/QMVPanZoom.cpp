@@ -863,20 +863,29 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     const int stepY = step(alongY);
     // The grid's squares only, each named at the middle of its part inside
     // the frame: a square the frame cuts keeps its name.
-    const auto shown = [](double from, double size, double lo, double hi, double& middle) {
-        const double a = std::max(from, lo), b = std::min(from + size, hi);
-        middle = (a + b) / 2;
+    const auto shown = [](double from, double size, double lo, double hi, double& a, double& b) {
+        a = std::max(from, lo);
+        b = std::min(from + size, hi);
         return a < b;
     };
     for (std::int32_t i = 0; i < fGridNumX; ++i) {
-        double cx = 0;
-        if (i % stepX != 0 || !shown(fCalculationOrigin.X + i * fGridSize, fGridSize, o.X, f.X, cx))
+        double ax = 0, bx = 0;
+        if (i % stepX != 0 || !shown(fCalculationOrigin.X + i * fGridSize, fGridSize, o.X, f.X, ax, bx))
             continue;
         for (std::int32_t j = 0; j < fGridNumY; ++j) {
-            double cy = 0;
-            if (j % stepY != 0 || !shown(fCalculationOrigin.Y + j * fGridSize, fGridSize, o.Y, f.Y, cy))
+            double ay = 0, by = 0;
+            if (j % stepY != 0 || !shown(fCalculationOrigin.Y + j * fGridSize, fGridSize, o.Y, f.Y, ay, by))
                 continue;
-            const QPoint c = GridToScreen(TQMVRealPoint{cx, cy});
+            QPoint c = GridToScreen(TQMVRealPoint{(ax + bx) / 2, (ay + by) / 2});
+            if (!fGridNameArea.isEmpty()) {
+                const QRect part = QRect(GridToScreen(TQMVRealPoint{ax, ay}), GridToScreen(TQMVRealPoint{bx, by}))
+                                       .normalized() &
+                                   fGridNameArea;
+                // A sliver has no room for a name.
+                if (part.width() < fm.height() || part.height() < fm.height())
+                    continue;
+                c = part.center();
+            }
             const std::string cell = ColRowToCellName(i, j);
             const int h = fm.height();
             // Measuring a name costs far more than this bound on its box,
@@ -888,7 +897,12 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
                 continue;
             const QString name = QString::fromStdString(cell);
             const int w = fm.horizontalAdvance(name);
-            const QRect box(c.x() - w / 2, c.y() - h / 2, w, h);
+            QRect box(c.x() - w / 2, c.y() - h / 2, w, h);
+            // A name wider than the part shown stays whole in the picture.
+            if (!fGridNameArea.isEmpty()) {
+                box.moveLeft(std::max(box.left(), fGridNameArea.left()));
+                box.moveRight(std::min(box.right(), fGridNameArea.right()));
+            }
             if (!visible.isEmpty() && !visible.intersects(box))
                 continue;
             fCellNames.push_back(box);

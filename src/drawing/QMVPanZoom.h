@@ -254,6 +254,9 @@ public:
     int DrawGrid(int GridFactor) override;
     // The boxes of the cell names the last DrawGrid drew.
     const std::vector<QRect>& CellNameBoxes() const { return fCellNames; }
+    // The canvas part a picture shows of the grid, where that is less than the
+    // canvas: a square its edge cuts is named in the part shown. Empty: all.
+    void SetGridNameArea(const QRect& area) { fGridNameArea = area; }
     virtual void AlignPointAt(const TQMVRealPoint& thePoint, bool First);
     virtual void PointAt(const TQMVRealPoint& thePoint);
     virtual void PolyLine(const TQMVRealPoint* pPoints, std::int32_t Count);
@@ -310,6 +313,7 @@ private:
     QFont fLabelFont;
     std::array<int, 3> fLabelDevice{}; // dpi x, dpi y, line height
     std::vector<QRect> fCellNames;
+    QRect fGridNameArea;
 };
 
 // The paint surface of the plan view: forwards paint and mouse to the panel.

@@ -474,7 +474,9 @@ void TQMVTrenchDefPanel::ChangeType()
     fDBEBottomBed->setVisible(pipe || !fDBELiningDepth->isHidden());
     fLBLBottomBed->setText(pipe ? QStringLiteral("Bottom Bedding:") : QStringLiteral("Bedding Depth:"));
     fLBLBottomBed->adjustSize();
-    fDBEBottomBed->setAccessibleName(fLBLBottomBed->text().remove(QLatin1Char(':')));
+    // A screen reader is told of every name set, the same or not.
+    if (const QString name = fLBLBottomBed->text().remove(QLatin1Char(':')); fDBEBottomBed->accessibleName() != name)
+        fDBEBottomBed->setAccessibleName(name);
     for (QWidget* e : {static_cast<QWidget*>(fDBEPipeDiameter), static_cast<QWidget*>(fDBEBottomBed),
                        static_cast<QWidget*>(fDBESideBed), static_cast<QWidget*>(fDBETopBed),
                        static_cast<QWidget*>(fDBEWidth), static_cast<QWidget*>(fDBEMaxVert),

@@ -309,15 +309,13 @@ void TQMVGridArray::RasterLineOnGrid(const TXYPoint& A, const TXYPoint& B, doubl
 
 void TQMVGridArray::ScanPointElevations()
 {
-    fSpotsOutside.clear();
     TSurfaceWalkGuard walk(*Source, TSurfaceTable::Points, TSurfaceView::All);
     Source->Walk(TSurfaceTable::Points, [&](const TSurfaceObject& o) {
         if (o.Points.empty())
             return true;
         TXYPoint n;
         const double elev = o.Elevations.empty() ? 0.0 : o.Elevations[0];
-        if (!SpotNode(o.Points[0], o.Proposed, n))
-            fSpotsOutside.push_back({o.Object_No, o.Points[0], elev});
+        SpotNode(o.Points[0], o.Proposed, n);
         if (InGrid(n.X, n.Y))
             setPoint(n.X, n.Y, pn_PointElevation, fb_PointElevation, elev, o.Proposed, false);
         return true;
@@ -326,33 +324,8 @@ void TQMVGridArray::ScanPointElevations()
 
 bool TQMVGridArray::SpotNode(const TQMVRealPoint& P, bool Proposed, TXYPoint& Node)
 {
-    XYtoColRow(P.X, P.Y, Node.X, Node.Y);
-    if (!Proposed || (InGrid(Node.X, Node.Y) && NodeInBounds(Node.X, Node.Y)))
-        return true;
-    // A spot on the boundary snaps outside as often as in. Half a node
-    // outside a boundary, the nearest node inside lies within 1.6 steps.
-    const double reach = 1.6 * GridFactor();
-    double best = reach * reach;
-    bool found = false;
-    TXYPoint in;
-    for (std::int64_t dr = -2; dr <= 2; ++dr)
-        for (std::int64_t dc = -2; dc <= 2; ++dc) {
-            const std::int64_t c = Node.X + dc, r = Node.Y + dr;
-            if (c < 0 || c >= NumCols() || r < 0 || r >= NumRows() ||
-                !NodeInBounds(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)))
-                continue;
-            double x, y;
-            ColRowToXY(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), x, y);
-            const double d = (x - P.X) * (x - P.X) + (y - P.Y) * (y - P.Y);
-            if (d < best || (!found && d == best)) {
-                best = d;
-                in = TXYPoint{static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)};
-                found = true;
-            }
-        }
-    if (found)
-        Node = in;
-    return found;
+    return TQMVBaseGridArray::SpotNode(
+        P, Proposed, [this](std::int32_t c, std::int32_t r) { return NodeInBounds(c, r); }, Node);
 }
 
 void TQMVGridArray::ScanDesignLines()

@@ -54,18 +54,8 @@ public:
     // Whether the last build or phase stopped on the owner's Cancel.
     bool Cancelled() const { return fCancelled; }
 
-    // A proposed spot elevation of the last build that lies too far outside
-    // the calculation to shape the surface inside it.
-    struct TSpotOutside {
-        std::int32_t Object_No = 0;
-        TQMVRealPoint Point; // drawing units
-        double Elevation = 0.0;
-    };
-    const std::vector<TSpotOutside>& SpotsOutside() const { return fSpotsOutside; }
-    // The node a spot elevation stands on: its nearest node, or for a
-    // proposed spot whose nearest node lies outside the calculation, the
-    // nearest node inside within reach of a spot up to half a node outside
-    // the boundary. False, with the nearest node, when a proposed spot has none.
+    // The node a spot elevation stands on, judged by this grid's nodes inside.
+    using TQMVBaseGridArray::SpotNode;
     bool SpotNode(const TQMVRealPoint& P, bool Proposed, TXYPoint& Node);
 
     // Empties both slots of every node of columns 0 .. NumCols and rows
@@ -224,7 +214,6 @@ private:
     // tracked only inside a wire frame once the first clear swept the grid.
     bool fTrackSegmentEnds[2] = {false, false};
     std::vector<std::size_t> fSegmentEnds[2];
-    std::vector<TSpotOutside> fSpotsOutside;
     // The nodes that may carry an area mark, per surface.
     TNodeRange fPFlagBox[2];
     // Working memory of the steps of a build, touched by the first step that

@@ -225,6 +225,38 @@ void TQMVBaseGridArray::XYtoColRow(double X, double Y, std::int32_t& Col, std::i
                                        : (Y + fCalculationOffset.Y) / fGridFactor);
 }
 
+bool TQMVBaseGridArray::SpotNode(const TQMVRealPoint& P, bool Proposed,
+                                 const std::function<bool(std::int32_t, std::int32_t)>& Inside, TXYPoint& Node)
+{
+    XYtoColRow(P.X, P.Y, Node.X, Node.Y);
+    if (!Proposed || (InGrid(Node.X, Node.Y) && Inside(Node.X, Node.Y)))
+        return true;
+    // A spot on the boundary snaps outside as often as in. Half a node
+    // outside a boundary, the nearest node inside lies within 1.6 steps.
+    const double reach = 1.6 * GridFactor();
+    double best = reach * reach;
+    bool found = false;
+    TXYPoint in;
+    for (std::int64_t dr = -2; dr <= 2; ++dr)
+        for (std::int64_t dc = -2; dc <= 2; ++dc) {
+            const std::int64_t c = Node.X + dc, r = Node.Y + dr;
+            if (c < 0 || c >= NumCols() || r < 0 || r >= NumRows() ||
+                !Inside(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)))
+                continue;
+            double x, y;
+            ColRowToXY(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), x, y);
+            const double d = (x - P.X) * (x - P.X) + (y - P.Y) * (y - P.Y);
+            if (d < best || (!found && d == best)) {
+                best = d;
+                in = TXYPoint{static_cast<std::int32_t>(c), static_cast<std::int32_t>(r)};
+                found = true;
+            }
+        }
+    if (found)
+        Node = in;
+    return found;
+}
+
 void TQMVBaseGridArray::setPoint(std::int32_t jX, std::int32_t jY, std::int32_t jPoint,
                                  std::int32_t iFlagBits, double Elev, bool Proposed, bool PFlag)
 {

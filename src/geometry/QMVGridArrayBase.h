@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -174,6 +175,14 @@ public:
     // Nearest node of a drawing point (halves to even); std::range_error
     // when it does not fit 32 bits.
     void XYtoColRow(double X, double Y, std::int32_t& Col, std::int32_t& Row);
+    // The node a spot elevation stands on: its nearest node, or for a
+    // proposed spot whose nearest node lies outside the calculation, the
+    // nearest node inside within reach of a spot up to half a node outside
+    // the boundary. Inside(Col, Row) tells whether a real node lies inside
+    // the calculation; the nodes themselves need not be allocated. False,
+    // with the nearest node, when a proposed spot has none: it takes no part.
+    bool SpotNode(const TQMVRealPoint& P, bool Proposed, const std::function<bool(std::int32_t, std::int32_t)>& Inside,
+                  TXYPoint& Node);
 
     // Writes one slot of a real node; other nodes are ignored.
     void setPoint(std::int32_t jX, std::int32_t jY, std::int32_t jPoint, std::int32_t iFlagBits,

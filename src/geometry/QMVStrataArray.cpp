@@ -4,12 +4,14 @@
 #include "platform/core/NumberFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -717,6 +719,22 @@ bool TQMVStrataArray::CalcCuts()
         for (std::int32_t r = 0; r < rows; ++r)
             inProject[static_cast<std::size_t>(r) * cols + c] = CalcArray->InBounds(c, r) ? 1 : 0;
 
+    // A node whose cell the respread's edge crosses cuts two parts: the one
+    // under the respread down to the subgrade below it, the rest down to
+    // the proposed ground, as the site's cut counts them. The cut left
+    // above each part, keyed by node.
+    std::unordered_map<std::size_t, std::array<double, 2>> partsLeft;
+    if (Shares)
+        for (std::int32_t c = 0; c < cols; ++c)
+            for (std::int32_t r = 0; r < rows; ++r) {
+                const std::size_t k = static_cast<std::size_t>(r) * cols + c;
+                const TNodeShare* part = inProject[k] ? Shares->Find(c, r) : nullptr;
+                if (!part || !(part->Respread > 0))
+                    continue;
+                const double cut = CalcArray->Existing(c, r) - CalcArray->Proposed(c, r);
+                partsLeft[k] = {cut + part->RespreadDepth / part->Respread, cut};
+            }
+
     // Each stratum takes what it can of the cut left above it. The sums run
     // row by row as the nodes are listed; the nodes are visited as stored.
     std::vector<double> share(nodes);
@@ -734,8 +752,18 @@ bool TQMVStrataArray::CalcCuts()
                 const double left = first.Remaining(c, r);
                 const double d = Thickness(rec.Strata_No, c, r);
                 share[k] = strip ? d * f : (left > 0 ? std::min(left, d) * f : 0.0);
-                if (const TNodeShare* part = Shares ? Shares->Find(c, r) : nullptr)
+                if (const TNodeShare* part = Shares ? Shares->Find(c, r) : nullptr) {
                     share[k] *= part->Project;
+                    if (const auto two = partsLeft.find(k); two != partsLeft.end()) {
+                        auto& [under, rest] = two->second;
+                        if (!strip) {
+                            auto take = [d](double l) { return l > 0 ? std::min(l, d) : 0.0; };
+                            share[k] = (take(under) * part->Respread + take(rest) * (part->Project - part->Respread)) * f;
+                        }
+                        under -= d;
+                        rest -= d;
+                    }
+                }
                 first.setRemaining(c, r, left - d);
             }
         double& sum = total[rec.Material_id];

@@ -163,6 +163,8 @@ void TMainMenus::build(QMainWindow& window, TActionList& alProject, TActionList&
     mnuCheckingAboveMax = b.check(mnuChecking, "mnuCheckingAboveMax", QStringLiteral("Above Ma&ximum"), false);
     mnuCheckingBelowMin = b.check(mnuChecking, "mnuCheckingBelowMin", QStringLiteral("Below &Minimum"), false);
     mnuCheckingPointsinArea = b.check(mnuChecking, "mnuCheckingPointsinArea", QStringLiteral("&Points in Area"), false);
+    mnuCheckingSpotsOutside =
+        b.check(mnuChecking, "mnuCheckingSpotsOutside", QStringLiteral("Spots &Outside Project"), false);
     mnuCheckingInvalidAreas = b.check(mnuChecking, "mnuCheckingInvalidAreas", QStringLiteral("Invalid &Areas"), false);
     mnuCheckingInvalidRegions = b.check(mnuChecking, "mnuCheckingInvalidRegions", QStringLiteral("Invalid &Regions"), false);
     mnuCheckingInvalidSoilTypes =

@@ -82,6 +82,7 @@ struct TMainMenus {
     QAction* mnuCheckingAboveMax = nullptr;
     QAction* mnuCheckingBelowMin = nullptr;
     QAction* mnuCheckingPointsinArea = nullptr;
+    QAction* mnuCheckingSpotsOutside = nullptr;
     QAction* mnuCheckingInvalidAreas = nullptr;
     QAction* mnuCheckingInvalidRegions = nullptr;
     QAction* mnuCheckingInvalidSoilTypes = nullptr;

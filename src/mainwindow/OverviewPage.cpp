@@ -1,6 +1,7 @@
 #include "OverviewPage.h"
 
 #include "MainMenus.h"
+#include "dialogframework/QMV_NegativeEdit.h"
 #include "PageControls.h"
 #include "ui_OverviewPage.h"
 
@@ -16,16 +17,13 @@
 
 namespace {
 
-// Green for a good state, red for one still to be done: a palette colour,
-// which costs far less to change than a style sheet at every open.
-void setColour(QLabel* label, bool good)
+// Green for a good state, red for one still to be done, in a label that
+// paints its own colour whatever the style; repainted only on a change.
+void setColour(TQMVRGLabel* label, bool good)
 {
-    const QColor colour = good ? QColor(0x00, 0x80, 0x00) : QColor(0xff, 0x00, 0x00);
-    if (label->testAttribute(Qt::WA_SetPalette) && label->palette().color(QPalette::WindowText) == colour)
-        return;
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    const TColor colour = good ? 0x008000 : 0x0000FF;
+    if (label->FontColor() != colour)
+        label->SetFontColor(colour);
 }
 
 // A value out of the usual range in red, otherwise in the window's own colour.
@@ -87,10 +85,10 @@ TOverviewPage::TOverviewPage(QWidget* parent) : QWidget(parent), ui(std::make_un
     }
 
     auto* values = new QFormLayout;
-    fScaleCaption = new QLabel(QStringLiteral("Scale:"));
-    fFactorCaption = new QLabel(QStringLiteral("Factor:"));
+    fScaleCaption = new TQMVRGLabel(QStringLiteral("Scale:"));
+    fFactorCaption = new TQMVRGLabel(QStringLiteral("Factor:"));
     fFactor = valueLabel("lblFactorValue", fFactorCaption);
-    fUnitsCaption = new QLabel(QStringLiteral("Units:"));
+    fUnitsCaption = new TQMVRGLabel(QStringLiteral("Units:"));
     fUnits = valueLabel("lblUnitsValue", fUnitsCaption);
     // The scale's name is the form's own label, beside its button; the
     // caption row repeats it for the eye.
@@ -212,9 +210,9 @@ void TOverviewPage::setUnitsText(const QString& units)
     showScaleBlock();
 }
 
-QLabel* TOverviewPage::lblRegistered() const { return ui->lblRegistered; }
+TQMVRGLabel* TOverviewPage::lblRegistered() const { return ui->lblRegistered; }
 
-QLabel* TOverviewPage::lblAligned() const { return ui->lblAligned; }
+TQMVRGLabel* TOverviewPage::lblAligned() const { return ui->lblAligned; }
 
 void TOverviewPage::setAligned(bool aligned)
 {
@@ -302,7 +300,7 @@ void TOverviewPage::showScaleBlock()
     fScaleValue->setText(fBlock.scale);
     fFactor->setText(fBlock.factor);
     fUnits->setText(fBlock.units);
-    for (QLabel* l : {fScaleCaption, fFactorCaption, fUnitsCaption})
+    for (TQMVRGLabel* l : {fScaleCaption, fFactorCaption, fUnitsCaption})
         setColour(l, fBlock.scaled);
     ui->lblRegistered->setText(fPositioned ? QStringLiteral("Positioned") : QStringLiteral("Not Positioned"));
     setColour(ui->lblRegistered, fPositioned);

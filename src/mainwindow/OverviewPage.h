@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 class TQMVRadioGroup;
+class TQMVRGLabel;
 struct TMainMenus;
 
 class TOverviewPage : public QWidget {
@@ -51,7 +52,7 @@ public:
 
     // Registration: "Positioned" in green or "Not Positioned" in red; skew
     // and multiplier shown while positioned.
-    QLabel* lblRegistered() const;
+    TQMVRGLabel* lblRegistered() const;
     void setPositioned(bool positioned);
     bool positioned() const { return fPositioned; }
     // While held, the scale block (the scale values, registration, skew
@@ -63,7 +64,7 @@ public:
     void releaseScaleBlock();
     // The sheet on the tablet aligned by its common points in this session:
     // "Aligned" in green or "Not Aligned" in red.
-    QLabel* lblAligned() const;
+    TQMVRGLabel* lblAligned() const;
     void setAligned(bool aligned);
     bool aligned() const { return fAligned; }
     // Skew in degrees and the multiplier, each red when out of bounds.
@@ -99,9 +100,9 @@ private:
     std::array<QWidget*, FieldCount> fUdfPanels{};
     std::array<QLabel*, FieldCount> fUdfLabels{};
     std::array<QLineEdit*, FieldCount> fUdfEdits{};
-    QLabel* fScaleCaption = nullptr;
-    QLabel* fFactorCaption = nullptr;
-    QLabel* fUnitsCaption = nullptr;
+    TQMVRGLabel* fScaleCaption = nullptr;
+    TQMVRGLabel* fFactorCaption = nullptr;
+    TQMVRGLabel* fUnitsCaption = nullptr;
     QLabel* fScaleValue = nullptr;
     QLabel* fFactor = nullptr;
     QLabel* fUnits = nullptr;

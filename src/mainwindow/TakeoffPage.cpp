@@ -173,19 +173,32 @@ TTakeoffPage::TTakeoffPage(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     propLayout->setContentsMargins(2, 2, 2, 2);
     fPropertyPages = new QStackedWidget;
     fPropertyPages->setObjectName(QStringLiteral("pnlPropertyPages"));
-    // A kind's panel taller than the window scrolls; the plan keeps its room.
-    auto* scroller = new TallPanelScroller;
-    scroller->setObjectName(QStringLiteral("pnlPropertyScroller"));
-    scroller->setWidget(fPropertyPages);
-    propLayout->addWidget(scroller);
+    propLayout->addWidget(fPropertyPages);
     static const char* const pageNames[] = {"pnlProp_Region", "pnlProp_Region", "pnlProp_Region", "pnlProp_Contour",
                                             "pnlProp_Point",  "pnlProp_Area",   "pnlProp_Trench", "pnlPropDesignLine",
                                             "pnlProp_Borings", "pnlPropLength", "pnlPropReview"};
     for (int kind = 0; kind < 11; ++kind) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(pageNames[kind]));
-        auto* l = new QVBoxLayout(page);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        // A kind's panel taller than the window scrolls, the plan keeps its
+        // room, and the buttons under it stay in view.
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("pnlPropContent"));
+        auto* l = new QVBoxLayout(content);
         l->setContentsMargins(0, 0, 0, 0);
+        auto* scroller = new TallPanelScroller;
+        scroller->setObjectName(QStringLiteral("pnlPropertyScroller"));
+        scroller->setWidget(content);
+        pageLayout->addWidget(scroller, 1);
+        auto* buttons = new QWidget;
+        buttons->setObjectName(QStringLiteral("pnlPropButtons"));
+        auto* buttonRows = new QVBoxLayout(buttons);
+        buttonRows->setContentsMargins(0, 0, 0, 0);
+        pageLayout->addWidget(buttons);
+        fPropertyContents[std::size_t(kind)] = content;
+        fPropertyButtons[std::size_t(kind)] = buttonRows;
         auto* title = new QLabel(ui->cmbTakeoff->itemText(kind));
         title->setObjectName(QStringLiteral("lblPropTitle"));
         QFont f = title->font();

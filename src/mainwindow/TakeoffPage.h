@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 namespace Ui {
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class TPanelSplitter;
 class TQMVRadioGroup;
 class TQMVTrenchDefPanel;
@@ -60,8 +62,12 @@ public:
     QLineEdit* edtElevationStep() const { return fElevationStep; }
     QLabel* lblDepth() const { return fLblDepth; }
     QLineEdit* edtDepth() const { return fDepth; }
-    // One properties page per object kind, in the box's order.
+    // One properties page per object kind, in the box's order. Each page
+    // scrolls its content (title, editors, tables) above a row of buttons
+    // that stays in view whatever the panel's height.
     QStackedWidget* propertyPages() const { return fPropertyPages; }
+    QWidget* propertyContent(int kind) const { return fPropertyContents.at(std::size_t(kind)); }
+    QVBoxLayout* propertyButtons(int kind) const { return fPropertyButtons.at(std::size_t(kind)); }
     TQMVTrenchDefPanel* trenchDefPanel() const { return fTrenchDef; }
     QToolButton* btnDefineTrench() const { return fDefineTrench; }
     // Puts the unit suffix on the labels that carry one.
@@ -98,6 +104,8 @@ private:
     QLabel* fLblDepth = nullptr;
     QLineEdit* fDepth = nullptr;
     QStackedWidget* fPropertyPages = nullptr;
+    std::array<QWidget*, 11> fPropertyContents{};
+    std::array<QVBoxLayout*, 11> fPropertyButtons{};
     TQMVTrenchDefPanel* fTrenchDef = nullptr;
     QToolButton* fDefineTrench = nullptr;
 };

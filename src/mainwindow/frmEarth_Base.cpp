@@ -29,12 +29,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
@@ -54,7 +56,15 @@ TfrmEarthBase::TfrmEarthBase(QWidget* parent) : QMainWindow(parent)
     BindProjectCommands();
     BindReportCommands();
     CreateStartupParts();
-    resize(800, 600);
+    resize(fFormPosSaver1->DefaultWidth, fFormPosSaver1->DefaultHeight);
+}
+
+QSize TfrmEarthBase::FirstSize(const QSize& available)
+{
+    // The frame's border and title bar stay on the screen too.
+    constexpr int frameWidth = 16;
+    constexpr int frameHeight = 40;
+    return {std::clamp(available.width() - frameWidth, 640, 1280), std::clamp(available.height() - frameHeight, 480, 720)};
 }
 
 TfrmEarthBase::~TfrmEarthBase()
@@ -83,8 +93,10 @@ void TfrmEarthBase::CreateComponents()
     fFormPosSaver1->setIniName(ini);
     fFormPosSaver1->setIniSection(QStringLiteral("Main Form"));
     fFormPosSaver1->DefaultCenter = true;
-    fFormPosSaver1->DefaultWidth = 800;
-    fFormPosSaver1->DefaultHeight = 600;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize first = FirstSize(screen ? screen->availableGeometry().size() : QSize(800, 600));
+    fFormPosSaver1->DefaultWidth = first.width();
+    fFormPosSaver1->DefaultHeight = first.height();
     const auto saver = [this, &ini](const char* name, const QString& section) {
         auto* s = new TQMVSaver(this);
         s->setObjectName(QString::fromLatin1(name));

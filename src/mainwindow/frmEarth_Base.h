@@ -558,8 +558,11 @@ private:
         std::int32_t selected;
     };
     void ConnectChecking();
-    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point);
+    void CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point, bool outside = false);
     std::vector<QAction*> CheckItems() const;
+    // Lays out the calculation grid when the project has none yet; false,
+    // with the reason shown, when it cannot be.
+    bool LayOutGridForCheck();
     void ExamineCommand();
     void ContainmentCommand();
     void SaveCheckRecords();
@@ -587,6 +590,10 @@ public:
     // An elevation edit's text into its value: empty is 0, text that is no
     // number leaves the value as it was.
     static void ReadElevationText(const QString& text, double& field);
+    // The window's size when the settings keep none: 1280 x 720, which shows
+    // the plan, the properties panel and the totals whole, within the
+    // screen's free area less room for the frame.
+    static QSize FirstSize(const QSize& available);
     std::string NotAValidElevation() const;
     // "Cut/Fill..." of the plan's menu: the cut and fill under the selected area.
     void CutFillUnderArea();
@@ -684,6 +691,14 @@ protected:
     // Opens fileName, or the file the open dialog names when it is empty.
     bool OpenProject(const QString& fileName);
     void AfterOpen(bool opened);
+    // The folder of the project just opened or saved: where the file
+    // dialogs start, this run and the next.
+    void RememberProjectFolder();
+    // The open project's folder, else the one the file dialogs start in.
+    QString ProjectFolder() const;
+    // What a report's Save offers: the project's name and the report's
+    // title, in the project's folder.
+    QString ReportFileSuggestion(const QString& title) const;
     // False when the project is open elsewhere and the user would rather
     // not open it here too.
     bool ConfirmOpenElsewhere(const std::string& fileName);

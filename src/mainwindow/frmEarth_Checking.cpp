@@ -10,6 +10,7 @@
 
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/dlgContain.h"
+#include "document/CalcRunner.h"
 #include "platform/core/IUserInterface.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/GuardedCall.h"
@@ -64,6 +65,14 @@ void TfrmEarthBase::ConnectChecking()
     bind(fMenus.mnuCheckingBelowMin, [=, this] { CheckCommand(fMenus.mnuCheckingBelowMin, kind(), true, false, false); });
     bind(fMenus.mnuCheckingPointsinArea,
          [=, this] { CheckCommand(fMenus.mnuCheckingPointsinArea, kind(), false, false, true); });
+    bind(fMenus.mnuCheckingSpotsOutside, [=, this] {
+        QAction* item = fMenus.mnuCheckingSpotsOutside;
+        if (item->isChecked() && !LayOutGridForCheck()) {
+            item->setChecked(false);
+            return;
+        }
+        CheckCommand(item, kind(), false, false, false, true);
+    });
     bind(fMenus.mnuCheckingInvalidAreas,
          [=, this] { CheckCommand(fMenus.mnuCheckingInvalidAreas, kind(), true, true, false); });
     bind(fMenus.mnuCheckingInvalidRegions,
@@ -95,6 +104,7 @@ void TfrmEarthBase::UpdateCheckingMenu()
     fMenus.mnuCheckingAboveMax->setEnabled(elevations);
     fMenus.mnuCheckingBelowMin->setEnabled(elevations);
     fMenus.mnuCheckingPointsinArea->setEnabled(k == kPoint && takeoff && dmDirt->tblPoly.Selected() != -1);
+    fMenus.mnuCheckingSpotsOutside->setEnabled(k == kPoint && takeoff);
     fMenus.mnuCheckingInvalidAreas->setEnabled(k == kArea && takeoff);
     fMenus.mnuCheckingInvalidRegions->setEnabled(regions);
     fMenus.mnuCheckingInvalidSoilTypes->setEnabled(borings);
@@ -107,6 +117,7 @@ void TfrmEarthBase::UpdateCheckingMenu()
     fMenus.mnuCheckingAboveMax->setChecked(d.CheckAbove() && !fCheckRecords.empty());
     fMenus.mnuCheckingBelowMin->setChecked(d.CheckBelow() && !fCheckRecords.empty() && k != kBoring);
     fMenus.mnuCheckingPointsinArea->setChecked(d.CheckPoint() && !fCheckRecords.empty());
+    fMenus.mnuCheckingSpotsOutside->setChecked(d.CheckOutside() && !fCheckRecords.empty());
     fMenus.mnuCheckingInvalidAreas->setChecked(fMenus.mnuCheckingInvalidAreas->isEnabled() && count &&
                                                !fCheckRecords.empty());
     fMenus.mnuCheckingInvalidRegions->setChecked(fMenus.mnuCheckingInvalidRegions->isEnabled() && count &&
@@ -116,7 +127,7 @@ void TfrmEarthBase::UpdateCheckingMenu()
     fMenus.mnuCheckingExamine->setChecked(fExamining);
 }
 
-void TfrmEarthBase::CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point)
+void TfrmEarthBase::CheckCommand(QAction* item, std::int32_t kind, bool min, bool max, bool point, bool outside)
 {
     // The item's tick has already toggled: it says what the user asks for.
     const bool on = item->isChecked();
@@ -124,7 +135,7 @@ void TfrmEarthBase::CheckCommand(QAction* item, std::int32_t kind, bool min, boo
         // Only one check at a time: the records are those from before the first.
         if (fCheckRecords.empty())
             SaveCheckRecords();
-        dmDirt->setCheckFilters(kind, min, max, point);
+        dmDirt->setCheckFilters(kind, min, max, point, outside);
         for (QAction* other : CheckItems())
             if (other != item)
                 other->setChecked(false);
@@ -149,11 +160,29 @@ void TfrmEarthBase::CheckCommand(QAction* item, std::int32_t kind, bool min, boo
     dmDirtDataChange(dmDirt.get());
 }
 
+bool TfrmEarthBase::LayOutGridForCheck()
+{
+    // Whether a spot takes part depends on the nodes: a project without a
+    // grid size gets the one Calculate would give it.
+    if (dmDirt->GridSize() > 0 && GridSizeTic() > 0)
+        return true;
+    try {
+        SetupCalculationGrid();
+        ShowGridChoice();
+    } catch (const headless::CalcError& e) {
+        gv::showMessage(dmDirt->UI(), gv::MsgIcon::Warning, "Checking",
+                        "Spots outside the project are found on the calculation grid, which cannot be laid out. " +
+                            headless::AsSentence(e.what()));
+        return false;
+    }
+    return true;
+}
+
 std::vector<QAction*> TfrmEarthBase::CheckItems() const
 {
-    return {fMenus.mnuCheckingAboveMax,       fMenus.mnuCheckingBelowMin,         fMenus.mnuCheckingPointsinArea,
-            fMenus.mnuCheckingInvalidAreas,   fMenus.mnuCheckingInvalidRegions,   fMenus.mnuCheckingInvalidSoilTypes,
-            fMenus.mnuCheckingInvalidStrata};
+    return {fMenus.mnuCheckingAboveMax,       fMenus.mnuCheckingBelowMin,       fMenus.mnuCheckingPointsinArea,
+            fMenus.mnuCheckingSpotsOutside,   fMenus.mnuCheckingInvalidAreas,   fMenus.mnuCheckingInvalidRegions,
+            fMenus.mnuCheckingInvalidSoilTypes, fMenus.mnuCheckingInvalidStrata};
 }
 
 void TfrmEarthBase::ExamineCommand()

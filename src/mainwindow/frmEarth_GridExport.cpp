@@ -58,9 +58,12 @@ void TfrmEarthBase::ExportGridData()
     };
     dlg.OnGetHeader = [this](QStringList& lines) { lines = GridExportHeaderLines(); };
     dlg.OnGetFooter = [this](QStringList& lines) { lines = GridExportFooterLines(); };
-    // Beside the project, named after it.
+    // Beside the project, named after it; a project never saved exports
+    // where the file dialogs start.
     const QFileInfo project(QString::fromStdString(dmDirt->FileName()));
     if (!dmDirt->FileName().empty())
         dlg.SetFileName(project.absoluteDir().filePath(project.completeBaseName()));
+    else if (!ProjectFolder().isEmpty())
+        dlg.SetFileName(QDir(ProjectFolder()).filePath(QStringLiteral("Grid Data")));
     dlg.exec();
 }

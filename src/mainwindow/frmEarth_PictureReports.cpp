@@ -32,7 +32,8 @@ void TfrmEarthBase::Prepare3DReport(Tfrm3D_Rpt& form, bool plan)
     dlg->setGrid(dmDirt->CalcArray());
     dlg->SetPrintForm(&form);
     if (plan) {
-        f3DView->sb3DMesh()->setChecked(false);
+        // The map takes the mesh as the 3-D View shows it, and the page's Show
+        // Mesh button is left saying whether its picture has one.
         dlg->setDisplayOB(CurrentPage() == tpGridData ? f3DView->sb3DDisplayOB()->isChecked() : dmDirt->GridShowOB());
     } else {
         dlg->setDisplayOB(f3DView->sb3DDisplayOB()->isChecked());

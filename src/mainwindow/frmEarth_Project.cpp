@@ -229,15 +229,36 @@ bool TfrmEarthBase::OpenProject(const QString& fileName)
     return opened;
 }
 
+void TfrmEarthBase::RememberProjectFolder()
+{
+    if (dmDirt->FileName().empty())
+        return;
+    fDefaultProjectFolder = QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
+    dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
+    dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
+}
+
+QString TfrmEarthBase::ProjectFolder() const
+{
+    if (dmDirt->FileName().empty())
+        return fDefaultProjectFolder;
+    return QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
+}
+
 bool TfrmEarthBase::ConfirmOpenElsewhere(const std::string& fileName)
 {
     const std::optional<TLockHolder> other = fLock.heldElsewhere(fileName);
     if (!other)
         return true;
+    // Another program, on this computer or another one sharing the folder.
+    const auto known = [](const std::string& s, const char* otherwise) { return s.empty() ? otherwise : s; };
     return ask(gv::MsgIcon::Warning, "Project In Use",
-               "The project " + fileName + " is open in another window: " + other->Describe() +
-                   ".\n\nA save in either window asks before it replaces what the other saved.\n\nOpen it here "
-                   "too?",
+               "The project " + fileName + " is already open in another " + fAppString.toStdString() +
+                   " window.\n\nUser:\t" +
+                   known(other->user, "unknown") + "\nComputer:\t" + known(other->machine, "unknown") +
+                   "\nOpened:\t" + known(other->time, "unknown") +
+                   "\n\nIf you open it here too, a save in either window asks before it replaces what the other "
+                   "saved.\n\nOpen it here too?",
                gv::MsgButton::Yes | gv::MsgButton::No, gv::MsgButton::No) == gv::MsgButton::Yes;
 }
 
@@ -246,9 +267,7 @@ void TfrmEarthBase::AfterOpen(bool opened)
     if (opened) {
         headless::AcceptHeader(*dmDirt);
         dmDirt->ResetChanged();
-        fDefaultProjectFolder = QFileInfo(QString::fromStdString(dmDirt->FileName())).absolutePath();
-        dmDirt->dlgOpen.initialDir = fDefaultProjectFolder.toStdString();
-        dmDirt->dlgSave.initialDir = dmDirt->dlgOpen.initialDir;
+        RememberProjectFolder();
         SetFileNameText(QString::fromStdString(dmDirt->FileName()));
         fLock.acquire(dmDirt->FileName());
     } else {
@@ -268,8 +287,10 @@ void TfrmEarthBase::actProjSaveExecute()
     // What was typed on the Overview page belongs to the file.
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    if (file.SaveFile())
+    if (file.SaveFile()) {
         fLock.acquire(dmDirt->FileName());
+        RememberProjectFolder();
+    }
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
@@ -280,8 +301,10 @@ void TfrmEarthBase::actProjSaveAsExecute()
     WaitCursor wait;
     StoreOverviewFields();
     TProjectFile file(*dmDirt);
-    if (file.SaveFileAs())
+    if (file.SaveFileAs()) {
         fLock.acquire(dmDirt->FileName());
+        RememberProjectFolder();
+    }
     SetFileNameText(QString::fromStdString(dmDirt->FileName()));
     UpdateWindowCaption();
 }
@@ -309,6 +332,10 @@ void TfrmEarthBase::actProjCalculateExecute()
         return;
     const auto problem = [](const std::string& otherwise) { return otherwise; };
     try {
+        // The tables' views hear once of what the calculation walked and
+        // wrote, at its end, not at every record it passed: hidden pages'
+        // controls would otherwise be told, and tell a screen reader, each time.
+        const gv::ControlsDisabledOf quiet(dmDirt->AllTables());
         if (!fGridCalculated) {
             SetupCalculationGrid();
             // The size picked for a project without one is the user's to see.

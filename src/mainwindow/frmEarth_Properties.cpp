@@ -173,7 +173,7 @@ void TfrmEarthBase::ConnectProperties()
     const auto& defs = kindDefs();
     for (int k = 0; k < int(defs.size()); ++k) {
         const KindDef& def = defs[std::size_t(k)];
-        QWidget* page = fTakeoff->propertyPages()->widget(k);
+        QWidget* page = fTakeoff->propertyContent(k);
         auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
         // Kinds with point or layer tables get pages: the properties first.
         QVBoxLayout* target = pageLayout;
@@ -362,8 +362,8 @@ void TfrmEarthBase::ConnectProperties()
                         [this] { BoringDialog(); });
         buttons->addStretch(1);
         more->addStretch(1);
-        target->addLayout(buttons);
-        target->addLayout(more);
+        fTakeoff->propertyButtons(k)->addLayout(buttons);
+        fTakeoff->propertyButtons(k)->addLayout(more);
     }
     // With Options > "Show Trench Definition Dialog" unticked the dialog
     // stays shut: the button's hint and the status line say why.

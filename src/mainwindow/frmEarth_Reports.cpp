@@ -23,7 +23,10 @@
 #include "platform/ui/UiServices.h"
 #include "reports/dlg_AreaFilter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -138,14 +141,34 @@ void TfrmEarthBase::SetBusy(bool busy)
         BusyEnd();
 }
 
-void TfrmEarthBase::ShowReport(gv::report::Report& report) { gv::report::previewReport(report, this); }
+void TfrmEarthBase::ShowReport(gv::report::Report& report)
+{
+    gv::report::previewReport(report, this, ReportFileSuggestion(report.title));
+}
+
+QString TfrmEarthBase::ReportFileSuggestion(const QString& title) const
+{
+    QString name = title;
+    // "Area Cut/Fill" names one file, not a folder.
+    static const QRegularExpression notInNames(QStringLiteral(R"([/\\:*?"<>|])"));
+    name.replace(notInNames, QStringLiteral("-"));
+    if (!dmDirt->FileName().empty()) {
+        const QString project = QFileInfo(QString::fromStdString(dmDirt->FileName())).completeBaseName();
+        name = name.isEmpty() ? project : project + QLatin1Char(' ') + name;
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    const QString folder = ProjectFolder();
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
 
 void TfrmEarthBase::ShowReports(const std::vector<gv::report::Report*>& reports, const std::string& title)
 {
     if (reports.empty())
         return;
     const gv::report::PreparedReport prepared = gv::report::prepareComposite(reports, Q(title));
-    gv::report::previewModally(prepared, reports.front()->exportFormats, reports.front()->csvSeparator, this);
+    gv::report::previewModally(prepared, reports.front()->exportFormats, reports.front()->csvSeparator, this,
+                               ReportFileSuggestion(prepared.title));
 }
 
 bool TfrmEarthBase::TakeoffAvailable() const { return fRgTask->getButtonEnabled(tpTakeoff); }

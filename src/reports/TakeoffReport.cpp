@@ -259,6 +259,7 @@ void TfrmTakeoff_Rpt::PaintTakeoff(QPainter& p, const QRectF& target)
         // part of it is printed.
         p.save();
         p.setClipRect(fit.Area, Qt::IntersectClip);
+        e.SetGridNameArea(fit.Area.toAlignedRect());
         e.DrawGrid(1);
         p.restore();
     }

@@ -120,6 +120,25 @@ private slots:
         QCOMPARE(drops, 1);
     }
 
+    // The owner may refuse what it was handed: the lists stay filled for it,
+    // and the drop counts as not taken; the next drop is taken again.
+    void ownerRefusesADrop()
+    {
+        QWidget w;
+        TFileDrag drag(&w);
+        drag.SetEnableDrop(true);
+        bool refuse = true;
+        drag.OnDrop = [&](QObject*) {
+            if (refuse)
+                drag.RefuseDrop();
+        };
+        QVERIFY(!dropOn(w, {"/a/one.ewd", "/a/two.ewd"}));
+        QCOMPARE(drag.FileCount(), 2);
+        refuse = false;
+        QVERIFY(dropOn(w, {"/a/one.ewd"}));
+        QCOMPARE(drag.NameWithPath(), QStringList{"/a/one.ewd"});
+    }
+
     void lifetimes()
     {
         // Gone with its window.

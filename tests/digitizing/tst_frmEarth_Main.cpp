@@ -16,10 +16,13 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/OverviewPage.h"
 #include "drawing/QMVPanZoom.h"
+#include "dialogframework/QMV_NegativeEdit.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
+#include "dialogframework/filedrag.h"
 #include "mainwindow/TakeoffPage.h"
 #include "platform/core/Fakes.h"
+#include "platform/ui/QMV_Base_Paint.h"
 #include "platform/ui/UiServices.h"
 #include "support/EventCounter.h"
 
@@ -30,6 +33,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMimeData>
@@ -53,6 +58,22 @@ int inkPixels(const QImage& img)
             if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
                 ++n;
     return n;
+}
+
+// Drags the files over the window and drops them there, as a file manager
+// does; true when the window took the drop.
+bool dropOn(TfrmEarthMain& w, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &drop);
+    return drop.isAccepted();
 }
 
 bool waitForStartup(TfrmEarthMain& w)
@@ -360,25 +381,28 @@ private slots:
     void dropIsTakenOnlyAfterStartupAndWhenIdle()
     {
         TfrmEarthMain w;
-        QMimeData project;
-        project.setUrls({QUrl::fromLocalFile(fixture("flat_boundary.ewd"))});
-        QVERIFY(!w.DropProject(&project)); // the start-up message has not run yet
+        const QString project = fixture("flat_boundary.ewd");
+        // The window's drop target is its file drop component, off until
+        // the start-up message has run.
+        QVERIFY(w.FileDrag());
+        QVERIFY(!w.FileDrag()->EnableDrop());
+        QVERIFY(!dropOn(w, {project}));
         QVERIFY(ui.boxes.empty());
         QVERIFY(waitForStartup(w));
+        QVERIFY(w.FileDrag()->EnableDrop());
+        QVERIFY(w.acceptDrops());
         // One file of another kind, or several files, are refused, saying why.
-        QMimeData text;
-        text.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))});
-        QVERIFY(!w.DropProject(&text));
+        QVERIFY(!dropOn(w, {QStringLiteral("/tmp/notes.txt")}));
         QCOMPARE(ui.boxes.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(ui.boxes[0].text).contains("\"notes.txt\" is not a project file"),
                  ui.boxes[0].text.c_str());
-        QMimeData several;
-        several.setUrls({QUrl::fromLocalFile(fixture("level_fill.ewd")), QUrl::fromLocalFile(fixture("flat_boundary.ewd"))});
-        QVERIFY(!w.DropProject(&several));
+        QVERIFY(!dropOn(w, {fixture("level_fill.ewd"), project}));
+        QCOMPARE(w.FileDrag()->FileCount(), 2);
         QCOMPARE(ui.boxes.size(), std::size_t(2));
         QVERIFY2(QString::fromStdString(ui.boxes[1].text).contains("2 files were dropped"), ui.boxes[1].text.c_str());
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon"));
-        QVERIFY(w.DropProject(&project));
+        QVERIFY(dropOn(w, {project}));
+        QCOMPARE(w.FileDrag()->NameOnly(), QStringList{QStringLiteral("flat_boundary.ewd")});
         QCOMPARE(w.windowTitle(), QStringLiteral("Gravelon (flat_boundary.ewd)"));
         QCOMPARE(ui.boxes.size(), std::size_t(2));
     }
@@ -704,7 +728,7 @@ private slots:
             }
             return shown;
         };
-        const auto stateColour = [&o] { return o.lblRegistered()->palette().color(QPalette::WindowText); };
+        const auto stateColour = [&o] { return gv::toQColor(o.lblRegistered()->FontColor()); };
         const QColor green(0x00, 0x80, 0x00), red(0xff, 0x00, 0x00);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

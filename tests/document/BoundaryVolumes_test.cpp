@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace gvtest;
@@ -61,6 +62,27 @@ protected:
     }
 
     static double CY(double cubicFeet) { return cubicFeet / 27; }
+
+    // Two borings, each with half a foot of topsoil over ten of clay, the
+    // topsoil stripped by the logs: the soil types' ids.
+    std::pair<std::int32_t, std::int32_t> LogTwoBorings()
+    {
+        THeaderInfo& h = *doc.HeaderInfo();
+        h.BoringLogs = true;
+        h.TopsoilStrip = true;
+        const std::int32_t topsoil = AddMaterial("Topsoil", true);
+        const std::int32_t clay = AddMaterial("Clay");
+        const std::vector<StratumSpec> log{{topsoil, 100, 99.5, 0.5}, {clay, 99.5, 89.5, 10.5}};
+        AddBoring({"B-1", {60, 45}, 100, log});
+        AddBoring({"B-2", {180, 135}, 100, log});
+        return {topsoil, clay};
+    }
+
+    double CutOf(std::int32_t material)
+    {
+        const gv::Value v = doc.tblMaterial.lookup("Material_Id", {gv::Value(material)}, "Cut");
+        return v.isNull() ? -1.0 : v.real();
+    }
 
     // The grid squares' columns, as the Grid Data page lists them.
     std::array<double, 4> SquareSums()
@@ -157,31 +179,30 @@ TEST_F(BoundaryVolumes, StripAndRespreadGiveTheirDepthTimesTheirArea)
 }
 
 // The strata share the rule: the topsoil stripped by the logs and each
-// stratum's cut are their thickness times the area.
+// stratum's cut are their thickness times the area. Where the respread
+// comes back over the cut, the clay is cut down to the same subgrade as the
+// site's cut, though the nodes on the respread's east edge stand for half
+// their cell inside it.
 TEST_F(BoundaryVolumes, EachStratumCutsItsThicknessTimesTheArea)
 {
-    THeaderInfo& h = *doc.HeaderInfo();
-    h.BoringLogs = true;
-    h.TopsoilStrip = true;
-    AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
-    Level(100, 98, {120, 90});
-    const std::int32_t topsoil = AddMaterial("Topsoil", true);
-    const std::int32_t clay = AddMaterial("Clay");
-    const std::vector<StratumSpec> log{{topsoil, 100, 99.5, 0.5}, {clay, 99.5, 89.5, 10.5}};
-    AddBoring({"B-1", {60, 45}, 100, log});
-    AddBoring({"B-2", {180, 135}, 100, log});
-    for (std::int32_t res : {0, 1}) {
-        SCOPED_TRACE("resolution " + std::to_string(res));
-        Calculate(res);
-        ASSERT_TRUE(doc.BoringsCalculated());
-        EXPECT_NEAR(doc.GridTotalStrip(), CY(0.5 * 240 * 180), 1e-9); // 800
-        EXPECT_NEAR(doc.GridTotalSubCut(), CY(1.5 * 240 * 180), 1e-9);
-        auto cutOf = [this](std::int32_t id) {
-            const gv::Value v = doc.tblMaterial.lookup("Material_Id", {gv::Value(id)}, "Cut");
-            return v.isNull() ? -1.0 : v.real();
-        };
-        EXPECT_NEAR(cutOf(topsoil), CY(0.5 * 240 * 180), 1e-9);
-        EXPECT_NEAR(cutOf(clay), CY(1.5 * 240 * 180), 1e-9);
+    for (double respread : {0.0, 0.33}) {
+        SCOPED_TRACE("respread " + std::to_string(respread));
+        SetUp();
+        AddRegion({rt_IncludeExclude, true, Rect(0, 0, 240, 180)});
+        if (respread > 0)
+            AddRegion({rt_TopsoilSpread, true, Rect(0, 0, 40, 180), respread});
+        Level(100, 98, {120, 90});
+        const auto [topsoil, clay] = LogTwoBorings();
+        const double cut = CY(1.5 * 240 * 180 + respread * 40 * 180);
+        for (std::int32_t res : {0, 1}) {
+            SCOPED_TRACE("resolution " + std::to_string(res));
+            Calculate(res);
+            ASSERT_TRUE(doc.BoringsCalculated());
+            EXPECT_NEAR(doc.GridTotalStrip(), CY(0.5 * 240 * 180), 1e-9); // 800
+            EXPECT_NEAR(doc.GridTotalSubCut(), cut, 1e-9);
+            EXPECT_NEAR(CutOf(topsoil), CY(0.5 * 240 * 180), 1e-9);
+            EXPECT_NEAR(CutOf(clay), cut, 1e-9);
+        }
     }
 }
 

@@ -1046,6 +1046,9 @@ TEST_F(ProjectOnDiskTest, ASaveOverAFileChangedSinceItWasReadAsksFirst)
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].title, "Project Changed");
         EXPECT_EQ(ui.boxes[0].defaultButton, gv::MsgButton::Cancel);
+        const std::vector<std::pair<gv::MsgButton, std::string>> captions{{gv::MsgButton::Yes, "&Overwrite"},
+                                                                         {gv::MsgButton::No, "Save &As..."}};
+        EXPECT_EQ(ui.boxes[0].captions, captions);
         EXPECT_EQ(fs.files[kPath] == Written(), c.projectOverwritten);
         EXPECT_EQ(fs.files[kPath] == "ALPHA, saved by the other window", !c.projectOverwritten);
         EXPECT_EQ(fs.files.count("/p/mine.ewd") != 0, c.savedElsewhere);

@@ -107,6 +107,54 @@ TEST_F(SpotsOnBoundary, ASpotFartherOutIsNamedAtCalculate)
         << warnings[0];
 }
 
+// Checking names the spots that take no part before anything is
+// calculated, by the rule Calculate uses: only proposed spots farther than
+// half a node outside; Calculate then names the same spots.
+TEST_F(SpotsOnBoundary, CheckingShowsTheSpotsThatTakeNoPart)
+{
+    AddPoint({true, 102, {100, 100}});
+    AddPoint({true, 104, {0, 100}});    // on the boundary
+    AddPoint({true, 104, {-1.9, 100}}); // within half a node
+    const std::int32_t far = AddPoint({true, 110, {-10, 100}});
+    const std::int32_t corner = AddPoint({true, 110, {203, 203}}); // 3 ft out both ways
+    AddPoint({false, 99, {-10, 50}});                            // an existing spot shapes the ground
+    sizing.SelectGridSizeButton(20);
+    sizing.ComputeGridSize();
+    host.GridSizeTic = sizing.GridSizeTic();
+
+    auto shown = [this](bool proposed) {
+        TQMVMemTablePoint& t = doc.tblPoint;
+        t.setShowBoth(false);
+        t.setProposed(proposed);
+        doc.setCheckFilters(4, false, false, false, true);
+        std::vector<std::int32_t> numbers;
+        for (t.first(); !t.eof(); t.next())
+            numbers.push_back(t.IndexField->asInteger());
+        return numbers;
+    };
+    EXPECT_EQ(shown(true), (std::vector<std::int32_t>{far, corner}));
+    EXPECT_TRUE(doc.CheckOutside());
+    EXPECT_TRUE(shown(false).empty());
+    doc.setCheckFilters(-1, false, false, false);
+    EXPECT_FALSE(doc.CheckOutside());
+    doc.tblPoint.setProposed(true);
+    doc.tblPoint.refresh();
+    EXPECT_EQ(doc.tblPoint.recordCount(), 5u) << "every proposed spot back";
+    EXPECT_TRUE(ui.boxes.empty());
+
+    Calculate();
+    std::vector<std::int32_t> named;
+    for (const auto& s : doc.ProposedSpotsOutside())
+        named.push_back(s.Object_No);
+    EXPECT_EQ(named, (std::vector<std::int32_t>{far, corner}));
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    for (std::int32_t n : {far, corner})
+        EXPECT_NE(warnings[0].find("Proposed Point Elevation " + std::to_string(n) + " "), std::string::npos)
+            << warnings[0];
+    EXPECT_EQ(warnings[0].find("Proposed Point Elevation 3 "), std::string::npos) << "the spot on the boundary";
+}
+
 // The shipped sample grades its four boundary corners with proposed spots:
 // raising them 10 ft must move the quantities.
 TEST(SampleSite, ItsCornerSpotsShapeTheQuantities)

@@ -96,6 +96,7 @@ private slots:
     void anOwnerConvertingManyGetsEachLineInOneCallAndThePixelsOfOneByOne();
     void cellNamesThatWouldMeetAreLeftOut_data();
     void cellNamesThatWouldMeetAreLeftOut();
+    void squaresAPictureCutsAreNamedInThePartShown();
 };
 
 void TestQMVDirtDrawEngine::conversionsRoundHalvesToEven()
@@ -585,6 +586,28 @@ void TestQMVDirtDrawEngine::cellNamesThatWouldMeetAreLeftOut()
     // The first cell is always named, so the names can be counted from it.
     QVERIFY(std::abs(names.front().center().x() - size / 2) <= 2);
     QVERIFY(std::abs(names.front().center().y() - size / 2) <= 2);
+}
+
+void TestQMVDirtDrawEngine::squaresAPictureCutsAreNamedInThePartShown()
+{
+    // Squares of 40 on a picture showing x 55 to 363 and y 52 to 266: the
+    // squares it cuts are named inside it, a sliver (x 360 to 363) is not.
+    Canvas c(600, 460);
+    TQMVDirtDrawEngine& e = c.engine;
+    e.SetGridSize(40);
+    e.SetCalculationExtent({399, 319});
+    e.SetGridNumX(10);
+    e.SetGridNumY(8);
+    const QRect shown(QPoint(55, 52), QPoint(363, 266));
+    e.SetGridNameArea(shown);
+    QCOMPARE(e.DrawGrid(1), 0);
+    const std::vector<QRect>& names = e.CellNameBoxes();
+    QCOMPARE(int(names.size()), 8 * 6);
+    for (const QRect& n : names)
+        QVERIFY2(shown.contains(n.center()), qPrintable(QStringLiteral("a name at %1,%2").arg(n.center().x()).arg(n.center().y())));
+    // The first square cut, 55 to 80 by 52 to 80, is named in its middle.
+    QVERIFY(std::abs(names.front().center().x() - 67) <= 1);
+    QVERIFY(std::abs(names.front().center().y() - 66) <= 1);
 }
 
 QTEST_MAIN(TestQMVDirtDrawEngine)

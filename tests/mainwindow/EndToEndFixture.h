@@ -25,6 +25,7 @@
 #include "dialogframework/PosSaver.h"
 #include "dialogframework/dlg_Base.h"
 #include "dialogframework/dlg_Busy.h"
+#include "dialogframework/QMV_NegativeEdit.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogframework/dlg_Busy.h"
 #include "dialogs/dlgBoringSetup.h"

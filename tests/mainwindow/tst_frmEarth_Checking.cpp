@@ -60,6 +60,24 @@ public:
     using ProjectFixture::doc;
 };
 
+// Proposed spots inside, on the boundary and far outside a 100 ft square,
+// drawn in feet; no grid size chosen yet.
+class SpotsProject : public gvtest::ProjectFixture {
+public:
+    SpotsProject()
+    {
+        SetUp();
+        DrawInFeet();
+        AddRegion({rt_IncludeExclude, true, Square(0, 0, 100)});
+        AddPoint({false, 100.0, {50, 50}});
+        AddPoint({true, 101.0, {50, 50}});
+        AddPoint({true, 102.0, {100, 50}}); // 3: on the boundary
+        AddPoint({true, 103.0, {-30, 50}}); // 4: far outside
+    }
+    void TestBody() override {}
+    using ProjectFixture::doc;
+};
+
 enum Kind : int { kBoundary = 0, kContour = 3, kPoint = 4, kArea = 5, kTrench = 6, kBoring = 8, kReview = 10 };
 
 // The object numbers the table shows; its cursor is left where it was.
@@ -123,10 +141,12 @@ private slots:
         const QStringList elevation{"mnuCheckingAboveMax", "mnuCheckingBelowMin"};
         QTest::newRow("contours") << int(kContour) << false << false << (elevation + QStringList{"mnuCheckingExamine"});
         QTest::newRow("contours, both shown") << int(kContour) << true << false << QStringList{"mnuCheckingExamine"};
-        QTest::newRow("points") << int(kPoint) << false << false << (elevation + QStringList{"mnuCheckingExamine"});
+        QTest::newRow("points") << int(kPoint) << false << false
+                                << (elevation + QStringList{"mnuCheckingSpotsOutside", "mnuCheckingExamine"});
+        QTest::newRow("points, both shown") << int(kPoint) << true << false << QStringList{"mnuCheckingExamine"};
         QTest::newRow("points, an area selected")
             << int(kPoint) << false << true
-            << (elevation + QStringList{"mnuCheckingPointsinArea", "mnuCheckingExamine"});
+            << (elevation + QStringList{"mnuCheckingPointsinArea", "mnuCheckingSpotsOutside", "mnuCheckingExamine"});
         QTest::newRow("areas") << int(kArea) << false << false
                                << (elevation + QStringList{"mnuCheckingInvalidAreas", "mnuCheckingContainment",
                                                            "mnuCheckingExamine"});
@@ -236,6 +256,69 @@ private slots:
         QCOMPARE(t.IndexField->asInteger(), before.front());
         QCOMPARE(t.Selected(), before.front());
         QCOMPARE(d.tblPoly.Selected(), selectedArea);
+    }
+
+    // Spots Outside Project leaves the proposed spots that take no part in
+    // the surface, on the grid Calculate lays out; it is left as the other
+    // checks are, and says so when it finds none.
+    void spotsOutsideTheProject_data()
+    {
+        QTest::addColumn<int>("leave");
+        QTest::newRow("menu") << int(Leave::Menu);
+        QTest::newRow("escape") << int(Leave::Escape);
+        QTest::newRow("other kind") << int(Leave::OtherKind);
+        QTest::newRow("display both") << int(Leave::DisplayBoth);
+    }
+    void spotsOutsideTheProject()
+    {
+        QFETCH(int, leave);
+        const QString spots = dir.filePath(QStringLiteral("spots.ewd"));
+        saveFixture<SpotsProject>(spots);
+        TestFrame w;
+        QVERIFY(w.OpenProjectFile(spots));
+        selectKind(w, kPoint);
+        w.TakeoffPage()->rgProposed()->SetItemIndex(1);
+        TdmDirt& d = *w.dmDirt;
+        TQMVMemTableDirt& t = d.tblPoint;
+        t.setProposed(true);
+        t.refresh();
+        QCOMPARE(shown(t), (Numbers{2, 3, 4}));
+        QAction* item = w.Menus().mnuCheckingSpotsOutside;
+        QCOMPARE(item->text(), QStringLiteral("Spots &Outside Project"));
+
+        QVERIFY(choose(w, item));
+        QVERIFY(item->isChecked());
+        QCOMPARE(shown(t), (Numbers{4}));
+        QVERIFY(d.GridSize() > 0);
+        w.UpdateCheckingMenu();
+        QVERIFY(item->isChecked());
+        QVERIFY(!w.Menus().mnuCheckingAboveMax->isChecked());
+        QVERIFY(ui.boxes.empty());
+
+        switch (Leave(leave)) {
+        case Leave::Menu: QVERIFY(choose(w, item)); break;
+        case Leave::Escape: pressEscape(w); break;
+        case Leave::OtherKind: selectKind(w, kContour); break;
+        case Leave::DisplayBoth: w.TakeoffPage()->rgView()->SetItemIndex(1); break;
+        }
+        QVERIFY(!w.CheckingActive());
+        QVERIFY(!item->isChecked());
+        QVERIFY(!d.CheckOutside());
+        if (Leave(leave) == Leave::Menu || Leave(leave) == Leave::Escape)
+            QCOMPARE(shown(t), (Numbers{2, 3, 4}));
+
+        // The existing spots all shape the ground: nothing to show.
+        selectKind(w, kPoint);
+        w.TakeoffPage()->rgProposed()->SetItemIndex(0);
+        t.setProposed(false);
+        t.refresh();
+        QVERIFY(choose(w, item));
+        QVERIFY(!item->isChecked());
+        QVERIFY(!w.CheckingActive());
+        QCOMPARE(shown(t), (Numbers{1}));
+        QCOMPARE(ui.boxes.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(ui.boxes[0].text),
+                 QStringLiteral("No Existing Point Elevation was found by Checking > Spots Outside Project."));
     }
 
     // Examine steps through the kind's objects; leaving it restores the

@@ -10,9 +10,11 @@
 #include "mainwindow/TakeoffPage.h"
 #include "mainwindow/View3DPage.h"
 
+#include "dialogframework/QMV_NegativeEdit.h"
 #include "drawing/qmv_plot3d.h"
 #include "platform/core/Fakes.h"
 #include "platform/core/IniFile.h"
+#include "platform/ui/QMV_Base_Paint.h"
 #include "platform/ui/SettingsLocation.h"
 #include "platform/ui/UiServices.h"
 
@@ -207,6 +209,40 @@ private slots:
             QVERIFY2(skew->palette().color(QPalette::WindowText) == (c.skewRed ? red : own), qPrintable(at));
             QVERIFY2(shrink->palette().color(QPalette::WindowText) == (c.shrinkRed ? red : own), qPrintable(at));
         }
+    }
+
+    // The scale captions and the registration and alignment states paint
+    // their own red or green, whatever colour the style gives labels.
+    void stateCaptionsKeepTheirColourWhateverTheStyle()
+    {
+        TestFrame w;
+        w.setStyleSheet(QStringLiteral("QLabel { color: #0000ff; }"));
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TOverviewPage& page = *w.OverviewPage();
+        page.setAligned(false);
+        page.lblAligned()->show();
+        QStringList captions;
+        for (TQMVRGLabel* l : page.findChildren<TQMVRGLabel*>())
+            captions << l->text();
+        captions.sort();
+        QCOMPARE(captions, (QStringList{"Factor:", "Not Aligned", "Not Positioned", "Scale:", "Units:"}));
+        for (TQMVRGLabel* l : page.findChildren<TQMVRGLabel*>()) {
+            l->resize(l->sizeHint());
+            const QImage image = l->grab().toImage();
+            int red = 0, blue = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+                    blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+                }
+            QVERIFY2(red > 0 && blue == 0, qPrintable(l->text()));
+        }
+        // Positioned, the state turns green.
+        page.setPositioned(true);
+        QCOMPARE(gv::toQColor(page.lblRegistered()->FontColor()), QColor(0x00, 0x80, 0x00));
     }
 
     // New and Open start from a fresh project: the kind box shows the first

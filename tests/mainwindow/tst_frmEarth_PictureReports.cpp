@@ -77,6 +77,17 @@ private:
     TReportOptions options_;
 };
 
+// A calculated project shown on the 3D View page.
+void calculatedOn3DView(TestFrame& w)
+{
+    openProject(w, fixture("topsoil_trench.ewd"));
+    headless::CalculateGrid(*w.dmDirt);
+    w.setGridCalculated(true);
+    w.resize(1100, 700);
+    w.show();
+    w.rgTask()->SetItemIndex(tp3DView);
+}
+
 } // namespace
 
 class tst_frmEarth_PictureReports : public QObject {
@@ -86,12 +97,7 @@ private slots:
     void thePicturesAreOfferedAndPreparedFromThe3DView()
     {
         TestFrame w;
-        openProject(w, fixture("topsoil_trench.ewd"));
-        headless::CalculateGrid(*w.dmDirt);
-        w.setGridCalculated(true);
-        w.resize(1100, 700);
-        w.show();
-        w.rgTask()->SetItemIndex(tp3DView);
+        calculatedOn3DView(w);
         TMainMenus& m = w.Menus();
         emit m.mnuReports->aboutToShow();
         for (QAction* a : {m.mnuRpt3D, m.mnuRptPlanCF, m.mnuRptTakeoff})
@@ -117,6 +123,24 @@ private slots:
         }));
         // Nothing is left busy.
         QVERIFY(!w.Busy());
+    }
+
+    void thePlanMapLeavesShowMeshAsThePictureShowsIt()
+    {
+        // The map is drawn with the mesh the 3-D View shows; the page's Show
+        // Mesh button goes on saying whether its picture has the mesh.
+        TestFrame w;
+        calculatedOn3DView(w);
+        T3DViewPage& page = *w.View3DPage();
+        if (!page.sb3DMesh()->isChecked())
+            QTest::mouseClick(page.sb3DMesh(), Qt::LeftButton);
+        QVERIFY(page.sb3DMesh()->isChecked() && page.Plot3DView()->MeshVisible());
+        emit w.Menus().mnuReports->aboutToShow();
+        QVERIFY(withDialog<Tdlg_RptPlanCF>(w.Menus().mnuRptPlanCF, [&](Tdlg_RptPlanCF& d) {
+            QVERIFY(d.Plot3DPreview->MeshVisible());
+        }));
+        QCOMPARE(page.sb3DMesh()->isChecked(), page.Plot3DView()->MeshVisible());
+        QVERIFY(page.Plot3DView()->MeshVisible());
     }
 
     void theToolPrintsThePlanMapAsTheWindowDoes_data()

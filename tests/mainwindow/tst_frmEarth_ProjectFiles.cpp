@@ -17,11 +17,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +41,15 @@ bool shownBox(const gv::FakeUserInterface& ui, const std::string& title, const s
     return std::any_of(ui.boxes.begin(), ui.boxes.end(), [&](const gv::MessageBoxRequest& b) {
         return b.title == title && b.text.find(part) != std::string::npos;
     });
+}
+
+// The last box of that title; an empty one when none was shown.
+gv::MessageBoxRequest lastBox(const gv::FakeUserInterface& ui, const std::string& title)
+{
+    for (auto b = ui.boxes.rbegin(); b != ui.boxes.rend(); ++b)
+        if (b->title == title)
+            return *b;
+    return {};
 }
 
 } // namespace
@@ -185,7 +197,15 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(TProjectLock::LockFileName(p.toStdString()))));
         ui.answer(gv::MsgButton::Yes);
         QVERIFY(openByMenu(b, p));
-        QVERIFY(shownBox(ui, "Project In Use", " on "));
+        // Who has it open, each named by what it is.
+        const std::string inUse = lastBox(ui, "Project In Use").text;
+        const std::string user = ::getpwuid(::geteuid())->pw_name;
+        QVERIFY2(inUse.find("User:\t" + user + "\n") != std::string::npos, inUse.c_str());
+        QVERIFY2(inUse.find("Computer:\t" + QSysInfo::machineHostName().toStdString() + "\n") != std::string::npos,
+                 inUse.c_str());
+        QVERIFY2(QString::fromStdString(inUse).contains(
+                     QRegularExpression(QStringLiteral("\nOpened:\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\n"))),
+                 inUse.c_str());
         typeField(a, QStringLiteral("ALPHA"));
         a.Menus().actProjSave->trigger();
         QVERIFY(bytesOf(p).contains("ALPHA"));
@@ -194,7 +214,12 @@ private slots:
         ui.boxes.clear();
         ui.answer(gv::MsgButton::Cancel);
         b.Menus().actProjSave->trigger();
-        QVERIFY(shownBox(ui, "Project Changed"));
+        // The choices say what they do, and Enter saves nothing.
+        const gv::MessageBoxRequest changed = lastBox(ui, "Project Changed");
+        QCOMPARE(changed.captions.size(), std::size_t(2));
+        QVERIFY(changed.captions[0] == std::make_pair(gv::MsgButton::Yes, std::string("&Overwrite")));
+        QVERIFY(changed.captions[1] == std::make_pair(gv::MsgButton::No, std::string("Save &As...")));
+        QCOMPARE(changed.defaultButton, gv::MsgButton::Cancel);
         QVERIFY(bytesOf(p).contains("ALPHA"));
         QVERIFY(b.dmDirt->Changed());
 

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // The text pdftotext reads from the report printed to PDF.
@@ -32,6 +34,23 @@ QString PdfText(gv::report::Report& report)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// A project's take-off drawing laid out on its report's picture.
+struct PrintedTakeoff {
+    headless::Calculator calc;
+    std::unique_ptr<TfrmTakeoff_Rpt> form;
+    TTakeoffDrawing drawing;
+    PrintedTakeoff(const QString& file, bool landscape)
+    {
+        calc.Open(file.toStdString());
+        calc.LayOutGrid();
+        form = std::make_unique<TfrmTakeoff_Rpt>(calc.doc);
+        form->ApplyPrinterSettings(TestPrinter(landscape));
+        form->AlignImages();
+        drawing = TakeoffDrawingOf(calc.doc, calc.host);
+        form->setDrawing(drawing);
+    }
+};
 
 // A square table holding the fields the plan map reads.
 struct Squares {
@@ -333,14 +352,9 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(bool, landscape);
-        headless::Calculator calc;
-        calc.Open(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file).toStdString());
-        calc.LayOutGrid();
-        TfrmTakeoff_Rpt form(calc.doc);
-        form.ApplyPrinterSettings(TestPrinter(landscape));
-        form.AlignImages();
-        const TTakeoffDrawing d = TakeoffDrawingOf(calc.doc, calc.host);
-        form.setDrawing(d);
+        PrintedTakeoff t(QStringLiteral(GRAVELON_CALC_DATA "/%1").arg(file), landscape);
+        TfrmTakeoff_Rpt& form = *t.form;
+        const TTakeoffDrawing& d = t.drawing;
         // Three pixels to the millimetre.
         const QSize size(int(form.QRImagePlot->rect.width * 3), int(form.QRImagePlot->rect.height * 3));
         QImage image(size, QImage::Format_RGB32);
@@ -431,9 +445,10 @@ private slots:
     void theTakeoffNamesEverySquareOfTheGrid()
     {
         // The printed squares are named as the Cut and Fill report names
-        // them: A1 to the last column and row, and none past them.
+        // them: A1 to the last column and row, and none past them. The
+        // sample's drawing shows a part of every square.
         headless::Calculator calc;
-        calc.Open(GRAVELON_CALC_DATA "/report_totals.ewd");
+        calc.Open(GRAVELON_SAMPLE_PROJECT);
         calc.LayOutGrid();
         const THeaderInfo& h = *calc.doc.HeaderInfo();
         QVERIFY(h.NumCols > 1 && h.NumRows > 1);
@@ -447,6 +462,67 @@ private slots:
             QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(n))), qPrintable(n + " in " + text));
         for (const QString& n : {name(h.NumCols, 0), name(0, h.NumRows)})
             QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(n))), qPrintable(n));
+    }
+
+    void theTakeoffNamesTheSquaresItCutsInsideTheDrawing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("landscape");
+        // The grids reach past the drawings: on the sample's four sides, turned
+        // on a portrait page.
+        QTest::newRow("sample, portrait") << QStringLiteral(GRAVELON_SAMPLE_PROJECT) << false;
+        QTest::newRow("right and bottom, landscape") << QStringLiteral(GRAVELON_CALC_DATA "/report_totals.ewd") << true;
+    }
+    void theTakeoffNamesTheSquaresItCutsInsideTheDrawing()
+    {
+        // The squares the drawing's edge cuts are named in the part shown, so
+        // that every name printed can be read.
+        QFETCH(QString, file);
+        QFETCH(bool, landscape);
+        PrintedTakeoff t(file, landscape);
+        const TTakeoffDrawing& d = t.drawing;
+        const gv::report::PreparedReport page = t.form->QuickRep1.prepare();
+        QRectF picture; // millimetres
+        for (const gv::report::Primitive& item : page.pages[0].items)
+            if (item.kind == gv::report::Primitive::Kind::Image)
+                picture = QRectF(item.rect.left, item.rect.top, item.rect.width, item.rect.height);
+        QVERIFY(!picture.isNull());
+        const TTakeoffFit fit = FitTakeoff(d.Extent, picture.width(), picture.height());
+        QVERIFY(!fit.Empty);
+        const QRectF drawing = fit.Area.translated(picture.topLeft());
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("takeoff.pdf"));
+        gv::report::exportReport(page, gv::report::ExportFormat::Pdf, pdf, QLatin1Char(','));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                              QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch pageSize =
+            QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(html);
+        QVERIFY(pageSize.hasMatch());
+        const double mmPerPoint = page.pageWidth / pageSize.captured(1).toDouble();
+        const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([A-Z]+[0-9]+)</word>"));
+        int names = 0;
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QPointF middle((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 * mmPerPoint,
+                                 (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * mmPerPoint);
+            // Half a millimetre for the rounding of the picture's pixels.
+            QVERIFY2(drawing.adjusted(-0.5, -0.5, 0.5, 0.5).contains(middle),
+                     qPrintable(QStringLiteral("%1 at %2,%3 mm, the drawing %4,%5 to %6,%7")
+                                    .arg(m.captured(5))
+                                    .arg(middle.x())
+                                    .arg(middle.y())
+                                    .arg(drawing.left())
+                                    .arg(drawing.top())
+                                    .arg(drawing.right())
+                                    .arg(drawing.bottom())));
+            ++names;
+        }
+        QVERIFY(names > 1);
     }
 
     void theMapsObjectsPrintInTheirStyle()

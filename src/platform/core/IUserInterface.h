@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gv {
 
@@ -65,6 +67,9 @@ struct MessageBoxRequest {
     MsgButton defaultButton = MsgButton::None;
     // Non-zero: F1 in the box opens this help context.
     int helpContext = 0;
+    // Captions in place of the standard ones, for choices that are no plain
+    // yes or no: {MsgButton::Yes, "&Overwrite"}.
+    std::vector<std::pair<MsgButton, std::string>> captions;
 };
 
 // A file choice. `filter` uses the design's form "Name|*.ext|All Files|*.*".
@@ -138,7 +143,7 @@ inline MsgButton showMessage(IUserInterface& ui, MsgIcon icon, const std::string
                              const std::string& text, MsgButtons buttons = MsgButton::Ok,
                              MsgButton defaultButton = MsgButton::None, int helpContext = 0)
 {
-    return ui.messageBox(MessageBoxRequest{icon, title, text, buttons, defaultButton, helpContext});
+    return ui.messageBox(MessageBoxRequest{icon, title, text, buttons, defaultButton, helpContext, {}});
 }
 
 // Sets a pointer for a scope and puts the previous one back on every way out.

@@ -139,7 +139,7 @@ void ReportPreview::save()
     for (ExportFormat f : formats_)
         filters << filterOf(f);
     const std::optional<ChosenFile> chosenFile =
-        chooseFile(this, {tr("Save Report"), QString(), QString(), filters.join(QStringLiteral(";;")), QString()}, true);
+        chooseFile(this, {tr("Save Report"), QString(), suggested_, filters.join(QStringLiteral(";;")), QString()}, true);
     if (!chosenFile || chosenFile->fileName.isEmpty())
         return;
     QString fileName = chosenFile->fileName;
@@ -174,16 +174,17 @@ bool ReportPreview::saveTo(const QString& fileName)
     }
 }
 
-void previewReport(Report& report, QWidget* parent)
+void previewReport(Report& report, QWidget* parent, const QString& suggestedFileName)
 {
     const PreparedReport prepared = report.prepare();
-    previewModally(prepared, report.exportFormats, report.csvSeparator, parent);
+    previewModally(prepared, report.exportFormats, report.csvSeparator, parent, suggestedFileName);
 }
 
 void previewModally(const PreparedReport& report, const std::vector<ExportFormat>& formats, QChar csvSeparator,
-                    QWidget* parent)
+                    QWidget* parent, const QString& suggestedFileName)
 {
     ReportPreview dialog(report, formats, csvSeparator, parent);
+    dialog.setSuggestedFileName(suggestedFileName);
     dialog.exec();
 }
 

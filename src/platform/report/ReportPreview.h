@@ -35,6 +35,11 @@ public:
     // user why, when it cannot.
     bool saveTo(const QString& fileName);
 
+    // The name Save offers, with its folder and without a suffix (the
+    // chosen file type adds it).
+    void setSuggestedFileName(const QString& fileName) { suggested_ = fileName; }
+    const QString& suggestedFileName() const { return suggested_; }
+
 private:
     void print();
     void save();
@@ -44,6 +49,7 @@ private:
     const PreparedReport& report_;
     std::vector<ExportFormat> formats_;
     QChar separator_;
+    QString suggested_;
     std::unique_ptr<QPrinter> printer_;
     QPrintPreviewWidget* view_ = nullptr;
     QLabel* pageLabel_ = nullptr;
@@ -53,11 +59,11 @@ private:
 class Report;
 
 // Prepares a report once and shows its preview modally, with the report's
-// own export formats and CSV separator.
-void previewReport(Report& report, QWidget* parent);
+// own export formats and CSV separator; Save offers `suggestedFileName`.
+void previewReport(Report& report, QWidget* parent, const QString& suggestedFileName = {});
 
 // Shows a report's preview modally.
 void previewModally(const PreparedReport& report, const std::vector<ExportFormat>& formats, QChar csvSeparator,
-                    QWidget* parent);
+                    QWidget* parent, const QString& suggestedFileName = {});
 
 } // namespace gv::report

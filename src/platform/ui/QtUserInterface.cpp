@@ -99,6 +99,9 @@ MsgButton QtUserInterface::messageBox(const MessageBoxRequest& r)
     if (offered.has(MsgButton::All) && !offered.has(MsgButton::YesToAll))
         buttons |= QMessageBox::YesToAll;
     box.setStandardButtons(buttons);
+    for (const auto& [button, caption] : r.captions)
+        if (QAbstractButton* b = box.button(toQt(button)))
+            b->setText(q(caption));
     MsgButton def = r.defaultButton != MsgButton::None && offered.has(r.defaultButton) ? r.defaultButton
                                                                                           : MsgButton::None;
     if (def == MsgButton::None)

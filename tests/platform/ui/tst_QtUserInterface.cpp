@@ -112,6 +112,34 @@ private slots:
         QCOMPARE(def, QMessageBox::No);
     }
 
+    // A box whose choices are no plain yes or no names them by what they
+    // do; the button clicked still answers as the standard one it stands for.
+    void captionsNameTheChoices()
+    {
+        gv::QtUserInterface ui;
+        QStringList shown;
+        QString def;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                shown << b->text();
+            def = box->defaultButton()->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("Save &As..."))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        gv::MessageBoxRequest r;
+        r.title = "Project Changed";
+        r.text = "changed";
+        r.buttons = gv::MsgButton::Yes | gv::MsgButton::No | gv::MsgButton::Cancel;
+        r.defaultButton = gv::MsgButton::Cancel;
+        r.captions = {{gv::MsgButton::Yes, "&Overwrite"}, {gv::MsgButton::No, "Save &As..."}};
+        QCOMPARE(ui.messageBox(r), gv::MsgButton::No);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("&Overwrite"), QStringLiteral("Cancel"),
+                                     QStringLiteral("Save &As...")}));
+        QCOMPARE(def, QStringLiteral("Cancel"));
+    }
+
     void escapeAnswersCancelOrNo_data()
     {
         QTest::addColumn<unsigned>("buttons");
