@@ -170,6 +170,8 @@ public:
     TQMVRadioGroup* rgTask() const { return fRgTask; }
     TDocumentNotifier& Notifier() const { return *fNotifier; }
     TOverviewPage* OverviewPage() const { return fOverview; }
+    // How often the status line may change while an operation runs.
+    gv::UpdateThrottle& StatusThrottle() { return fStatusThrottle; }
     TTakeoffPage* TakeoffPage() const { return fTakeoff; }
     TCalculationsPage* CalculationsPage() const { return fCalculations; }
     T3DViewPage* View3DPage() const { return f3DView; }

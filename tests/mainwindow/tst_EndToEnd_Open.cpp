@@ -4,6 +4,17 @@
 
 using namespace endtoend;
 
+namespace {
+// A slow read shows the cleared window with the reading's first line; a read
+// within the status line's gap shows only the project read. The tests that
+// count what an open changes make every read one of the latter, whatever
+// the machine's speed.
+void readsInTime(TfrmEarthMain& w)
+{
+    w.StatusThrottle().setClock([] { return gv::UpdateThrottle::Clock::time_point{}; });
+}
+} // namespace
+
 class tst_EndToEnd_Open : public EndToEndFixture {
     Q_OBJECT
 
@@ -43,6 +54,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString path = copyOf(QStringLiteral("level_fill.ewd"));
         QVERIFY(w.OpenProjectFile(path));
         const std::size_t points = w.dmDirt->tblPoint.recordCount();
@@ -72,6 +84,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const auto [unplaced, placed] = unplacedAndPlaced(w);
         QVERIFY(!placed.isEmpty());
 
@@ -103,6 +116,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString placed = shownOn(w, false).second;
         QVERIFY(!placed.isEmpty());
 
@@ -127,6 +141,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString placed = shownOn(w, false).second;
         QVERIFY(!placed.isEmpty());
 
@@ -154,6 +169,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString path = sampleCopy();
         QTreeWidget* list = w.CalculationsPage()->rlvTotals();
         QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
@@ -183,6 +199,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString placed = shownOnPlaced(w);
         QVERIFY(!placed.isEmpty());
         QCoreApplication::processEvents();
@@ -211,6 +228,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const auto [unplaced, placed] = unplacedAndPlaced(w);
         QVERIFY(!placed.isEmpty());
 
@@ -244,6 +262,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const auto [unplaced, placed] = unplacedAndPlaced(w);
         QVERIFY(!placed.isEmpty());
         const QString higher = dir.filePath(QStringLiteral("higher.ewd"));
@@ -330,6 +349,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString plain = copyOf(QStringLiteral("level_fill.ewd"));
         QVERIFY(w.OpenProjectFile(plain));
         const auto saveWith = [&](const char* file, const char* text) {
@@ -366,6 +386,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString plain = copyOf(QStringLiteral("level_fill.ewd"));
         QVERIFY(w.OpenProjectFile(plain));
         QLineEdit* waste = w.CalculationsPage()->factorEdit(TCalculationsPage::fcTopsoilWaste);
@@ -396,6 +417,7 @@ private slots:
     {
         TfrmEarthMain w;
         started(w);
+        readsInTime(w);
         const QString plain = copyOf(QStringLiteral("level_fill.ewd"));
         QVERIFY(w.OpenProjectFile(plain));
         THeaderInfo& h = *w.dmDirt->HeaderInfo();

@@ -60,6 +60,8 @@ public:
         fLast = fNow();
     }
 
+    void setClock(std::function<Clock::time_point()> now) { fNow = std::move(now); }
+
 private:
     Clock::duration fGap;
     std::function<Clock::time_point()> fNow;
