@@ -1018,6 +1018,29 @@ private slots:
         QVERIFY(near(arc[1], at(w, 300, 900)));
         QVERIFY(near(arc.back(), at(w, 700, 900)));
     }
+
+    // A rectangle taken on a design line is stored on it, corner by corner.
+    void aRectangleOnADesignLineIsStored()
+    {
+        auto s = start();
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        TMainMenus& m = w.Menus();
+        m.actDesignLine->trigger();
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        emit m.mnuTakeoff->aboutToShow();
+        QVERIFY(m.actRectangle->isEnabled());
+        m.actRectangle->trigger();
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200) && s->puck->tap(600, 500));
+        const auto lines = objects(w.dmDirt->OnDesignLineEvent(), [&] { w.dmDirt->ScanDesignLine(false, true); });
+        QCOMPARE(lines.size(), std::size_t(1));
+        const TQMVRealPoint a = at(w, 200, 200), b = at(w, 600, 200), c = at(w, 600, 500);
+        const std::vector<TQMVRealPoint> corners{a, b, c, {c.X - (b.X - a.X), c.Y - (b.Y - a.Y)}, a};
+        QCOMPARE(lines[0].size(), corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            QVERIFY2(std::abs(lines[0][i].X - corners[i].X) <= 1.0 && std::abs(lines[0][i].Y - corners[i].Y) <= 1.0,
+                     qPrintable(QStringLiteral("corner %1").arg(i)));
+    }
 };
 
 QTEST_MAIN(TakeoffRoutesTest)
