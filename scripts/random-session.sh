@@ -63,7 +63,7 @@ if [ "$kills" -eq 1 ] && [ ! -f "$shim" ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
