@@ -243,6 +243,8 @@ void TdlgBusy::showNow()
         setWindowTitle(fCaption);
     if (Label3->text() != status())
         Label3->setText(status());
+    if (Panel1->isHidden() == fProgressShown)
+        Panel1->setVisible(fProgressShown);
     // A zero range would make the bar an endless "busy" animation.
     const int max = std::max(fProgressMax, 1);
     const int v = std::clamp(fProgress, 0, max);
@@ -312,8 +314,7 @@ void TdlgBusy::report(const std::string& status, int position, int max, bool sho
         return;
     }
     fProgressMax = max;
-    if (Panel1->isHidden() == showProgress)
-        Panel1->setVisible(showProgress);
+    fProgressShown = showProgress;
     fStatusUtf8 = status;
     fStatusPending = true;
     fProgress = position;
@@ -322,12 +323,19 @@ void TdlgBusy::report(const std::string& status, int position, int max, bool sho
 
 bool TdlgBusy::ProgressVisible() const
 {
-    return !Panel1->isHidden();
+    return fProgressShown;
 }
 
 void TdlgBusy::setProgressVisible(bool v)
 {
-    Panel1->setVisible(v);
+    // While the operation runs, the bar comes and goes with the rest of the
+    // window's updates: steps that show and hide it many times a second
+    // would lay out the window and tell a screen reader each time.
+    fProgressShown = v;
+    if (fExecuting)
+        showLatest();
+    else
+        showNow();
 }
 
 const QString& TdlgBusy::status() const
@@ -516,6 +524,9 @@ void TdlgBusy::startOperation()
 
 void TdlgBusy::finish(int result)
 {
+    // A status still waiting for its turn would be written into the closed
+    // window, and told to a screen reader, after the run.
+    fShowLater->stop();
     const bool hadKeys = isActiveWindow();
     done(result);
     // Without a window manager nobody makes the window below active again,

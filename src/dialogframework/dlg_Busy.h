@@ -131,6 +131,7 @@ private:
     bool fUseTimer = false;
     int fProgress = 0;
     int fProgressMax = 0;
+    bool fProgressShown = false; // the bar as last asked for
 };
 
 class TBusyDialog : public QObject, public gv::IBusyDialog {

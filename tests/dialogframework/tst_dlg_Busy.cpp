@@ -275,6 +275,36 @@ private slots:
         QCOMPARE(busy.progressMax(), 100 + 20000 % 50);
     }
 
+    // Steps that show the bar and steps that hide it, many times a second:
+    // the bar comes and goes with the window's other updates, not at every
+    // step, where each would lay the window out and tell a screen reader.
+    void aBarThatComesAndGoesAtEveryStepShowsNoMoreOften()
+    {
+        gv::FakeUserInterface ui;
+        TBusyDialog busy(nullptr, &ui);
+        EventCounter bar(busy.form()->Panel1);
+        qint64 ms = 0;
+        bool hiddenAsAsked = false, shownAsAsked = false;
+        QVERIFY(busy.execute([&] {
+            bar.clear();
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 1; i <= 20000; ++i)
+                busy.report("Step " + std::to_string(i), i, 20000, i % 2 == 0);
+            ms = clock.elapsed();
+            busy.report("Without a bar", 0, 0, false);
+            QTRY_VERIFY(busy.form()->Panel1->isHidden());
+            hiddenAsAsked = !busy.progressVisible();
+            busy.report("With a bar", 1, 2, true);
+            QTRY_VERIFY(!busy.form()->Panel1->isHidden());
+            shownAsAsked = busy.progressVisible();
+        }));
+        QVERIFY(hiddenAsAsked && shownAsAsked);
+        const int allowed = 2 * (int(ms / 50) + 2) + 3;
+        const int changes = bar.of(QEvent::Show) + bar.of(QEvent::Hide);
+        QVERIFY2(changes <= allowed, qPrintable(QString("the bar came or went %1 times in %2 ms").arg(changes).arg(ms)));
+    }
+
     // The bar as the user sees it while the operation runs: navy on the
     // button face up to its position, no text.
     void theBarIsNavyOnTheButtonFaceUpToItsPosition_data()

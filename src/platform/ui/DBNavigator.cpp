@@ -42,7 +42,7 @@ bool editing(const Dataset& ds)
 DBNavigator::DBNavigator(QWidget* parent)
     : QWidget(parent), link_([this](DataChange change, Field*) {
           if (change != DataChange::Field && change != DataChange::Layout)
-              updateButtons();
+              buttonsMayChange();
       })
 {
     auto* layout = new QHBoxLayout(this);
@@ -99,8 +99,29 @@ bool DBNavigator::isButtonVisible(Button b) const
     return !button(b)->isHidden();
 }
 
+void DBNavigator::buttonsMayChange()
+{
+    // On a hidden page of a window on screen nobody sees the buttons, but a
+    // screen reader hears of each one turned on or off, twice: a calculation
+    // that moves through many tables would tell it of every navigator of
+    // every page. They are set when the page shows.
+    if (!isVisible() && window()->isVisible()) {
+        stale_ = true;
+        return;
+    }
+    updateButtons();
+}
+
+void DBNavigator::showEvent(QShowEvent* event)
+{
+    if (stale_)
+        updateButtons();
+    QWidget::showEvent(event);
+}
+
 void DBNavigator::updateButtons()
 {
+    stale_ = false;
     Dataset* ds = dataSet();
     const bool active = ds && ds->active();
     const bool edits = active && editing(*ds);

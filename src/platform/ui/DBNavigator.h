@@ -56,7 +56,11 @@ signals:
     // After a button's action ran (also when it failed).
     void clicked(gv::DBNavigator::Button button);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buttonsMayChange();
     void updateButtons();
     void run(Button button);
     void movePage(bool forward);
@@ -65,6 +69,7 @@ private:
     std::array<QToolButton*, ButtonCount> buttons_{};
     int pageSize_ = 10;
     bool confirmDelete_ = true;
+    bool stale_ = false; // the dataset changed while the buttons were hidden
 };
 
 } // namespace gv

@@ -90,8 +90,10 @@ MsgButton QtUserInterface::messageBox(const MessageBoxRequest& r)
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
     box.setWindowTitle(r.title.empty() ? QApplication::applicationName() : q(r.title));
-    box.setText(q(r.text));
+    // The format first: set after the text, it sets the text again, and a
+    // screen reader hears the box's text change twice before the box shows.
     box.setTextFormat(Qt::PlainText);
+    box.setText(q(r.text));
     QMessageBox::StandardButtons buttons;
     for (const auto& m : kButtons)
         if (offered.has(m.ours))

@@ -11,11 +11,13 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QtTest>
 
 #include "DatasetFixture.h"
+#include "support/EventCounter.h"
 
 #include <memory>
 
@@ -309,6 +311,38 @@ private slots:
         t_->points.close();
         for (int b = 0; b < Nav::ButtonCount; ++b)
             QVERIFY(!on(static_cast<Nav::Button>(b)));
+    }
+
+    // A navigator on a hidden page of a window on screen is not turned on
+    // and off as a walk passes the ends of its table (a screen reader would
+    // hear of each button each time); it shows the table's state once its
+    // page shows.
+    void aNavigatorOnAHiddenPageIsSetWhenItShows()
+    {
+        QWidget window;
+        auto* pages = new QStackedWidget(&window);
+        auto* front = new QWidget;
+        auto* back = new QWidget;
+        auto* nav = new Nav(back);
+        pages->addWidget(front);
+        pages->addWidget(back);
+        nav->setDataSet(&t_->points);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        EventCounter told;
+        for (int b = 0; b < Nav::ButtonCount; ++b)
+            told.watch(nav->button(static_cast<Nav::Button>(b)));
+        for (int pass = 0; pass < 3; ++pass)
+            for (t_->points.first(); !t_->points.eof(); t_->points.next()) {
+            }
+        t_->points.first();
+        QCOMPARE(told.of(QEvent::EnabledChange), 0);
+
+        pages->setCurrentWidget(back);
+        const auto on = [&](Nav::Button b) { return nav->button(b)->isEnabled(); };
+        QVERIFY(!on(Nav::First) && !on(Nav::Prior) && on(Nav::Next) && on(Nav::Last));
+        t_->points.last();
+        QVERIFY(on(Nav::First) && !on(Nav::Next) && !on(Nav::Last));
     }
 
     void navigatorPagesAndDeletes()
