@@ -16,7 +16,7 @@ build=${1:-build/rel}
 options=
 while [ $# -gt 0 ]; do
     case $1 in
-    --no-client | --walk | --count-only) options="$options $1"; shift ;;
+    --no-client | --walk | --count-only | --trace) options="$options $1"; shift ;;
     --runs | --perf | --timeout | --sources) options="$options $1 $2"; shift 2 ;;
     *) break ;;
     esac

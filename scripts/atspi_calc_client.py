@@ -9,8 +9,10 @@
 #   atspi_calc_client.py [--no-client] [--runs N] [--perf OUT.data] BUILD_DIR FILE.ewd...
 # --no-client: only window events are listened to (the window sends a few a
 # Calculate), and the end of the calculation is found by asking the window.
-# A message box shown during Calculate is answered with its default at once,
-# and the time it waited is left out.
+# A message box shown during Calculate is answered with its default at once;
+# the time it waited, and the processor time the window spent meanwhile
+# (answering this client's walk of the box), are left out.
+# --trace: every event as it arrives, with its object.
 
 import argparse
 import collections
@@ -181,8 +183,9 @@ class Listener:
     """Counts what the window sends, and tells when a message box shows and
     when Calculate is greyed (the calculation done)."""
 
-    def __init__(self, events, reads):
+    def __init__(self, events, reads, trace=False):
         self.reads = reads
+        self.trace = trace
         self.counts = collections.Counter()
         self.sources = collections.Counter()
         self.calculate_disabled = False
@@ -202,6 +205,8 @@ class Listener:
                 states = event.source.get_state_set()
                 shown = "shown" if states.contains(Atspi.StateType.SHOWING) else "hidden"
                 self.sources[f"{event.type} {role} \"{name[:40]}\" ({shown})"] += 1
+                if self.trace:
+                    note(f"{time.monotonic():.3f} {event.type} {event.detail1} {role} \"{name[:50]}\" ({shown})")
             if event.type.startswith("window:activate") and event.source.get_role() == Atspi.Role.ALERT:
                 self.box_shown = True
             if (event.type.startswith("object:state-changed:sensitive") and event.detail1 == 0
@@ -259,6 +264,7 @@ def calculate_in_window(build, project, listener, polling, home, timeout, perf, 
         listener.calculate_disabled = False
         listener.box_shown = False
         waited = 0.0
+        waited_cpu = 0.0
         next_poll = 0.0
         profiler = None
         if perf:
@@ -270,12 +276,16 @@ def calculate_in_window(build, project, listener, polling, home, timeout, perf, 
         click(button)
 
         def finished():
-            nonlocal waited, next_poll
+            nonlocal waited, waited_cpu, next_poll
             if listener.box_shown:
                 listener.box_shown = False
                 shown = time.monotonic()
+                shown_cpu = processor_seconds(program.pid)
                 answer_boxes(app)
                 waited += time.monotonic() - shown
+                # what the window did while the box waited: answering this
+                # client's walk of the box, as a user reads it
+                waited_cpu += processor_seconds(program.pid) - shown_cpu
             if polling and time.monotonic() >= next_poll:
                 # no state events asked for: ask the button, a few times a second
                 next_poll = time.monotonic() + 0.25
@@ -297,7 +307,7 @@ def calculate_in_window(build, project, listener, polling, home, timeout, perf, 
         if sources:
             for what, n in listener.sources.most_common(sources):
                 note(f"{n:6d} {what}")
-        return wall, used, waited, dict(listener.counts)
+        return wall, used, waited, waited_cpu, dict(listener.counts)
     finally:
         program.kill()
         program.wait()
@@ -321,6 +331,7 @@ def main():
     parser.add_argument("--walk", action="store_true",
                         help="walk every object of the window, hidden pages too, before Calculate")
     parser.add_argument("--sources", type=int, default=0, help="list the objects that sent most events")
+    parser.add_argument("--trace", action="store_true", help="list every event in the order sent")
     parser.add_argument("--count-only", action="store_true",
                         help="count the events without reading their objects")
     parser.add_argument("--perf", help="a perf profile of the window's Calculate, written to this file")
@@ -328,7 +339,7 @@ def main():
     parser.add_argument("projects", nargs="+")
     args = parser.parse_args()
     # Without a client, only window events are asked for: a few a Calculate.
-    listener = Listener(["window:"] if args.no_client else EVENTS, not args.count_only)
+    listener = Listener(["window:"] if args.no_client else EVENTS, not args.count_only, args.trace)
     mode = "window events only" if args.no_client else "client listening"
     home = tempfile.mkdtemp(prefix="atspi-calc-")
     try:
@@ -336,15 +347,20 @@ def main():
         for project in args.projects:
             name = os.path.basename(project)
             for _ in range(args.runs):
-                wall, cpu, waited, events = calculate_in_window(args.build, os.path.abspath(project), listener,
+                wall, cpu, waited, waited_cpu, events = calculate_in_window(args.build, os.path.abspath(project), listener,
                                                                 args.no_client, home, args.timeout, args.perf,
                                                                 args.walk, args.sources)
                 tool_wall, tool_cpu = calculate_in_tool(args.build, project)
+                # The window's Calculate from the click to the totals shown,
+                # without the boxes' wait for their answer, against the tool's
+                # whole run (reading the file included).
+                cpu -= waited_cpu
                 print(f"{name}: window Calculate ({mode}) {wall:.2f} s wall, {cpu:.2f} s processor; "
                       f"gravelon-calc {tool_wall:.2f} s wall, {tool_cpu:.2f} s processor; "
                       f"window/tool {wall / tool_wall:.2f}x wall, {cpu / tool_cpu:.2f}x processor", flush=True)
                 if waited:
-                    print(f"  message boxes waited {waited:.2f} s for their answer (not counted)", flush=True)
+                    print(f"  message boxes waited {waited:.2f} s for their answer, the window using "
+                          f"{waited_cpu:.2f} s of processor meanwhile (neither counted)", flush=True)
                 print(f"  {sum(events.values())} accessibility events during Calculate", flush=True)
                 for kind, n in sorted(events.items(), key=lambda kv: -kv[1])[:12]:
                     print(f"    {n:8d} {kind}", flush=True)
