@@ -332,10 +332,10 @@ void TdlgBusy::setProgressVisible(bool v)
     // window's updates: steps that show and hide it many times a second
     // would lay out the window and tell a screen reader each time.
     fProgressShown = v;
-    if (fExecuting)
-        showLatest();
-    else
+    if (!fExecuting)
         showNow();
+    else if (!fShowLater->isActive())
+        fShowLater->start();
 }
 
 const QString& TdlgBusy::status() const

@@ -18,13 +18,44 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace gv {
 
 // ---------------------------------------------------------------- DBFieldControl
 
+namespace {
+
+// Runs an action when the watched widget is shown.
+class WhenShown : public QObject {
+public:
+    WhenShown(QObject* watched, std::function<void()> action) : QObject(watched), action_(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            action_();
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
 DBFieldControl::DBFieldControl(QObject* self)
-    : self_(self), link_([this](DataChange c, Field*) { changed(c); }),
+    : self_(self), shown_(new WhenShown(self,
+                                        [this] {
+                                            if (std::exchange(stale_, false))
+                                                showField();
+                                        })),
+      link_([this](DataChange c, Field*) { changed(c); }),
       pending_([this] { return !hasPendingInput() || writePendingInput(); })
 {
 }
@@ -32,8 +63,16 @@ DBFieldControl::DBFieldControl(QObject* self)
 DBFieldControl::~DBFieldControl()
 {
     // The widget part outlives this one for a moment; nothing it signals
-    // may reach the binding any more.
+    // or hears may reach the binding any more.
     QObject::disconnect(self_, nullptr, self_, nullptr);
+    self_->removeEventFilter(shown_);
+    delete shown_;
+}
+
+bool DBFieldControl::hiddenInShownWindow() const
+{
+    const auto* w = qobject_cast<const QWidget*>(self_);
+    return w && !w->isVisible() && w->window()->isVisible();
 }
 
 void DBFieldControl::setDataSet(Dataset* dataSet)
@@ -87,6 +126,15 @@ void DBFieldControl::changed(DataChange change)
     // whole table: the record is shown once, at the second.
     if (change == DataChange::State && dataSet() && dataSet()->dataSetChangeFollows())
         return;
+    // On a hidden page nobody sees the value, but a screen reader hears of
+    // each new text or check: a calculation that moves through the tables
+    // would tell it of the fields of every page. The field shows when the
+    // page does.
+    if (hiddenInShownWindow()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     showField();
 }
 

@@ -83,8 +83,12 @@ protected:
 
 private:
     void changed(DataChange change);
+    // True on a hidden page of a window on screen.
+    bool hiddenInShownWindow() const;
 
     QObject* self_;
+    QObject* shown_; // hears the widget shown, to show a field it missed
+    bool stale_ = false;
     DatasetLink link_;
     PendingEdit pending_;
     std::string fieldName_;

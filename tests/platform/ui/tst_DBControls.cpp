@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QAccessible>
 #include <QtTest>
@@ -112,6 +114,41 @@ private slots:
         f("Material_id").setAsInteger(7);
         QCOMPARE(materialChoice_->itemIndex(), -1);
         QCOMPARE(materialPicture_->currentIndex(), -1);
+    }
+
+    // Fields on a hidden page of a window on screen are not rewritten at
+    // every record a walk passes (a screen reader would hear each new text
+    // and check); they show the current record when the page shows.
+    void editorsOnAHiddenPageShowTheRecordWhenShown()
+    {
+        QWidget window;
+        auto* pages = new QStackedWidget(&window);
+        auto* page = new QWidget;
+        auto* name = new gv::DBEdit(page);
+        auto* proposed = new gv::DBCheckBox(QStringLiteral("Proposed"), page);
+        name->setGeometry(0, 0, 100, 24);
+        proposed->setGeometry(0, 30, 100, 24);
+        for (gv::DBFieldControl* c : std::initializer_list<gv::DBFieldControl*>{name, proposed})
+            c->setDataSet(&t_->points);
+        name->setDataField("Name");
+        proposed->setDataField("Proposed");
+        pages->addWidget(new QWidget);
+        pages->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy texts(name, &QLineEdit::textChanged);
+        QSignalSpy checks(proposed, &QCheckBox::toggled);
+        for (t_->points.first(); !t_->points.eof(); t_->points.next()) {
+        }
+        QVERIFY(t_->points.locate("Point_No", {gv::Value(20)}));
+        QCOMPARE(texts.count(), 0);
+        QCOMPARE(checks.count(), 0);
+
+        pages->setCurrentWidget(page);
+        QCOMPARE(name->text(), QStringLiteral("P2"));
+        QVERIFY(proposed->isChecked());
+        t_->points.next();
+        QCOMPARE(name->text(), QStringLiteral("P3"));
     }
 
     void aLineEditShowsTheFormatAndEditsThePlainValue()
