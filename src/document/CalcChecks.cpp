@@ -74,6 +74,13 @@ struct Parts {
 std::string Check(const Kind& kind, const std::vector<Parts>& parts,
                   const std::function<bool(gv::Bookmark)>& counts = {})
 {
+    // The views of the tables hear once at the end, not at every filter and
+    // master link the walk lifts and puts back.
+    gv::FamilyControlsDisabled quiet(*kind.table);
+    std::vector<gv::Dataset*> partTables;
+    for (const Parts& p : parts)
+        partTables.push_back(p.table);
+    gv::ControlsDisabledOf quietParts(partTables);
     std::map<std::int32_t, std::string> names;
     std::string refused;
     {
@@ -136,8 +143,8 @@ std::string UnusableCalcValue(TdmDirt_Base& d)
                   const std::int32_t type = IntAt(regionType, b);
                   return type == 1 || type == 2;
               }),
-        // Contours are left to the check of the quantities: a walk of their
-        // tables here would tell their views at every Calculate.
+        Check({"Contour line", &d.tblContour, "Contour_No", nullptr, {{"Elevation", "Elevation"}}},
+              {{&d.tblContourXY, "Contour_No", "Contour_Point_No", "point", xy}}),
         Check({"Point elevation", &d.tblPoint, "Point_No", nullptr, {{"Elevation", "Elevation"}, {"X", "X"}, {"Y", "Y"}}},
               {}),
         Check({"Area", &d.tblPoly, "Poly_No", "Area_Name", {{"Offset", "Overcut"}}},
