@@ -74,13 +74,6 @@ struct Parts {
 std::string Check(const Kind& kind, const std::vector<Parts>& parts,
                   const std::function<bool(gv::Bookmark)>& counts = {})
 {
-    // The views of the tables hear once at the end, not at every filter and
-    // master link the walk lifts and puts back.
-    gv::FamilyControlsDisabled quiet(*kind.table);
-    std::vector<gv::Dataset*> partTables;
-    for (const Parts& p : parts)
-        partTables.push_back(p.table);
-    gv::ControlsDisabledOf quietParts(partTables);
     std::map<std::int32_t, std::string> names;
     std::string refused;
     {
