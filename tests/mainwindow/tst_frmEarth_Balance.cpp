@@ -7,6 +7,7 @@
 #include "document/EarthworkTotals.h"
 #include "document/ProjectFileLines.h"
 #include "mainwindow/CalculationsPage.h"
+#include "mainwindow/MainMenus.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
 
@@ -112,9 +113,34 @@ private slots:
         QVERIFY(qAbs(w.dmDirt->GridTotalSubCut()) < 1e-9);
         QVERIFY(qAbs(w.Totals().Balance) < 1e-12);
         QCOMPARE(balanceRow(w).right(4), QStringLiteral("0.00"));
-        // Nothing is left to move.
+        // Nothing is left to move, and the greyed button says so.
         QVERIFY(!balance->isEnabled());
+        QCOMPARE(w.Menus().actProjBalance->toolTip(), QStringLiteral("Cut and fill already balance."));
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // Soils from boring logs give no single balance: Balance stays greyed
+    // after Calculate and says why, in the words the tool prints.
+    void balanceIsGreyedWithTheReasonOnABoringLogProject()
+    {
+        TestFrame w;
+        QVERIFY(w.OpenProjectFile(fixture("report_totals.ewd")));
+        w.rgTask()->setButtonEnabled(tpCalculations, true);
+        w.rgTask()->SetItemIndex(tpCalculations);
+        w.resize(1100, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAbstractButton* calculate = pageButton(w, "btnCalculate");
+        QAbstractButton* balance = pageButton(w, "btnBalance");
+        QVERIFY(calculate && balance);
+        QTest::mouseClick(calculate, Qt::LeftButton);
+        QVERIFY(w.GetCalculated());
+        QVERIFY(!balance->isEnabled());
+        QVERIFY(!w.Menus().actProjBalance->isEnabled());
+        const std::string reason = TEarthworkTotals::NoBalanceReason(TEarthworkTotals::SiteOf(*w.dmDirt, false));
+        QVERIFY(!reason.empty());
+        QCOMPARE(w.Menus().actProjBalance->toolTip(),
+                 QStringLiteral("Balance is not available: %1.").arg(QString::fromStdString(reason)));
     }
 };
 
