@@ -79,6 +79,35 @@ struct Squares {
 };
 
 
+// A plan map of 10 x 10 nodes on white with the squares' labels, painted
+// into an image of the size in the given font size.
+struct PlanMap {
+    TSurfacePicture pic;
+    QImage image;
+};
+PlanMap PaintedPlanMap(Squares& sq, const QSize& size, double points, bool elevations)
+{
+    PlanMap map;
+    TSurfacePicture& pic = map.pic;
+    pic.Matrix.resize(10, 10);
+    pic.Preview = QSizeF(size);
+    pic.View = FittedView(pic.Preview, 10, 10, 0, 0);
+    pic.View.meshVisible = false;
+    pic.View.colorLow = pic.View.colorMid = pic.View.colorHigh = QColor(Qt::white);
+    pic.Nodes = QSize(10, 10);
+    pic.Skip = [](int, int) { return false; };
+    pic.Labels = NodeLabels(sq.t);
+    pic.PrintElevations = elevations;
+    map.image = QImage(size, QImage::Format_RGB32);
+    map.image.fill(Qt::white);
+    QPainter p(&map.image);
+    QFont f = p.font();
+    f.setPointSizeF(points);
+    p.setFont(f);
+    PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
+    return map;
+}
+
 } // namespace
 
 class tst_PictureReports : public QObject {
@@ -238,30 +267,12 @@ private slots:
         QFETCH(bool, elevations);
         // 10 x 10 nodes, labels two cells apart (a dense map, its labels
         // about as wide as that); the last column lies on the map's right
-        // edge, where its labels print smaller to stay whole on the map.
+        // edge, where its labels stay whole on the map.
         Squares sq;
         for (const int c : {0, 2, 9})
             sq.add(qPrintable(QStringLiteral("N%1").arg(c)), "1.00", c, 4, 101.0, 100.0);
         const QSize size(240, 240);
-        TSurfacePicture pic;
-        pic.Matrix.resize(10, 10);
-        pic.Preview = QSizeF(size);
-        pic.View = FittedView(pic.Preview, 10, 10, 0, 0);
-        pic.View.meshVisible = false;
-        pic.View.colorLow = pic.View.colorMid = pic.View.colorHigh = QColor(Qt::white);
-        pic.Nodes = QSize(10, 10);
-        pic.Skip = [](int, int) { return false; };
-        pic.Labels = NodeLabels(sq.t);
-        pic.PrintElevations = elevations;
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            QFont f = p.font();
-            f.setPointSizeF(6);
-            p.setFont(f);
-            PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
-        }
+        const auto [pic, image] = PaintedPlanMap(sq, size, 6, elevations);
         // The ink right of each node and under its cross: every label block
         // inside the map is as wide as the others; the last column's, at the
         // map's edge, is there and ends before it.
@@ -315,25 +326,7 @@ private slots:
         for (const int c : {6, 7, 8})
             sq.add(qPrintable(QStringLiteral("M%1").arg(c)), "1.00", c, 4, 100.25, 100.75);
         sq.add("M9", "1.00", 9, 4, 99.25, 99.75);
-        const QSize size(600, 600);
-        TSurfacePicture pic;
-        pic.Matrix.resize(10, 10);
-        pic.Preview = QSizeF(size);
-        pic.View = FittedView(pic.Preview, 10, 10, 0, 0);
-        pic.View.meshVisible = false;
-        pic.View.colorLow = pic.View.colorMid = pic.View.colorHigh = QColor(Qt::white);
-        pic.Nodes = QSize(10, 10);
-        pic.Skip = [](int, int) { return false; };
-        pic.Labels = NodeLabels(sq.t);
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            QFont f = p.font();
-            f.setPointSizeF(9);
-            p.setFont(f);
-            PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
-        }
+        const auto [pic, image] = PaintedPlanMap(sq, QSize(600, 600), 9, true);
         const gv::plot3d::Projection at(pic.Matrix, pic.View);
         const QPointF n7 = at.project(8, 5, 0), n8 = at.project(9, 5, 0), n9 = at.project(10, 5, 0);
         const double spacing = n8.x() - n7.x();
