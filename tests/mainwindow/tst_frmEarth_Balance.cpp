@@ -52,6 +52,17 @@ QAbstractButton* pageButton(TfrmEarthBase& w, const char* name)
     return w.CalculationsPage()->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
+// The window on the Calculations page with the project at path open.
+void showOnCalculations(TestFrame& w, const QString& path)
+{
+    QVERIFY(w.OpenProjectFile(path));
+    w.rgTask()->setButtonEnabled(tpCalculations, true);
+    w.rgTask()->SetItemIndex(tpCalculations);
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
 // The last row of the totals list: the site balance.
 QString balanceRow(TfrmEarthBase& w)
 {
@@ -83,12 +94,9 @@ private slots:
             f.write(levelSite());
         }
         TestFrame w;
-        QVERIFY(w.OpenProjectFile(path));
-        w.rgTask()->setButtonEnabled(tpCalculations, true);
-        w.rgTask()->SetItemIndex(tpCalculations);
-        w.resize(1100, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        showOnCalculations(w, path);
+        if (QTest::currentTestFailed())
+            return;
         QAbstractButton* calculate = pageButton(w, "btnCalculate");
         QAbstractButton* balance = pageButton(w, "btnBalance");
         QVERIFY(calculate && balance);
@@ -124,12 +132,9 @@ private slots:
     void balanceIsGreyedWithTheReasonOnABoringLogProject()
     {
         TestFrame w;
-        QVERIFY(w.OpenProjectFile(fixture("report_totals.ewd")));
-        w.rgTask()->setButtonEnabled(tpCalculations, true);
-        w.rgTask()->SetItemIndex(tpCalculations);
-        w.resize(1100, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        showOnCalculations(w, fixture("report_totals.ewd"));
+        if (QTest::currentTestFailed())
+            return;
         QAbstractButton* calculate = pageButton(w, "btnCalculate");
         QAbstractButton* balance = pageButton(w, "btnBalance");
         QVERIFY(calculate && balance);
