@@ -21,6 +21,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DataLink.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -470,6 +471,8 @@ bool TfrmEarthBase::RunSoilLookup(std::int32_t& id)
     TSoilLookupDlg lookup(this);
     lookup.SetINIFile(IniFile());
     lookup.SetINISection(QStringLiteral("Soil Type Lookup"));
+    lookup.setHelpContext(1900);
+    lookup.setHelpFile(gv::helpIndexFile());
     lookup.SoilTypeDatasource = &d.dsMaterial;
     lookup.OnSetupMaterialDisplay = [&d](bool isLookup) { d.SetupMaterialDisplay(isLookup); };
     if (!lookup.Execute())
