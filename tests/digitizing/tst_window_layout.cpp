@@ -134,12 +134,7 @@ private slots:
     // Fit project in window shows the boundary and the whole calculation
     // grid with its cell names. On the sample the grid reaches past the
     // boundary's margin and past the drawing space, at the right and bottom.
-    void fitShowsTheWholeGrid_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("800 x 600") << QSize(800, 600);
-        QTest::newRow("first size on 1366 x 768") << TfrmEarthBase::FirstSize(QSize(1366, 728));
-    }
+    void fitShowsTheWholeGrid_data() { propertyButtonsStayInView_data(); }
     void fitShowsTheWholeGrid()
     {
         QFETCH(QSize, size);
