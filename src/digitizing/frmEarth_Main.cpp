@@ -59,6 +59,15 @@ TfrmEarthMain::TfrmEarthMain(const QStringList& arguments, QWidget* parent)
 
 TfrmEarthMain::~TfrmEarthMain()
 {
+    // The plan is taken down with the pages after this part of the window
+    // is gone; shown, it still hears the pointer leave and paints.
+    if (pzPlan) {
+        pzPlan->removeEventFilter(this);
+        pzPlan->OnMouseMove.clear();
+        pzPlan->OnMouseUp.clear();
+        pzPlan->OnMouseLeave.clear();
+        pzPlan->OnPaint.clear();
+    }
     delete fKeyPreview;
     if (fLoading)
         qApp->removeEventFilter(this);

@@ -27,6 +27,15 @@ std::string TextAt(const gv::Field& f, gv::Bookmark b)
     return v.type() == gv::Value::Type::String ? v.text() : std::string();
 }
 
+// Every record of a table, whatever it shows: a check moves no view and
+// tells none, so that Calculate leaves the take-off's views alone.
+template <typename Visit>
+void StoredRecords(const gv::Dataset& t, Visit visit)
+{
+    for (const gv::Bookmark b : t.storedRecords())
+        visit(b);
+}
+
 std::string Named(const char* kind, const std::string& name, std::int32_t number)
 {
     if (name.empty())
@@ -69,10 +78,9 @@ std::string Check(const Kind& kind, const std::vector<Parts>& parts,
     std::string refused;
     {
         gv::Dataset& t = *kind.table;
-        TTableAllRecords all(t);
         const gv::Field& number = t.fieldByName(kind.numberField);
         const gv::Field* name = kind.nameField ? &t.fieldByName(kind.nameField) : nullptr;
-        ForEachRecord(t, [&](gv::Bookmark b) {
+        StoredRecords(t, [&](gv::Bookmark b) {
             if (!refused.empty() || (counts && !counts(b)))
                 return;
             const std::int32_t n = IntAt(number, b);
@@ -91,10 +99,9 @@ std::string Check(const Kind& kind, const std::vector<Parts>& parts,
         if (!refused.empty())
             break;
         gv::Dataset& t = *p.table;
-        TTableAllRecords all(t);
         const gv::Field& number = t.fieldByName(p.numberField);
         const gv::Field* part = p.partField ? &t.fieldByName(p.partField) : nullptr;
-        ForEachRecord(t, [&](gv::Bookmark b) {
+        StoredRecords(t, [&](gv::Bookmark b) {
             if (!refused.empty())
                 return;
             const auto owner = names.find(IntAt(number, b));
@@ -129,8 +136,8 @@ std::string UnusableCalcValue(TdmDirt_Base& d)
                   const std::int32_t type = IntAt(regionType, b);
                   return type == 1 || type == 2;
               }),
-        // Contours are left to the check of the quantities: a walk of their
-        // tables here would tell their views at every Calculate.
+        Check({"Contour line", &d.tblContour, "Contour_No", nullptr, {{"Elevation", "Elevation"}}},
+              {{&d.tblContourXY, "Contour_No", "Contour_Point_No", "point", xy}}),
         Check({"Point elevation", &d.tblPoint, "Point_No", nullptr, {{"Elevation", "Elevation"}, {"X", "X"}, {"Y", "Y"}}},
               {}),
         Check({"Area", &d.tblPoly, "Poly_No", "Area_Name", {{"Offset", "Overcut"}}},
@@ -201,8 +208,7 @@ std::string NonFiniteQuantity(TdmDirt_Base& d, const TEarthworkTotals& t)
     std::string refused;
     const auto walk = [&](gv::Dataset& table, const char* kind, const char* numberField, const char* nameField,
                           std::initializer_list<const char*> fields) {
-        TTableAllRecords all(table);
-        ForEachRecord(table, [&](gv::Bookmark b) {
+        StoredRecords(table, [&](gv::Bookmark b) {
             for (const char* f : fields)
                 if (refused.empty() && bad(FloatAt(table.fieldByName(f), b)))
                     refused = refusal(Named(kind, TextAt(table.fieldByName(nameField), b),

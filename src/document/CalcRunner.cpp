@@ -183,7 +183,7 @@ void Calculator::Calculate()
 
 void Calculator::Balance()
 {
-    if (doc.HaveBorings() || totals.Balance == 0)
+    if (!totals.BalanceMoves(TEarthworkTotals::SiteOf(doc, false)))
         return;
     doc.BalanceProject(totals.Balance);
     if (busy.cancelled())

@@ -160,6 +160,8 @@ bool TEarthworkTotals::ComputeBalance(const TTotalsSite& site)
 
 bool TEarthworkTotals::BalanceMoves(const TTotalsSite& site) const
 {
+    if (!NoBalanceReason(site).empty())
+        return false;
     const bool mm = site.Units == 2 && site.Metric_Units == 0;
     const std::string shown = FormatValue(std::abs(Balance) * (mm ? 1000.0 : 1.0), site.DecimalsL);
     return Balance != 0 && shown.find_first_of("123456789") != std::string::npos;

@@ -119,8 +119,9 @@ public:
     bool ComputeBalance(const TTotalsSite& site);
     // Why the site shows no balance; empty when it shows one.
     static std::string NoBalanceReason(const TTotalsSite& site);
-    // Whether the balance the list shows moves the grade: a change that
-    // rounds to nothing at the length decimals asks for none.
+    // Whether Balance is offered: the site shows a balance, and it moves the
+    // grade (a change that rounds to nothing at the length decimals asks for
+    // none). The window and the tool go by it alike.
     bool BalanceMoves(const TTotalsSite& site) const;
 
     // Factors from the document's host, its totals, the results and the balance.

@@ -399,7 +399,8 @@ public:
     // (or when it would exceed the largest grid).
     bool CalcGridSize(std::int32_t& Cols, std::int32_t& Rows) const;
     // A proposed spot elevation that takes no part in the surface: it lies
-    // more than half a node outside the project.
+    // outside the project, too far from any node inside (about half a node
+    // past a straight boundary, less off a sharp corner).
     struct TSpotOutside {
         std::int32_t Object_No = 0;
         TQMVRealPoint Point; // drawing units

@@ -414,8 +414,8 @@ void TdmDirt_Base::ReportSpotsOutside()
         return;
     std::string text = spots.size() == 1 ? "This proposed spot elevation lies"
                                          : "These proposed spot elevations lie";
-    text += " outside the project boundary, more than half a grid node from it, and take no part in the "
-            "calculation:\n";
+    text += " outside the project boundary, too far from it to grade a grid point inside, and take no part in "
+            "the calculation:\n";
     // A box taller than the screen hides its button: the first few, counted past.
     constexpr std::size_t kNamed = 20;
     for (std::size_t i = 0; i < spots.size() && i < kNamed; ++i)

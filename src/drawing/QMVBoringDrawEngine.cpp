@@ -265,12 +265,16 @@ void TQMVSectionDrawEngine::DrawOnce(QPainter& g, const QRect& rect, const std::
     }
 }
 
-void TQMVSectionDrawEngine::SideLabels(QPainter& g, const SectionLayout& s) const
+void TQMVSectionDrawEngine::SideLabels(QPainter& g, const SectionLayout& s, int clearOf) const
 {
     QFont bold = g.font();
     bold.setBold(true);
     const int th = QFontMetrics(bold).height();
-    SideLabel(g, s.alongRow ? QStringLiteral("Left") : QStringLiteral("Bottom"), s.LeftMargin * 7 / 8 - th, s.H);
+    // On a narrow section the scale's labels reach where the left label
+    // stands: it moves right of them, or is left out rather than cover them.
+    const int left = std::max(s.LeftMargin * 7 / 8 - th, clearOf);
+    if (left + th <= s.LeftMargin)
+        SideLabel(g, s.alongRow ? QStringLiteral("Left") : QStringLiteral("Bottom"), left, s.H);
     SideLabel(g, s.alongRow ? QStringLiteral("Right") : QStringLiteral("Top"), s.W - s.LeftMargin * 7 / 8, s.H);
 }
 
@@ -548,33 +552,47 @@ void TQMVXSectionDrawEngine::DrawSection(QPainter& g, const QRect& rect, bool al
         TextAt(g, exist, s.W - m - 16, 2);
         LegendLine(g, fExistingColor, s.W - 12, th / 2 + 2, 1);
 
-        SideLabels(g, s);
+        SideLabels(g, s, ScaleLabelsRight(g, s.LeftMargin, s.PlotHeight, s.Bottom, s.Scale));
         ElevationScale(g, s.LeftMargin, s.PlotHeight, s.Bottom, s.Scale);
         if (Printing())
             GridLineCaption(g, alongRow ? QString::number(RowNumber(Row())) : ColumnLetters(Col()), s.W, s.H);
     });
 }
 
+std::array<TQMVXSectionDrawEngine::ScaleTick, 3> TQMVXSectionDrawEngine::ScaleTicks(int PlotHeight, double Bottom,
+                                                                                   double Scale) const
+{
+    const int top = fMarginTop;
+    const int bottom = fMarginTop + PlotHeight;
+    const double minimum = Bottom;
+    const double maximum = Scale > 0 ? Bottom + PlotHeight / Scale : Bottom;
+    const int decimals = ScaleDecimals(maximum - minimum);
+    const auto label = [decimals](double e) { return QString::number(e, 'f', decimals); };
+    return {ScaleTick{bottom, label(minimum)}, ScaleTick{top, label(maximum)},
+            ScaleTick{(top + bottom) / 2, label((minimum + maximum) / 2)}};
+}
+
+int TQMVXSectionDrawEngine::ScaleLabelsRight(const QPainter& g, int LeftMargin, int PlotHeight, double Bottom,
+                                             double Scale) const
+{
+    int right = 0;
+    for (const ScaleTick& t : ScaleTicks(PlotHeight, Bottom, Scale))
+        right = std::max(right, ScaleX(LeftMargin) + 7 + TextWidth(g, t.text));
+    return right + 2;
+}
+
 void TQMVXSectionDrawEngine::ElevationScale(QPainter& g, int LeftMargin, int PlotHeight, double Bottom,
                                             double Scale) const
 {
-    const int x = LeftMargin / 8;
-    const int top = fMarginTop;
-    const int bottom = fMarginTop + PlotHeight;
-    const int middle = (top + bottom) / 2;
-    const double minimum = Bottom;
-    const double maximum = Scale > 0 ? Bottom + PlotHeight / Scale : Bottom;
-    const double range = maximum - minimum;
-    const int decimals = ScaleDecimals(range);
+    const int x = ScaleX(LeftMargin);
     g.setPen(MakeGPPen(0x000000, 1, 0));
-    g.drawLine(x, top, x, bottom);
+    g.drawLine(x, fMarginTop, x, fMarginTop + PlotHeight);
     const int half = QFontMetrics(g.font()).height() / 2;
-    const std::pair<int, double> ticks[] = {{bottom, minimum}, {top, maximum}, {middle, (minimum + maximum) / 2}};
-    for (const auto& [y, e] : ticks) {
+    for (const ScaleTick& t : ScaleTicks(PlotHeight, Bottom, Scale)) {
         g.setPen(MakeGPPen(0x000000, 1, 0));
-        g.drawLine(x, y, x + 5, y);
+        g.drawLine(x, t.y, x + 5, t.y);
         g.setPen(Qt::black);
-        TextAt(g, QString::number(e, 'f', decimals), x + 7, y - half);
+        TextAt(g, t.text, x + 7, t.y - half);
     }
 }
 
@@ -689,5 +707,8 @@ void TQMVXSectionDrawEngine::TakeoffDrawRegion(std::int32_t, std::int32_t, TColo
         const int y = Pixels((Points[i].Y + offset.Y) * fScaleFactor);
         pixels[i] = QPoint(x, CADScaling() ? fOrigin.y() + fGridHeight - y : y + fOrigin.y());
     }
+    // An outline is closed here as on the plan.
+    if (Count >= 3 && pixels.front() != pixels.back())
+        pixels.push_back(pixels.front());
     ProfileLine(*fPBCanvas, pixels, Object_Color, 2);
 }

@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -124,8 +125,10 @@ protected:
     // Runs a drawing once at a time, on a white rectangle, translated to it;
     // what fails part way leaves the drawing as far as it got.
     void DrawOnce(QPainter& g, const QRect& rect, const std::function<void()>& draw);
-    // "Left" and "Right", or "Bottom" and "Top", beside the plot.
-    void SideLabels(QPainter& g, const SectionLayout& s) const;
+    // "Left" and "Right", or "Bottom" and "Top", beside the plot. The left
+    // one starts at clearOf or after it (the scale's labels end there); where
+    // that leaves it no room before the plot it is left out.
+    void SideLabels(QPainter& g, const SectionLayout& s, int clearOf = 0) const;
     // The calculation grid's columns and rows; 0 without one.
     std::int32_t CalcCols() const;
     std::int32_t CalcRows() const;
@@ -281,6 +284,15 @@ public:
 
 private:
     void DrawSection(QPainter& g, const QRect& rect, bool alongRow);
+    // The elevation scale's ticks: where each stands and its label.
+    struct ScaleTick {
+        int y = 0;
+        QString text;
+    };
+    std::array<ScaleTick, 3> ScaleTicks(int PlotHeight, double Bottom, double Scale) const;
+    static int ScaleX(int LeftMargin) { return LeftMargin / 8; }
+    // The first x right of the scale's labels.
+    int ScaleLabelsRight(const QPainter& g, int LeftMargin, int PlotHeight, double Bottom, double Scale) const;
     void ElevationScale(QPainter& g, int LeftMargin, int PlotHeight, double Bottom, double Scale) const;
 
     TQMVBoundsArray* fStripArray = nullptr;

@@ -91,7 +91,7 @@ void TfrmEarthBase::SetDigitizingMenus(bool on)
     if (fMRUFileList)
         fMRUFileList->SetSubmenuEnabled(!on);
     offer(fMenus.actProjCalculate, !on && !fGridCalculated);
-    offer(fMenus.actProjBalance, !on && fGridCalculated && !dmDirt->HaveBorings() && BalanceMoves());
+    offer(fMenus.actProjBalance, !on && fGridCalculated && BalanceMoves());
     offer(fMenus.actProjUndoBalance, !on && dmDirt->BalanceAdjustmentCount() > 0);
 }
 

@@ -364,16 +364,16 @@ void TfrmEarthBase::actProjCalculateExecute()
 
 void TfrmEarthBase::ShowBalanceState(bool calculated)
 {
-    const bool borings = dmDirt->HaveBorings();
     QAction* balance = fMenus.actProjBalance;
     const bool moves = calculated && BalanceMoves();
-    balance->setEnabled(calculated && !borings && moves);
+    balance->setEnabled(moves);
     // A greyed Balance says why.
+    const std::string none = TEarthworkTotals::NoBalanceReason(TEarthworkTotals::SiteOf(*dmDirt, false));
     QString why;
     if (!calculated)
         why = QStringLiteral("Balance needs the project calculated first.");
-    else if (borings)
-        why = QStringLiteral("Balance is not available for a project whose soils come from boring logs.");
+    else if (!none.empty())
+        why = QStringLiteral("Balance is not available: %1.").arg(QString::fromStdString(none));
     else if (!moves)
         why = QStringLiteral("Cut and fill already balance.");
     balance->setToolTip(why);

@@ -261,16 +261,56 @@ void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>
     const double lines = elevations ? 4.8 : 2.6;
     const double dpiY = p.device() ? std::max(1, p.device()->logicalDpiY()) : 72.0;
     QFont font = p.font();
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     const double fitting = spacing / lines * 72.0 / dpiY / 1.2;
     if (fitting < points)
-        font.setPointSizeF(std::max(fitting, 2.0));
+        points = std::max(fitting, 2.0);
+    font.setPointSizeF(points);
+    const bool framed = !frame.isNull();
+    const auto textsOf = [elevations](const TNodeLabel& l) {
+        QStringList texts{l.Name, l.Depth};
+        if (elevations)
+            texts << l.Proposed << l.Existing;
+        return texts;
+    };
+    const auto crossOf = [spacing](double line) { return std::max(1.0, std::min(line * 0.6, spacing * 0.2)); };
+    const auto gapOf = [](double line) { return std::max(1.0, line * 0.15); };
+    {
+        // One size for every block: the largest at which each fits its
+        // room (up to the next node's cross, or the frame's right edge), so
+        // that none runs into the next and none prints smaller than the
+        // rest. A node on the frame's edge has its block left of it, in half
+        // the way back to the node before: then every block fits in half.
+        const QFontMetricsF m(font, p.device());
+        const double cross = crossOf(m.height()), gap = gapOf(m.height());
+        const double half = spacing / 2 - 2 * gap;
+        std::vector<std::pair<double, double>> blocks; // width and room
+        bool leftward = false;
+        for (const TNodeLabel& l : labels) {
+            double width = 0;
+            for (const QString& t : textsOf(l))
+                width = std::max(width, m.horizontalAdvance(t));
+            double room = spacing - cross - 2 * gap;
+            if (framed) {
+                const double right = frame.right() - at(l.Col + 1, l.Row + 1, l.Z).x() - gap;
+                if (right < width)
+                    room = std::min(room, std::max(right, half));
+                leftward = leftward || (right < width && right < half);
+            }
+            blocks.emplace_back(width, room);
+        }
+        double k = 1.0;
+        for (const auto& [width, room] : blocks)
+            if (width > 0)
+                k = std::min(k, (leftward ? std::min(room, half) : room) / width);
+        if (k < 1.0)
+            font.setPointSizeF(std::max(points * k, 2.0));
+    }
     p.setFont(font);
     const QFontMetricsF m(p.font(), p.device());
     const double line = m.height();
-    const double cross = std::max(1.0, std::min(line * 0.6, spacing * 0.2));
-    const double gap = std::max(1.0, line * 0.15);
-    const bool framed = !frame.isNull();
+    const double cross = crossOf(line);
+    const double gap = gapOf(line);
     if (framed)
         p.setClipRect(frame, Qt::IntersectClip);
     p.setPen(QPen(Qt::black, 0));
@@ -278,9 +318,7 @@ void PaintNodeLabels(QPainter& p, const std::function<QPointF(int, int, double)>
         const QPointF node = at(l.Col + 1, l.Row + 1, l.Z);
         p.drawLine(QPointF(node.x() - cross, node.y()), QPointF(node.x() + cross, node.y()));
         p.drawLine(QPointF(node.x(), node.y() - cross), QPointF(node.x(), node.y() + cross));
-        QStringList texts{l.Name, l.Depth};
-        if (elevations)
-            texts << l.Proposed << l.Existing;
+        const QStringList texts = textsOf(l);
         // The block right of the node, the name over it and the rest under
         // it. Where the frame's right edge leaves it too little room, it is
         // printed smaller to fit there, or, with the node on the edge, left

@@ -12,10 +12,13 @@
 #include "platform/ui/UiServices.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 
 namespace {
@@ -206,6 +209,22 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(w.PlanView()->Zoom(), zoomed);
+    }
+
+    // Closing the window with the pointer resting on the plan: the plan
+    // hears the pointer leave while the window is taken down, and must not
+    // call back into the part of the window already gone.
+    void closingWithThePointerOnThePlan()
+    {
+        auto w = std::make_unique<TfrmEarthMain>();
+        takeoffPage(*w, QSize(800, 600));
+        QWidget* box = w->PlanView()->PaintBox();
+        QVERIFY(box->isVisible());
+        QTest::mouseMove(box, box->rect().center());
+        QTRY_VERIFY(box->underMouse());
+        QPointer<QWidget> plan(box);
+        w.reset();
+        QVERIFY(plan.isNull());
     }
 
 private:

@@ -32,7 +32,8 @@ std::string Refusal(headless::Calculator& calc)
 gv::Dataset& Table(TdmDirt& d, const std::string& name)
 {
     for (gv::Dataset* t : std::initializer_list<gv::Dataset*>{&d.tblTrench, &d.tblTrenchXY, &d.tblBorings, &d.tblMaterial,
-                                                               &d.tblPoint, &d.tblRegion, &d.tblRegionXY})
+                                                               &d.tblPoint, &d.tblRegion, &d.tblRegionXY, &d.tblContour,
+                                                               &d.tblContourXY})
         if (t->name() == name)
             return *t;
     throw std::invalid_argument(name);
@@ -82,6 +83,9 @@ TEST(CalcChecks, AValueThatGivesNoFiniteQuantityIsRefusedByObjectAndField)
         // The project boundary's depth takes no part.
         {"topsoil_trench.ewd", "tblRegion", 0, "Depth", 1e10, ""},
         {"topsoil_trench.ewd", "tblRegionXY", 0, "X", 1e100, "Region \"Region\": its X of corner 1 (1E+100)"},
+        {"contour_site.ewd", nullptr, 0, nullptr, 0, ""},
+        {"contour_site.ewd", "tblContour", 0, "Elevation", 1e308, "Contour line 1: its Elevation (1E+308)"},
+        {"contour_site.ewd", "tblContourXY", 1, "Y", -inf, "Contour line 1: its Y of point 2 (-INF) is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + (c.field ? c.field : ""));

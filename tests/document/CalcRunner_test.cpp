@@ -186,3 +186,33 @@ TEST(CalcRunner, TheToolPrintsNoBalanceWhereThePageShowsNone)
         }
     }
 }
+
+// The tool balances where the window offers Balance, and only there: a
+// change that shows as 0.00 moves nothing, and a second Balance asks for none.
+TEST(CalcRunner, TheToolBalancesOnlyWhereTheWindowOffersBalance)
+{
+    headless::Calculator calc;
+    calc.Open(Fixture("level_fill.ewd"));
+    calc.LayOutGrid();
+    calc.Calculate();
+    calc.Balance();
+    ASSERT_EQ(calc.doc.BalanceAdjustmentCount(), 1);
+    calc.Calculate();
+    EXPECT_FALSE(calc.totals.BalanceMoves(TEarthworkTotals::SiteOf(calc.doc, false)));
+    calc.Balance();
+    EXPECT_EQ(calc.doc.BalanceAdjustmentCount(), 1);
+
+    // Off by less than the last decimal shown: the window greys Balance.
+    calc.doc.BalanceProject(0.0004);
+    calc.Calculate();
+    ASSERT_NEAR(calc.totals.Balance, -0.0004, 1e-9);
+    calc.Balance();
+    EXPECT_EQ(calc.doc.BalanceAdjustmentCount(), 2);
+
+    headless::Calculator borings;
+    borings.Open(Fixture("report_totals.ewd"));
+    borings.LayOutGrid();
+    borings.Calculate();
+    borings.Balance();
+    EXPECT_EQ(borings.doc.BalanceAdjustmentCount(), 0);
+}

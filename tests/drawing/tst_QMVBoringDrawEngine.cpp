@@ -281,6 +281,69 @@ private slots:
         QVERIFY(shifted.near(outside, 84, Green));
     }
 
+    // On a narrow section the left side label would cover the elevation
+    // scale's middle label: it stands right of the scale's labels, clear of
+    // the plot, or is left out where there is no room for it.
+    void sideLabelKeepsClearOfTheScale_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alongRow");
+        QTest::addColumn<bool>("labelled");
+        QTest::newRow("row, as on an 800 x 600 window") << QSize(660, 150) << true << true;
+        QTest::newRow("column, as on an 800 x 600 window") << QSize(660, 150) << false << true;
+        QTest::newRow("row, wide") << QSize(1240, 250) << true << true;
+        QTest::newRow("column, wide") << QSize(1240, 250) << false << true;
+        QTest::newRow("row, no room") << QSize(400, 150) << true << false;
+    }
+    void sideLabelKeepsClearOfTheScale()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, alongRow);
+        QFETCH(bool, labelled);
+        Grid grid(20, 10);
+        grid.fill([](int c, int) { return 99.0 + 6.0 * c / 19; }, [](int c, int) { return 99.0 + 6.0 * c / 19; });
+        TQMVXSectionDrawEngine e;
+        FiveNodesASquare(e, grid);
+        Image im(size.width(), size.height());
+        QPainter g(&im.img);
+        QFont font = g.font();
+        font.setPixelSize(12);
+        g.setFont(font);
+        if (alongRow)
+            e.DrawHorizontal(g, im.img.rect());
+        else
+            e.DrawVertical(g, im.img.rect());
+        const int th = QFontMetrics(font).height();
+        g.end();
+        const int left = int(std::lround(0.1 * size.width()));
+        const int top = int(std::lround(0.1 * size.height()));
+        const int bottom = top + int(std::lround(0.8 * size.height()));
+        // The bands the scale's three labels stand in.
+        const auto band = [&](int y, int tick) { return y >= tick - th / 2 - 1 && y <= tick - th / 2 + th + 1; };
+        const auto inBand = [&](int y) { return band(y, top) || band(y, bottom) || band(y, (top + bottom) / 2); };
+        int labelsRight = -1, sideLeft = size.width(), sideRight = -1;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = left / 8 + 6; x < left; ++x) {
+                if (im.img.pixel(x, y) == White)
+                    continue;
+                if (band(y, top) || band(y, bottom)) {
+                    labelsRight = std::max(labelsRight, x);
+                } else if (!inBand(y)) {
+                    sideLeft = std::min(sideLeft, x);
+                    sideRight = std::max(sideRight, x);
+                }
+            }
+        QVERIFY(labelsRight > left / 8 + 6);
+        QCOMPARE(sideRight >= 0, labelled);
+        if (!labelled)
+            return;
+        QVERIFY2(sideLeft > labelsRight, qPrintable(QStringLiteral("the side label from x %1, the scale's labels to %2")
+                                                        .arg(sideLeft)
+                                                        .arg(labelsRight)));
+        // Its whole height stands before the plot.
+        QVERIFY2(sideRight - sideLeft >= th - 6, qPrintable(QStringLiteral("the side label from x %1 to %2").arg(sideLeft).arg(sideRight)));
+    }
+
     void scaleLabelDecimalsFollowTheRange_data()
     {
         QTest::addColumn<double>("range");
@@ -380,6 +443,32 @@ private slots:
         g.end();
         QCOMPARE(boundaryRequests, 0);
         QCOMPARE(im.count(White), 208 * 108);
+    }
+
+    // A region's outline on the locator is closed, as on the plan: the
+    // boundary shows its last edge, back to its first corner.
+    void locatorClosesARegionsOutline()
+    {
+        TQMVXSectionDrawEngine e;
+        e.setNumCols(10);
+        e.setNumRows(5);
+        e.setGridSizeTic(100);
+        e.setGridColor(0x808080);
+        e.setCol(-10); // the current lines off the grid
+        e.setRow(-5);
+        // 0.2 pixels a drawing unit from (4, 4): corners at (34, 34), (114, 34), (114, 74) and (34, 74).
+        TQMVRealPoint pts[] = {{150, 150}, {550, 150}, {550, 350}, {150, 350}};
+        e.OnDrawBoundary = [&](QObject*) {
+            e.TakeoffDrawRegion(1, 0, 0xFF0000, 1, 0, zrpsCross, 1, nullptr, false, pts, 4, false, nullptr);
+        };
+        Image im(208, 108);
+        QPainter g(&im.img);
+        e.DrawControl(g, im.img.rect());
+        g.end();
+        QVERIFY(im.near(74, 34, Blue));  // the first edge
+        QVERIFY(im.near(114, 54, Blue)); // the second
+        QVERIFY(im.near(74, 74, Blue));  // the third
+        QVERIFY(im.near(34, 50, Blue));  // the closing edge
     }
 
     // The locator's square names never run into each other: a crowded

@@ -7,6 +7,7 @@
 #include "document/EarthworkTotals.h"
 #include "document/ProjectFileLines.h"
 #include "mainwindow/CalculationsPage.h"
+#include "mainwindow/MainMenus.h"
 #include "platform/core/Fakes.h"
 #include "platform/ui/UiServices.h"
 
@@ -51,6 +52,17 @@ QAbstractButton* pageButton(TfrmEarthBase& w, const char* name)
     return w.CalculationsPage()->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
+// The window on the Calculations page with the project at path open.
+void showOnCalculations(TestFrame& w, const QString& path)
+{
+    QVERIFY(w.OpenProjectFile(path));
+    w.rgTask()->setButtonEnabled(tpCalculations, true);
+    w.rgTask()->SetItemIndex(tpCalculations);
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
 // The last row of the totals list: the site balance.
 QString balanceRow(TfrmEarthBase& w)
 {
@@ -82,12 +94,9 @@ private slots:
             f.write(levelSite());
         }
         TestFrame w;
-        QVERIFY(w.OpenProjectFile(path));
-        w.rgTask()->setButtonEnabled(tpCalculations, true);
-        w.rgTask()->SetItemIndex(tpCalculations);
-        w.resize(1100, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        showOnCalculations(w, path);
+        if (QTest::currentTestFailed())
+            return;
         QAbstractButton* calculate = pageButton(w, "btnCalculate");
         QAbstractButton* balance = pageButton(w, "btnBalance");
         QVERIFY(calculate && balance);
@@ -112,9 +121,31 @@ private slots:
         QVERIFY(qAbs(w.dmDirt->GridTotalSubCut()) < 1e-9);
         QVERIFY(qAbs(w.Totals().Balance) < 1e-12);
         QCOMPARE(balanceRow(w).right(4), QStringLiteral("0.00"));
-        // Nothing is left to move.
+        // Nothing is left to move, and the greyed button says so.
         QVERIFY(!balance->isEnabled());
+        QCOMPARE(w.Menus().actProjBalance->toolTip(), QStringLiteral("Cut and fill already balance."));
         QVERIFY(ui.exceptions.empty());
+    }
+
+    // Soils from boring logs give no single balance: Balance stays greyed
+    // after Calculate and says why, in the words the tool prints.
+    void balanceIsGreyedWithTheReasonOnABoringLogProject()
+    {
+        TestFrame w;
+        showOnCalculations(w, fixture("report_totals.ewd"));
+        if (QTest::currentTestFailed())
+            return;
+        QAbstractButton* calculate = pageButton(w, "btnCalculate");
+        QAbstractButton* balance = pageButton(w, "btnBalance");
+        QVERIFY(calculate && balance);
+        QTest::mouseClick(calculate, Qt::LeftButton);
+        QVERIFY(w.GetCalculated());
+        QVERIFY(!balance->isEnabled());
+        QVERIFY(!w.Menus().actProjBalance->isEnabled());
+        const std::string reason = TEarthworkTotals::NoBalanceReason(TEarthworkTotals::SiteOf(*w.dmDirt, false));
+        QVERIFY(!reason.empty());
+        QCOMPARE(w.Menus().actProjBalance->toolTip(),
+                 QStringLiteral("Balance is not available: %1.").arg(QString::fromStdString(reason)));
     }
 };
 

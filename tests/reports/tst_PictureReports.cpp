@@ -79,6 +79,35 @@ struct Squares {
 };
 
 
+// A plan map of 10 x 10 nodes on white with the squares' labels, painted
+// into an image of the size in the given font size.
+struct PlanMap {
+    TSurfacePicture pic;
+    QImage image;
+};
+PlanMap PaintedPlanMap(Squares& sq, const QSize& size, double points, bool elevations)
+{
+    PlanMap map;
+    TSurfacePicture& pic = map.pic;
+    pic.Matrix.resize(10, 10);
+    pic.Preview = QSizeF(size);
+    pic.View = FittedView(pic.Preview, 10, 10, 0, 0);
+    pic.View.meshVisible = false;
+    pic.View.colorLow = pic.View.colorMid = pic.View.colorHigh = QColor(Qt::white);
+    pic.Nodes = QSize(10, 10);
+    pic.Skip = [](int, int) { return false; };
+    pic.Labels = NodeLabels(sq.t);
+    pic.PrintElevations = elevations;
+    map.image = QImage(size, QImage::Format_RGB32);
+    map.image.fill(Qt::white);
+    QPainter p(&map.image);
+    QFont f = p.font();
+    f.setPointSizeF(points);
+    p.setFont(f);
+    PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
+    return map;
+}
+
 } // namespace
 
 class tst_PictureReports : public QObject {
@@ -238,30 +267,12 @@ private slots:
         QFETCH(bool, elevations);
         // 10 x 10 nodes, labels two cells apart (a dense map, its labels
         // about as wide as that); the last column lies on the map's right
-        // edge, where its labels print smaller to stay whole on the map.
+        // edge, where its labels stay whole on the map.
         Squares sq;
         for (const int c : {0, 2, 9})
             sq.add(qPrintable(QStringLiteral("N%1").arg(c)), "1.00", c, 4, 101.0, 100.0);
         const QSize size(240, 240);
-        TSurfacePicture pic;
-        pic.Matrix.resize(10, 10);
-        pic.Preview = QSizeF(size);
-        pic.View = FittedView(pic.Preview, 10, 10, 0, 0);
-        pic.View.meshVisible = false;
-        pic.View.colorLow = pic.View.colorMid = pic.View.colorHigh = QColor(Qt::white);
-        pic.Nodes = QSize(10, 10);
-        pic.Skip = [](int, int) { return false; };
-        pic.Labels = NodeLabels(sq.t);
-        pic.PrintElevations = elevations;
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            QFont f = p.font();
-            f.setPointSizeF(6);
-            p.setFont(f);
-            PaintSurfacePicture(p, QRectF(QPointF(0, 0), QSizeF(size)), pic);
-        }
+        const auto [pic, image] = PaintedPlanMap(sq, size, 6, elevations);
         // The ink right of each node and under its cross: every label block
         // inside the map is as wide as the others; the last column's, at the
         // map's edge, is there and ends before it.
@@ -304,6 +315,61 @@ private slots:
             for (int x = edge + 2; x < size.width() && !past; ++x)
                 past = qGray(image.pixel(x, y)) <= 96;
         QVERIFY(!past);
+    }
+
+    // The last column's labels, on the map's right edge, go left of their
+    // nodes: they print as large as the others, and no block runs into the
+    // one of the node before, however much wider its numbers.
+    void thePlanMapsLastColumnPrintsLikeTheOthers()
+    {
+        Squares sq;
+        for (const int c : {6, 7, 8})
+            sq.add(qPrintable(QStringLiteral("M%1").arg(c)), "1.00", c, 4, 100.25, 100.75);
+        sq.add("M9", "1.00", 9, 4, 99.25, 99.75);
+        const auto [pic, image] = PaintedPlanMap(sq, QSize(600, 600), 9, true);
+        const gv::plot3d::Projection at(pic.Matrix, pic.View);
+        const QPointF n7 = at.project(8, 5, 0), n8 = at.project(9, 5, 0), n9 = at.project(10, 5, 0);
+        const double spacing = n8.x() - n7.x();
+        // Ink under the node's line (the texts under the name), off the crosses.
+        const int top = int(n7.y()) + 3, bottom = int(n7.y() + 0.8 * spacing);
+        const auto inked = [&](int x, int y) { return qGray(image.pixel(x, y)) <= 160; };
+        const auto column = [&](int x) {
+            for (int y = top; y < bottom; ++y)
+                if (inked(x, y))
+                    return true;
+            return false;
+        };
+        const auto extent = [&](int from, int to) {
+            QRect r;
+            for (int x = from; x < to; ++x)
+                for (int y = top; y < bottom; ++y)
+                    if (inked(x, y))
+                        r |= QRect(x, y, 1, 1);
+            return r;
+        };
+        // Node 7's block, right of it, alone in its space.
+        const QRect b7 = extent(int(n7.x()) + 2, int(n8.x()) - 2);
+        QVERIFY(!b7.isEmpty());
+        // Between node 8's block and node 9's, a gap wider than any between
+        // two letters; node 9's block as high as the others.
+        int a8 = -1;
+        for (int x = int(n8.x()) + 2; x < int(n9.x()) && a8 < 0; ++x)
+            if (column(x))
+                a8 = x;
+        QVERIFY(a8 >= 0);
+        int gap = 0, run = 0, gapEnd = -1;
+        for (int x = a8 + b7.width() / 2; x < int(n9.x()) - 2; ++x) {
+            run = column(x) ? 0 : run + 1;
+            if (run > gap) {
+                gap = run;
+                gapEnd = x;
+            }
+        }
+        QVERIFY2(gap >= 3, qPrintable(QStringLiteral("the last two columns' blocks %1 apart").arg(gap)));
+        const QRect b9 = extent(gapEnd + 1, int(n9.x()) - 1);
+        QVERIFY(!b9.isEmpty());
+        QVERIFY2(std::abs(b9.height() - b7.height()) <= 1,
+                 qPrintable(QStringLiteral("the last column's texts %1 high, the others' %2").arg(b9.height()).arg(b7.height())));
     }
 
     void theTakeoffIsFittedToThePage_data()

@@ -981,6 +981,18 @@ bool Dataset::gotoBookmark(Bookmark b)
     return true;
 }
 
+std::vector<Bookmark> Dataset::storedRecords() const
+{
+    const Impl& d = *d_;
+    std::vector<Bookmark> out;
+    if (d.state == DatasetState::Inactive)
+        return out;
+    for (std::uint32_t s = 0; s < d.slots; ++s)
+        if (d.isAlive(s))
+            out.push_back(Bookmark{d.epoch, s});
+    return out;
+}
+
 Bookmark Dataset::bookmarkAt(std::size_t row) const
 {
     Impl& d = *d_;

@@ -314,6 +314,9 @@ public:
     // Row access for models: the visible record at a 0-based row and back.
     Bookmark bookmarkAt(std::size_t row) const;
     std::optional<std::size_t> rowOf(Bookmark b) const;
+    // Every stored record, whatever the filter and the master's range show,
+    // in the order they were stored; nothing moves and nobody is told.
+    std::vector<Bookmark> storedRecords() const;
 
     // ---- reading in bulk ----
     // What asFloat gives for each of the fields (of this dataset), record

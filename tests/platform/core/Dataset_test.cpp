@@ -1058,3 +1058,38 @@ TEST(ScopeGuard, RunsOnEveryWayOutUnlessDismissed)
     }
     EXPECT_FALSE(flag);
 }
+
+// A check of every record reads the records a filter or a master's range
+// hides, and neither moves the cursor nor tells a listener.
+TEST_F(Tables, StoredRecordsAreEveryRecordWhateverTheViewShows)
+{
+    for (int n : {3, 1, 2})
+        addObj(n, nullptr, n == 2);
+    for (int n : {1, 2, 3})
+        addPoint(pts, n, 1, 10.0 * n);
+    obj.onFilterRecord = [](bool& accept, Dataset& t) { accept = !t.fieldByName("Proposed").asBoolean(); };
+    obj.setFiltered(true);
+    pts.setMasterLink(&dsObj, "Obj_No", "Obj_No");
+    obj.first();
+    ASSERT_EQ(obj.recordCount(), 2u);
+    ASSERT_EQ(pts.recordCount(), 1u);
+    const Bookmark here = obj.bookmark(), herePoint = pts.bookmark();
+    int told = 0;
+    for (Dataset* t : {&obj, &pts})
+        t->addListener([&told](DataChange, gv::Field*, Dataset&) { ++told; });
+
+    std::vector<int> objects;
+    for (const Bookmark b : obj.storedRecords())
+        objects.push_back(obj.fieldByName("Obj_No").valueAt(b).integer());
+    EXPECT_EQ(objects, (std::vector<int>{3, 1, 2})); // as stored
+    std::vector<double> xs;
+    for (const Bookmark b : pts.storedRecords())
+        xs.push_back(pts.fieldByName("X").valueAt(b).real());
+    EXPECT_EQ(xs, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(obj.bookmark(), here);
+    EXPECT_EQ(pts.bookmark(), herePoint);
+
+    obj.close();
+    EXPECT_TRUE(obj.storedRecords().empty());
+}
