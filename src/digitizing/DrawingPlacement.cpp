@@ -2,6 +2,7 @@
 
 #include "digitizing/DrawingRegistration.h"
 #include "platform/core/IUserInterface.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/UiServices.h"
 
 namespace {
@@ -26,6 +27,7 @@ void TDrawingPlacement::Prepare(Tdlg_Digitizer_Base& dialog, const TPuckDialogSe
     dialog.SetINIFile(settings.iniFile);
     dialog.SetINISection(QString::fromLatin1(section));
     dialog.setHelpContext(settings.helpContext);
+    dialog.setHelpFile(gv::helpIndexFile());
     dialog.SetTabletInterface(settings.tablet);
     if (settings.buttons)
         dialog.SetButtonHandler(settings.buttons);

@@ -393,6 +393,13 @@ void TfrmEarthMain::HandleMessage(const gv::WindowMessage& message)
         pzPlan->PointAtPoint(at);
         if (LabelsShown())
             Label(at, t.fieldByName("Elevation").asFloat());
+    } else if (message.msg == gv::WM_PROMPTBORINGLOG && !dmDirt->tblBorings.isEmpty()) {
+        // So is a boring, with its ID, also when no dialog asked for it.
+        gv::Dataset& t = dmDirt->tblBorings;
+        const TQMVRealPoint at{t.fieldByName("X").asFloat(), t.fieldByName("Y").asFloat()};
+        pzPlan->PointAtPoint(at);
+        if (LabelsShown())
+            Label(at, QString::fromStdString(t.fieldByName("Boring_id").asString()));
     } else if (message.msg == gv::WM_PROMPTCONTOUR && fCommands->WasFirst() && LabelsShown()) {
         Label(fLastDigitized, fElevation);
     }

@@ -14,6 +14,7 @@
 #include "mainwindow/TakeoffPage.h"
 #include "platform/ui/FlowLayout.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QApplication>
@@ -389,6 +390,7 @@ Tdlg_DefineTrench* TfrmEarthMain::TrenchDialog()
         fTDefDialog->SetINIFile(IniFile());
         fTDefDialog->SetINISection(QStringLiteral("Define Trench"));
         fTDefDialog->setHelpContext(1020);
+        fTDefDialog->setHelpFile(gv::helpIndexFile());
         fTDefDialog->setImageList(&StyleImages());
     }
     return fTDefDialog;

@@ -325,8 +325,9 @@ void TdmDirt_Base::DefineFields()
                          "Description")
             .setDisplayLabel("Soil Type");
         t.addCalculatedField("Depth", FieldType::Float).setDisplayFormat("#0.0");
-        t.addFloatField("TopElevation").setDisplayFormat("#0.0");
-        t.addFloatField("BottomElevation").setDisplayFormat("#0.0");
+        // Headed in words on the soil page, as the boring's own grid heads them.
+        t.addFloatField("TopElevation").setDisplayLabel("Top~Elevation").setDisplayFormat("#0.0");
+        t.addFloatField("BottomElevation").setDisplayLabel("Bottom~Elevation").setDisplayFormat("#0.0");
         t.addIntegerField("Point_No").setVisible(false);
         t.addIntegerField("Strata_No").setVisible(false);
     }

@@ -13,6 +13,7 @@
 #include "document/HeaderInfo.h"
 #include "geometry/QMVViewArray.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/QMV_Base_Paint.h"
 
 #include <QAction>
@@ -111,6 +112,7 @@ void TfrmEarthBase::mnuOpt3DColorCustomClick()
     TQMVPlot3D& plot = *f3DView->Plot3DView();
     Tdlg_3dColor dlg(this);
     dlg.SetINIFile(IniFile());
+    dlg.setHelpFile(gv::helpIndexFile());
     dlg.setBackColor(plot.ColorBackground());
     dlg.setMinColor(plot.ColorLow());
     dlg.setMidColor(plot.ColorMid());

@@ -328,6 +328,8 @@ void TfrmEarthBase::CloseCurrentObject()
         EndObjectIfClosingFails([this] { dmDirt->CloseAreaEndLine(); });
     SetFirstPointHook(true);
     fCommands->setNewObject(true);
+    // An object ended is a point where a due save may run.
+    AutosaveSoon();
 }
 
 void TfrmEarthBase::EndObjectIfClosingFails(const std::function<void()>& close)

@@ -665,6 +665,8 @@ public:
     QString CaptionText() const;
     void ArmAutosave();
     void AutosaveNow();
+    // A due save, run after the present command.
+    void AutosaveSoon();
     // Saves the project; the Takeoff page's current object, corner and
     // layer are found again afterwards (frmEarth_Autosave.cpp).
     void SaveKeepingTakeoffPlace();

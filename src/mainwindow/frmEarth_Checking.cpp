@@ -14,6 +14,7 @@
 #include "platform/core/IUserInterface.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -298,6 +299,7 @@ void TfrmEarthBase::ContainmentCommand()
     dialog.SetINISection(QStringLiteral("Containment Dialog"));
     dialog.setFont(font());
     dialog.setHelpContext(0);
+    dialog.setHelpFile(gv::helpIndexFile());
     dialog.FContainArray = set;
     dialog.FRegionDisplay = regionDisplay;
     dialog.FContainTable = table;

@@ -14,6 +14,7 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/UiServices.h"
 
 #include <QAction>
@@ -152,6 +153,8 @@ void TfrmEarthBase::CopyRegion(std::int32_t iDest)
     Tdlg_CopyRegion dialog(this);
     dialog.SetINIFile(IniFile());
     dialog.SetINISection(QStringLiteral("Copy Region"));
+    dialog.setHelpContext(203);
+    dialog.setHelpFile(gv::helpIndexFile());
     dialog.SetTarget(iDest == 1   ? QStringLiteral("Topsoil Strip")
                      : iDest == 2 ? QStringLiteral("Topsoil Respread")
                                   : QStringLiteral("Area"));

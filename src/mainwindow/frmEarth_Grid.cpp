@@ -10,6 +10,7 @@
 #include "dialogframework/QMV_RadioGroup.h"
 #include "dialogs/dlgGridAlign.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QLineEdit>
 
@@ -138,6 +139,7 @@ void TfrmEarthBase::AlignGrid(TQMVDrawEngine*)
     dlg.SetINIFile(IniFile());
     dlg.SetINISection(QStringLiteral("Align Grid"));
     dlg.setHelpContext(650);
+    dlg.setHelpFile(gv::helpIndexFile());
     dlg.fSelectedType = fSelectedType;
     dlg.fSelectedPointReal = fSelected;
     dlg.fUseRealPoint = true;

@@ -245,8 +245,8 @@ void TfrmEarthBase::dmDirtDataChange(void*)
     if (dmDirt->TakeoffMode() == 6)
         fTakeoff->btnDefineTrench()->setEnabled(!dmDirt->tblTrench.isEmpty());
     // A due save waits for the change to be over, not for the timer.
-    if (fAutoSaveNow && !GetTabletOpen() && !dmDirt->CheckEdit())
-        QTimer::singleShot(0, this, [this] { gv::guardedCall([this] { AutosaveNow(); }); });
+    if (!GetTabletOpen() && !dmDirt->CheckEdit())
+        AutosaveSoon();
 }
 
 void TfrmEarthBase::StoreUDFFields()

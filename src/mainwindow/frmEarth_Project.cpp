@@ -429,6 +429,14 @@ void TfrmEarthBase::ArmAutosave()
     fTimAutoSave->start((waiting ? 1 : minutes[fAutoSave]) * 60000);
 }
 
+void TfrmEarthBase::AutosaveSoon()
+{
+    // Once the command that got here is over: it may still close the tablet
+    // or end an edit, and a save in its midst would write half of it.
+    if (fAutoSaveNow)
+        QTimer::singleShot(0, this, [this] { gv::guardedCall([this] { AutosaveNow(); }); });
+}
+
 void TfrmEarthBase::AutosaveNow()
 {
     if (!fAutoSaveNow)

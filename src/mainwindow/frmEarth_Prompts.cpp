@@ -12,6 +12,7 @@
 #include "dialogs/dlgElevation.h"
 #include "dialogs/dlgProperties.h"
 #include "platform/core/IMessageSink.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,11 +41,13 @@ void TfrmEarthBase::ConnectPrompts()
     fPropertiesDlg->setObjectName(QStringLiteral("PropertiesDlg"));
     fPropertiesDlg->SetINIFile(IniFile());
     fPropertiesDlg->SetINISection(QStringLiteral("Properties Dialog"));
+    fPropertiesDlg->setHelpFile(gv::helpIndexFile());
     fPropertiesDlg->StyleImageList = &fStyleImages;
     fElevationDlg = new TQMVElevationDlg(this);
     fElevationDlg->setObjectName(QStringLiteral("ElevationDlg"));
     fElevationDlg->SetINIFile(IniFile());
     fElevationDlg->SetINISection(QStringLiteral("Elevation Dialog"));
+    fElevationDlg->setHelpFile(gv::helpIndexFile());
 }
 
 std::uint32_t TfrmEarthBase::PromptMessage() const

@@ -21,6 +21,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DataLink.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -337,7 +338,7 @@ void TfrmEarthBase::ConnectProperties()
             }
         }
         target->insertLayout(formAt, form);
-        if (k <= 2)
+        if (k <= 2 || k == 5)
             ConnectRegionFill(page);
 
         // Two rows of buttons, so that a narrow panel shows every caption whole.
@@ -470,6 +471,8 @@ bool TfrmEarthBase::RunSoilLookup(std::int32_t& id)
     TSoilLookupDlg lookup(this);
     lookup.SetINIFile(IniFile());
     lookup.SetINISection(QStringLiteral("Soil Type Lookup"));
+    lookup.setHelpContext(1900);
+    lookup.setHelpFile(gv::helpIndexFile());
     lookup.SoilTypeDatasource = &d.dsMaterial;
     lookup.OnSetupMaterialDisplay = [&d](bool isLookup) { d.SetupMaterialDisplay(isLookup); };
     if (!lookup.Execute())
@@ -537,27 +540,32 @@ void TfrmEarthBase::ConnectPageChange(QTabWidget* tabs, std::int32_t kind)
 
 void TfrmEarthBase::ConnectRegionFill(QWidget* page)
 {
-    // Only an included region is filled. The row is found once: the follow
-    // runs at every change of the project's data.
+    // Only an included region is filled, and only an area that is not
+    // negative. The row is found once: the follow runs at every change of
+    // the project's data.
     auto* fill = page->findChild<QWidget*>(QStringLiteral("edFillStyle"));
+    auto* negative = page->findChild<QCheckBox*>(QStringLiteral("edNegative"));
     QPointer<QFormLayout> form;
     for (QFormLayout* f : page->findChildren<QFormLayout*>())
         if (fill && f->indexOf(fill) >= 0)
             form = f;
     if (!form)
         return;
-    const auto follow = [this, form, fill] {
+    const auto follow = [this, form, fill, area = negative != nullptr] {
         gv::guardedCall([&] {
-            const gv::Dataset& t = dmDirt->tblRegion;
-            const bool include = !t.active() || t.isEmpty() || t.fieldByName("Include").asBoolean();
+            const gv::Dataset& t = area ? static_cast<gv::Dataset&>(dmDirt->tblPoly) : dmDirt->tblRegion;
+            const bool filled = !t.active() || t.isEmpty() ||
+                                (area ? !t.fieldByName("Negative").asBoolean() : t.fieldByName("Include").asBoolean());
             if (form)
-                form->setRowVisible(fill, include);
+                form->setRowVisible(fill, filled);
         });
     };
     connect(fNotifier, &TDocumentNotifier::selectionChanged, page, follow);
     connect(fNotifier, &TDocumentNotifier::dataChanged, page, follow);
     if (auto* include = page->findChild<gv::DBRadioGroup*>(QStringLiteral("edInclude")))
         connect(include, &gv::DBRadioGroup::itemChosen, page, follow);
+    if (negative)
+        connect(negative, &QCheckBox::clicked, page, follow);
 }
 
 void TfrmEarthBase::EnablePanelEditors()

@@ -19,6 +19,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/QtUserInterface.h"
 #include "platform/ui/UiServices.h"
 #include "reports/dlg_AreaFilter.h"
@@ -224,6 +225,7 @@ void TfrmEarthBase::actProjScaleExecute()
     dlg.setFont(font());
     dlg.SetINIFile(IniFile());
     dlg.SetINISection(QStringLiteral("Scale Dialog"));
+    dlg.setHelpFile(gv::helpIndexFile());
     dlg.SetUnits(h.Units);
     dlg.SetScale(Q(h.Scale));
     dlg.SetFactor(h.Factor);
@@ -284,6 +286,7 @@ void TfrmEarthBase::PrepareBoringSetup(TBoringSetupDlg& dlg)
     dlg.SetINIFile(IniFile());
     dlg.SetINISection(QStringLiteral("Boring Log Setup"));
     dlg.setHelpContext(1420);
+    dlg.setHelpFile(gv::helpIndexFile());
     dlg.BoringDatasource = &doc.dsBorings;
     dlg.BoringLogDatasource = &doc.dsBoringLogs;
     dlg.SoilTypeDatasource = &doc.dsMaterial;

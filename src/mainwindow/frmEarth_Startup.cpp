@@ -9,6 +9,7 @@
 #include "dialogframework/PosSaver.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/GuardedCall.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/SettingsLocation.h"
 
 #include <QApplication>
@@ -167,6 +168,7 @@ void TfrmEarthBase::StartUp(const QStringList& arguments)
         dialog.SetINIFile(IniFile());
         dialog.SetINISection(QStringLiteral("Startup Dialog"));
         dialog.setHelpContext(2040);
+        dialog.setHelpFile(gv::helpIndexFile());
         dialog.Caption = fAppString;
         dialog.MRUFileList = fMRUFileList;
         dialog.OnScreen = false;

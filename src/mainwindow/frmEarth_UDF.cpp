@@ -8,6 +8,7 @@
 
 #include "dialogframework/PosSaver.h"
 #include "dialogs/dlgUDF.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -78,6 +79,7 @@ void TfrmEarthBase::UDFSetup()
     dialog.SetINIFile(IniFile());
     dialog.SetINISection(QStringLiteral("UDF"));
     dialog.setHelpContext(511);
+    dialog.setHelpFile(gv::helpIndexFile());
     dialog.setFont(font());
     dialog.ReadFrom(*dmDirt);
     if (dialog.exec() != mrOk || !dialog.ApplyTo(*dmDirt))

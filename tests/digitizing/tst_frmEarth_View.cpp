@@ -378,6 +378,38 @@ private slots:
         QCOMPARE(d.Record(drLengthProposed).ObjectColor, TColor(0x4080FF));
     }
 
+    // F1 in a dialog the window opens shows that dialog's page: the window
+    // gives each its help file as well as its context.
+    void dialogsOpenTheirOwnHelpPage_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("context");
+        QTest::newRow("Boring Log Setup") << QStringLiteral("actProjBoringSetup") << 1420;
+        QTest::newRow("User Defined Fields Setup") << QStringLiteral("mnuOptUDFSetup") << 511;
+        QTest::newRow("3D Color Customize") << QStringLiteral("3D Colors/Customize") << 541;
+    }
+    void dialogsOpenTheirOwnHelpPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, context);
+        gv::FakeHelp help;
+        gv::setHelp(&help);
+        const auto back = qScopeGuard([] { gv::setHelp(nullptr); });
+        TfrmEarthMain w;
+        QVERIFY(QTest::qWaitFor([&] { return w.StartupHandled(); }));
+        QAction* a = action.contains(u'/') ? w.Menus().mnuOpt3DColorCustom : w.findChild<QAction*>(action);
+        QVERIFY(a);
+        bool seen = false;
+        whenModal<QDialog>([&](QDialog* dlg) {
+            seen = true;
+            QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_F1);
+            dlg->reject();
+        });
+        a->trigger();
+        QVERIFY(seen);
+        QCOMPARE(help.shown, std::vector<int>{context});
+    }
+
     // F1 in "Save Default Object Properties" opens the page about it.
     void saveDefaultsHelpIsItsOwnPage()
     {

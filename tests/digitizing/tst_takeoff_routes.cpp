@@ -10,6 +10,7 @@
 #include "digitizing/qmv_Template_Dirt.h"
 #include "digitizing/qmvbutton.h"
 #include "dialogs/dlgBoringSetup.h"
+#include "document/CalcRunner.h"
 #include "dialogframework/QMV_RadioGroup.h"
 #include "drawing/QMVPanZoom.h"
 #include "mainwindow/MainMenus.h"
@@ -1040,6 +1041,39 @@ private slots:
         for (std::size_t i = 0; i < corners.size(); ++i)
             QVERIFY2(std::abs(lines[0][i].X - corners[i].X) <= 1.0 && std::abs(lines[0][i].Y - corners[i].Y) <= 1.0,
                      qPrintable(QStringLiteral("corner %1").arg(i)));
+    }
+
+    // A save that falls due while a contour is traced waits for the tablet
+    // and runs when the take-off stops, not a minute later.
+    void aDueSaveRunsWhenTheTakeoffStops()
+    {
+        const QString path = fDir.filePath(QStringLiteral("site.ewd"));
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("data/calc/level_fill.ewd")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        auto s = tablettest::startTakeoff({daPoint, daDeleteLastPoint, daNewObject, daSelect, daPopupMenu}, path);
+        QVERIFY(s);
+        TfrmEarthMain& w = s->w;
+        tablettest::layAsIs(w);
+        TMainMenus& m = w.Menus();
+        m.actContourLine->trigger();
+        w.TakeoffPage()->edtElevation()->setText(QStringLiteral("100"));
+        QVERIFY(w.StartDigitizingDown());
+        QVERIFY(s->puck->tap(200, 200) && s->puck->tap(600, 200));
+        QVERIFY(w.dmDirt->Changed());
+
+        w.setAutoSave(1);
+        w.timAutoSave()->start(0);
+        // Held back by the tablet, it stays due.
+        QTest::qWait(50);
+        QVERIFY(w.dmDirt->Changed());
+        m.actStopTakeoff->trigger();
+        QVERIFY(!w.StartDigitizingDown());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.dmDirt->Changed(), 20000);
+        QVERIFY(w.timAutoSave()->interval() >= 60000);
+        headless::Calculator c;
+        c.Open(path.toStdString());
+        c.doc.tblContour.setFiltered(false);
+        QCOMPARE(c.doc.tblContour.recordCount(), w.dmDirt->tblContour.recordCount());
     }
 };
 

@@ -402,6 +402,20 @@ private slots:
         QVERIFY(ui.exceptions.empty());
     }
 
+    // The strata grid heads its columns in words, as the boring's own grid
+    // does, not by the names the program stores them under.
+    void soilPageHeadsTheStrataInWords()
+    {
+        TestFrame w;
+        showPage(w, "report_totals.ewd", tpSoilAnalysis);
+        const QAbstractItemModel* m = w.SoilAnalysisPage()->gridStrata()->model();
+        QStringList heads;
+        for (int c = 0; c < m->columnCount(); ++c)
+            heads << m->headerData(c, Qt::Horizontal).toString();
+        for (const char* head : {"Soil Type", "Depth", "Top\nElevation", "Bottom\nElevation"})
+            QVERIFY2(heads.contains(QLatin1String(head)), qPrintable(heads.join(QLatin1Char('|'))));
+    }
+
     void sectionsDrawNothingBeforeACalculation()
     {
         TestFrame w;

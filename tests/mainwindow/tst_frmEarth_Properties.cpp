@@ -572,6 +572,34 @@ private slots:
         QVERIFY(form->isRowVisible(fill));
     }
 
+    // A negative area is not filled: ticking Negative hides its fill row,
+    // unticking shows it again, and so does moving to an area that is not.
+    void areaFillRowFollowsNegative()
+    {
+        TestFrame w;
+        openObjects(w);
+        selectKind(w, 5);
+        gv::Dataset& data = *w.dmDirt->dsPoly.dataSet();
+        data.last();
+        QVERIFY(!data.fieldByName("Negative").asBoolean());
+        emit w.Notifier().selectionChanged();
+        auto* fill = panelChild<QWidget>(w, 5, "edFillStyle");
+        auto* negative = panelChild<gv::DBCheckBox>(w, 5, "edNegative");
+        QVERIFY(fill && negative);
+        QFormLayout* form = nullptr;
+        for (QFormLayout* f : w.TakeoffPage()->propertyPages()->widget(5)->findChildren<QFormLayout*>())
+            if (f->indexOf(fill) >= 0)
+                form = f;
+        QVERIFY(form);
+        QVERIFY(form->isRowVisible(fill));
+        QTest::mouseClick(negative, Qt::LeftButton, {}, QPoint(4, negative->height() / 2));
+        QVERIFY(data.fieldByName("Negative").asBoolean());
+        QVERIFY(!form->isRowVisible(fill));
+        QTest::mouseClick(negative, Qt::LeftButton, {}, QPoint(4, negative->height() / 2));
+        QVERIFY(!data.fieldByName("Negative").asBoolean());
+        QVERIFY(form->isRowVisible(fill));
+    }
+
     // The fill picker and the Negative box write only their own fields.
     void fillStyleAndNegativeReachTheRecord()
     {
