@@ -6,8 +6,10 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/UiServices.h"
+#include "platform/ui/WhenModal.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -192,6 +194,71 @@ private slots:
         QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material_id").asInteger(), added);
         QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material").asString(), std::string("Silt"));
         gv::setUserInterface(nullptr);
+    }
+
+    // A click into the log grid saves the boring's pending edits first.
+    void enteringTheLogSavesTheBoring()
+    {
+        DialogProject p;
+        gv::setUserInterface(&p.ui);
+        p.BuildSampleProject();
+        TBoringSetupDlg d;
+        setUp(d, p);
+        d.LogEntry = true;
+        p.doc.OnStateChange = [&d](void*) { d.StateChange(); };
+        whenShown<Tdlg_BoringSetup>([](Tdlg_BoringSetup* f) {
+            auto* id = f->findChild<gv::DBEdit*>(QStringLiteral("edtBoringId"));
+            QApplication::setActiveWindow(f);
+            id->setFocus();
+            type(id, QStringLiteral("B-9"));
+            f->findChild<gv::DBEdit*>(QStringLiteral("edtElevation"))->setFocus();
+            f->StateChange();
+            QVERIFY(f->SaveChangesButton()->isEnabled());
+            QTest::mouseClick(f->LogGrid()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+            f->LogGrid()->setFocus(Qt::MouseFocusReason);
+            QVERIFY(!f->SaveChangesButton()->isEnabled());
+            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+        });
+        QVERIFY(!d.Execute());
+        QCOMPARE(p.doc.tblBorings.fieldByName("Boring_id").asString(), std::string("B-9"));
+        QCOMPARE(p.doc.tblBorings.state(), gv::DatasetState::Browse);
+        gv::setUserInterface(nullptr);
+    }
+
+    // A double click on a soil type's colour opens the colour picker; the
+    // colour chosen is the soil type's.
+    void soilColourIsPickedWithADoubleClick()
+    {
+        DialogProject p;
+        p.AddMaterial("Red clay", false, 0x0000FF);
+        Tdlg_BoringSetup f;
+        f.SetSoilTypeDataSource(&p.doc.dsMaterial);
+        f.SetPage(1);
+        f.resize(900, 400);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        gv::DBGrid* grid = f.SoilGrid();
+        gv::DataSetModel* model = grid->dataModel();
+        const int column = model->columnOf("Color");
+        QVERIFY(column >= 0);
+        const QModelIndex cell = model->index(0, column);
+        grid->scrollTo(cell);
+        bool picked = false;
+        whenModal<QColorDialog>([&](QColorDialog* c) {
+            picked = true;
+            c->setCurrentColor(QColor(0, 128, 255));
+            c->accept();
+        });
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(picked);
+        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000); // blue, green, red
+        QCOMPARE(p.doc.tblMaterial.state(), gv::DatasetState::Browse);
+        // No number editor left open in the cell writes the old colour back.
+        f.btnOK->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000);
     }
 };
 
