@@ -340,6 +340,9 @@ private:
     TQMVRealPoint fFitOrigin{};
     void KeepPlanFit(TPlanFit fit);
     bool PlanAsFitted() const;
+    // The plan draws the calculation grid: ticked in the View menu, with a
+    // grid size, and for the current kind (the Review panel's own tick).
+    bool PlanShowsGrid();
     // Sees the window's keys first; goes before the window's parts do.
     QObject* fKeyPreview = nullptr;
     TReviewDisplay fReview;

@@ -101,9 +101,18 @@ void TfrmEarthMain::PaintPlan()
             gv::userInterface().messageBox(box);
         });
     }
-    if (Menus().mnuViewTakeoffGrid->isChecked() && GridSizeTic() > 0 && sizeChosen)
+    if (PlanShowsGrid())
         pzPlan->DrawGrid(RoundClipped(GridSizeTic()));
     DrawKind(kind);
+}
+
+bool TfrmEarthMain::PlanShowsGrid()
+{
+    if (!Menus().mnuViewTakeoffGrid->isChecked() || !(GridSizeTic() > 0))
+        return false;
+    if (TakeoffPage()->cmbTakeoff()->currentIndex() == ReviewKind)
+        return fReview.Grid;
+    return CalculationsPage()->rgGridSize()->ItemIndex() != -1;
 }
 
 void TfrmEarthMain::DrawKind(int kind)
@@ -140,7 +149,7 @@ void TfrmEarthMain::DrawReviewView()
         const THeaderInfo& h = *dmDirt->HeaderInfo();
         pzPlan->SetGridOrigin(
             TQMVRealPoint{GridSizing().ModGrid(h.GridOffsetX), GridSizing().ModGrid(h.GridOffsetY)});
-        if (fReview.Grid)
+        if (PlanShowsGrid())
             pzPlan->DrawGrid(RoundClipped(GridSizeTic()));
     }
     DrawReview(fReview);

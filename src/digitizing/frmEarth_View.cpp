@@ -225,10 +225,20 @@ void TfrmEarthMain::sbZoomProjClick()
         return;
     if (h.ProjectView.X * h.ProjectView.Y == 0)
         return;
-    const TQMVRealPoint view = h.ProjectView;
-    const TQMVRealPoint centre{h.ProjectOrigin.X + view.X / 2, h.ProjectOrigin.Y + view.Y / 2};
-    int height = pzPlan->PaintBox()->height();
-    int width = pzPlan->PaintBox()->width();
+    // The boundary with its margin, and the calculation grid where it is
+    // shown: the grid reaches past the boundary, most at the right and bottom.
+    TQMVRealPoint lo = h.ProjectOrigin;
+    TQMVRealPoint hi{lo.X + h.ProjectView.X, lo.Y + h.ProjectView.Y};
+    int spare = 0;
+    TGridFrame grid;
+    if (PlanShowsGrid() && pzPlan->DrawEngine()->GridFrame(grid) == 0) {
+        lo = {std::min(lo.X, grid.From.X), std::min(lo.Y, grid.From.Y)};
+        hi = {std::max(hi.X, grid.To.X), std::max(hi.Y, grid.To.Y)};
+        // so that the frame's outer lines fall inside the view
+        spare = 4;
+    }
+    int height = pzPlan->PaintBox()->height() - 2 * spare;
+    int width = pzPlan->PaintBox()->width() - 2 * spare;
     if (Menus().mnuViewScrollbars->isChecked()) {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         height -= bar;
@@ -236,7 +246,7 @@ void TfrmEarthMain::sbZoomProjClick()
     }
     if (width <= 0 || height <= 0)
         return;
-    pzPlan->ZoomProject(centre, std::max(view.X / width, view.Y / height));
+    pzPlan->ZoomToShow(lo, hi, width, height);
     KeepPlanFit(TPlanFit::Project);
 }
 

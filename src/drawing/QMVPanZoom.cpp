@@ -783,11 +783,8 @@ QRect TQMVDirtDrawEngine::ElevationRect(const TQMVRealPoint& thePoint, const QSt
     return {at.x() + 2, at.y() + 2, *width, fLabelDevice[2]};
 }
 
-int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
+int TQMVDirtDrawEngine::GridFrame(TGridFrame& frame) const
 {
-    if (!OnDeskewGridPoint)
-        throw e_MissingEventException(objectName().toStdString() +
-                                      " OnDeskewGridPoint event not assigned.");
     // a negative or unusable size is no grid size either
     if (!(fGridSize > 0.0) || !std::isfinite(fGridSize))
         return -1;
@@ -797,10 +794,25 @@ int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
     // beyond the range fits an int, and no such grid can be drawn.
     if (!(nxd <= 10000 && nyd <= 10000 && nxd >= -10000 && nyd >= -10000))
         return 1;
-    const int nx = static_cast<int>(nxd);
-    const int ny = static_cast<int>(nyd);
-    const TQMVRealPoint o = fProjectOrigin;
-    const TQMVRealPoint f{o.X + nx * fGridSize, o.Y + ny * fGridSize};
+    frame.Columns = static_cast<int>(nxd);
+    frame.Rows = static_cast<int>(nyd);
+    frame.From = fProjectOrigin;
+    frame.To = TQMVRealPoint{fProjectOrigin.X + frame.Columns * fGridSize, fProjectOrigin.Y + frame.Rows * fGridSize};
+    return 0;
+}
+
+int TQMVDirtDrawEngine::DrawGrid(int GridFactor)
+{
+    if (!OnDeskewGridPoint)
+        throw e_MissingEventException(objectName().toStdString() +
+                                      " OnDeskewGridPoint event not assigned.");
+    TGridFrame frame;
+    if (const int result = GridFrame(frame); result != 0)
+        return result;
+    const int nx = frame.Columns;
+    const int ny = frame.Rows;
+    const TQMVRealPoint o = frame.From;
+    const TQMVRealPoint f = frame.To;
     if (!fCanvas)
         return 0;
     FlushBatch();
@@ -1130,8 +1142,12 @@ void TQMVPanZoomPanel::SetShowScrollBars(bool v)
 
 void TQMVPanZoomPanel::setBitMapSize(std::int32_t iHeight, std::int32_t iWidth)
 {
-    if (iHeight == fDrawEngine->BitmapHeight() && iWidth == fDrawEngine->BitmapWidth())
+    if (iHeight == fDrawEngine->BitmapHeight() && iWidth == fDrawEngine->BitmapWidth()) {
+        // The same drawing space again: a limit a fit lifted is dropped.
+        if (const auto z = FitZoom(iWidth, iHeight))
+            fDrawEngine->SetMaxZoom(*z);
         return;
+    }
     fDrawEngine->SetBitmapHeight(iHeight);
     fDrawEngine->SetBitmapWidth(iWidth);
     if (const auto z = FitZoom(iWidth, iHeight)) {
@@ -1160,6 +1176,24 @@ void TQMVPanZoomPanel::ZoomProject(const TQMVRealPoint& newCenter, double newZoo
 {
     SetCursorXY(QPoint(-1, -1));
     ZoomAt(newCenter, newZoom);
+}
+
+void TQMVPanZoomPanel::ZoomToShow(const TQMVRealPoint& lo, const TQMVRealPoint& hi, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    // The view reaches past the drawing space only from its near edge: what
+    // lies past the far edge shows once the view spans everything up to it.
+    const auto span = [](double from, double to, double space) {
+        return to > space ? std::max(to, to - from) : to - from;
+    };
+    const double zoom = std::max(span(lo.X, hi.X, fDrawEngine->BitmapWidth()) / width,
+                                 span(lo.Y, hi.Y, fDrawEngine->BitmapHeight()) / height);
+    // Beyond the whole drawing space only as far as this needs; the limit
+    // comes back with the next size or drawing space.
+    if (zoom > fDrawEngine->MaxZoom())
+        fDrawEngine->SetMaxZoom(zoom);
+    ZoomProject(TQMVRealPoint{(lo.X + hi.X) / 2, (lo.Y + hi.Y) / 2}, zoom);
 }
 
 void TQMVPanZoomPanel::MouseWheel(bool WheelUp)

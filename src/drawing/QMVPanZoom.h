@@ -159,6 +159,14 @@ protected:
     double fScale = 0.0;
 };
 
+// The frame the calculation grid is drawn in, in drawing units.
+struct TGridFrame {
+    TQMVRealPoint From;
+    TQMVRealPoint To;
+    int Columns = 0;
+    int Rows = 0;
+};
+
 // The view geometry, the calculation grid and the drawing primitives.
 class TQMVDirtDrawEngine : public TQMVDirtDrawEngine_Base {
     Q_OBJECT
@@ -252,6 +260,10 @@ public:
     // (the same ones wherever the view stands), so small squares do not hide
     // the plan.
     int DrawGrid(int GridFactor) override;
+    // The frame DrawGrid draws: from the project origin, the whole squares
+    // over the calculation extent and one more. Its result as DrawGrid's,
+    // with 0 when the frame is filled in.
+    int GridFrame(TGridFrame& frame) const;
     // The boxes of the cell names the last DrawGrid drew.
     const std::vector<QRect>& CellNameBoxes() const { return fCellNames; }
     // The canvas part a picture shows of the grid, where that is less than the
@@ -422,6 +434,9 @@ public:
     void setBitMapSize(std::int32_t iHeight, std::int32_t iWidth);
     void ZoomDrawing();
     void ZoomProject(const TQMVRealPoint& newCenter, double newZoom);
+    // Zooms about the middle of the drawing's rectangle lo..hi so that it
+    // shows whole in width by height pixels of the view.
+    void ZoomToShow(const TQMVRealPoint& lo, const TQMVRealPoint& hi, int width, int height);
     void MouseWheel(bool WheelUp);
     virtual void KeyPressed(Qt::KeyboardModifiers Shift);
 

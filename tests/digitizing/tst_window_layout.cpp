@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -61,6 +62,25 @@ class TestWindowLayout : public QObject {
         QVERIFY(button && button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
+    }
+    // The screen rectangle, in the plan's paint box, of a rectangle of the
+    // drawing.
+    static QRect onScreen(TfrmEarthMain& w, const TQMVRealPoint& a, const TQMVRealPoint& b)
+    {
+        return QRect(w.PlanView()->BmptoPBox(a), w.PlanView()->BmptoPBox(b)).normalized();
+    }
+    // The calculation grid as the plan draws it, on the screen.
+    static QRect gridOnScreen(TfrmEarthMain& w)
+    {
+        TGridFrame frame;
+        if (w.PlanView()->DrawEngine()->GridFrame(frame) != 0)
+            return {};
+        return onScreen(w, frame.From, frame.To);
+    }
+    static QRect projectOnScreen(TfrmEarthMain& w)
+    {
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        return onScreen(w, h.ProjectOrigin, {h.ProjectOrigin.X + h.ProjectView.X, h.ProjectOrigin.Y + h.ProjectView.Y});
     }
 private slots:
     void init() { gv::setUserInterface(&ui); }
@@ -114,6 +134,52 @@ private slots:
         }
     }
 
+    // Fit project in window shows the boundary and the whole calculation
+    // grid with its cell names. On the sample the grid reaches past the
+    // boundary's margin and past the drawing space, at the right and bottom.
+    void fitShowsTheWholeGrid_data() { propertyButtonsStayInView_data(); }
+    void fitShowsTheWholeGrid()
+    {
+        QFETCH(QSize, size);
+        TfrmEarthMain w;
+        takeoffPage(w, size);
+        w.resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), size);
+        QVERIFY(w.Menus().mnuViewTakeoffGrid->isChecked());
+        TGridFrame frame;
+        QCOMPARE(w.PlanView()->DrawEngine()->GridFrame(frame), 0);
+        QVERIFY(frame.To.X > w.PlanView()->BitmapWidth());
+
+        fit(w);
+        QWidget* plan = w.PlanView()->PaintBox();
+        const QRect box = plan->rect();
+        const QRect grid = gridOnScreen(w);
+        QVERIFY2(box.contains(grid), qPrintable(QStringLiteral("grid %1,%2 %3x%4 in %5x%6")
+                                                    .arg(grid.x()).arg(grid.y()).arg(grid.width())
+                                                    .arg(grid.height()).arg(box.width()).arg(box.height())));
+        QVERIFY(box.contains(projectOnScreen(w)));
+        // Fitted, not merely inside: the grid fills the box's width or height.
+        QVERIFY(grid.width() >= box.width() * 9 / 10 || grid.height() >= box.height() * 9 / 10);
+        // The cell names as painted, every one whole in the plan.
+        plan->grab();
+        const std::vector<QRect>& names = w.PlanView()->DrawEngine()->CellNameBoxes();
+        QVERIFY(!names.empty());
+        for (const QRect& name : names)
+            QVERIFY(box.contains(name));
+
+        // Without the grid the fit is the boundary's with its margin, as before.
+        w.Menus().mnuViewTakeoffGrid->trigger();
+        QVERIFY(!w.Menus().mnuViewTakeoffGrid->isChecked());
+        QVERIFY(w.Menus().mnuViewScrollbars->isChecked());
+        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const THeaderInfo& h = *w.dmDirt->HeaderInfo();
+        const double zoom = std::max(h.ProjectView.X / (plan->width() - bar), h.ProjectView.Y / (plan->height() - bar));
+        fit(w);
+        QCOMPARE(w.PlanView()->Zoom(), zoom);
+        w.Menus().mnuViewTakeoffGrid->trigger();
+    }
+
     // A fitted plan is fitted again when the window grows; one the user
     // zoomed keeps the zoom.
     void enlargingFitsThePlanAgain()
@@ -124,6 +190,11 @@ private slots:
         const double small = w.PlanView()->Zoom();
         w.resize(1300, 950);
         QTRY_VERIFY(w.PlanView()->Zoom() < small * 0.8);
+        // Fitted to the new size: the whole grid, filling the plan.
+        const QRect plan = w.PlanView()->PaintBox()->rect();
+        const QRect grid = gridOnScreen(w);
+        QVERIFY(plan.contains(grid));
+        QVERIFY(grid.width() >= plan.width() * 9 / 10 || grid.height() >= plan.height() * 9 / 10);
 
         // Zoom In, and a click on the plan.
         auto* zoomIn = w.findChild<QToolButton*>(QStringLiteral("sbZoomIn"));

@@ -60,6 +60,8 @@ class TestQMVPanZoomPanel : public QObject {
 private slots:
     void bitmapSizeFitsTheView();
     void zoomClicksAreClamped();
+    void zoomToShowShowsTheRectangleWhole_data();
+    void zoomToShowShowsTheRectangleWhole();
     void selectionZoomsToTheRectangle();
     void panMovesThePictureByTheDrag();
     void modifierKeysSwitchZoomModes();
@@ -105,6 +107,44 @@ void TestQMVPanZoomPanel::zoomClicksAreClamped()
     QCOMPARE(p->Zoom(), 0.015 * 1.2);
     click(*p, {100, 100});
     QCOMPARE(p->Zoom(), 0.015 * 1.2 / 1.2);
+}
+
+// A 850 x 1100 drawing space in 425 x 550 pixels: the whole of it at 2.
+void TestQMVPanZoomPanel::zoomToShowShowsTheRectangleWhole_data()
+{
+    QTest::addColumn<TQMVRealPoint>("lo");
+    QTest::addColumn<TQMVRealPoint>("hi");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("inside the drawing space") << TQMVRealPoint{100, 100} << TQMVRealPoint{525, 650} << 1.0;
+    QTest::newRow("past the right edge") << TQMVRealPoint{40, 55} << TQMVRealPoint{1000, 600} << 1000.0 / 425;
+    QTest::newRow("past the bottom edge") << TQMVRealPoint{40, 55} << TQMVRealPoint{800, 1200} << 1200.0 / 550;
+    QTest::newRow("before the top left corner") << TQMVRealPoint{-50, -50} << TQMVRealPoint{400, 500} << 450.0 / 425;
+}
+
+void TestQMVPanZoomPanel::zoomToShowShowsTheRectangleWhole()
+{
+    QFETCH(TQMVRealPoint, lo);
+    QFETCH(TQMVRealPoint, hi);
+    QFETCH(double, zoom);
+    auto p = makePanel(425, 550);
+    p->SetShowScrollBars(false);
+    p->setBitMapSize(1100, 850);
+    p->ZoomToShow(lo, hi, 425, 550);
+    QVERIFY(qFuzzyCompare(p->Zoom(), zoom));
+    // Beyond the whole drawing space only as far as asked.
+    QVERIFY(qFuzzyCompare(p->DrawEngine()->MaxZoom(), std::max(2.0, zoom)));
+    // Whole on the screen, but for what lies before the drawing space.
+    const QPoint from = p->BmptoPBox({std::max(lo.X, 0.0), std::max(lo.Y, 0.0)});
+    const QPoint to = p->BmptoPBox(hi);
+    QVERIFY(from.x() >= 0 && from.y() >= 0);
+    QVERIFY(to.x() <= 425 && to.y() <= 550);
+
+    // The limit comes back with the same drawing space again, and with a new size.
+    p->setBitMapSize(1100, 850);
+    QCOMPARE(p->DrawEngine()->MaxZoom(), 2.0);
+    p->ZoomToShow(lo, hi, 425, 550);
+    p->resize(850, 1100);
+    QCOMPARE(p->DrawEngine()->MaxZoom(), 1.0);
 }
 
 void TestQMVPanZoomPanel::selectionZoomsToTheRectangle()
