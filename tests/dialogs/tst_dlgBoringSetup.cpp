@@ -52,8 +52,9 @@ private slots:
         QTEST(Tdlg_BoringSetup::FactorText(text, fallback), "result");
     }
 
-    // The soil types' colour shows as a patch of it, not as a number.
-    void soilColourShowsAsItsColour()
+    // The soil types' colour shows as a patch of it, not as a number, and
+    // is chosen in the colour picker.
+    void soilColourShowsAsItsColourAndIsPicked()
     {
         DialogProject p;
         p.AddMaterial("Red clay", false, 0x0000FF);
@@ -75,6 +76,24 @@ private slots:
         const QRect r = grid->visualRect(cell);
         const QImage shown = grid->viewport()->grab().toImage();
         QCOMPARE(shown.pixelColor(r.center()), QColor(Qt::red));
+
+        // A double click on it opens the colour picker; the colour chosen
+        // is the soil type's.
+        bool picked = false;
+        whenModal<QColorDialog>([&](QColorDialog* c) {
+            picked = true;
+            c->setCurrentColor(QColor(0, 128, 255));
+            c->accept();
+        });
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTRY_VERIFY(picked);
+        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000); // blue, green, red
+        QCOMPARE(p.doc.tblMaterial.state(), gv::DatasetState::Browse);
+        // No number editor left open in the cell writes the old colour back.
+        f.btnOK->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000);
     }
 
     void setupOffersTwoPages()
@@ -225,41 +244,6 @@ private slots:
         gv::setUserInterface(nullptr);
     }
 
-    // A double click on a soil type's colour opens the colour picker; the
-    // colour chosen is the soil type's.
-    void soilColourIsPickedWithADoubleClick()
-    {
-        DialogProject p;
-        p.AddMaterial("Red clay", false, 0x0000FF);
-        Tdlg_BoringSetup f;
-        f.SetSoilTypeDataSource(&p.doc.dsMaterial);
-        f.SetPage(1);
-        f.resize(900, 400);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
-        gv::DBGrid* grid = f.SoilGrid();
-        gv::DataSetModel* model = grid->dataModel();
-        const int column = model->columnOf("Color");
-        QVERIFY(column >= 0);
-        const QModelIndex cell = model->index(0, column);
-        grid->scrollTo(cell);
-        bool picked = false;
-        whenModal<QColorDialog>([&](QColorDialog* c) {
-            picked = true;
-            c->setCurrentColor(QColor(0, 128, 255));
-            c->accept();
-        });
-        const QPoint at = grid->visualRect(cell).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY(picked);
-        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000); // blue, green, red
-        QCOMPARE(p.doc.tblMaterial.state(), gv::DatasetState::Browse);
-        // No number editor left open in the cell writes the old colour back.
-        f.btnOK->setFocus();
-        QCoreApplication::processEvents();
-        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000);
-    }
 };
 
 QTEST_MAIN(TestDlgBoringSetup)
