@@ -7,10 +7,13 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/QMV_Base_Paint.h"
 
 #include "ui_dlgBoringSetup.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +62,8 @@ Tdlg_BoringSetup::Tdlg_BoringSetup(QWidget* parent) : TdlgBase(parent), ui(std::
     connect(ui->btnSaveChanges, &QPushButton::clicked, this, &Tdlg_BoringSetup::SaveBoring);
     connect(ui->btnCancelChanges, &QPushButton::clicked, this, &Tdlg_BoringSetup::CancelBoring);
     connect(ui->grdSoil, &QAbstractItemView::doubleClicked, this, &Tdlg_BoringSetup::SoilCellDoubleClicked);
+    // The log belongs to the boring: its pending edits are saved first.
+    ui->grdLog->installEventFilter(this);
     // A soil type typed into the log that the list lacks is added through
     // the owner, which answers the new type's identifier.
     ui->grdLog->dataModel()->onNotInList = [this](const std::string& text, gv::Field&) {
@@ -277,21 +282,35 @@ void Tdlg_BoringSetup::SoilCellDoubleClicked(const QModelIndex& index)
     gv::DataSetModel* model = ui->grdSoil->dataModel();
     gv::Field* field = model ? model->field(index.column()) : nullptr;
     gv::Dataset* ds = model ? model->dataSet() : nullptr;
-    if (!field || !ds || field->fieldName() != "Fill" || model->isInsertRow(index.row()))
+    if (!field || !ds || model->isInsertRow(index.row()))
         return;
+    std::optional<std::int32_t> chosen;
     const TColor color = static_cast<TColor>(ds->fieldByName("Color").asInteger());
-    const auto pattern = PickFillStyle(*this, color, field->asInteger());
-    if (!pattern)
+    if (field->fieldName() == "Fill") {
+        chosen = PickFillStyle(*this, color, field->asInteger());
+    } else if (field->fieldName() == "Color") {
+        const QColor c = QColorDialog::getColor(gv::toQColor(color), this, QStringLiteral("Color"));
+        if (c.isValid())
+            chosen = static_cast<std::int32_t>(gv::fromQColor(c));
+    }
+    if (!chosen)
         return;
     try {
         if (ds->state() == gv::DatasetState::Browse)
             ds->edit();
-        field->setAsInteger(*pattern);
+        field->setAsInteger(*chosen);
         ds->post();
     } catch (const std::exception& e) {
         ds->cancel();
         RefuseInput(e.what());
     }
+}
+
+bool Tdlg_BoringSetup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->grdLog && event->type() == QEvent::FocusIn && ui->btnSaveChanges->isEnabled())
+        SaveBoring();
+    return TdlgBase::eventFilter(watched, event);
 }
 
 void Tdlg_BoringSetup::done(int r)

@@ -30,6 +30,8 @@ class TStrataSwatchDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Colour and fill are chosen in their pickers, not typed as numbers.
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 
 // A soil type's "Color" cell as a patch of its colour, its "Fill" cell as

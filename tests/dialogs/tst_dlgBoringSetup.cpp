@@ -6,8 +6,10 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/UiServices.h"
+#include "platform/ui/WhenModal.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,8 +52,9 @@ private slots:
         QTEST(Tdlg_BoringSetup::FactorText(text, fallback), "result");
     }
 
-    // The soil types' colour shows as a patch of it, not as a number.
-    void soilColourShowsAsItsColour()
+    // The soil types' colour shows as a patch of it, not as a number, and
+    // is chosen in the colour picker.
+    void soilColourShowsAsItsColourAndIsPicked()
     {
         DialogProject p;
         p.AddMaterial("Red clay", false, 0x0000FF);
@@ -73,6 +76,24 @@ private slots:
         const QRect r = grid->visualRect(cell);
         const QImage shown = grid->viewport()->grab().toImage();
         QCOMPARE(shown.pixelColor(r.center()), QColor(Qt::red));
+
+        // A double click on it opens the colour picker; the colour chosen
+        // is the soil type's.
+        bool picked = false;
+        whenModal<QColorDialog>([&](QColorDialog* c) {
+            picked = true;
+            c->setCurrentColor(QColor(0, 128, 255));
+            c->accept();
+        });
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTRY_VERIFY(picked);
+        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000); // blue, green, red
+        QCOMPARE(p.doc.tblMaterial.state(), gv::DatasetState::Browse);
+        // No number editor left open in the cell writes the old colour back.
+        f.btnOK->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(p.doc.tblMaterial.fieldByName("Color").asInteger(), 0xFF8000);
     }
 
     void setupOffersTwoPages()
@@ -193,6 +214,36 @@ private slots:
         QCOMPARE(p.doc.tblBoringLogs.fieldByName("Material").asString(), std::string("Silt"));
         gv::setUserInterface(nullptr);
     }
+
+    // A click into the log grid saves the boring's pending edits first.
+    void enteringTheLogSavesTheBoring()
+    {
+        DialogProject p;
+        gv::setUserInterface(&p.ui);
+        p.BuildSampleProject();
+        TBoringSetupDlg d;
+        setUp(d, p);
+        d.LogEntry = true;
+        p.doc.OnStateChange = [&d](void*) { d.StateChange(); };
+        whenShown<Tdlg_BoringSetup>([](Tdlg_BoringSetup* f) {
+            auto* id = f->findChild<gv::DBEdit*>(QStringLiteral("edtBoringId"));
+            QApplication::setActiveWindow(f);
+            id->setFocus();
+            type(id, QStringLiteral("B-9"));
+            f->findChild<gv::DBEdit*>(QStringLiteral("edtElevation"))->setFocus();
+            f->StateChange();
+            QVERIFY(f->SaveChangesButton()->isEnabled());
+            QTest::mouseClick(f->LogGrid()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+            f->LogGrid()->setFocus(Qt::MouseFocusReason);
+            QVERIFY(!f->SaveChangesButton()->isEnabled());
+            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+        });
+        QVERIFY(!d.Execute());
+        QCOMPARE(p.doc.tblBorings.fieldByName("Boring_id").asString(), std::string("B-9"));
+        QCOMPARE(p.doc.tblBorings.state(), gv::DatasetState::Browse);
+        gv::setUserInterface(nullptr);
+    }
+
 };
 
 QTEST_MAIN(TestDlgBoringSetup)
